@@ -21,14 +21,12 @@ set(PAVRINO_SANITIZED_POOL_OPT_FLAGS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 # check that each test file includes what it uses).
 option(PAVRINO_TEST_UNITY "Compile the test programs in batches" ON)
 set(PAVRINO_TEST_UNITY_BATCH 8 CACHE STRING "Test sources per unity batch")
-# Programs whose test files still define the same helper names at file scope
-# (fixtures, builders, constants in anonymous namespaces) or leak a macro or
-# a using-directive into the next file: compiled file by file until their
-# helpers get names of their own.
-set(PAVRINO_TEST_UNITY_SKIP
-  app_align_tests app_cutting_tests app_effects_tests app_logo_edit_tests
-  app_logo_search_tests app_road_tests app_vectorization_tests
-  app_view_services_tests app_window_texts_tests)
+# Programs compiled file by file all the same (none today): one whose test
+# files define the same helper names at file scope (fixtures, builders,
+# constants in anonymous namespaces) or leak a macro or a using-directive
+# into the next file goes here until its helpers get names of their own.
+# Each test file keeps its helpers in a namespace named after the file.
+set(PAVRINO_TEST_UNITY_SKIP)
 
 # pavrino_compile_alone(<sources...>)
 # Sources of the current folder compiled each on its own in a unity build:

@@ -25,6 +25,11 @@
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "raster/widgets/insert_image_dialog.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace vectorization_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -224,3 +229,5 @@ TEST(VectorizationGui, PanelChoicesAndToolButtons)
     EXPECT_EQ(Tool().m_wholeImage, 1);
     EXPECT_EQ(Tool().m_cornerDetection, 0);
 }
+
+}  // namespace vectorization_gui_test

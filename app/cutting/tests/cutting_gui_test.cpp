@@ -69,6 +69,11 @@
 #include "view/view_widget.h"
 #include "app/testing/file_dialog_answer.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -2179,3 +2184,5 @@ TEST(CuttingPanel, AStationStartsWithThePanelOnItsNewPage) {
     app.MainFrame()->close();
   }
 }
+
+}  // namespace cutting_gui_test

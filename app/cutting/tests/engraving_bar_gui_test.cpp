@@ -21,6 +21,11 @@
 #include "app/testing/editing_window.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace engraving_bar_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -240,3 +245,5 @@ TEST(EngravingBar, FillMakesTheInsideFillOfThePathMenuUndoableAndSaved) {
   EXPECT_EQ(w.doc->StoreToBytes(), before);
   w.RedoSaveAndReopen("engraved.ovn");
 }
+
+}  // namespace engraving_bar_gui_test

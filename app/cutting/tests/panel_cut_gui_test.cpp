@@ -29,6 +29,11 @@
 #include "app/testing/road_window.h"
 #include "app/testing/file_dialog_answer.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace panel_cut_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -375,3 +380,5 @@ TEST(PanelCut, ThePanelOverlapRepeatsTheEdgeOfTheRowBelow) {
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();
 }
+
+}  // namespace panel_cut_gui_test

@@ -12,6 +12,11 @@
 #include "path/path.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace effect_commands_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -78,3 +83,5 @@ TEST(FillOrderWindow, ColourMenuEntrySortsTheDrawingInOneStep) {
   QApplication::processEvents();
   EXPECT_EQ(w.doc->StoreToBytes(), before);
 }
+
+}  // namespace effect_commands_gui_test

@@ -29,6 +29,11 @@
 #include <QSlider>
 #include <numbers>
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace effect_tools_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -348,3 +353,5 @@ TEST(EffectToolsWindow, RotationIn3dFromItsPanelPreviewedAppliedUndoneAndSaved) 
   b.NormalizeRect();
   EXPECT_EQ(b, CRect(35000, 10000, 45000, 30000));
 }
+
+}  // namespace effect_tools_gui_test

@@ -14,6 +14,11 @@
 #include "app/testing/text_in_language.h"
 #include "tools/tool.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace align_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -168,3 +173,5 @@ TEST(AlignWindow, PageCentringIsTwoStepsAndBothWaysIsOne) {
   }
   d.UndoRedoUndo(before, "both ways");
 }
+
+}  // namespace align_gui_test

@@ -24,6 +24,11 @@
 #include "text/text_settings.h"
 #include "tools/tool.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace selection_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -466,3 +471,5 @@ TEST(SelectionWindow, ShiftClickAtAFilledCirclesEdgeAddsItOnlyOnItsDisc) {
       EXPECT_TRUE(d.Selected().empty());
   }
 }
+
+}  // namespace selection_gui_test

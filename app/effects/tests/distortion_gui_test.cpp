@@ -32,6 +32,11 @@
 #include "tools/effects/tool_distortion.h"
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace distortion_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -343,3 +348,5 @@ TEST(DistortionWindow, NothingSelectedLeavesTheCommandGreyed) {
   EXPECT_NE(GetCurrentToolId(), kToolDistortion);
   EXPECT_EQ(d.Panel(), nullptr);
 }
+
+}  // namespace distortion_gui_test

@@ -20,6 +20,11 @@
 #include "platform/strings.h"
 #include "tools/effects/tool_perspective.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace perspective_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -204,3 +209,5 @@ TEST(PerspectiveWindow, SavedSettingsComeBackAndEscapeChangesNothing) {
   EXPECT_FALSE(PerspectiveTool().Engaged());
   EXPECT_EQ(w.doc->StoreToBytes(), before);
 }
+
+}  // namespace perspective_gui_test

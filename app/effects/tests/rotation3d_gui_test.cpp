@@ -32,6 +32,11 @@
 #include "tools/effects/tool_rotation3d.h"
 #include "tools/tool.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace rotation3d_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -212,3 +217,5 @@ TEST(Rotation3dWindow, TwoColourLetteringTurnsShowsUndoesSavesAndCutsInBothColou
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();
 }
+
+}  // namespace rotation3d_gui_test

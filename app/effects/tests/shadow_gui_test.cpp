@@ -24,6 +24,11 @@
 #include "tools/effects/tool_rotation3d.h"
 #include "tools/effects/tool_shadow.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace shadow_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -214,3 +219,5 @@ TEST(ShadowWindow, EffectCommandsShareOneSheetAndLeavingATabEndsItsTool) {
   EXPECT_EQ(GetCurrentToolId(), kToolSel);
   EXPECT_EQ(w.doc->StoreToBytes(), before);
 }
+
+}  // namespace shadow_gui_test

@@ -21,6 +21,10 @@
 #include "platform/message.h"
 
 namespace pavrino::app::testing {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace logo_edit_gui_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -466,4 +470,5 @@ TEST(LogoEditing, ErasingKeepsTheDatabaseInStepForEveryLogoThatGoes) {
   EXPECT_EQ(LogoCount(w.pic / "SPic1.pic"), 7);
 }
 
+}  // namespace logo_edit_gui_test
 }  // namespace pavrino::app::testing

@@ -19,6 +19,11 @@
 #include "platform/message.h"
 #include "raster/raster_settings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace logo_keyword_dialog_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -359,3 +364,5 @@ TEST_F(KeywordDialog, OptionsLimitTheSearchToTheChosenGroupFolders) {
     EXPECT_TRUE(Label(d, CDlgKeyWord::kCriteria).endsWith("----> 3"));
   }, &dlg);
 }
+
+}  // namespace logo_keyword_dialog_test

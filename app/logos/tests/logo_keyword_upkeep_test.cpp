@@ -12,6 +12,11 @@
 #include "platform/message.h"
 #include "raster/raster_settings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace logo_keyword_upkeep_test {
+
 using namespace pavrino::app;
 namespace fs = std::filesystem;
 
@@ -147,3 +152,5 @@ TEST_F(LogoKeywordUpkeep, CorrectionsRewriteOnlyTheGroupsThatChangeAndKeepTheirL
   EXPECT_EQ(Search(folder, {"félin", "general"}).files, std::vector<std::string>{"Animaux.pic"});
   EXPECT_TRUE(Search(folder, {"noir"}).files.empty());
 }
+
+}  // namespace logo_keyword_upkeep_test

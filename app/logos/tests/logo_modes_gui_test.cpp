@@ -24,6 +24,10 @@
 #include "platform/message.h"
 
 namespace pavrino::app::testing {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace logo_modes_gui_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -483,4 +487,5 @@ TEST(LogoGroups, ThePurchaseGroupIsMadeOnceAsAKindOneGroup) {
   EXPECT_EQ(logos::ReadGroupLabel(CString(w.pic.string()), CString("Aspic1.pic"), 0).str(), "Aspic1.pic");
 }
 
+}  // namespace logo_modes_gui_test
 }  // namespace pavrino::app::testing

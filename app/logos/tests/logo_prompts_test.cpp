@@ -17,6 +17,11 @@
 #include "platform/file.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace logo_prompts_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -135,3 +140,5 @@ TEST(LogoKeywordPick, AFolderWithoutDatabaseStillTakesNewWords) {
   EXPECT_EQ(listed, 0);
   EXPECT_EQ(Utf8(words), (std::vector<std::string>{"lettrage"}));
 }
+
+}  // namespace logo_prompts_test

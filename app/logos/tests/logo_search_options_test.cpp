@@ -12,6 +12,11 @@
 #include "app/logos/logo_search_options.h"
 #include "app/testing/gui_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace logo_search_options_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -189,3 +194,5 @@ TEST(LogoKeywordCorrection, ReplacesRemovesAddsAndKeepsEachWordOnce) {
     EXPECT_EQ(got, c.expected) << c.name;
   }
 }
+
+}  // namespace logo_search_options_test

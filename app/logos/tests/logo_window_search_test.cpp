@@ -16,6 +16,10 @@
 #include "platform/message.h"
 
 namespace pavrino::app::testing {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace logo_window_search_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -272,4 +276,5 @@ TEST(LogoWindowSearch, CorrectionRewritesTheKeywordsOfEveryGroupAndTheDatabaseFo
 }
 
 }  // namespace
+}  // namespace logo_window_search_test
 }  // namespace pavrino::app::testing

@@ -19,6 +19,11 @@
 #include "platform/file.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace music_box_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -331,3 +336,5 @@ TEST(MusicBoxWindow, NoSoundPlaysOnAfterTheProgramEnds) {
   EXPECT_FALSE(SoundPlayer::Instance().Playing());
   EXPECT_FALSE(fs::exists("/proc/" + pid.substr(0, pid.find('\n')))) << "the player still runs";
 }
+
+}  // namespace music_box_test

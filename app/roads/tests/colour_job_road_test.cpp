@@ -46,6 +46,11 @@
 #include "view/file_commands.h"
 #include "app/testing/file_dialog_answer.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace colour_job_road_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -488,3 +493,5 @@ TEST(ColourJobRoad, TwoColourSignOnAGradientPanelTrappedSavedPrintedAndCutByColo
 
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
 }
+
+}  // namespace colour_job_road_test

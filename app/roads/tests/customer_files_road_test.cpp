@@ -39,6 +39,11 @@
 #include "app/testing/road_window.h"
 #include "view/file_commands.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace customer_files_road_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -409,3 +414,5 @@ TEST(CustomerFilesRoad, ImportEditWeldSizeColourSaveAndCutWithWeeding) {
   QApplication::processEvents();
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
 }
+
+}  // namespace customer_files_road_test

@@ -50,6 +50,11 @@
 #include "app/testing/serial_line.h"
 #include "app/testing/file_dialog_answer.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace engraving_road_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -502,3 +507,5 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   EXPECT_EQ(w.Bytes(), saved) << "cutting changes nothing in the drawing";
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
 }
+
+}  // namespace engraving_road_test

@@ -22,6 +22,11 @@
 #include "app/testing/road_window.h"
 #include "text/text_settings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace font_window_road_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -115,3 +120,5 @@ TEST(FontWindowRoad, TextWrittenInTheWindowWithNothingSelectedIsANewTextAtTheDoc
     EXPECT_NEAR(shown, 20, 0.05) << font.face;
   }
 }
+
+}  // namespace font_window_road_test

@@ -53,6 +53,11 @@
 #include "tools/effects/tool_shadow.h"
 #include "view/file_commands.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace label_road_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -383,3 +388,5 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
   EXPECT_EQ(w.Live().size(), elements);
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
 }
+
+}  // namespace label_road_test

@@ -37,6 +37,11 @@
 #include "app/testing/road_window.h"
 #include "text/text_settings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace lettered_sign_road_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -424,3 +429,5 @@ TEST(LetteredSignRoad, TwoLinesShadowedAndOutlinedOnAPlaqueSavedCutColourByColou
   }
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
 }
+
+}  // namespace lettered_sign_road_test

@@ -42,6 +42,11 @@
 #include "view/sel_tracker.h"
 #include "app/testing/file_dialog_answer.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace photo_panel_road_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -449,3 +454,5 @@ TEST(PhotoPanelRoad, PhotoImportedMovedSizedRetouchedTitledSavedExportedPrintedA
   // about a camera.
   EXPECT_EQ(messages.Count(), 0u);
 }
+
+}  // namespace photo_panel_road_test

@@ -30,6 +30,11 @@
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "app/testing/road_window.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace picture_trace_road_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -281,3 +286,5 @@ TEST(PictureTraceRoad, TracingClickThroughAGroupTakesThePictureUnderIt) {
   for (EPath* p : w.LivePaths()) traced += p->m_tracedPoints.empty() ? 0 : 1;
   EXPECT_EQ(traced, 2);
 }
+
+}  // namespace picture_trace_road_test

@@ -36,6 +36,10 @@
 #include "app/testing/road_window.h"
 
 namespace pavrino::app::testing {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace settings_kept_road_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -375,4 +379,5 @@ TEST(SettingsKeptRoad, SettingsAndRecentDrawingsSurviveAQuitAndARestart) {
 }
 
 }  // namespace
+}  // namespace settings_kept_road_test
 }  // namespace pavrino::app::testing

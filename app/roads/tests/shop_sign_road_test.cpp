@@ -57,6 +57,11 @@
 #include "view/file_commands.h"
 #include "formats/widgets/format_dialogs.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace shop_sign_road_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -610,3 +615,5 @@ TEST(StencilRoad, TraceCleanMirrorMarkSaveAndCut) {
   // Nothing was said, not even about a camera.
   EXPECT_EQ(messages.Count(), 0u);
 }
+
+}  // namespace shop_sign_road_test

@@ -37,6 +37,11 @@
 #include "app/testing/serial_line.h"
 #include "text/text_settings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace stencil_cut_road_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -416,3 +421,5 @@ TEST(StencilCutRoad, WeldedCountersAreHolesThatShowWhatLiesBehind) {
   EXPECT_EQ(w.ShownAt(w.Dev(letter.CenterPoint())), RGB(255, 255, 0)) << "the panel shows through the counter";
   EXPECT_EQ(w.ShownAt(w.Dev(CPoint(letter.left + 300, letter.CenterPoint().y))), ink) << "the letter";
 }
+
+}  // namespace stencil_cut_road_test

@@ -44,6 +44,11 @@
 #include "app/testing/road_window.h"
 #include "text/text_settings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace text_job_road_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -283,3 +288,5 @@ TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColoure
   QApplication::processEvents();
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
 }
+
+}  // namespace text_job_road_test

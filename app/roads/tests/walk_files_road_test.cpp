@@ -39,6 +39,11 @@
 #include "text/text_line.h"
 #include "view/file_commands.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace walk_files_road_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -582,3 +587,5 @@ TEST(WalkFilesRoad, ImportedEpsComesBackExactlyAfterRedoAndReopening) {
   w.Pick(CPoint(Mm(190), Mm(95)));
   w.ExpectTheSameAfterReopening("frame.ovn");
 }
+
+}  // namespace walk_files_road_test

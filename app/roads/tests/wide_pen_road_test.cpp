@@ -19,6 +19,11 @@
 #include "platform/strings.h"
 #include "app/testing/road_window.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace wide_pen_road_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -135,3 +140,5 @@ TEST(WidePenRoad, WidePensBecomeOutlinesThatAreSavedAndCut) {
   QApplication::processEvents();
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
 }
+
+}  // namespace wide_pen_road_test

@@ -21,6 +21,10 @@
 #include "app/testing/road_window.h"
 
 namespace pavrino::app::testing {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace work_kept_road_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -296,4 +300,5 @@ TEST(WorkKeptRoad, ADamagedDrawingGivesAMessageAndLeavesTheWindowUsable) {
 }
 
 }  // namespace
+}  // namespace work_kept_road_test
 }  // namespace pavrino::app::testing

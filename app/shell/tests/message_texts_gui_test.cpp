@@ -38,6 +38,11 @@
 #include "app/testing/square_path.h"
 #include "app/testing/window_texts.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace message_texts_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -605,3 +610,5 @@ TEST(GradientEnds, RecolouredInTheEditorOpenedFromTheMainWindow) {
 }
 
 }  // namespace
+
+}  // namespace message_texts_gui_test

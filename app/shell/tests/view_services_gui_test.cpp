@@ -26,6 +26,11 @@
 #include "tools/effects/tool_espacement.h"
 #include "tools/tool.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace view_services_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -224,5 +229,7 @@ TEST(ViewServices, TheLogoClassificationEntryIsShownGreyed) {
   EXPECT_FALSE(entry->isEnabled());
   EXPECT_EQ(entry->text().toStdString(), "Classification de plusieurs logos en PIC");
 }
+
+}  // namespace view_services_gui_test
 
 #include "view_services_gui_test.moc"

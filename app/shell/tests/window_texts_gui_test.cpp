@@ -50,6 +50,11 @@
 #include "view/view_widget.h"
 #include "app/testing/window_texts.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace window_texts_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -461,5 +466,7 @@ TEST(WindowTexts, StringTablesAndTipsFilesReadRight) {
 }
 
 }  // namespace
+
+}  // namespace window_texts_gui_test
 
 #include "window_texts_gui_test.moc"

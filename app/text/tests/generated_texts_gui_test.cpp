@@ -26,6 +26,11 @@
 #include "text/text_settings.h"
 #include "tools/tool.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace generated_texts_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -402,3 +407,5 @@ TEST(PathProperties, ClosedOrOpenNodesAndDirection) {
     w.Choose(kSelectionToolCommand);
   }
 }
+
+}  // namespace generated_texts_gui_test
