@@ -91,11 +91,15 @@ endfunction()
 # library source named in LIBSOURCES is built, with the library's own compile
 # settings and the sanitizer flags, in a shared object pool
 # (<library>_asan_objects), and each program links the pool objects of
-# exactly the sources it names. A source whose directory asks for recoverable
-# undefined-behaviour reports (COMPILE_OPTIONS -fsanitize-recover=undefined)
-# comes from a second pool, <library>_asan_recover_objects, which also checks
-# float-to-integer overflow. Checks a program adds with -fsanitize= name a
-# pool of their own. Sources of no plain library, or of one that runs moc,
+# exactly the sources it names. The pool <library>_asan_recover_objects
+# compiles undefined-behaviour checks that report and go on (and checks
+# float-to-integer overflow too); a program whose library sources all ask for
+# strict checks takes its objects from there and runs with
+# UBSAN_OPTIONS=halt_on_error=1, so that any report ends it. A program that
+# mixes both (its own library strict, the ones below it recoverable: sources
+# whose directory sets COMPILE_OPTIONS -fsanitize-recover=undefined) takes
+# its strict sources from <library>_asan_objects. Checks a program adds with
+# -fsanitize= name a pool of their own. Sources of no plain library, or of one that runs moc,
 # are compiled in the program itself.
 set(PAVRINO_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 set(PAVRINO_SANITIZE_RECOVER_FLAGS -fsanitize-recover=undefined -fsanitize=float-cast-overflow)
@@ -109,18 +113,29 @@ function(pavrino_add_sanitized_tests name)
   target_compile_options(${name} PRIVATE ${PAVRINO_SANITIZE_FLAGS} ${PAVRINO_SANITIZED_TEST_OPT_FLAGS})
   target_link_options(${name} PRIVATE -fsanitize=address,undefined)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
-  _pavrino_register_test(${name} "ASAN_OPTIONS=detect_leaks=0")
   # The library sources are placed once every library is defined.
   set(_requests)
+  set(_mixed OFF)
   foreach(_src IN LISTS T_LIBSOURCES)
     get_filename_component(_abs "${_src}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     get_source_file_property(_opts "${_abs}" COMPILE_OPTIONS)
     set(_variant strict)
     if(_opts AND "-fsanitize-recover=undefined" IN_LIST _opts)
       set(_variant recover)
+      set(_mixed ON)
     endif()
     list(APPEND _requests "${_variant}|${_abs}")
   endforeach()
+  if(_mixed)
+    # Reports from the recoverable code are listed and the run goes on.
+    _pavrino_register_test(${name} "ASAN_OPTIONS=detect_leaks=0")
+  else()
+    # Every report stops the run: the library code comes from the pool of
+    # recoverable objects (one build of each source for every program), and
+    # the first report there ends the program as a strict build would.
+    list(TRANSFORM _requests REPLACE "^strict[|]" "recover|")
+    _pavrino_register_test(${name} "ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+  endif()
   set_property(GLOBAL APPEND PROPERTY PAVRINO_SANITIZED_PROGRAMS ${name})
   set_property(GLOBAL PROPERTY PAVRINO_SANITIZED_REQUESTS_${name} "${_requests}")
   get_property(_deferred GLOBAL PROPERTY PAVRINO_SANITIZED_DEFERRED)
