@@ -101,7 +101,8 @@ endfunction()
 # its strict sources from <library>_asan_objects. Checks a program adds with
 # -fsanitize= name a pool of their own. Sources of no plain library, or of one that runs moc,
 # are compiled in the program itself.
-set(PAVRINO_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+# -gno-split-dwarf: file and line of a report come from the program itself.
+set(PAVRINO_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -gno-split-dwarf)
 set(PAVRINO_SANITIZE_RECOVER_FLAGS -fsanitize-recover=undefined -fsanitize=float-cast-overflow)
 
 function(pavrino_add_sanitized_tests name)
