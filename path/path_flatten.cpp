@@ -641,6 +641,9 @@ void EPath::RecalcBounds(int clean)
         return isTop;
     };
 
+    // The samples of one curve at a time, all 20 written before any is read:
+    // made once here rather than cleared for every curve.
+    CPoint samples[20];
     int i = 0;  // input point index
     for (size_t k = 0; k < inKinds.size(); ++k) {
         const int kind = inKinds[k];
@@ -688,7 +691,6 @@ void EPath::RecalcBounds(int clean)
             points.push_back(c2);
             points.push_back(e);
             const CPoint ctrl[4] = {prev, c1, c2, e};
-            CPoint samples[20];
             SCalcul::EvalBezierPoints(ctrl, 4, samples, 20);
             extend(samples[0]);
             for (int s = 1; s < 20; ++s) {
@@ -738,7 +740,6 @@ void EPath::RecalcBounds(int clean)
             kinds.push_back(kind);
             points.push_back(q);
             points.push_back(e);
-            CPoint samples[20];
             for (int s = 0; s < 20; ++s) {
                 const double t = s / 19.0, u = 1.0 - t;
                 samples[s] = CPoint(static_cast<int>(u * u * prev.x + 2 * u * t * q.x + t * t * e.x),
