@@ -99,8 +99,8 @@ endfunction()
 # mixes both (its own library strict, the ones below it recoverable: sources
 # whose directory sets COMPILE_OPTIONS -fsanitize-recover=undefined) takes
 # its strict sources from <library>_asan_objects. Checks a program adds with
-# -fsanitize= name a pool of their own. Sources of no plain library, or of one that runs moc,
-# are compiled in the program itself.
+# -fsanitize= name a pool of their own. Sources of no plain library, or of
+# one that runs moc, are compiled in the program itself.
 # -gno-split-dwarf: file and line of a report come from the program itself.
 set(PAVRINO_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -gno-split-dwarf)
 set(PAVRINO_SANITIZE_RECOVER_FLAGS -fsanitize-recover=undefined -fsanitize=float-cast-overflow)
@@ -186,6 +186,7 @@ function(_pavrino_place_sanitized_sources)
     get_property(_requests GLOBAL PROPERTY PAVRINO_SANITIZED_REQUESTS_${_program})
     # Checks a program adds to the common ones apply to its library code too.
     get_target_property(_program_options ${_program} COMPILE_OPTIONS)
+    get_target_property(_program_links ${_program} LINK_LIBRARIES)
     set(_extra)
     foreach(_option IN LISTS _program_options)
       if(_option MATCHES "^-fsanitize=" AND NOT _option IN_LIST PAVRINO_SANITIZE_FLAGS)
@@ -209,7 +210,6 @@ function(_pavrino_place_sanitized_sources)
       # A program that also links the library itself must not get the
       # source's code twice: in the library it keeps an object of its own,
       # which the linker then leaves out, instead of sharing a batch.
-      get_target_property(_program_links ${_program} LINK_LIBRARIES)
       if(_owner IN_LIST _program_links)
         get_target_property(_owner_dir ${_owner} SOURCE_DIR)
         set_source_files_properties("${_abs}" DIRECTORY "${_owner_dir}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
