@@ -149,22 +149,31 @@ void SToolVisualTrans::SetPointPrompt(PointPrompt prompt) { Prompt() = std::move
 
 void SToolVisualTrans::ClearArrays() {
   m_preview.clear();
-  m_source.clear();
-  m_sourceDev.clear();
+  m_sourceCount = 0;
   m_counts.clear();
 }
 
-const std::vector<CPoint>& SToolVisualTrans::SourceOnDevice(SView* view) {
-  double m[6];
-  view->DocToDevAffine(m);
-  const bool same = m_sourceDev.size() == m_source.size() && std::equal(m, m + 6, m_sourceMapping) &&
-                    (m_source.empty() || view->DocToDev(m_source[0].x, m_source[0].y) == m_sourceDev[0]);
-  if (!same) {
-    m_sourceDev.resize(m_source.size());
-    for (size_t i = 0; i < m_source.size(); ++i) m_sourceDev[i] = view->DocToDev(m_source[i].x, m_source[i].y);
-    std::copy(m, m + 6, m_sourceMapping);
+void SToolVisualTrans::KeepSource(const CPoint& dev) {
+  const size_t block = m_sourceCount / kSourceBlock;
+  if (block == m_sourceBlocks.size()) m_sourceBlocks.emplace_back(new CPoint[kSourceBlock]);
+  m_sourceBlocks[block][m_sourceCount % kSourceBlock] = dev;
+  ++m_sourceCount;
+}
+
+template <class F>
+void SToolVisualTrans::ForEachSource(F&& f) const {
+  for (size_t at = 0, block = 0; at < m_sourceCount; ++block) {
+    const CPoint* p = m_sourceBlocks[block].get();
+    const size_t n = std::min(kSourceBlock, m_sourceCount - at);
+    for (size_t k = 0; k < n; ++k) f(p[k]);
+    at += n;
   }
-  return m_sourceDev;
+}
+
+void SToolVisualTrans::FollowMapping(SView* view) {
+  if (view->DocToDevMapping() == m_sourceMapping) return;
+  const DevMapping gathered = m_gatherMapping;
+  CollectOutlines(view, &gathered);
 }
 
 // ---------------------------------------------------------------------------
@@ -263,15 +272,15 @@ void SToolVisualTrans::Deactivate(SView* view, CDC* dc) {
 // ---------------------------------------------------------------------------
 // Outlines
 
-void SToolVisualTrans::CollectOutlines(SView* view) {
+void SToolVisualTrans::CollectOutlines(SView* view, const DevMapping* gatheredUnder) {
   ClearArrays();
+  m_sourceMapping = view->DocToDevMapping();
+  m_gatherMapping = gatheredUnder ? *gatheredUnder : m_sourceMapping;
+  const bool elsewhere = !(m_gatherMapping == m_sourceMapping);
   SDoc* doc = view->GetDocument();
   if (!doc) return;
-  // A point of the outlines, with where the view shows it.
-  auto keep = [&](const CPoint& p) {
-    m_source.push_back(p);
-    m_sourceDev.push_back(view->DocToDev(p.x, p.y));
-  };
+  // A point of the outlines, kept where the view shows it.
+  auto keep = [&](const CPoint& p) { KeepSource(view->DocToDev(p.x, p.y)); };
   auto addBox = [&](SElem* e) {
     CRect b;
     e->GetBounds(&b, FALSE);
@@ -313,6 +322,12 @@ void SToolVisualTrans::CollectOutlines(SView* view) {
       const size_t countsBefore = m_counts.size();
       if (flatPoints && !flatPoints->empty()) {
         const auto& pts = *flatPoints;
+        m_flatDev.resize(pts.size());
+        DocToDevPoints(m_gatherMapping, pts.data(), pts.size(), m_flatDev.data());
+        if (elsewhere) {
+          m_flatNow.resize(pts.size());
+          DocToDevPoints(m_sourceMapping, pts.data(), pts.size(), m_flatNow.data());
+        }
         if (m_starts.empty() || m_starts.front() != 0) m_starts.insert(m_starts.begin(), 0);
         m_starts.push_back(static_cast<int>(pts.size()));
         for (size_t c = 0; c + 1 < m_starts.size(); ++c) {
@@ -324,10 +339,9 @@ void SToolVisualTrans::CollectOutlines(SView* view) {
           DWORD n = 0;
           CPoint lastDev;
           for (size_t i = from; i < to; ++i) {
-            const CPoint d = view->DocToDev(pts[i].x, pts[i].y);
+            const CPoint d = m_flatDev[i];
             if (n > 0 && d == lastDev && i + 1 < to) continue;
-            m_source.push_back(pts[i]);
-            m_sourceDev.push_back(d);
+            KeepSource(elsewhere ? m_flatNow[i] : d);
             lastDev = d;
             ++n;
           }
@@ -340,8 +354,8 @@ void SToolVisualTrans::CollectOutlines(SView* view) {
       addBox(e);
     }
   }
-  view->DocToDevAffine(m_sourceMapping);
-  m_preview = m_sourceDev;
+  m_preview.reserve(m_sourceCount);
+  ForEachSource([this](const CPoint& p) { m_preview.push_back(p); });
 }
 
 // ---------------------------------------------------------------------------
@@ -428,12 +442,12 @@ void SToolVisualTrans::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int 
     const CPoint c = view->DocToDev(m_pivot.x, m_pivot.y);
     m_rotAngle = SCalcul::GetVectorAngle(x, y, c.x, c.y) - m_startAngle;
     const double cs = std::cos(m_rotAngle), sn = std::sin(m_rotAngle);
-    const std::vector<CPoint>& dev = SourceOnDevice(view);
-    for (size_t i = 0; i < m_source.size(); ++i) {
-      const CPoint d = dev[i];
+    FollowMapping(view);
+    CPoint* out = m_preview.data();
+    ForEachSource([&](const CPoint& d) {
       const double dx = d.x - c.x, dy = d.y - c.y;
-      m_preview[i] = CPoint(static_cast<int>(c.x + dx * cs - dy * sn), static_cast<int>(c.y + dx * sn + dy * cs));
-    }
+      *out++ = CPoint(static_cast<int>(c.x + dx * cs - dy * sn), static_cast<int>(c.y + dx * sn + dy * cs));
+    });
     DrawOutlines(dc);
     double degrees = SCalcul::RadToDeg(m_rotAngle);
     if (degrees < 0) degrees += 360;
@@ -459,12 +473,12 @@ void SToolVisualTrans::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int 
     m_skewFrame[4] = m_skewFrame[0];
     DrawMarkerAt(view, dc, u, m_skewHandle.y);
     const int baseY = view->DocToDev(m_skewFrame[0].x, m_skewFrame[0].y).y;
-    const std::vector<CPoint>& dev = SourceOnDevice(view);
-    for (size_t i = 0; i < m_source.size(); ++i) {
-      const CPoint d = dev[i];
+    FollowMapping(view);
+    CPoint* out = m_preview.data();
+    ForEachSource([&](const CPoint& d) {
       CPoint s;
-      m_preview[i] = SCalcul::SkewPoint(&s, baseY, d.x, d.y, m_skewAngle);
-    }
+      *out++ = SCalcul::SkewPoint(&s, baseY, d.x, d.y, m_skewAngle);
+    });
     DrawOutlines(dc);
     const CPoint moved = view->DocToDev(u, m_skewHandle.y);
     x = moved.x;

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "tools/tool.h"
+#include "view/dev_mapping.h"
 
 class SToolVisualTrans : public STool {
  public:
@@ -60,7 +62,10 @@ class SToolVisualTrans : public STool {
   double RotationAngle() const { return m_rotAngle; }
 
  private:
-  void CollectOutlines(SView* view);
+  // The selection's outlines, a point per device pixel reached where the
+  // view shows them now; with `gatheredUnder`, the points kept are those
+  // that mapping reached (the outlines of a drag gathered at its press).
+  void CollectOutlines(SView* view, const DevMapping* gatheredUnder = nullptr);
   void DrawOutlines(CDC* dc);
   void PressOrthogonal(SView* view, UINT flags, int x, int y);
   bool InMarker(SView* view, CPoint doc, int x, int y) const;
@@ -70,15 +75,27 @@ class SToolVisualTrans : public STool {
   CRect FrameArea(SView* view, const CPoint* frame) const;
   CRect MarkerArea(SView* view, CPoint at) const;
 
-  // The outlines' points on the device where the view shows them now,
-  // worked out again only when its mapping changed since.
-  const std::vector<CPoint>& SourceOnDevice(SView* view);
+  // The outlines' device points under m_sourceMapping, in blocks of a fixed
+  // size that stay in place as the list grows: gathering them writes each
+  // page once, with no copy.
+  static constexpr size_t kSourceBlock = 2048;
+  void KeepSource(const CPoint& dev);
+  // Calls f(point) for each of the m_sourceCount device points, in order.
+  template <class F>
+  void ForEachSource(F&& f) const;
+  // The outlines are gathered again, the same points, when the view's
+  // mapping changed since (a scroll during the drag): they show where the
+  // view now does.
+  void FollowMapping(SView* view);
 
   std::vector<CPoint> m_preview;  // device pixels
-  std::vector<CPoint> m_source;   // document units
-  std::vector<CPoint> m_sourceDev;  // m_source on the device, under m_sourceMapping
-  double m_sourceMapping[6] = {0, 0, 0, 0, 0, 0};
+  std::vector<std::unique_ptr<CPoint[]>> m_sourceBlocks;  // kept between gestures
+  size_t m_sourceCount = 0;
+  DevMapping m_sourceMapping;  // where the device points are
+  DevMapping m_gatherMapping;  // under which the points were chosen
   std::vector<CPoint> m_flat;     // one path's flattened points, reused
+  std::vector<CPoint> m_flatDev;  // where m_gatherMapping takes them
+  std::vector<CPoint> m_flatNow;  // where the view shows them, when elsewhere
   std::vector<int> m_starts;      // where each of its contours starts in m_flat
   std::vector<DWORD> m_counts;
   SView* m_view = nullptr;

@@ -169,6 +169,17 @@ CPoint SView::DocToDev(int x, int y) const {
                 m_flipH - RoundToPixel((static_cast<double>(y) - m_oy) / SafeScale(m_sy)));
 }
 
+void DocToDevPoints(const DevMapping& m, const CPoint* in, std::size_t n, CPoint* out) {
+  const double sx = SafeScale(m.sx), sy = SafeScale(m.sy);
+  const double ox = m.ox, oy = m.oy;
+  const int flipH = m.flipH;
+  for (std::size_t i = 0; i < n; ++i) {
+    const CPoint p = in[i];
+    out[i] = CPoint(RoundToPixel((static_cast<double>(p.x) - ox) / sx),
+                    flipH - RoundToPixel((static_cast<double>(p.y) - oy) / sy));
+  }
+}
+
 CRect SView::DevToDocRect(int l, int t, int r, int b) const {
   CRect out;
   out.left = DevToDocX(l);

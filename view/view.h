@@ -14,6 +14,7 @@
 #include "path/path.h"
 #include "platform/gfx/dc.h"
 #include "platform/types.h"
+#include "view/dev_mapping.h"
 #include "view/sel_tracker.h"
 #include "view/view_host.h"
 
@@ -88,6 +89,8 @@ class SView : public DocView, public PathViewMetrics {
   int DevToDocY(int y) const;
   CPoint DevToDoc(int x, int y) const override;
   CPoint DocToDev(int x, int y) const override;
+  // The mapping DocToDev applies now (see DocToDevPoints).
+  DevMapping DocToDevMapping() const { return DevMapping{m_sx, m_sy, m_ox, m_oy, m_flipH}; }
   // Device rectangle → document rectangle in the element layout: the second
   // member is the document y of the device bottom.
   CRect DevToDocRect(int l, int t, int r, int b) const;
