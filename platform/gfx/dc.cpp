@@ -638,13 +638,8 @@ BOOL CDC::PolyPolyline(const POINT* points, const DWORD* counts, int polylines) 
     }
     return TRUE;
   }
-  // The device corners of every polyline in one list (as a lone polyline
-  // has them), with where each starts: no toolkit path built.
   std::size_t total = 0;
   for (int i = 0; i < polylines; ++i) total += counts[i];
-  Figure f;
-  f.line.reserve(total);
-  f.lineStarts.reserve(static_cast<std::size_t>(polylines - 1));
   // Where the mapping only moves the points (as in a view's client DC),
   // toDev's arithmetic is exact: the move is added straight.
   const auto& st = d->st;
@@ -654,19 +649,58 @@ BOOL CDC::PolyPolyline(const POINT* points, const DWORD* counts, int polylines) 
   const long long mx = static_cast<long long>(st.viewportOrg.x()) - st.windowOrg.x();
   const long long my = static_cast<long long>(st.viewportOrg.y()) - st.windowOrg.y();
   auto moved = [](long long v) { return static_cast<int>(std::clamp(v, -(1LL << 30), 1LL << 30)); };
-  for (int i = 0; i < polylines; ++i) {
-    if (i > 0) f.lineStarts.push_back(static_cast<std::uint32_t>(f.line.size()));
-    if (plainMove) {
-      for (DWORD k = 0; k < counts[i]; ++k)
-        f.line.emplace_back(moved(points[at + k].x + mx), moved(points[at + k].y + my));
+  auto dev = [&](const POINT& p) {
+    return plainMove ? QPoint(moved(p.x + mx), moved(p.y + my)) : d->toDev(p.x, p.y);
+  };
+  Figure f;
+  // The outline mixed last, drawn again (feedback erased before it moves
+  // on), lends its corners: they are compared, not copied.
+  LastOutline& last = lastMixedOutline();
+  bool same = last.valid && last.line.size() == total && last.starts.size() == static_cast<std::size_t>(polylines - 1);
+  for (std::size_t i = 0, k = 0; same && i < static_cast<std::size_t>(polylines); ++i) {
+    if (i > 0 && last.starts[i - 1] != k) same = false;
+    for (DWORD j = 0; same && j < counts[i]; ++j, ++k) same = dev(points[k]) == last.line[k];
+  }
+  // Otherwise the corners go into storage the thread keeps: feedback
+  // outlines of many thousand corners are drawn and erased at every move
+  // of a drag.
+  thread_local std::vector<QPoint> spareLine;
+  if (same) {
+    f.line.swap(last.line);
+    f.lineStarts.swap(last.starts);
+    f.lentBy = last.generation;
+  } else {
+    // The device corners of every polyline in one list (as a lone polyline
+    // has them), with where each starts: no toolkit path built. A pen that
+    // mixes with what lies below makes this outline the last one mixed:
+    // the last one's storage takes it.
+    if (last.line.capacity() >= total && !destinationFree(d->st.rop) && d->st.rop != R2_NOP) {
+      last.valid = false;
+      f.line.swap(last.line);
     } else {
-      for (DWORD k = 0; k < counts[i]; ++k) f.line.push_back(d->toDev(points[at + k].x, points[at + k].y));
+      f.line.swap(spareLine);
     }
-    at += counts[i];
+    f.line.clear();
+    f.line.reserve(total);
+    f.lineStarts.reserve(static_cast<std::size_t>(polylines - 1));
+    for (int i = 0; i < polylines; ++i) {
+      if (i > 0) f.lineStarts.push_back(static_cast<std::uint32_t>(f.line.size()));
+      for (DWORD k = 0; k < counts[i]; ++k) f.line.push_back(dev(points[at + k]));
+      at += counts[i];
+    }
   }
   f.useLine = true;
   f.hasOutline = true;
   renderFigure(*d, f, true, false);
+  if (f.lentBy != 0 && f.lentBy == last.generation && last.line.empty() && last.starts.empty()) {
+    // Given back to the outline that lent them (still the last one).
+    last.line.swap(f.line);
+    last.starts.swap(f.lineStarts);
+    return TRUE;
+  }
+  // The larger storage is kept for the next call, unless grown past some
+  // 32 MB.
+  if (f.line.capacity() > spareLine.capacity() && f.line.capacity() <= (std::size_t(1) << 22)) f.line.swap(spareLine);
   return TRUE;
 }
 

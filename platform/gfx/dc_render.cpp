@@ -110,19 +110,18 @@ inline QRgb rop2(int rop, QRgb pen, QRgb dst) {
   return 0xFF000000u | (r & 0xFFFFFFu);
 }
 
-// Operations whose result does not depend on the destination: drawing a
-// pixel twice, or the pen over the brush, gives the same pixels.
-bool destinationFree(int rop) {
-  return rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE || rop == R2_NOTCOPYPEN;
-}
-
 // One bit per pixel of a box, for touching each pixel once per call.
 struct PixelMask {
   QRect box;
   std::vector<std::uint64_t> bits;
   void reset(const QRect& b) {
     box = b;
-    bits.assign((static_cast<std::size_t>(b.width()) * b.height() + 63) / 64, 0);
+    const std::size_t words = (static_cast<std::size_t>(b.width()) * b.height() + 63) / 64;
+    // Room for a box a little larger at the next call (feedback that moves
+    // or turns): grown to the size alone, the mask would be cleared in fresh
+    // memory each time the box grew by a row.
+    if (bits.capacity() < words) bits.reserve(words + words / 4);
+    bits.assign(words, 0);
   }
   std::size_t index(int x, int y) const {
     return static_cast<std::size_t>(y - box.top()) * box.width() + (x - box.left());
@@ -745,6 +744,11 @@ bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush, cons
   return atOriginLine ? run.add(f.keptShape, f.keptBox, *atOriginLine, true) : run.add(f.keptShape, f.keptBox, f.line, false);
 }
 
+LastOutline& lastMixedOutline() {
+  static thread_local LastOutline last;
+  return last;
+}
+
 void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
   if (queueKeptTrace(d, f, usePen, useBrush, nullptr)) return;
   static const BrushData noBrush = [] { BrushData b; b.info.style = BS_NULL; return b; }();
@@ -846,18 +850,10 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     // drawn again (feedback erased before it moves on) is mixed straight
     // from the list. Which pixels a walk gives depends only on the corners
     // and the limit.
-    struct LastOutline {
-      std::vector<QPoint> line;
-      std::vector<std::uint32_t> starts;
-      QRect limit;
-      std::ptrdiff_t bpl = 0;
-      std::vector<std::uint32_t> at;  // y * bpl + x, each pixel once
-      QRect touched;
-      bool valid = false;
-    };
-    static thread_local LastOutline last;
-    if (solid && last.valid && last.bpl == bpl && last.limit == limit && last.line == f.line &&
-        last.starts == f.lineStarts) {
+    LastOutline& last = lastMixedOutline();
+    const bool sameLine = (f.lentBy != 0 && f.lentBy == last.generation) ||
+                          (last.line == f.line && last.starts == f.lineStarts);
+    if (solid && last.valid && last.bpl == bpl && last.limit == limit && sameLine) {
       for (const std::uint32_t o : last.at) {
         QRgb& dst = base[o];
         dst = (pc.zero & ~dst) | (pc.one & dst);
@@ -871,6 +867,28 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     const QRect box = lineBox(f, limit);
     if (box.isEmpty()) return;
     mask.reset(box);
+    if (record) {
+      // The list is sized for the most pixels the walk can mix (a segment
+      // gives at most one per step of its longer side, and a pixel comes
+      // once), with room for the outline turned or moved a little at the
+      // next call: grown step by step, each larger copy would be written to
+      // fresh memory. Room never written takes none.
+      auto stepsOf = [&f](std::size_t i) {
+        const QPoint a = f.line[i], e = f.line[i + 1];
+        return static_cast<std::size_t>(std::max(std::llabs(static_cast<long long>(e.x()) - a.x()),
+                                                 std::llabs(static_cast<long long>(e.y()) - a.y())));
+      };
+      std::size_t steps = 0;
+      for (std::size_t i = 0; i + 1 < f.line.size(); ++i) steps += stepsOf(i);
+      // Less the segments that join one polyline to the next.
+      std::uint32_t before = 0;
+      for (const std::uint32_t s : f.lineStarts) {
+        if (s > before && s < f.line.size()) steps -= stepsOf(s - 1);
+        before = std::max(before, s);
+      }
+      const std::size_t area = static_cast<std::size_t>(box.width()) * static_cast<std::size_t>(box.height());
+      if (last.at.capacity() < std::min(steps, area)) last.at.reserve(std::min(steps + steps / 2, area));
+    }
     const int bl = box.left(), br = box.right(), bt = box.top(), bb = box.bottom();
     // The line's box is reported as touched (every pixel mixed lies in it).
     bool mixed = false;
@@ -938,12 +956,15 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     const QRect touched = mixed ? box : QRect();
     if (!touched.isEmpty()) d.touched(touched);
     if (record) {
-      last.line = f.line;
-      last.starts = f.lineStarts;
+      // The figure is done with: its corners are taken, not copied (the
+      // caller gets the storage of the outline before).
+      last.line.swap(f.line);
+      last.starts.swap(f.lineStarts);
       last.limit = limit;
       last.bpl = bpl;
       last.touched = touched;
       last.valid = true;
+      ++last.generation;
     }
     return;
   }

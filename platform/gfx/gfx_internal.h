@@ -221,7 +221,26 @@ struct Figure {
   // lie in keptBox: traced once per shape and pen, then moved.
   int keptShape = -1;
   QRect keptBox;
+  // Not 0: line and lineStarts are those of the last outline mixed with
+  // what lies below, lent while it was that generation (see LastOutline).
+  std::uint64_t lentBy = 0;
 };
+
+// The last one-pixel outline of a solid pen mixed with what lies below (the
+// feedback drawn in XOR), kept by the thread with the pixels it mixed: the
+// same outline drawn again (erased) is mixed from that list. Each outline
+// kept is a new generation.
+struct LastOutline {
+  std::vector<QPoint> line;
+  std::vector<std::uint32_t> starts;
+  QRect limit;
+  std::ptrdiff_t bpl = 0;
+  std::vector<std::uint32_t> at;  // y * bpl + x, each pixel once
+  QRect touched;
+  bool valid = false;
+  std::uint64_t generation = 0;
+};
+LastOutline& lastMixedOutline();
 
 // The pixels of a 32-bit picture, as the rasteriser and the queue write them.
 inline gfx_raster::Target targetOf(QImage& img) {
@@ -254,6 +273,12 @@ inline const gfx_raster::Target& DCImpl::pixelTarget() {
     f.hasTarget = true;
   }
   return f.target;
+}
+
+// Operations whose result does not depend on the destination: drawing a
+// pixel twice, or the pen over the brush, gives the same pixels.
+inline bool destinationFree(int rop) {
+  return rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE || rop == R2_NOTCOPYPEN;
 }
 
 void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush);

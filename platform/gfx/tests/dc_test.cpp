@@ -1254,8 +1254,9 @@ TEST(DcPolyPolyline, XorTwiceRestoresThePicture) {
 namespace {
 
 // An outline drawn again right after itself is mixed from the pixels its
-// last walk found: the same pixels as a fresh walk, whatever the clip, the
-// operation or the outlines drawn between.
+// last walk found (its corners compared with the kept ones, not copied):
+// the same pixels as a fresh walk, whatever the clip, the operation or the
+// outlines drawn between.
 TEST(DcPolyPolyline, AnOutlineDrawnAgainMixesThePixelsOfAFreshWalk) {
   std::mt19937 rng(17);
   std::uniform_int_distribution<int> coord(-25, 120);
@@ -1278,6 +1279,10 @@ TEST(DcPolyPolyline, AnOutlineDrawnAgainMixesThePixelsOfAFreshWalk) {
       {&a, R2_NOTXORPEN, false}, {&a, R2_NOTXORPEN, true},  {&a, R2_XORPEN, false},
       {&b, R2_NOTXORPEN, false}, {&a, R2_NOTXORPEN, false}, {&a, R2_NOTXORPEN, false},
       {&a, R2_XORPEN, true},     {&b, R2_XORPEN, true},     {&b, R2_XORPEN, true},
+      // Copied between an outline and its erasing: the erasing still mixes
+      // the outline's pixels; then one mixed between two of its kind.
+      {&a, R2_NOTXORPEN, false}, {&b, R2_COPYPEN, false},   {&a, R2_NOTXORPEN, false},
+      {&b, R2_XORPEN, false},    {&a, R2_XORPEN, false},    {&b, R2_XORPEN, false},
   };
   QImage again = noiseImage(100, 80, 8), fresh = again.copy();
   const QImage before = again.copy();
