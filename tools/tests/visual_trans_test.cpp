@@ -295,7 +295,9 @@ class FeedbackHost : public RecordingHost {
 // point per device pixel reached, turned about the pivot: checked after a
 // half turn (each point taken to the far side of the pivot, within the
 // pixel the truncation may take), then again after the view scrolled
-// during the drag, where the outlines follow the new mapping.
+// during the drag, where the outlines follow the new mapping: the points
+// the press chose, shown where the view now shows them (also after a zoom
+// out, where many of them share a pixel).
 TEST(VisualTransFeedback, OutlinesAreTheFlattenedPathsTurnedAndFollowTheViewsMapping) {
   EnsureToolsRegistered();
   SDoc doc;
@@ -320,8 +322,10 @@ TEST(VisualTransFeedback, OutlinesAreTheFlattenedPathsTurnedAndFollowTheViewsMap
   VisualTransTool().Begin(&view, nullptr, SToolVisualTrans::kRotation);
   const CPoint pivot = VisualTransTool().Pivot();
 
-  // What the feedback must show under the view's current mapping.
-  auto expected = [&](std::vector<long long>& counts, std::vector<CPoint>& points) {
+  // What the feedback must show under the view's current mapping, of the
+  // points chosen under `chosenUnder`.
+  const DevMapping pressMapping = view.DocToDevMapping();
+  auto expectedOf = [&](const DevMapping& chosenUnder, std::vector<long long>& counts, std::vector<CPoint>& points) {
     counts.clear();
     points.clear();
     const CPoint c = view.DocToDev(pivot.x, pivot.y);
@@ -329,17 +333,22 @@ TEST(VisualTransFeedback, OutlinesAreTheFlattenedPathsTurnedAndFollowTheViewsMap
       std::unique_ptr<EPath> flat(p->CloneTransformed(0, 100));
       const auto& pts = flat->m_points;
       ASSERT_GT(pts.size(), 2u);
+      std::vector<CPoint> chosen(pts.size());
+      DocToDevPoints(chosenUnder, pts.data(), pts.size(), chosen.data());
       long long n = 0;
       CPoint last;
       for (std::size_t i = 0; i < pts.size(); ++i) {
+        if (n > 0 && chosen[i] == last && i + 1 < pts.size()) continue;
         const CPoint d = view.DocToDev(pts[i].x, pts[i].y);
-        if (n > 0 && d == last && i + 1 < pts.size()) continue;
         points.emplace_back(2 * c.x - d.x, 2 * c.y - d.y);
-        last = d;
+        last = chosen[i];
         ++n;
       }
       counts.push_back(n);
     }
+  };
+  auto expected = [&](std::vector<long long>& counts, std::vector<CPoint>& points) {
+    expectedOf(pressMapping, counts, points);
   };
   auto checkLastOutlines = [&](const char* when) {
     ASSERT_FALSE(host.outlines.empty()) << when;
@@ -370,7 +379,20 @@ TEST(VisualTransFeedback, OutlinesAreTheFlattenedPathsTurnedAndFollowTheViewsMap
   ASSERT_NE(moved, c);
   view.OnMouseMove(MK_LBUTTON, moved.x - 100, moved.y);
   checkLastOutlines("after a scroll");
-  view.OnLButtonUp(0, moved.x - 100, moved.y);
+  // Zoomed out with the pivot in the middle: the points chosen under this
+  // mapping would differ.
+  SetMapping(view, 300.0, pivot.x - 500 * 300 + 150, pivot.y - 250 * 300 + 150, 1000, 500);
+  {
+    std::vector<long long> countsNow, countsPress;
+    std::vector<CPoint> pointsNow, pointsPress;
+    expectedOf(view.DocToDevMapping(), countsNow, pointsNow);
+    expectedOf(pressMapping, countsPress, pointsPress);
+    ASSERT_LT(pointsNow.size(), pointsPress.size()) << "the zoom leaves the same points";
+  }
+  const CPoint shifted = view.DocToDev(pivot.x, pivot.y);
+  view.OnMouseMove(MK_LBUTTON, shifted.x - 100, shifted.y);
+  checkLastOutlines("after a zoom out");
+  view.OnLButtonUp(0, shifted.x - 100, shifted.y);
   SetCurrentTool(&view, nullptr, kToolSel, TRUE);
   SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
 }
