@@ -31,6 +31,20 @@ void AdviseLargePages(const void* p, std::size_t bytes) {
 #endif
 }
 
+void PrepareForWriting(const void* p, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::uintptr_t kPage = 4096;
+  if (p == nullptr || bytes < 2 * kPage) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t from = (start + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t to = (start + bytes) & ~(kPage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
 void ReserveHeapOnLargePages(std::size_t bytes, std::size_t readyBytes) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   // Blocks under the threshold past which a block gets pages of its own

@@ -6,6 +6,7 @@
 // back it with large pages before anything is written to it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -33,6 +34,21 @@ void AdviseLargePages(const void* p, std::size_t bytes);
 // made ready on a thread of its own meanwhile: the system clears those pages
 // there, on another processor, instead of where they are first written.
 void ReserveHeapOnLargePages(std::size_t bytes, std::size_t readyBytes = 0);
+
+// Makes the whole pages of [p, p + bytes) ready for writing in one call
+// before they are first written: a page first written costs a fault of its
+// own, several times what it costs here (nothing for pages already there;
+// nothing where the system does not offer it). For room about to be filled.
+void PrepareForWriting(const void* p, std::size_t bytes);
+
+// Reserves room for n elements; fresh room is made ready for writing
+// (PrepareForWriting) up to `filled` elements.
+template <class T>
+void ReserveToFill(std::vector<T>& v, std::size_t n, std::size_t filled) {
+  if (v.capacity() >= n) return;
+  v.reserve(n);
+  PrepareForWriting(v.data() + v.size(), (std::min(filled, n) > v.size() ? std::min(filled, n) - v.size() : 0) * sizeof(T));
+}
 
 template <class T>
 void ReserveLarge(std::vector<T>& v, std::size_t n) {

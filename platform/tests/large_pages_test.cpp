@@ -1,6 +1,6 @@
 // Reserving large working arrays: the room is there, what the vector held
 // stays, and advice over odd ranges is harmless; the heap grown on large pages
-// ahead of many small blocks.
+// ahead of many small blocks; room made ready for writing before it is filled.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "platform/large_pages.h"
@@ -128,6 +129,69 @@ TEST(LargePages, RoomMadeReadyIsResidentWithoutBeingWritten) {
   const std::string run = "PAVRINO_LARGE_PAGES_CHILD=1 /proc/" + std::to_string(getpid()) +
                           "/exe --gtest_filter=LargePagesChild.RoomMadeReadyIsResidentWithoutBeingWritten > /dev/null";
   EXPECT_EQ(std::system(run.c_str()), 0);
+}
+
+// Room reserved to be filled: the room is there, what the vector held stays,
+// enough room is left as it is, and the part to be filled is usable.
+TEST(PrepareForWriting, ReserveToFillKeepsContentsAndGivesTheRoom) {
+  struct Case {
+    std::size_t before;  // elements already held
+    std::size_t want;
+    std::size_t filled;
+  };
+  for (const Case c : {Case{0, 10, 10}, Case{0, 300000, 200000}, Case{7, 300000, 300000}, Case{100, 50, 50},
+                       Case{3, 100000, 0}, Case{0, 5000, 90000}}) {
+    std::vector<std::int32_t> v;
+    for (std::size_t i = 0; i < c.before; ++i) v.push_back(static_cast<std::int32_t>(i * 3));
+    const std::size_t capacity = v.capacity();
+    const std::int32_t* data = v.data();
+    platform::ReserveToFill(v, c.want, c.filled);
+    EXPECT_GE(v.capacity(), c.want);
+    if (capacity >= c.want) {
+      EXPECT_EQ(v.data(), data) << "room enough already";
+    }
+    ASSERT_EQ(v.size(), c.before);
+    for (std::size_t i = 0; i < c.before; ++i) ASSERT_EQ(v[i], static_cast<std::int32_t>(i * 3));
+    while (v.size() < std::max(c.want, c.before)) v.push_back(-5);
+    EXPECT_EQ(v.back(), c.want > c.before ? -5 : static_cast<std::int32_t>((c.before - 1) * 3));
+  }
+}
+
+// The whole pages of the range become resident, their contents unchanged
+// (fresh pages read as zeros); odd ranges are harmless.
+TEST(PrepareForWriting, PagesBecomeResidentUnchanged) {
+  const long page = sysconf(_SC_PAGESIZE);
+  const std::size_t bytes = static_cast<std::size_t>(page) * 32;
+  void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(room, MAP_FAILED);
+  auto* bytesAt = static_cast<unsigned char*>(room);
+  bytesAt[5 * page] = 42;  // one page written before
+  std::vector<unsigned char> resident(32);
+  auto residentPages = [&] {
+    EXPECT_EQ(mincore(room, bytes, resident.data()), 0);
+    int n = 0;
+    for (unsigned char r : resident) n += r & 1;
+    return n;
+  };
+  EXPECT_LE(residentPages(), 1);
+  // From the middle of the first page to the middle of the last: the 30
+  // whole pages between.
+  platform::PrepareForWriting(bytesAt + page / 2, bytes - static_cast<std::size_t>(page));
+#ifdef MADV_POPULATE_WRITE
+  if (madvise(room, static_cast<std::size_t>(page), MADV_POPULATE_WRITE) == 0) {
+    EXPECT_EQ(residentPages(), 31);
+    EXPECT_FALSE(resident[31] & 1) << "the last page, not whole in the range";
+  }
+#endif
+  EXPECT_EQ(bytesAt[5 * page], 42);
+  for (std::size_t i = 0; i < bytes; ++i) {
+    if (i != static_cast<std::size_t>(5 * page)) {
+      ASSERT_EQ(bytesAt[i], 0) << i;
+    }
+  }
+  platform::PrepareForWriting(nullptr, bytes);
+  platform::PrepareForWriting(bytesAt, 10);
+  munmap(room, bytes);
 }
 
 }  // namespace large_pages_test
