@@ -10,6 +10,7 @@
 #include "path/path.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
+#include "platform/large_pages.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "raster/bitmap.h"
@@ -155,15 +156,20 @@ void SToolVisualTrans::ClearArrays() {
 
 void SToolVisualTrans::KeepSource(const CPoint& dev) {
   const size_t block = m_sourceCount / kSourceBlock;
-  if (block == m_sourceBlocks.size()) m_sourceBlocks.emplace_back(new CPoint[kSourceBlock]);
-  m_sourceBlocks[block][m_sourceCount % kSourceBlock] = dev;
+  if (block == m_sourceBlocks.size()) {
+    m_sourceBlocks.emplace_back();
+    platform::ReserveToFill(m_sourceBlocks.back(), kSourceBlock, kSourceBlock);
+  }
+  std::vector<CPoint>& points = m_sourceBlocks[block];
+  if (m_sourceCount % kSourceBlock == 0) points.clear();  // a block of an earlier gesture
+  points.push_back(dev);
   ++m_sourceCount;
 }
 
 template <class F>
 void SToolVisualTrans::ForEachSource(F&& f) const {
   for (size_t at = 0, block = 0; at < m_sourceCount; ++block) {
-    const CPoint* p = m_sourceBlocks[block].get();
+    const CPoint* p = m_sourceBlocks[block].data();
     const size_t n = std::min(kSourceBlock, m_sourceCount - at);
     for (size_t k = 0; k < n; ++k) f(p[k]);
     at += n;
@@ -354,7 +360,7 @@ void SToolVisualTrans::CollectOutlines(SView* view, const DevMapping* gatheredUn
       addBox(e);
     }
   }
-  m_preview.reserve(m_sourceCount);
+  platform::ReserveToFill(m_preview, m_sourceCount, m_sourceCount);
   ForEachSource([this](const CPoint& p) { m_preview.push_back(p); });
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "tools/tool.h"
@@ -78,7 +77,7 @@ class SToolVisualTrans : public STool {
   // The outlines' device points under m_sourceMapping, in blocks of a fixed
   // size that stay in place as the list grows: gathering them writes each
   // page once, with no copy.
-  static constexpr size_t kSourceBlock = 2048;
+  static constexpr size_t kSourceBlock = 4096;
   void KeepSource(const CPoint& dev);
   // Calls f(point) for each of the m_sourceCount device points, in order.
   template <class F>
@@ -89,7 +88,7 @@ class SToolVisualTrans : public STool {
   void FollowMapping(SView* view);
 
   std::vector<CPoint> m_preview;  // device pixels
-  std::vector<std::unique_ptr<CPoint[]>> m_sourceBlocks;  // kept between gestures
+  std::vector<std::vector<CPoint>> m_sourceBlocks;  // kept between gestures
   size_t m_sourceCount = 0;
   DevMapping m_sourceMapping;  // where the device points are
   DevMapping m_gatherMapping;  // under which the points were chosen

@@ -15,6 +15,7 @@
 #include "platform/gfx/ellipse_run.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/raster_image.h"
+#include "platform/large_pages.h"
 
 using namespace gfx_detail;
 
@@ -681,7 +682,7 @@ BOOL CDC::PolyPolyline(const POINT* points, const DWORD* counts, int polylines) 
       f.line.swap(spareLine);
     }
     f.line.clear();
-    f.line.reserve(total);
+    platform::ReserveToFill(f.line, total, total);
     f.lineStarts.reserve(static_cast<std::size_t>(polylines - 1));
     for (int i = 0; i < polylines; ++i) {
       if (i > 0) f.lineStarts.push_back(static_cast<std::uint32_t>(f.line.size()));

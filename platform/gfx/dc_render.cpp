@@ -10,6 +10,7 @@
 
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/ttfont.h"
+#include "platform/large_pages.h"
 
 namespace gfx_detail {
 
@@ -120,7 +121,7 @@ struct PixelMask {
     // Room for a box a little larger at the next call (feedback that moves
     // or turns): grown to the size alone, the mask would be cleared in fresh
     // memory each time the box grew by a row.
-    if (bits.capacity() < words) bits.reserve(words + words / 4);
+    platform::ReserveToFill(bits, words + words / 4, words);
     bits.assign(words, 0);
   }
   std::size_t index(int x, int y) const {
@@ -887,7 +888,8 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
         before = std::max(before, s);
       }
       const std::size_t area = static_cast<std::size_t>(box.width()) * static_cast<std::size_t>(box.height());
-      if (last.at.capacity() < std::min(steps, area)) last.at.reserve(std::min(steps + steps / 2, area));
+      if (last.at.capacity() < std::min(steps, area))
+        platform::ReserveToFill(last.at, std::min(steps + steps / 2, area), std::min(steps, area));
     }
     const int bl = box.left(), br = box.right(), bt = box.top(), bb = box.bottom();
     // The line's box is reported as touched (every pixel mixed lies in it).
