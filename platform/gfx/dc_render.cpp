@@ -121,6 +121,7 @@ struct PixelMask {
     // Room for a box a little larger at the next call (feedback that moves
     // or turns): grown to the size alone, the mask would be cleared in fresh
     // memory each time the box grew by a row.
+    if (bits.capacity() < words) bits.clear();  // nothing to move: all cleared below
     platform::ReserveToFill(bits, words + words / 4, words);
     bits.assign(words, 0);
   }
