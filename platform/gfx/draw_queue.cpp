@@ -293,29 +293,29 @@ struct MaskCache {
   static std::uint32_t tagOf(const MaskKey& k) { return static_cast<std::uint32_t>(k.b); }
   static constexpr std::size_t kEntriesAtOnce = std::size_t(1) << 16;
   std::vector<Entry> entries;
-  std::vector<Slot> slots;
+  std::vector<Slot> slotTable;
   std::size_t bytes = 0;
   std::size_t budget = std::size_t(256) << 20;
   std::uint64_t clock = 0;
 
   std::size_t slotOf(const MaskKey& k) const {
-    const std::size_t m = slots.size() - 1;
+    const std::size_t m = slotTable.size() - 1;
     const std::uint32_t tag = tagOf(k);
     std::size_t i = static_cast<std::size_t>(k.a) & m;
-    while (slots[i].entry != 0 && !(slots[i].tag == tag && entries[slots[i].entry - 1].key == k)) i = (i + 1) & m;
+    while (slotTable[i].entry != 0 && !(slotTable[i].tag == tag && entries[slotTable[i].entry - 1].key == k)) i = (i + 1) & m;
     return i;
   }
   Entry* find(const MaskKey& k) {
-    if (slots.empty()) return nullptr;
-    const std::uint32_t e = slots[slotOf(k)].entry;
+    if (slotTable.empty()) return nullptr;
+    const std::uint32_t e = slotTable[slotOf(k)].entry;
     return e ? &entries[e - 1] : nullptr;
   }
   void rebuild(std::size_t capacity) {
     std::size_t n = 1024;
     while (n < capacity * 2) n *= 2;
-    slots.assign(n, Slot{});
+    slotTable.assign(n, Slot{});
     for (std::size_t i = 0; i < entries.size(); ++i)
-      slots[slotOf(entries[i].key)] = Slot{static_cast<std::uint32_t>(i + 1), tagOf(entries[i].key)};
+      slotTable[slotOf(entries[i].key)] = Slot{static_cast<std::uint32_t>(i + 1), tagOf(entries[i].key)};
   }
   // Coverages a trim drops go to `dropped`, to be let go of once the lock
   // is released.
@@ -324,7 +324,7 @@ struct MaskCache {
       e->used = ++clock;
       return;
     }
-    if ((entries.size() + 1) * 2 > slots.size()) rebuild(entries.size() + 1);
+    if ((entries.size() + 1) * 2 > slotTable.size()) rebuild(entries.size() + 1);
     // Room for a drawing's worth of entries at once: a cache filled by
     // the first frame is not copied at every doubling, each copy writing
     // fresh pages while every painting thread waits at the lock. Pages of
@@ -333,7 +333,7 @@ struct MaskCache {
     bytes += mask->bytes();
     const MaskBox box = BoxOf(*mask);
     entries.push_back(Entry{k, std::move(mask), ++clock, box});
-    slots[slotOf(k)] = Slot{static_cast<std::uint32_t>(entries.size()), tagOf(k)};
+    slotTable[slotOf(k)] = Slot{static_cast<std::uint32_t>(entries.size()), tagOf(k)};
     trim(dropped);
   }
   // With `keepTable`, the table keeps its size: a cache refilled at once
@@ -341,8 +341,8 @@ struct MaskCache {
   // rebuild holding every painting thread at the lock.
   void clear(bool keepTable) {
     entries.clear();
-    if (keepTable) std::fill(slots.begin(), slots.end(), Slot{});
-    else std::vector<Slot>().swap(slots);
+    if (keepTable) std::fill(slotTable.begin(), slotTable.end(), Slot{});
+    else std::vector<Slot>().swap(slotTable);
     bytes = 0;
   }
   // Drops the longest unused entries until a quarter of the budget is free.

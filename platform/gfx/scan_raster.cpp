@@ -121,9 +121,11 @@ struct Bez {
 
 // Splits the cubic in halves until each piece is flat enough (the test of
 // FlatPiece, written out here: the loop runs measurably faster so), at
-// most 9 levels deep, and hands each piece's end point to emit in order.
-template <class Emit>
-void FlattenCubic(const Bez& curve, double tolerance, Emit&& emit, double nearEnough = 0.0) {
+// most 9 levels deep, and hands each piece's end point to lay in order. (Not
+// "emit": the toolkit's headers define that word away, and a file that
+// reads them first would lose the call.)
+template <class Lay>
+void FlattenCubic(const Bez& curve, double tolerance, Lay&& lay, double nearEnough = 0.0) {
   const double near2 = nearEnough * nearEnough;
   // The piece at hand stays in registers; only second halves wait on the
   // stack (a piece stored and at once read back would wait on memory).
@@ -157,7 +159,7 @@ void FlattenCubic(const Bez& curve, double tolerance, Emit&& emit, double nearEn
       }
     }
     if (flat) {
-      emit(Pt{b.x4, b.y4});
+      lay(Pt{b.x4, b.y4});
       if (top < 0) break;
       b = stack[top];
       level = levels[top];
