@@ -219,11 +219,13 @@ BOOL SDoc::OnOpenDocument(const CString& path) {
 
   // A large drawing becomes many small blocks of memory, about one and a half
   // times the file's size in all: they are carved out of room on large pages,
-  // which fills for the first time at a fraction of the page faults; the
-  // first file's size of it is made ready while the file is read.
+  // which fills for the first time at a fraction of the page faults. The
+  // whole room is made ready on another thread while the file is read: what
+  // the drawing leaves of it goes to the outlines of its first frame, which
+  // then finds its pages ready instead of clearing them on the way.
   const std::uintmax_t fileBytes = std::filesystem::file_size(file, ec);
   if (!ec)
-    platform::ReserveHeapOnLargePages(static_cast<std::size_t>(fileBytes) * 2, static_cast<std::size_t>(fileBytes));
+    platform::ReserveHeapOnLargePages(static_cast<std::size_t>(fileBytes) * 2, static_cast<std::size_t>(fileBytes) * 2);
 
   // The file is read as it is parsed, through the archive's buffer: no copy
   // of the whole file is made first.
