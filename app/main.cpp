@@ -2,9 +2,13 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "app/shell/application.h"
 #include "app/shell/child_frame.h"
@@ -60,10 +64,30 @@ class CloseWhenShown : public QObject {
   bool closed_ = false;
 };
 
+// The drawings named on the command line: their room on large pages is made
+// ready on another thread while the toolkit and the window start, as the
+// opening of each would make it ready while the file is read (the same
+// room, about twice the file, found ready then).
+void ReadyRoomForNamedDrawings(int argc, char** argv) {
+  std::uintmax_t bytes = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::filesystem::path file(argv[i]);
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::error_code ec;
+    if ((ext == ".ovn" || ext == ".rvx") && std::filesystem::is_regular_file(file, ec)) {
+      const std::uintmax_t size = std::filesystem::file_size(file, ec);
+      if (!ec) bytes += size;
+    }
+  }
+  if (bytes > 0) platform::ReserveHeapOnLargePages(static_cast<std::size_t>(bytes) * 2, static_cast<std::size_t>(bytes) * 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::KeepFreedMemoryForReuse();
+  ReadyRoomForNamedDrawings(argc, argv);
   // The installed fonts are read on a thread while the texts of the menus,
   // the toolkit and the settings start; the font list, asked for first among
   // the program's services, waits for them (the toolkit's own fonts come

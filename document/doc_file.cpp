@@ -1,7 +1,10 @@
 // The document object: construction, new, open, save and close, the native
 // file stream, and the small element-list helpers.
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 #include "document/archive_util.h"
 #include "document/doc.h"
@@ -9,9 +12,12 @@
 #include "document/undo_record.h"
 #include "elements/format_level.h"
 #include "elements/shapes/shapes.h"
+#include "path/path.h"
+#include "path/path_settings.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
+#include "platform/gfx/drawing_threads.h"
 #include "platform/large_pages.h"
 #include "platform/message.h"
 #include "platform/profile.h"
@@ -213,11 +219,13 @@ BOOL SDoc::OnOpenDocument(const CString& path) {
 
   // A large drawing becomes many small blocks of memory, about one and a half
   // times the file's size in all: they are carved out of room on large pages,
-  // which fills for the first time at a fraction of the page faults; the
-  // first file's size of it is made ready while the file is read.
+  // which fills for the first time at a fraction of the page faults. The
+  // whole room is made ready on another thread while the file is read: what
+  // the drawing leaves of it goes to the outlines of its first frame, which
+  // then finds its pages ready instead of clearing them on the way.
   const std::uintmax_t fileBytes = std::filesystem::file_size(file, ec);
   if (!ec)
-    platform::ReserveHeapOnLargePages(static_cast<std::size_t>(fileBytes) * 2, static_cast<std::size_t>(fileBytes));
+    platform::ReserveHeapOnLargePages(static_cast<std::size_t>(fileBytes) * 2, static_cast<std::size_t>(fileBytes) * 2);
 
   // The file is read as it is parsed, through the archive's buffer: no copy
   // of the whole file is made first.
@@ -601,25 +609,66 @@ void SDoc::Serialize(CArchive& ar) {
   }
 }
 
+namespace {
+
+// The bounds of the paths of a list just read, worked out on the drawing
+// threads a run of paths at a time (each path's on its own, as it would
+// have been while it was read).
+void WorkOutPathBounds(std::vector<EPath*>& paths) {
+  constexpr std::size_t kRun = 32;
+  const int runs = static_cast<int>((paths.size() + kRun - 1) / kRun);
+  std::exception_ptr failure;
+  std::mutex failureMutex;
+  RunOnDrawingThreads(runs, [&](int r) {
+    const std::size_t first = static_cast<std::size_t>(r) * kRun, last = std::min(paths.size(), first + kRun);
+    try {
+      for (std::size_t i = first; i < last; ++i) paths[i]->RecalcBounds(1);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failureMutex);
+      if (!failure) failure = std::current_exception();
+    }
+  });
+  paths.clear();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
 void SDoc::ReadElements(CArchive& ar) {
   ForgetHistoryIndex();  // what is read may carry steps of its own
   const ULONGLONG count = ar.ReadCount();
   docarchive::CheckCount(ar, count, 2);
-  for (ULONGLONG i = 0; i < count; ++i) {
-    // Each entry is an element of its own: a reference to an object read
-    // before (an element of the list, or one held inside another element)
-    // is a damaged file, refused by the archive.
-    CObject* object = ar.ReadOwnedObject(RUNTIME_CLASS(SElem));
-    auto* element = dynamic_cast<SElem*>(object);
-    // No element at all is a damaged file too.
-    if (!element || element->IsUndo()) {
-      if (object && !element) AfxThrowArchiveException(CArchiveException::badClass);
-      AfxMessageBox(CString(kPartialFileWarning), MB_OK);
-      m_readResult = ReadResult::partial;
-      return;
+  // The paths of the list leave their bounds to be worked out here, all at
+  // once, when the list is read (or its reading stops).
+  std::vector<EPath*> awaitingBounds;
+  std::vector<EPath*>* const outer = g_pathsAwaitingBounds;
+  g_pathsAwaitingBounds = &awaitingBounds;
+  const auto readAll = [&] {
+    for (ULONGLONG i = 0; i < count; ++i) {
+      // Each entry is an element of its own: a reference to an object read
+      // before (an element of the list, or one held inside another element)
+      // is a damaged file, refused by the archive.
+      CObject* object = ar.ReadOwnedObject(RUNTIME_CLASS(SElem));
+      auto* element = dynamic_cast<SElem*>(object);
+      // No element at all is a damaged file too.
+      if (!element || element->IsUndo()) {
+        if (object && !element) AfxThrowArchiveException(CArchiveException::badClass);
+        AfxMessageBox(CString(kPartialFileWarning), MB_OK);
+        m_readResult = ReadResult::partial;
+        return;
+      }
+      m_elements.push_back(element);
     }
-    m_elements.push_back(element);
+  };
+  try {
+    readAll();
+  } catch (...) {
+    g_pathsAwaitingBounds = outer;
+    WorkOutPathBounds(awaitingBounds);
+    throw;
   }
+  g_pathsAwaitingBounds = outer;
+  WorkOutPathBounds(awaitingBounds);
 }
 
 // ---------------------------------------------------------------------------

@@ -188,23 +188,52 @@ struct PathScreenCache {
 
 namespace {
 
-// A digest of the nodes (their kinds and every point).
+// A digest of the nodes (their kinds and every point): their bytes taken
+// eight at a time in four independent lanes (the walk of a drawing digests
+// every path it draws, so the lanes are not made to wait for each other).
 void NodeDigest(const EPath& path, std::uint64_t out[2])
 {
-    std::uint64_t a = 0xCBF29CE484222325ull, b = 0x9E3779B97F4A7C15ull;
-    auto mix = [&](std::uint64_t w) {
-        a = (a ^ w) * 0x100000001B3ull;
-        a ^= a >> 29;
-        b += w * 0xC2B2AE3D27D4EB4Full;
-        b = ((b << 31) | (b >> 33)) * 0x9E3779B97F4A7C15ull;
+    constexpr std::uint64_t P1 = 0x9E3779B185EBCA87ull, P2 = 0xC2B2AE3D27D4EB4Full, P3 = 0x165667B19E3779F9ull;
+    std::uint64_t lane[4] = {P1 + P2, P2, 0, 0 - P1};
+    auto round = [](std::uint64_t acc, std::uint64_t w) {
+        acc += w * P2;
+        acc = (acc << 31) | (acc >> 33);
+        return acc * P1;
     };
-    mix(path.m_kinds.size());
-    for (int k : path.m_kinds) mix(static_cast<std::uint32_t>(k));
-    mix(path.m_points.size());
-    for (const CPoint& p : path.m_points)
-        mix((std::uint64_t(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y));
-    out[0] = a ^ (a >> 31);
-    out[1] = b ^ (b >> 29);
+    auto take = [&](const unsigned char* bytes, std::size_t size) {
+        std::size_t at = 0;
+        for (; at + 32 <= size; at += 32) {
+            std::uint64_t w[4];
+            std::memcpy(w, bytes + at, 32);
+            for (int k = 0; k < 4; ++k) lane[k] = round(lane[k], w[k]);
+        }
+        for (int k = 0; at + 8 <= size; at += 8, ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, bytes + at, 8);
+            lane[k] = round(lane[k], w);
+        }
+        if (at < size) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, bytes + at, size - at);
+            lane[3] = round(lane[3], w ^ (std::uint64_t(size - at) << 56));
+        }
+    };
+    static_assert(sizeof(CPoint) == 8);
+    take(reinterpret_cast<const unsigned char*>(path.m_kinds.data()), path.m_kinds.size() * sizeof(int));
+    // Where the kinds end and the points begin is part of what is digested.
+    for (int k = 0; k < 4; ++k) lane[k] = round(lane[k], path.m_kinds.size() * 4 + static_cast<std::uint64_t>(k));
+    take(reinterpret_cast<const unsigned char*>(path.m_points.data()), path.m_points.size() * sizeof(CPoint));
+    for (int k = 0; k < 4; ++k) lane[k] = round(lane[k], path.m_points.size() * 4 + static_cast<std::uint64_t>(k));
+    auto avalanche = [](std::uint64_t h) {
+        h ^= h >> 33;
+        h *= P2;
+        h ^= h >> 29;
+        h *= P3;
+        return h ^ (h >> 32);
+    };
+    const auto rotl = [](std::uint64_t v, int r) { return (v << r) | (v >> (64 - r)); };
+    out[0] = avalanche(rotl(lane[0], 1) + rotl(lane[1], 7) + rotl(lane[2], 12) + rotl(lane[3], 18));
+    out[1] = avalanche((lane[0] * P3) ^ rotl(lane[1], 23) ^ (lane[2] * P1) ^ rotl(lane[3], 41) ^ out[0]);
 }
 
 // A uniform scale with no turn: the device outline is stroked at device

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 
 #include "color/block_io.h"
 #include "elements/format_level.h"
@@ -187,7 +188,13 @@ void EPath::LoadRecord(CArchive& ar)
         m_erased = 1;
         AfxThrowArchiveException(CArchiveException::genericException);
     }
-    if (!g_readingLogoGroup)
+    if (g_readingLogoGroup)
+        return;
+    // Nothing reads the bounds of an element of the list before the list
+    // is read (the last thing done here, the same work later).
+    if (g_pathsAwaitingBounds && typeid(*this) == typeid(EPath) && ar.ReadingOutermostObject(this))
+        g_pathsAwaitingBounds->push_back(this);
+    else
         RecalcBounds(1);
 }
 

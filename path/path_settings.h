@@ -1,6 +1,10 @@
 #pragma once
 // Settings the path element reads.
 
+#include <vector>
+
+class EPath;
+
 // Pixel tolerance of the node tools (profile "Preference", "ToleranceMovePoint",
 // default 3, kept in one byte).
 inline unsigned char ToleranceMovePoint = 3;
@@ -16,3 +20,10 @@ inline int CutResolution = 5;
 
 // Set while a logo group file is read: paths read from it keep their bounds.
 inline bool g_readingLogoGroup = false;
+
+// Set by the reader of a drawing's element list while it reads them: a path
+// read as an element of the list itself (a plain path, not a part of
+// another element) is added to it instead of working out its bounds, and
+// the reader works out the bounds of them all (RecalcBounds(1)) once the
+// list is read, on several threads.
+inline thread_local std::vector<EPath*>* g_pathsAwaitingBounds = nullptr;

@@ -433,6 +433,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested) {
 
   const UINT savedSchema = m_objectSchema;
   m_objectSchema = schema;
+  if (m_depth == 0) m_outermost = object.get();
   ++m_depth;
   try {
     object->Serialize(*this);
@@ -441,11 +442,11 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested) {
     // it: nothing may refer to any of them any more.
     for (std::size_t i = slot; i < m_loadArray.size(); ++i)
       if (m_loadArray[i].kind == Entry::object) m_loadArray[i].ptr = nullptr;
-    --m_depth;
+    if (--m_depth == 0) m_outermost = nullptr;
     m_objectSchema = savedSchema;
     throw;
   }
-  --m_depth;
+  if (--m_depth == 0) m_outermost = nullptr;
   m_objectSchema = savedSchema;
   return object.release();
 }

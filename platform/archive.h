@@ -205,6 +205,10 @@ class CArchive {
   // The schema of the class record of the object being read, once; -1 after
   // that and outside an object.
   UINT GetObjectSchema();
+  // Whether object is the one ReadObject made last at the outermost level
+  // and is reading now (not one read inside another object, nor a part of
+  // it read without a record of its own).
+  bool ReadingOutermostObject(const CObject* object) const { return m_depth == 1 && m_outermost == object; }
   void SetObjectSchema(UINT schema) { m_objectSchema = schema; }
 
   CDocument* m_pDocument = nullptr;
@@ -261,6 +265,7 @@ class CArchive {
   std::vector<LoadEntry> m_loadArray;
   UINT m_objectSchema = static_cast<UINT>(-1);
   int m_depth = 0;
+  const CObject* m_outermost = nullptr;  // made at depth 0, read at depth 1
 };
 
 // POINT, SIZE and RECT are stored as their 32-bit fields in order.

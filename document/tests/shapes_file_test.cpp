@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
+#include <typeinfo>
 
 #include "document/tests/doc_fixtures.h"
 #include "document/tests/shapes_document.h"
@@ -14,6 +16,8 @@
 #include "elements/shapes/circle.h"
 #include "elements/shapes/ellipse.h"
 #include "elements/shapes/template.h"
+#include "platform/archive.h"
+#include "platform/file.h"
 #include "platform/message.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -102,6 +106,113 @@ TEST_F(ShapesFileTest, OldLevelsSaveTheOlderFormOfShapesWithoutARecord) {
     EXPECT_EQ(ClassNames(back.m_elements), c.classes) << "level " << c.level;
     // The document itself keeps its shapes.
     EXPECT_EQ(doc.m_elements.size(), 9u);
+  }
+}
+
+// An element read alone (not as an entry of a drawing's element list).
+std::unique_ptr<SElem> ReadAlone(SElem* e) {
+  CMemFile mem;
+  {
+    CArchive ar(&mem, CArchive::store);
+    ar.WriteObject(e);
+    ar.Close();
+  }
+  const std::vector<std::uint8_t> bytes = mem.Detach();
+  CArchive in(bytes.data(), bytes.size());
+  return std::unique_ptr<SElem>(dynamic_cast<SElem*>(in.ReadObject(RUNTIME_CLASS(SElem))));
+}
+
+// What reading works out for a path from its nodes.
+void ExpectSameWorkedOut(EPath* got, EPath* want, const std::string& what) {
+  ASSERT_NE(got, nullptr) << what;
+  ASSERT_NE(want, nullptr) << what;
+  CRect g, w;
+  got->GetBounds(&g, 0);
+  want->GetBounds(&w, 0);
+  EXPECT_EQ(g, w) << what;
+  EXPECT_EQ(got->m_kinds, want->m_kinds) << what;
+  EXPECT_EQ(got->m_points, want->m_points) << what;
+  EXPECT_EQ(got->m_orientation, want->m_orientation) << what;
+  EXPECT_EQ(got->m_erased, want->m_erased) << what;
+  EXPECT_EQ(got->m_top, want->m_top) << what;
+  EXPECT_EQ(got->m_topPrev, want->m_topPrev) << what;
+  EXPECT_EQ(got->m_topNext, want->m_topNext) << what;
+}
+
+// The paths of a drawing's element list get their bounds once the list is
+// read, several at a time: each ends as it would read alone (its nodes
+// cleaned, its bounds, top and turn worked out, the bounds stored with it
+// not kept), and so does the path part of a compound path, read as a part
+// of it; also when the list is cut short.
+TEST_F(ShapesFileTest, PathsOfTheListEndAsTheyReadAlone) {
+  SDoc doc;
+  FillWithEveryShape(doc);
+  for (int i = 0; i < 300; ++i) {
+    auto* p = new EPath();
+    const int x = (i % 20) * 3000, y = (i / 20) * 3000, s = 400 + 37 * (i % 11);
+    switch (i % 5) {
+      case 0:  // a square, turning one way or the other
+        p->SetGeometry({0, 1, 1, 1, 1}, i % 2 ? std::vector<CPoint>{CPoint(x, y), CPoint(x + s, y), CPoint(x + s, y + s),
+                                                                    CPoint(x, y + s), CPoint(x, y)}
+                                                   : std::vector<CPoint>{CPoint(x, y), CPoint(x, y + s), CPoint(x + s, y + s),
+                                                                         CPoint(x + s, y), CPoint(x, y)});
+        p->m_closed = 1;
+        break;
+      case 1:  // curves reaching past their end points
+        p->SetGeometry({0, 2, 2}, {CPoint(x, y), CPoint(x + s / 3, y + s), CPoint(x + s, y - s / 2),
+                                   CPoint(x + s, y), CPoint(x + s + s / 2, y + s), CPoint(x + 2 * s, y + 2 * s),
+                                   CPoint(x + 2 * s, y + s)});
+        break;
+      case 2:  // points closer than the clean-up keeps
+        p->SetGeometry({0, 1, 1, 1, 1}, {CPoint(x, y), CPoint(x + 1, y + 1), CPoint(x + s, y), CPoint(x + s + 2, y),
+                                         CPoint(x + s, y + s)});
+        break;
+      case 3:  // too small to keep: erased
+        p->SetGeometry({0, 1}, {CPoint(x, y), CPoint(x + 2, y + 1)});
+        break;
+      default:  // a quadratic, then a curve whose control points are its ends
+        p->SetGeometry({0, 3, 2}, {CPoint(x, y), CPoint(x + s, y + s), CPoint(x + 2 * s, y), CPoint(x + 2 * s, y),
+                                   CPoint(x + 3 * s, y + s), CPoint(x + 3 * s, y + s)});
+        break;
+    }
+    // Stored bounds that are not the path's: reading works them out again.
+    p->SetBounds(CRect(-7, -7, 7 + i, 7));
+    doc.AppendElement(p);
+  }
+  const auto bytes = StoreAt(doc, 107);
+  std::vector<std::unique_ptr<SElem>> alone;
+  for (SElem* e : doc.m_elements) alone.push_back(ReadAlone(e));
+
+  SDoc back;
+  ASSERT_EQ(back.LoadFromBytes(bytes), SDoc::ReadResult::ok);
+  ASSERT_EQ(back.m_elements.size(), alone.size());
+  std::size_t i = 0, paths = 0;
+  for (SElem* e : back.m_elements) {
+    SElem* want = alone[i++].get();
+    ASSERT_NE(want, nullptr);
+    const std::string what = std::string(e->GetRuntimeClass()->m_lpszClassName) + " " + std::to_string(i);
+    if (e->IsSuperPath()) {
+      auto* got = static_cast<CSuperPath*>(e);
+      ExpectSameWorkedOut(got->m_pathPart, static_cast<CSuperPath*>(want)->m_pathPart, what);
+      CRect g, w;
+      EXPECT_EQ(*got->GetTotalBounds(&g, 1, FALSE), *want->GetTotalBounds(&w, 1, FALSE)) << what;
+    } else if (typeid(*e) == typeid(EPath)) {
+      ExpectSameWorkedOut(static_cast<EPath*>(e), static_cast<EPath*>(want), what);
+      ++paths;
+    }
+  }
+  EXPECT_EQ(paths, 300u);
+
+  // Cut inside the list: the paths read before the damage are worked out too.
+  SDoc cut;
+  const std::vector<std::uint8_t> half(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+  ASSERT_EQ(cut.LoadFromBytes(half), SDoc::ReadResult::partial);
+  ASSERT_GT(cut.m_elements.size(), 100u);
+  i = 0;
+  for (SElem* e : cut.m_elements) {
+    SElem* want = alone[i++].get();
+    if (typeid(*e) == typeid(EPath))
+      ExpectSameWorkedOut(static_cast<EPath*>(e), static_cast<EPath*>(want), "cut " + std::to_string(i));
   }
 }
 

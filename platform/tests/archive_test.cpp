@@ -65,6 +65,40 @@ class TVersioned : public CObject {
 };
 IMPLEMENT_SERIAL(TVersioned, CObject, 107 | VERSIONABLE_SCHEMA)
 
+// Tells, while it is read, whether it is the outermost object being read;
+// its part (a member read without a record of its own) tells the same of
+// itself.
+class TWatched : public CObject {
+  DECLARE_SERIAL(TWatched)
+ public:
+  struct Part : CObject {
+    int id = 0;
+    bool outermost = true;
+    void Serialize(CArchive& ar) override {
+      if (ar.IsStoring()) ar << id;
+      else {
+        outermost = ar.ReadingOutermostObject(this);
+        ar >> id;
+      }
+    }
+  };
+  Part part;
+  CObject* inner = nullptr;
+  bool outermostBefore = false, outermostAfter = false;
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) {
+      part.Serialize(ar);
+      ar.WriteObject(inner);
+      return;
+    }
+    outermostBefore = ar.ReadingOutermostObject(this);
+    part.Serialize(ar);
+    inner = ar.ReadObject(nullptr);
+    outermostAfter = ar.ReadingOutermostObject(this);
+  }
+};
+IMPLEMENT_SERIAL(TWatched, CObject, 1)
+
 class TByte : public CObject {
   DECLARE_SERIAL(TByte)
  public:
@@ -691,5 +725,40 @@ TEST(RuntimeClasses, CreateByNameAndDerivation) {
 }
 
 }  // namespace
+
+// Only the object read at the outermost level, while it is read, is told it
+// is: not one read inside it, not a part of it read without a record, and
+// nothing once the reading is over.
+TEST(Archive, OnlyTheObjectReadAtTheOutermostLevelIsToldItIs) {
+  TWatched outer;
+  auto* inner = new TWatched;
+  outer.inner = inner;
+  CMemFile mem;
+  {
+    CArchive ar(&mem, CArchive::store);
+    ar.WriteObject(&outer);
+    ar.WriteObject(&outer);  // a second reference: read without a new object
+    ar.Close();
+  }
+  delete inner;
+  const std::vector<BYTE> bytes = mem.Detach();
+  CArchive in(bytes.data(), bytes.size());
+  auto* read = dynamic_cast<TWatched*>(in.ReadObject(nullptr));
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->outermostBefore);
+  EXPECT_TRUE(read->outermostAfter) << "still after an object read inside it";
+  EXPECT_FALSE(read->part.outermost);
+  auto* readInner = dynamic_cast<TWatched*>(read->inner);
+  ASSERT_NE(readInner, nullptr);
+  EXPECT_FALSE(readInner->outermostBefore);
+  EXPECT_FALSE(readInner->outermostAfter);
+  EXPECT_FALSE(readInner->part.outermost);
+  EXPECT_EQ(readInner->inner, nullptr);
+  EXPECT_FALSE(in.ReadingOutermostObject(read)) << "nothing is being read";
+  EXPECT_EQ(in.ReadObject(nullptr), read);
+  EXPECT_FALSE(in.ReadingOutermostObject(read));
+  delete readInner;
+  delete read;
+}
 
 }  // namespace archive_test
