@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <new>
@@ -184,16 +185,58 @@ class MaskStore {
   // A fresh block comes from the system with its pages already in place:
   // one call for the whole block, where writing the coverages into it
   // would fault once per page (the first frame after a start fills tens of
-  // blocks at once, on every painting thread).
-  static void* freshBlock() {
+  // blocks at once, on every painting thread). Blocks are cut from larger
+  // stretches asked for on large pages: the first frame writes tens of
+  // megabytes of coverage, and even pages put in place beforehand cost a
+  // trap each when first written on some systems (virtual machines), one
+  // per 2 MiB instead of one per 4 KiB.
+  void* freshBlock() {
 #if defined(__linux__) && defined(MAP_POPULATE)
-    void* p = mmap(nullptr, kStoreBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    void* p = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(m_stretchMutex);
+      if (m_stretchAt == m_stretchEnd) newStretch();
+      if (m_stretchAt != m_stretchEnd) {
+        p = m_stretchAt;
+        m_stretchAt += kStoreBlock;
+      }
+    }
+    if (p) {
+#if defined(MADV_POPULATE_WRITE)
+      if (madvise(p, kStoreBlock, MADV_POPULATE_WRITE) == 0) return p;
+#endif
+      // Without that call, written a byte per page here (as the mapping
+      // below puts them in place).
+      for (std::size_t i = 0; i < kStoreBlock; i += 4096) static_cast<volatile char*>(p)[i] = 0;
+      return p;
+    }
+    p = mmap(nullptr, kStoreBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     return p;
 #else
     return ::operator new(kStoreBlock);
 #endif
   }
+#if defined(__linux__) && defined(MAP_POPULATE)
+  // A stretch of kStretch bytes on a 2 MiB boundary, on large pages where
+  // the system gives them; none (the stretch left empty) when it refuses.
+  // Its blocks are handed back one by one, each unmapped on its own.
+  static constexpr std::size_t kLargePage = std::size_t(2) << 20;
+  static constexpr std::size_t kStretch = 8 * kLargePage;
+  void newStretch() {
+    void* raw = mmap(nullptr, kStretch + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return;
+    const auto at = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t from = (at + kLargePage - 1) & ~(kLargePage - 1);
+    if (from > at) munmap(raw, from - at);
+    if (at + kLargePage > from) munmap(reinterpret_cast<void*>(from + kStretch), at + kLargePage - from);
+#if defined(MADV_HUGEPAGE)
+    madvise(reinterpret_cast<void*>(from), kStretch, MADV_HUGEPAGE);
+#endif
+    m_stretchAt = reinterpret_cast<char*>(from);
+    m_stretchEnd = m_stretchAt + kStretch;
+  }
+#endif
   static void releaseBlock(void* p) {
 #if defined(__linux__) && defined(MAP_POPULATE)
     munmap(p, kStoreBlock);
@@ -203,6 +246,10 @@ class MaskStore {
   }
 
   std::mutex m_mutex;
+  // The stretch fresh blocks are cut from: [m_stretchAt, m_stretchEnd).
+  std::mutex m_stretchMutex;
+  char* m_stretchAt = nullptr;
+  char* m_stretchEnd = nullptr;
   StoreBlock* m_free = nullptr;
   std::size_t m_freeCount = 0;
   std::size_t m_keep = 64;
