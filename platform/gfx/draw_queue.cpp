@@ -1093,12 +1093,52 @@ void DrawQueue::layOut() {
     for (int b = p.firstBand; b <= p.lastBand; ++b) m_list[at[static_cast<std::size_t>(b)]++] = p.item;
 }
 
-void DrawQueue::paintBand(int band) const {
+void DrawQueue::paintBand(int band, bool fetchOwn, bool fetchNext) const {
   const int y0 = bandTop(band), y1 = bandTop(band + 1);
   const std::uint32_t first = m_count[static_cast<std::size_t>(band)], last = m_count[static_cast<std::size_t>(band) + 1];
   const Item* all = m_list.data();
+  // The band's pixels are asked for before its jobs paint them: the jobs of
+  // a batch lie all over the picture, and each line of the band would
+  // otherwise be read from far memory where a job first paints it, the job
+  // waiting. A thread that goes on to the next band fetches that one's
+  // pixels while it paints this one, a share with each job; the first
+  // band it paints, it fetches at once.
+  const std::size_t rowBytes = static_cast<std::size_t>(m_paintTarget.stride) * sizeof(std::uint32_t);
+  auto linesOf = [&](int b, const char*& at) -> std::size_t {
+    const int a = std::max(bandTop(b), 0), e = std::min(bandTop(b + 1), m_paintTarget.height);
+    if (!m_paintTarget.bits || e <= a) return 0;
+    at = reinterpret_cast<const char*>(m_paintTarget.bits + static_cast<std::ptrdiff_t>(a) * m_paintTarget.stride);
+    return (static_cast<std::size_t>(e - a) * rowBytes + 63) / 64;
+  };
+  if (fetchOwn && last > first) {
+    const char* at = nullptr;
+    for (std::size_t n = linesOf(band, at); n > 0; --n, at += 64) __builtin_prefetch(at, 1, 3);
+  }
+  const char* ahead = nullptr;
+  std::size_t aheadLeft = 0, aheadStep = 0;
+  if (fetchNext && band + 1 < m_bands && last > first) {
+    aheadLeft = linesOf(band + 1, ahead);
+    aheadStep = aheadLeft / (last - first) + 1;
+  }
   for (std::uint32_t k = first; k < last; ++k) {
-    if (k + 2 < last && all[k + 2].mask) __builtin_prefetch(all[k + 2].mask);
+    for (std::size_t i = 0; i < aheadStep && aheadLeft > 0; ++i, --aheadLeft, ahead += 64) __builtin_prefetch(ahead, 1, 3);
+    // A coverage's head is fetched four items ahead; two items ahead, the
+    // parts of its tables that the band's rows read (those of its runs
+    // taken where the band's first row would lie were they spread evenly:
+    // the tables of one coverage are one stretch of memory, and the
+    // processor fetches on from there).
+    if (k + 4 < last && all[k + 4].mask) __builtin_prefetch(all[k + 4].mask);
+    if (k + 2 < last && all[k + 2].mask) {
+      const KeptMask* m = all[k + 2].mask;
+      if (m->rowCount > 0) {
+        const int r = std::clamp(y0 - m->top, 0, m->rowCount - 1);
+        __builtin_prefetch(m->rows + r);
+        const std::size_t run = static_cast<std::size_t>(m->runCount) * static_cast<std::size_t>(r) /
+                                static_cast<std::size_t>(m->rowCount);
+        __builtin_prefetch(m->runs + run);
+        __builtin_prefetch(m->runs + run + 5);
+      }
+    }
     const Item& item = all[k];
     gfx_raster::Clip c = item.clip;
     c.top = std::max(c.top, y0);
@@ -1129,7 +1169,7 @@ void DrawQueue::paintBehind() {
 
 void DrawQueue::paintTask(void* q, std::size_t first, std::size_t last) {
   auto* queue = static_cast<DrawQueue*>(q);
-  for (std::size_t b = first; b < last; ++b) queue->paintBand(static_cast<int>(b));
+  for (std::size_t b = first; b < last; ++b) queue->paintBand(static_cast<int>(b), b == first, b + 1 < last);
   if (queue->m_bandTasks.fetch_sub(1, std::memory_order_acq_rel) == 1) queue->m_bandTasks.notify_all();
 }
 
@@ -1182,7 +1222,13 @@ void DrawQueue::flush() {
   waitForPaint();
   if (m_jobs.empty()) return;
   place();
-  ParallelFor(m_bands, [&](int b) { paintBand(b); });
+  // Two bands at a time: the second one's pixels fetched while the first
+  // is painted.
+  ParallelFor((m_bands + 1) / 2, [&](int g) {
+    const int b = 2 * g;
+    paintBand(b, true, b + 1 < m_bands);
+    if (b + 1 < m_bands) paintBand(b + 1, false, false);
+  });
   forgetPainted();
 }
 
