@@ -1104,24 +1104,27 @@ void DrawQueue::paintBand(int band, bool fetchOwn, bool fetchNext) const {
   // pixels while it paints this one, a share with each job; the first
   // band it paints, it fetches at once.
   const std::size_t rowBytes = static_cast<std::size_t>(m_paintTarget.stride) * sizeof(std::uint32_t);
-  auto linesOf = [&](int b, const char*& at) -> std::size_t {
+  // (Addresses as numbers: stepping a pointer past the picture's end is
+  // not allowed even where nothing is read there.)
+  auto linesOf = [&](int b, std::uintptr_t& at) -> std::size_t {
     const int a = std::max(bandTop(b), 0), e = std::min(bandTop(b + 1), m_paintTarget.height);
     if (!m_paintTarget.bits || e <= a) return 0;
-    at = reinterpret_cast<const char*>(m_paintTarget.bits + static_cast<std::ptrdiff_t>(a) * m_paintTarget.stride);
+    at = reinterpret_cast<std::uintptr_t>(m_paintTarget.bits + static_cast<std::ptrdiff_t>(a) * m_paintTarget.stride);
     return (static_cast<std::size_t>(e - a) * rowBytes + 63) / 64;
   };
   if (fetchOwn && last > first) {
-    const char* at = nullptr;
-    for (std::size_t n = linesOf(band, at); n > 0; --n, at += 64) __builtin_prefetch(at, 1, 3);
+    std::uintptr_t at = 0;
+    for (std::size_t n = linesOf(band, at); n > 0; --n, at += 64) __builtin_prefetch(reinterpret_cast<const void*>(at), 1, 3);
   }
-  const char* ahead = nullptr;
+  std::uintptr_t ahead = 0;
   std::size_t aheadLeft = 0, aheadStep = 0;
   if (fetchNext && band + 1 < m_bands && last > first) {
     aheadLeft = linesOf(band + 1, ahead);
     aheadStep = aheadLeft / (last - first) + 1;
   }
   for (std::uint32_t k = first; k < last; ++k) {
-    for (std::size_t i = 0; i < aheadStep && aheadLeft > 0; ++i, --aheadLeft, ahead += 64) __builtin_prefetch(ahead, 1, 3);
+    for (std::size_t i = 0; i < aheadStep && aheadLeft > 0; ++i, --aheadLeft, ahead += 64)
+      __builtin_prefetch(reinterpret_cast<const void*>(ahead), 1, 3);
     // A coverage's head is fetched four items ahead; two items ahead, the
     // parts of its tables that the band's rows read (those of its runs
     // taken where the band's first row would lie were they spread evenly:
@@ -1130,13 +1133,13 @@ void DrawQueue::paintBand(int band, bool fetchOwn, bool fetchNext) const {
     if (k + 4 < last && all[k + 4].mask) __builtin_prefetch(all[k + 4].mask);
     if (k + 2 < last && all[k + 2].mask) {
       const KeptMask* m = all[k + 2].mask;
-      if (m->rowCount > 0) {
+      if (m->rowCount > 0 && m->runCount > 0) {
         const int r = std::clamp(y0 - m->top, 0, m->rowCount - 1);
         __builtin_prefetch(m->rows + r);
         const std::size_t run = static_cast<std::size_t>(m->runCount) * static_cast<std::size_t>(r) /
                                 static_cast<std::size_t>(m->rowCount);
         __builtin_prefetch(m->runs + run);
-        __builtin_prefetch(m->runs + run + 5);
+        __builtin_prefetch(m->runs + std::min<std::size_t>(run + 5, m->runCount - 1));
       }
     }
     const Item& item = all[k];
