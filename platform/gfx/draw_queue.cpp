@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <new>
@@ -184,16 +185,58 @@ class MaskStore {
   // A fresh block comes from the system with its pages already in place:
   // one call for the whole block, where writing the coverages into it
   // would fault once per page (the first frame after a start fills tens of
-  // blocks at once, on every painting thread).
-  static void* freshBlock() {
+  // blocks at once, on every painting thread). Blocks are cut from larger
+  // stretches asked for on large pages: the first frame writes tens of
+  // megabytes of coverage, and even pages put in place beforehand cost a
+  // trap each when first written on some systems (virtual machines), one
+  // per 2 MiB instead of one per 4 KiB.
+  void* freshBlock() {
 #if defined(__linux__) && defined(MAP_POPULATE)
-    void* p = mmap(nullptr, kStoreBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    void* p = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(m_stretchMutex);
+      if (m_stretchAt == m_stretchEnd) newStretch();
+      if (m_stretchAt != m_stretchEnd) {
+        p = m_stretchAt;
+        m_stretchAt += kStoreBlock;
+      }
+    }
+    if (p) {
+#if defined(MADV_POPULATE_WRITE)
+      if (madvise(p, kStoreBlock, MADV_POPULATE_WRITE) == 0) return p;
+#endif
+      // Without that call, written a byte per page here (as the mapping
+      // below puts them in place).
+      for (std::size_t i = 0; i < kStoreBlock; i += 4096) static_cast<volatile char*>(p)[i] = 0;
+      return p;
+    }
+    p = mmap(nullptr, kStoreBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     return p;
 #else
     return ::operator new(kStoreBlock);
 #endif
   }
+#if defined(__linux__) && defined(MAP_POPULATE)
+  // A stretch of kStretch bytes on a 2 MiB boundary, on large pages where
+  // the system gives them; none (the stretch left empty) when it refuses.
+  // Its blocks are handed back one by one, each unmapped on its own.
+  static constexpr std::size_t kLargePage = std::size_t(2) << 20;
+  static constexpr std::size_t kStretch = 8 * kLargePage;
+  void newStretch() {
+    void* raw = mmap(nullptr, kStretch + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return;
+    const auto at = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t from = (at + kLargePage - 1) & ~(kLargePage - 1);
+    if (from > at) munmap(raw, from - at);
+    if (at + kLargePage > from) munmap(reinterpret_cast<void*>(from + kStretch), at + kLargePage - from);
+#if defined(MADV_HUGEPAGE)
+    madvise(reinterpret_cast<void*>(from), kStretch, MADV_HUGEPAGE);
+#endif
+    m_stretchAt = reinterpret_cast<char*>(from);
+    m_stretchEnd = m_stretchAt + kStretch;
+  }
+#endif
   static void releaseBlock(void* p) {
 #if defined(__linux__) && defined(MAP_POPULATE)
     munmap(p, kStoreBlock);
@@ -203,6 +246,10 @@ class MaskStore {
   }
 
   std::mutex m_mutex;
+  // The stretch fresh blocks are cut from: [m_stretchAt, m_stretchEnd).
+  std::mutex m_stretchMutex;
+  char* m_stretchAt = nullptr;
+  char* m_stretchEnd = nullptr;
   StoreBlock* m_free = nullptr;
   std::size_t m_freeCount = 0;
   std::size_t m_keep = 64;
@@ -1046,12 +1093,55 @@ void DrawQueue::layOut() {
     for (int b = p.firstBand; b <= p.lastBand; ++b) m_list[at[static_cast<std::size_t>(b)]++] = p.item;
 }
 
-void DrawQueue::paintBand(int band) const {
+void DrawQueue::paintBand(int band, bool fetchOwn, bool fetchNext) const {
   const int y0 = bandTop(band), y1 = bandTop(band + 1);
   const std::uint32_t first = m_count[static_cast<std::size_t>(band)], last = m_count[static_cast<std::size_t>(band) + 1];
   const Item* all = m_list.data();
+  // The band's pixels are asked for before its jobs paint them: the jobs of
+  // a batch lie all over the picture, and each line of the band would
+  // otherwise be read from far memory where a job first paints it, the job
+  // waiting. A thread that goes on to the next band fetches that one's
+  // pixels while it paints this one, a share with each job; the first
+  // band it paints, it fetches at once.
+  const std::size_t rowBytes = static_cast<std::size_t>(m_paintTarget.stride) * sizeof(std::uint32_t);
+  // (Addresses as numbers: stepping a pointer past the picture's end is
+  // not allowed even where nothing is read there.)
+  auto linesOf = [&](int b, std::uintptr_t& at) -> std::size_t {
+    const int a = std::max(bandTop(b), 0), e = std::min(bandTop(b + 1), m_paintTarget.height);
+    if (!m_paintTarget.bits || e <= a) return 0;
+    at = reinterpret_cast<std::uintptr_t>(m_paintTarget.bits + static_cast<std::ptrdiff_t>(a) * m_paintTarget.stride);
+    return (static_cast<std::size_t>(e - a) * rowBytes + 63) / 64;
+  };
+  if (fetchOwn && last > first) {
+    std::uintptr_t at = 0;
+    for (std::size_t n = linesOf(band, at); n > 0; --n, at += 64) __builtin_prefetch(reinterpret_cast<const void*>(at), 1, 3);
+  }
+  std::uintptr_t ahead = 0;
+  std::size_t aheadLeft = 0, aheadStep = 0;
+  if (fetchNext && band + 1 < m_bands && last > first) {
+    aheadLeft = linesOf(band + 1, ahead);
+    aheadStep = aheadLeft / (last - first) + 1;
+  }
   for (std::uint32_t k = first; k < last; ++k) {
-    if (k + 2 < last && all[k + 2].mask) __builtin_prefetch(all[k + 2].mask);
+    for (std::size_t i = 0; i < aheadStep && aheadLeft > 0; ++i, --aheadLeft, ahead += 64)
+      __builtin_prefetch(reinterpret_cast<const void*>(ahead), 1, 3);
+    // A coverage's head is fetched four items ahead; two items ahead, the
+    // parts of its tables that the band's rows read (those of its runs
+    // taken where the band's first row would lie were they spread evenly:
+    // the tables of one coverage are one stretch of memory, and the
+    // processor fetches on from there).
+    if (k + 4 < last && all[k + 4].mask) __builtin_prefetch(all[k + 4].mask);
+    if (k + 2 < last && all[k + 2].mask) {
+      const KeptMask* m = all[k + 2].mask;
+      if (m->rowCount > 0 && m->runCount > 0) {
+        const int r = std::clamp(y0 - m->top, 0, m->rowCount - 1);
+        __builtin_prefetch(m->rows + r);
+        const std::size_t run = static_cast<std::size_t>(m->runCount) * static_cast<std::size_t>(r) /
+                                static_cast<std::size_t>(m->rowCount);
+        __builtin_prefetch(m->runs + run);
+        __builtin_prefetch(m->runs + std::min<std::size_t>(run + 5, m->runCount - 1));
+      }
+    }
     const Item& item = all[k];
     gfx_raster::Clip c = item.clip;
     c.top = std::max(c.top, y0);
@@ -1082,7 +1172,7 @@ void DrawQueue::paintBehind() {
 
 void DrawQueue::paintTask(void* q, std::size_t first, std::size_t last) {
   auto* queue = static_cast<DrawQueue*>(q);
-  for (std::size_t b = first; b < last; ++b) queue->paintBand(static_cast<int>(b));
+  for (std::size_t b = first; b < last; ++b) queue->paintBand(static_cast<int>(b), b == first, b + 1 < last);
   if (queue->m_bandTasks.fetch_sub(1, std::memory_order_acq_rel) == 1) queue->m_bandTasks.notify_all();
 }
 
@@ -1135,7 +1225,13 @@ void DrawQueue::flush() {
   waitForPaint();
   if (m_jobs.empty()) return;
   place();
-  ParallelFor(m_bands, [&](int b) { paintBand(b); });
+  // Two bands at a time: the second one's pixels fetched while the first
+  // is painted.
+  ParallelFor((m_bands + 1) / 2, [&](int g) {
+    const int b = 2 * g;
+    paintBand(b, true, b + 1 < m_bands);
+    if (b + 1 < m_bands) paintBand(b + 1, false, false);
+  });
   forgetPainted();
 }
 

@@ -199,7 +199,9 @@ class DrawQueue {
   void handOver();
   // Lays m_painting out band by band (m_list, m_count).
   void layOut();
-  void paintBand(int band) const;
+  // fetchOwn: the band's pixels are fetched first; fetchNext: the next
+  // band's while this one is painted (the same thread paints it next).
+  void paintBand(int band, bool fetchOwn, bool fetchNext) const;
   int bandTop(int band) const {
     return m_top + static_cast<int>(static_cast<long long>(m_rows) * band / m_bands);
   }
