@@ -465,6 +465,11 @@ constexpr double kStrokeCurveTolerance = 0.25;
 constexpr double kStrokeNearEnough = 0.08;
 constexpr double kPlainStrokeNearEnough = 0.03;
 constexpr double kStrokeJoinArcSag = 0.08;
+// Smoothed pens from 1.1 to 1.5 pixels: join chords up to 0.15 px inside
+// the circle, their corners winning back 0.78 of what the chords lose.
+constexpr double kThinPenFrom = 1.1, kThinPenTo = 1.5;
+constexpr double kThinJoinArcSag = 0.152;
+constexpr double kThinJoinWinBack = 0.78;
 constexpr double kMinStep = 0.25;
 
 // Device points that are not finite numbers (a damaged point, a mapping
@@ -723,6 +728,19 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
       // pieces). Plain pens keep the toolkit's arcs: pixel centres near the
       // circle would flip.
       if (req.antialias) job.stroke.joinArcSag = kStrokeJoinArcSag;
+      // Smoothed pens of a pixel and a half or so: the toolkit lays their
+      // round joins in a few chords of its own, well inside the circle, so
+      // that polygons winning back about three quarters of what their chords
+      // lose match its painting closer than ones keeping the arc's area
+      // (a 1.3 pixel pen's pixels differing by more than 12 levels fall from
+      // one in a thousand to under one in two thousand in a crowded
+      // picture); that leaves the chords room to lie twice as far in: a
+      // join of up to 160 degrees in two edges instead of three. (The share
+      // follows from the width and the smoothing, both in the key.)
+      if (req.antialias && devWidth >= kThinPenFrom && devWidth <= kThinPenTo) {
+        job.stroke.joinArcSag = kThinJoinArcSag;
+        job.stroke.joinWinBack = kThinJoinWinBack;
+      }
       reach += devWidth * 0.5 * std::max(1.5, req.miterLimit);
     }
   }

@@ -349,8 +349,9 @@ struct Pen {
   double invH2;  // 1 / h^2
   double flat;   // an arc piece of angle t is flat enough when (1 + cos t) / 2 >= flat
   double arcStep = 0;  // largest turn of a round join's polygon (0: arcs as the toolkit cuts them)
-  explicit Pen(double halfWidth, double joinArcSag = 0.0)
-      : h(halfWidth), invH2(1.0 / (halfWidth * halfWidth)) {
+  double arcWinBack = 1.0;  // share of its chords' loss the polygon's corners win back (see areaArc)
+  explicit Pen(double halfWidth, double joinArcSag = 0.0, double joinWinBack = 1.0)
+      : h(halfWidth), invH2(1.0 / (halfWidth * halfWidth)), arcWinBack(joinWinBack) {
     const double q = 1.0 - kArcTolerance / halfWidth;
     flat = q <= 0 ? -1.0 : q * q;
     if (joinArcSag > 0 && halfWidth <= 1.0) {
@@ -452,7 +453,9 @@ void sinCosSmall(double t, double& sn, double& cs) {
 // of equal turns of at most `step`, from where the contour stands. Its
 // inner corners lie at one distance from c, chosen so that the polygon
 // covers the sector's own area: a chord loses the segment between it and
-// the arc, the corners pushed out win it back on either side.
+// the arc, the corners pushed out win it back on either side (winBack
+// under 1: the corners pushed out only that share of the way, which for a
+// join of two turns wins back just that share of the loss).
 // (The turn's count and size come from multiplying by reciprocals: the
 // step's is worked out beside the angles, the count's is a table; two
 // divisions in a row were the longest wait of a join.)
@@ -465,7 +468,7 @@ struct Reciprocals {
 };
 constexpr Reciprocals kReciprocal;
 
-void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double invStep) {
+void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double invStep, double winBack) {
   // (Rounded up through an integer: the sweep's count of turns is small.)
   const double turns = sweep * invStep - 1e-9;
   const int whole = static_cast<int>(turns);
@@ -483,6 +486,7 @@ void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double invSte
       const double m = (n - 2) * st;
       R = r * (std::sqrt(st * st + m * sweep) - st) / m;
     }
+    if (winBack != 1.0) R = r + winBack * (R - r);
     Pt v = a;
     for (int i = 1; i < n; ++i) {
       v = Pt{v.x * ct - v.y * st, v.x * st + v.y * ct};
@@ -500,7 +504,7 @@ void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double invSte
 // join), from where the contour stands. The angles are never computed:
 // they are compared as pseudo-angles, and each cubic's handles come from
 // the cosine and sine of its turn (the dot and cross products of its ends).
-void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0) {
+void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0, double winBack = 1.0) {
   if (areaStep > 0) {
     // The sweep is the difference of the two directions' angles
     // (anticlockwise from east as seen, in [0, 2 pi)): the one angle
@@ -518,7 +522,7 @@ void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0)
     const double sweep = bSmaller ? (d > 0 ? d : d + 2.0 * M_PI) : (d < 0 ? -d : 2.0 * M_PI - d);
     const double ab = 2.0 * dot(a, b);
     const Pt endDir = bSmaller ? b : Pt{ab * a.x - b.x, ab * a.y - b.y};
-    areaArc(k, c, r, a, endDir, sweep, invStep);
+    areaArc(k, c, r, a, endDir, sweep, invStep, winBack);
     return;
   }
   const double pa = pseudoAngle(a), pb = pseudoAngle(b);
@@ -633,7 +637,7 @@ void join(Contour& k, const Pt& p, const Seg& a, const Seg& b, const Pen& pen, c
       if (st.join == Join::Round) {
         // The toolkit's round join: from the first offset, clockwise as
         // seen by the difference of the two directions' angles.
-        roundJoinArc(k, p, h, a.u, b.u, pen.arcStep);
+        roundJoinArc(k, p, h, a.u, b.u, pen.arcStep, pen.arcWinBack);
         k.lineTo(B);
         break;
       }
@@ -704,7 +708,7 @@ void cap(Contour& k, Cap c, Pt p, const Seg& s, const Pen& pen) {
 
 void strokeSubpath(const Pt* pts, const std::uint8_t* smooth, int count, bool closed, const StrokeStyle& st,
                    EdgeList& out, std::vector<Pt>& ps, std::vector<std::uint8_t>& sm, std::vector<Seg>& segs) {
-  const Pen pen(st.width * 0.5, st.joinArcSag);
+  const Pen pen(st.width * 0.5, st.joinArcSag, st.joinWinBack);
   const double h = pen.h;
   ps.clear();
   sm.clear();
@@ -1185,7 +1189,7 @@ bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap f
 // loops; open: round the end cap and back, the start cap closing it).
 void strokeCurvedSubpath(const Pt* pts, int count, const Outline::Curve* curves, int curveCount, std::uint32_t base,
                          bool closed, const StrokeStyle& st, EdgeList& out, std::vector<Piece>& pieces) {
-  const Pen pen(st.width * 0.5, st.joinArcSag);
+  const Pen pen(st.width * 0.5, st.joinArcSag, st.joinWinBack);
   pieces.clear();
   int ci = 0;
   for (int i = 0; i + 1 < count;) {

@@ -106,6 +106,12 @@ struct StrokeStyle {
   // are, as the toolkit draws it). Coverage is area: a thin pen's join then
   // takes fewer edges for much the same pixels.
   double joinArcSag = 0.0;
+  // The share of what those chords lose that the pushed out corners win
+  // back (1: all of it, the sector's own area). The toolkit lays the arc of
+  // a pen of a pixel and a half or so in a few chords of its own, well
+  // inside the circle: a share under 1 matches its painting closer, and
+  // leaves the chords room to lie further in for fewer edges.
+  double joinWinBack = 1.0;
 };
 
 struct Edge {

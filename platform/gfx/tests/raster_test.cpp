@@ -1406,6 +1406,86 @@ TEST(Raster, ThinRoundJoinsOfSeveralTurnsKeepTheSectorsAreaToTheMillionth) {
       }
 }
 
+// A join whose corners win back only a share of what its chords lose (as
+// smoothed pens of a pixel and a half are drawn, to match the toolkit's own
+// chords) covers the chords' polygon and that share of the rest of the
+// sector: exactly for joins of two turns, within a few thousandths of a
+// square pixel for more. Its corners lie between the circle and the corners
+// of the polygon that keeps the sector's area; with its chords allowed
+// further in, joins of up to 160 degrees take two turns, and every join of
+// the table fewer edges than at the usual sag.
+TEST(Raster, ThinRoundJoinsWinBackTheirShareOfTheChordsLoss) {
+  using gfx_raster::Pt;
+  auto areaOf = [](const gfx_raster::EdgeList& e) {
+    double a = 0;
+    for (const gfx_raster::Edge& d : e.edges()) a += 0.5 * (d.x0 + d.x1 - 1000.0) * (d.y1 - d.y0);
+    return a;
+  };
+  auto farthest = [](const gfx_raster::EdgeList& e, Pt c, double limit) {
+    double far = 0;
+    for (const gfx_raster::Edge& d : e.edges())
+      for (const Pt p : {Pt{d.x0, d.y0}, Pt{d.x1, d.y1}}) {
+        const double r = std::hypot(p.x - c.x, p.y - c.y);
+        if (r < limit) far = std::max(far, r);
+      }
+    return far;
+  };
+  constexpr double kSag = 0.152, kShare = 0.78;
+  std::size_t fewer = 0, usual = 0;
+  for (const double width : {1.1, 1.3, 1.5})
+    for (double heading = 4.1; heading < 360.0; heading += 37.0)
+      for (const double turn : {-170.0, -158.0, -144.0, -100.0, -60.0, 60.0, 100.0, 144.0, 158.0, 170.0}) {
+        const double h = width / 2, L = 40.0;
+        const Pt c{500.3, 500.7};
+        const TurningLine t = Turning(c, heading, turn, L, width);
+        gfx_raster::StrokeStyle st = t.pen;
+        st.joinArcSag = kSag;
+        auto edges = [&](double share, gfx_raster::EdgeList& out) {
+          st.joinWinBack = share;
+          gfx_raster::AppendStrokeEdges(t.line, st, out);
+        };
+        gfx_raster::EdgeList chords, sector, shared, atUsualSag;
+        edges(0.0, chords);
+        edges(1.0, sector);
+        edges(kShare, shared);
+        st.joinArcSag = 0.08;
+        st.joinWinBack = 1.0;
+        gfx_raster::AppendStrokeEdges(t.line, st, atUsualSag);
+        st.joinArcSag = kSag;
+        SCOPED_TRACE(testing::Message() << "width " << width << ", heading " << heading << ", turn " << turn);
+        ASSERT_EQ(shared.edges().size(), sector.edges().size());
+        // The join's count of turns: one chord more than a bevel's for each
+        // turn after the first.
+        gfx_raster::EdgeList bevel;
+        st.join = gfx_raster::Join::Bevel;
+        gfx_raster::AppendStrokeEdges(t.line, st, bevel);
+        st.join = gfx_raster::Join::Round;
+        const int turns = static_cast<int>(shared.edges().size() - bevel.edges().size()) + 1;
+        ASSERT_GE(turns, 1);
+        const double a0 = std::fabs(areaOf(chords)), a1 = std::fabs(areaOf(sector));
+        const double a = std::fabs(areaOf(shared)), expected = a0 + kShare * (a1 - a0);
+        const double rShared = farthest(shared, c, 2.0 * h), rSector = farthest(sector, c, 2.0 * h);
+        if (turns == 1) {
+          // A single chord: nothing to push out.
+          EXPECT_NEAR(a, a0, 1e-9);
+        } else {
+          // The chords lose a share of the sector's area worth measuring.
+          EXPECT_GT(a1 - a0, 0.002);
+          EXPECT_NEAR(a, expected, turns == 2 ? 1e-8 : 4e-3);
+          EXPECT_GT(rShared, h + 0.01);
+          EXPECT_LT(rShared, rSector - 0.01);
+        }
+        EXPECT_LE(shared.edges().size(), atUsualSag.edges().size());
+        if (std::fabs(turn) >= 144.0 && std::fabs(turn) <= 158.0 && width <= 1.3) {
+          // Two turns: two edges for the arc, against three at the usual sag.
+          EXPECT_EQ(shared.edges().size() + 1, atUsualSag.edges().size());
+        }
+        fewer += shared.edges().size();
+        usual += atUsualSag.edges().size();
+      }
+  EXPECT_LT(fewer, usual);
+}
+
 // Shapes piled many deep, painted in bands of a batch, lay the bytes of
 // painting every call at once in order: with translucent fills, plain
 // edges, curves and wide pens among them.
