@@ -31,17 +31,18 @@ void AdviseLargePages(const void* p, std::size_t bytes) {
 #endif
 }
 
-void PrepareForWriting(const void* p, std::size_t bytes) {
+bool PrepareForWriting(const void* p, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
   constexpr std::uintptr_t kPage = 4096;
-  if (p == nullptr || bytes < 2 * kPage) return;
+  if (p == nullptr || bytes < 2 * kPage) return false;
   const auto start = reinterpret_cast<std::uintptr_t>(p);
   const std::uintptr_t from = (start + kPage - 1) & ~(kPage - 1);
   const std::uintptr_t to = (start + bytes) & ~(kPage - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  return to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
 #else
   (void)p;
   (void)bytes;
+  return false;
 #endif
 }
 
@@ -78,11 +79,9 @@ void ReserveHeapOnLargePages(std::size_t bytes, std::size_t readyBytes) {
   // allocations are carved out of it. Should the heap give the room back
   // meanwhile, the call only fails.
   if (readyBytes > 0 && !merged.empty()) {
-    constexpr std::uintptr_t kPage = 4096;
-    const std::uintptr_t from = (merged.front().first + kPage - 1) & ~(kPage - 1);
-    const std::uintptr_t to = std::min(merged.front().second, from + readyBytes) & ~(kPage - 1);
-    if (to > from)
-      std::thread([from, to] { madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE); }).detach();
+    const std::uintptr_t from = merged.front().first;
+    const std::size_t ready = std::min<std::size_t>(merged.front().second - from, readyBytes);
+    std::thread([from, ready] { PrepareForWriting(reinterpret_cast<const void*>(from), ready); }).detach();
   }
 #endif
 }

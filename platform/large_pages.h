@@ -39,7 +39,10 @@ void ReserveHeapOnLargePages(std::size_t bytes, std::size_t readyBytes = 0);
 // before they are first written: a page first written costs a fault of its
 // own, several times what it costs here (nothing for pages already there;
 // nothing where the system does not offer it). For room about to be filled.
-void PrepareForWriting(const void* p, std::size_t bytes);
+// True when the system made them ready; false where it does not offer it or
+// refused (the pages are then faulted in as they are written), or for less
+// than two pages (not worth a call).
+bool PrepareForWriting(const void* p, std::size_t bytes);
 
 // Reserves room for n elements; fresh room is made ready for writing
 // (PrepareForWriting) up to `filled` elements.

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/large_pages.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -202,11 +204,9 @@ class MaskStore {
       }
     }
     if (p) {
-#if defined(MADV_POPULATE_WRITE)
-      if (madvise(p, kStoreBlock, MADV_POPULATE_WRITE) == 0) return p;
-#endif
-      // Without that call, written a byte per page here (as the mapping
-      // below puts them in place).
+      if (platform::PrepareForWriting(p, kStoreBlock)) return p;
+      // Where the system does not make them ready, written a byte per page
+      // here (as the mapping below puts them in place).
       for (std::size_t i = 0; i < kStoreBlock; i += 4096) static_cast<volatile char*>(p)[i] = 0;
       return p;
     }
@@ -230,9 +230,7 @@ class MaskStore {
     const std::uintptr_t from = (at + kLargePage - 1) & ~(kLargePage - 1);
     if (from > at) munmap(raw, from - at);
     if (at + kLargePage > from) munmap(reinterpret_cast<void*>(from + kStretch), at + kLargePage - from);
-#if defined(MADV_HUGEPAGE)
-    madvise(reinterpret_cast<void*>(from), kStretch, MADV_HUGEPAGE);
-#endif
+    platform::AdviseLargePages(reinterpret_cast<const void*>(from), kStretch);
     m_stretchAt = reinterpret_cast<char*>(from);
     m_stretchEnd = m_stretchAt + kStretch;
   }
