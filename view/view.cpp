@@ -165,8 +165,10 @@ int SView::DevToDocY(int y) const { return SCalcul::Round((m_flipH - y) * m_sy) 
 CPoint SView::DevToDoc(int x, int y) const { return CPoint(DevToDocX(x), DevToDocY(y)); }
 
 CPoint SView::DocToDev(int x, int y) const {
-  return CPoint(RoundToPixel((static_cast<double>(x) - m_ox) / SafeScale(m_sx)),
-                m_flipH - RoundToPixel((static_cast<double>(y) - m_oy) / SafeScale(m_sy)));
+  const CPoint in(x, y);
+  CPoint out;
+  DocToDevPoints(DocToDevMapping(), &in, 1, &out);
+  return out;
 }
 
 void DocToDevPoints(const DevMapping& m, const CPoint* in, std::size_t n, CPoint* out) {
