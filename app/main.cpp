@@ -13,6 +13,7 @@
 #include "app/shell/application.h"
 #include "app/shell/child_frame.h"
 #include "app/shell/main_frame.h"
+#include "document/drawing_room.h"
 #include "fonts/installed_fonts.h"
 #include "platform/large_pages.h"
 #include "platform/strings_ahead.h"
@@ -64,10 +65,9 @@ class CloseWhenShown : public QObject {
   bool closed_ = false;
 };
 
-// The drawings named on the command line: their room on large pages is made
-// ready on another thread while the toolkit and the window start, as the
-// opening of each would make it ready while the file is read (the same
-// room, about twice the file, found ready then).
+// The drawings named on the command line: their room is made ready on
+// another thread while the toolkit and the window start, found ready when
+// each is opened.
 void ReadyRoomForNamedDrawings(int argc, char** argv) {
   std::uintmax_t bytes = 0;
   for (int i = 1; i < argc; ++i) {
@@ -80,7 +80,7 @@ void ReadyRoomForNamedDrawings(int argc, char** argv) {
       if (!ec) bytes += size;
     }
   }
-  if (bytes > 0) platform::ReserveHeapOnLargePages(static_cast<std::size_t>(bytes) * 2, static_cast<std::size_t>(bytes) * 2);
+  if (bytes > 0) ReadyRoomForDrawing(bytes);
 }
 
 }  // namespace

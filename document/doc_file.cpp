@@ -8,6 +8,7 @@
 
 #include "document/archive_util.h"
 #include "document/doc.h"
+#include "document/drawing_room.h"
 #include "document/doc_util.h"
 #include "document/undo_record.h"
 #include "elements/format_level.h"
@@ -196,6 +197,11 @@ BOOL SDoc::OpenImageFile(const CString& path) {
   return TRUE;
 }
 
+void ReadyRoomForDrawing(std::uintmax_t fileBytes) {
+  const auto room = static_cast<std::size_t>(fileBytes) * 2;
+  platform::ReserveHeapOnLargePages(room, room);
+}
+
 BOOL SDoc::OnOpenDocument(const CString& path) {
   const CString ext = path.Right(3);
   std::error_code ec;
@@ -217,15 +223,9 @@ BOOL SDoc::OnOpenDocument(const CString& path) {
   m_redoSteps = 0;
   m_undoLabels.clear();
 
-  // A large drawing becomes many small blocks of memory, about one and a half
-  // times the file's size in all: they are carved out of room on large pages,
-  // which fills for the first time at a fraction of the page faults. The
-  // whole room is made ready on another thread while the file is read: what
-  // the drawing leaves of it goes to the outlines of its first frame, which
-  // then finds its pages ready instead of clearing them on the way.
+  // The room the drawing is read into, made ready while the file is read.
   const std::uintmax_t fileBytes = std::filesystem::file_size(file, ec);
-  if (!ec)
-    platform::ReserveHeapOnLargePages(static_cast<std::size_t>(fileBytes) * 2, static_cast<std::size_t>(fileBytes) * 2);
+  if (!ec) ReadyRoomForDrawing(fileBytes);
 
   // The file is read as it is parsed, through the archive's buffer: no copy
   // of the whole file is made first.
