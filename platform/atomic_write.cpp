@@ -7,16 +7,19 @@
 #include "platform/exceptions.h"
 #include "platform/file.h"
 
-void WriteBytesAtomically(const std::filesystem::path& target, const void* data, std::size_t size) {
+void WriteBytesAtomically(const std::filesystem::path& target, const void* data, std::size_t size, SyncToDisk sync) {
   const auto* bytes = static_cast<const BYTE*>(data);
-  WriteFileAtomically(target, [&](CFile& f) {
-    std::size_t done = 0;
-    while (done < size) {
-      const UINT chunk = static_cast<UINT>(std::min<std::size_t>(size - done, 1u << 30));
-      f.Write(bytes + done, chunk);
-      done += chunk;
-    }
-  });
+  WriteFileAtomically(
+      target,
+      [&](CFile& f) {
+        std::size_t done = 0;
+        while (done < size) {
+          const UINT chunk = static_cast<UINT>(std::min<std::size_t>(size - done, 1u << 30));
+          f.Write(bytes + done, chunk);
+          done += chunk;
+        }
+      },
+      sync);
 }
 
 bool CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to) {

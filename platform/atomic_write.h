@@ -4,12 +4,16 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "platform/file.h"
+
 // Writes the bytes to the target through a temporary file in the same
 // folder that is renamed over it once all is written (AtomicFileWriter of
 // file.h); a block of any size goes in pieces the file layer takes. Throws
 // CFileException; after a failure the target is as it was and no temporary
-// file is left.
-void WriteBytesAtomically(const std::filesystem::path& target, const void* data, std::size_t size);
+// file is left. SyncToDisk::kNo for files that are only a cache: the same
+// rename, without waiting for the disk.
+void WriteBytesAtomically(const std::filesystem::path& target, const void* data, std::size_t size,
+                          SyncToDisk sync = SyncToDisk::kYes);
 
 // Copies the file `from` over `to` through the same writer: whole or not at
 // all. False when the source is no file or the copy failed (the target is

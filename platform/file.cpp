@@ -484,7 +484,8 @@ std::optional<std::filesystem::path> FindPathNoCase(const std::filesystem::path&
 
 // ---------------------------------------------------------------- atomic writing
 
-AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target) : m_target(target) {
+AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target, SyncToDisk sync)
+    : m_target(target), m_sync(sync) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string templ = (folder / ("." + target.filename().string() + ".tmpXXXXXX")).string();
   const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
@@ -515,13 +516,14 @@ AtomicFileWriter::~AtomicFileWriter() {
 
 void AtomicFileWriter::Commit() {
   if (m_done) return;
-  m_file.Flush();
+  if (m_sync == SyncToDisk::kYes) m_file.Flush();
   m_file.Close();
   if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
     const int err = errno;
     throw CFileException(CFileException::CauseFromErrno(err), err, CStringFromPath(m_target));
   }
   m_done = true;
+  if (m_sync == SyncToDisk::kNo) return;
   // Make the rename itself durable.
   const fs::path folder = m_target.has_parent_path() ? m_target.parent_path() : fs::path(".");
   const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -531,8 +533,9 @@ void AtomicFileWriter::Commit() {
   }
 }
 
-void WriteFileAtomically(const std::filesystem::path& target, const std::function<void(CFile&)>& writer) {
-  AtomicFileWriter w(target);
+void WriteFileAtomically(const std::filesystem::path& target, const std::function<void(CFile&)>& writer,
+                         SyncToDisk sync) {
+  AtomicFileWriter w(target, sync);
   writer(w.File());
   w.Commit();
 }

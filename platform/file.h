@@ -213,17 +213,26 @@ class CFileFind {
 // component (the exact path first); nothing when there is none.
 std::optional<std::filesystem::path> FindPathNoCase(const std::filesystem::path& path);
 
+// Whether a commit waits until the file and its folder are on the disk
+// (fsync of both) before it returns. Without, the file is still replaced
+// whole by the rename, but a crash of the system soon after may lose the new
+// file: for files that are only a cache, made again when missing, where a
+// few hundred of them written at once would each wait for the disk.
+enum class SyncToDisk { kYes, kNo };
+
 // Writes a file through a temporary file in the same folder; the target is
 // replaced by a rename only after Commit, so a failure leaves it untouched.
 class AtomicFileWriter {
  public:
-  explicit AtomicFileWriter(const std::filesystem::path& target);  // throws CFileException
+  // Throws CFileException.
+  explicit AtomicFileWriter(const std::filesystem::path& target, SyncToDisk sync = SyncToDisk::kYes);
   ~AtomicFileWriter();  // removes the temporary file unless committed
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
   CFile& File() { return m_file; }
-  // Flushes to disk and renames over the target; throws CFileException.
+  // Flushes to disk (unless SyncToDisk::kNo) and renames over the target;
+  // throws CFileException.
   void Commit();
   const std::filesystem::path& TempPath() const { return m_temp; }
 
@@ -231,9 +240,11 @@ class AtomicFileWriter {
   std::filesystem::path m_target;
   std::filesystem::path m_temp;
   CFile m_file;
+  SyncToDisk m_sync;
   bool m_done = false;
 };
 
 // Convenience: writes the target through writer(file) atomically. Exceptions
 // from the writer leave the target as it was and are passed on.
-void WriteFileAtomically(const std::filesystem::path& target, const std::function<void(CFile&)>& writer);
+void WriteFileAtomically(const std::filesystem::path& target, const std::function<void(CFile&)>& writer,
+                         SyncToDisk sync = SyncToDisk::kYes);

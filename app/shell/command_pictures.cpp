@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/atomic_write.h"
+#include "platform/exceptions.h"
 #include "platform/paths.h"
 
 namespace pavrino::app {
@@ -145,7 +147,9 @@ class DrawnPictureStore {
   }
 
   // Written whole under another name, then renamed: a run reading it at the
-  // same time sees the file complete or not at all.
+  // same time sees the file complete or not at all. Not waited for on the
+  // disk: a first start writes a few hundred of them, and one lost is drawn
+  // again. A picture that cannot be kept is drawn again by the next run.
   static void Write(const std::filesystem::path& file, const QImage& image) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
@@ -156,12 +160,10 @@ class DrawnPictureStore {
     std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
     const std::size_t row = static_cast<std::size_t>(image.width()) * 4;
     for (int y = 0; y < image.height(); ++y) bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)), row);
-    const std::string temp = file.string() + ".part" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    ::close(fd);
-    if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) ::unlink(temp.c_str());
+    try {
+      WriteBytesAtomically(file, bytes.data(), bytes.size(), SyncToDisk::kNo);
+    } catch (const CFileException&) {
+    }
   }
 
   std::unordered_map<std::string, QImage> kept_;

@@ -1,5 +1,6 @@
 #include "platform/file.h"
 #include "platform/atomic_write.h"
+#include "platform/tests/fsync_count.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -226,6 +227,46 @@ TEST(AtomicWrite, BytesReplaceTheTargetWhole) {
   EXPECT_EQ(fs::file_size(target), 0u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   EXPECT_THROW(WriteBytesAtomically(dir / "none" / "x", bytes.data(), bytes.size()), CFileException);
+}
+
+// The writer waits for the disk (the file, then its folder once renamed)
+// unless told not to; either way the target is replaced whole, and a failed
+// write leaves it as it was with no temporary beside it.
+TEST(AtomicWrite, WaitsForTheDiskUnlessToldNot) {
+  struct Case {
+    const char* name;
+    SyncToDisk sync;
+    int fsyncs;  // for one write
+  };
+  const Case cases[] = {{"synced", SyncToDisk::kYes, 2}, {"not_synced", SyncToDisk::kNo, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = Scratch((std::string("atomic_sync_") + c.name).c_str());
+    const fs::path target = dir / "picture.px";
+    Touch(target, "an older and longer picture");
+    ::chmod(target.c_str(), 0640);
+    fsync_count::Watch watch(dir);
+    WriteBytesAtomically(target, "new bytes", 9, c.sync);
+    EXPECT_EQ(Slurp(target), "new bytes");
+    EXPECT_EQ(watch.Count(), c.fsyncs);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    WriteFileAtomically(target, [](CFile& f) { f.Write("by the writer", 13); }, c.sync);
+    EXPECT_EQ(Slurp(target), "by the writer");
+    EXPECT_EQ(watch.Count(), 2 * c.fsyncs);
+    EXPECT_THROW(WriteFileAtomically(
+                     target,
+                     [](CFile& f) {
+                       f.Write("partial", 7);
+                       throw CArchiveException(CArchiveException::genericException);
+                     },
+                     c.sync),
+                 CArchiveException);
+    EXPECT_EQ(Slurp(target), "by the writer");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_THROW(WriteBytesAtomically(dir / "none" / "x", "1", 1, c.sync), CFileException);
+    EXPECT_EQ(watch.Count(), 2 * c.fsyncs);  // nothing waited for after a failure
+  }
 }
 
 // A copy to a new file: made once, never over a file already there, and no

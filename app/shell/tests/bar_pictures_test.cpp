@@ -23,6 +23,7 @@
 #include "app/shell/main_frame.h"
 #include "app/shell/standard_icons.h"
 #include "app/testing/gui_support.h"
+#include "platform/tests/fsync_count.h"
 
 namespace pavrino::app {
 namespace {
@@ -180,15 +181,29 @@ TEST(BarPictures, DrawnPicturesAreKeptForTheNextRunByTheirFilesBytes) {
       Argb(QApplication::style()->generatedIconPixmap(QIcon::Disabled, QPixmap::fromImage(drawn), &opt).toImage());
   auto shown = [&](QIcon::Mode mode) { return Argb(CommandPicture(id).pixmap(size, mode).toImage()); };
 
-  // A first run draws the pictures and keeps them.
+  // A first run draws the pictures and keeps them, without waiting for the
+  // disk: they are only a cache.
   const fs::path first = box.dir / "cache_first";
+  fs::create_directories(first);
   {
     EnvSet cache("XDG_CACHE_HOME", first.string());
+    fsync_count::Watch watch(first);
     EXPECT_EQ(shown(QIcon::Normal), drawn);
     EXPECT_EQ(shown(QIcon::Disabled), greyed);
+    EXPECT_EQ(watch.Count(), 0);
   }
   const std::vector<fs::path> kept = KeptFiles(first);
-  ASSERT_EQ(kept.size(), 2u);  // the picture and its greyed picture
+  ASSERT_EQ(kept.size(), 2u);  // the picture and its greyed picture, no temporary beside them
+  for (const fs::path& f : kept) {
+    // The name's key, then the magic, the size and the premultiplied pixels.
+    EXPECT_EQ(f.extension(), ".px");
+    EXPECT_EQ(fs::file_size(f), 16u + 24u * 24u * 4u);
+    std::ifstream in(f, std::ios::binary);
+    char head[16] = {};
+    in.read(head, sizeof head);
+    EXPECT_EQ(std::string(head, 8), "PVPICT01");
+    EXPECT_EQ(std::string(head + 8, 8), std::string("\x18\0\0\0\x18\0\0\0", 8));
+  }
 
   struct Case {
     const char* name;
