@@ -278,9 +278,11 @@ struct Profile {
   off_t loadedSize = -1;
   bool loaded = false;
   struct timespec checkedAt {};  // when the file was last looked at
-  // Writes held back while a ProfileWriteBatch lives.
+  // Writes held back while a ProfileWriteBatch lives, and whether writing
+  // them failed since the outermost batch began.
   int batchDepth = 0;
   bool pending = false;
+  bool batchFailed = false;
 
   fs::path FilePath() const {
     if (!folderOverride.empty()) return folderOverride / "profile.ini";
@@ -364,7 +366,9 @@ struct Profile {
 
   bool WritePending() {
     pending = false;
-    return Save();
+    const bool ok = Save();
+    if (!ok) batchFailed = true;
+    return ok;
   }
 
   bool Save() {
@@ -384,13 +388,19 @@ Profile& TheProfile() {
 ProfileWriteBatch::ProfileWriteBatch() {
   Profile& p = TheProfile();
   std::lock_guard<std::mutex> lock(p.lock);
-  ++p.batchDepth;
+  if (p.batchDepth++ == 0) p.batchFailed = false;
 }
 
-ProfileWriteBatch::~ProfileWriteBatch() {
+ProfileWriteBatch::~ProfileWriteBatch() { End(); }
+
+bool ProfileWriteBatch::End() {
+  if (m_ended) return m_ok;
+  m_ended = true;
   Profile& p = TheProfile();
   std::lock_guard<std::mutex> lock(p.lock);
   if (--p.batchDepth == 0 && p.pending) p.WritePending();
+  m_ok = !p.batchFailed;
+  return m_ok;
 }
 
 void SetProfileFolder(const std::filesystem::path& folder) {

@@ -33,13 +33,22 @@ BOOL WriteProfileBinary(const char* section, const char* entry, const BYTE* data
 // Settings written together: while one lives, the writes are read back at
 // once but kept in memory, and the file is replaced once, when the last one
 // ends (instead of once per value written). A write then reports success
-// before the file is written.
+// before the file is written: End says whether the file was written.
 class ProfileWriteBatch {
  public:
   ProfileWriteBatch();
-  ~ProfileWriteBatch();
+  ~ProfileWriteBatch();  // ends the batch unless End did
   ProfileWriteBatch(const ProfileWriteBatch&) = delete;
   ProfileWriteBatch& operator=(const ProfileWriteBatch&) = delete;
+
+  // Ends the batch (the last one to end writes the file); false when a
+  // write of the batch failed, the values then not in the file. A batch
+  // inside another reports what failed so far. Called again, the same answer.
+  bool End();
+
+ private:
+  bool m_ended = false;
+  bool m_ok = true;
 };
 
 // Where the profile lives; an empty folder restores the default.

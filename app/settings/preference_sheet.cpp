@@ -29,6 +29,7 @@
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
 #include "platform/message.h"
+#include "platform/profile.h"
 #include "text/text_settings.h"
 
 namespace pavrino::app {
@@ -844,8 +845,14 @@ void CPreferenceSheet::accept() {
       return;
     }
   }
-  for (std::size_t i = 0; i < pages_.size(); ++i)
-    if (visited_[i]) pages_[i]->Store();
+  {
+    // The settings file replaced once for all the pages; one that cannot be
+    // written is reported.
+    ProfileWriteBatch batch;
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+      if (visited_[i]) pages_[i]->Store();
+    EndSettingsBatch(batch);
+  }
   QDialog::accept();
 }
 

@@ -391,8 +391,11 @@ int COstravineApp::ExitInstance() {
   if (QClipboard* cb = QGuiApplication::clipboard(); cb && cb->ownsClipboard()) cb->clear();
   StoreCurrentColors();
   {
+    // The user's choices of the run: a settings file that cannot be
+    // written is reported.
     ProfileWriteBatch batch;
     Prefs().Save(ProgramProfile());
+    EndSettingsBatch(batch);
   }
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+class ProfileWriteBatch;
+
 namespace pavrino::app {
 
 class ProfileStore {
@@ -45,5 +47,10 @@ class MemoryProfile : public ProfileStore {
 ProfileStore& ProgramProfile();
 // Replaces the program's profile (tests; nullptr restores the platform one).
 void SetProgramProfile(ProfileStore* store);
+
+// Ends a batch of the user's settings written together and, when they did
+// not reach the settings file, says so in a message box, as other files that
+// cannot be written are reported; false then.
+bool EndSettingsBatch(::ProfileWriteBatch& batch);
 
 }  // namespace pavrino::app

@@ -1,5 +1,7 @@
 #include "app/shell/profile_port.h"
 
+#include "app/shell/texts.h"
+#include "platform/message.h"
 #include "platform/profile.h"
 
 namespace pavrino::app {
@@ -36,5 +38,13 @@ ProfileStore& ProgramProfile() {
 }
 
 void SetProgramProfile(ProfileStore* store) { g_override = store; }
+
+bool EndSettingsBatch(::ProfileWriteBatch& batch) {
+  if (batch.End()) return true;
+  std::string text = AppText(kStrSettingsNotWritten);
+  if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, ProfileFilePath().string());
+  AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
 
 }  // namespace pavrino::app

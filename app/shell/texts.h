@@ -25,5 +25,6 @@ inline constexpr unsigned int kStrUntitled = 90008;
 inline constexpr unsigned int kStrEnterNumber = 90009;
 inline constexpr unsigned int kStrRangeMessage = 90010;
 inline constexpr unsigned int kStrAllFiles = 90011;
+inline constexpr unsigned int kStrSettingsNotWritten = 90012;  // "... written to %s ..."
 
 }  // namespace pavrino::app

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -238,6 +239,61 @@ TEST(Profile, FailedWriteReportsFalseAndKeepsTheFile) {
   EXPECT_FALSE(WriteProfileInt("S", "A", 2));
   SetProfileFolder(pf.dir);
   EXPECT_EQ(GetProfileInt("S", "A", 0), 1u);
+}
+
+// A batch says at its end whether what it held reached the file: a failed
+// write is no success, whether it came at the end or when the folder
+// changed inside the batch; a batch inside another tells what failed so far.
+TEST(Profile, ABatchTellsWhetherItsWritesReachedTheFile) {
+  ProfileFolder pf("batch_end");
+  const fs::path blocked = pf.dir / "blocked";  // a file where the folder should be
+  std::ofstream(blocked) << "x";
+  struct Case {
+    const char* name;
+    std::function<void()> inside;  // done inside the batch, the folder at first `folder`
+    bool blockedFolder;
+    bool written;
+  };
+  const Case cases[] = {
+      {"written", [] { EXPECT_TRUE(WriteProfileInt("S", "A", 2)); }, false, true},
+      {"nothing to write", [] { EXPECT_EQ(GetProfileInt("S", "A", 0), 2u); }, false, true},
+      {"failed at the end", [] { EXPECT_TRUE(WriteProfileInt("S", "A", 3)); }, true, false},
+      {"failed when the folder changed",
+       [&] {
+         EXPECT_TRUE(WriteProfileInt("S", "A", 4));
+         SetProfileFolder(pf.dir);
+         EXPECT_EQ(GetProfileInt("S", "A", 0), 2u);  // the held value went nowhere
+       },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetProfileFolder(c.blockedFolder ? blocked : pf.dir);
+    ProfileWriteBatch batch;
+    c.inside();
+    EXPECT_EQ(batch.End(), c.written);
+    EXPECT_EQ(batch.End(), c.written);  // asked again
+  }
+  SetProfileFolder(pf.dir);
+  EXPECT_EQ(GetProfileInt("S", "A", 0), 2u);
+
+  // Inside another batch: nothing failed yet when the inner one ends.
+  SetProfileFolder(blocked);
+  {
+    ProfileWriteBatch outer;
+    {
+      ProfileWriteBatch inner;
+      EXPECT_TRUE(WriteProfileInt("S", "A", 5));
+      EXPECT_TRUE(inner.End());
+    }
+    EXPECT_FALSE(outer.End());
+  }
+  // The next batch starts afresh.
+  SetProfileFolder(pf.dir);
+  ProfileWriteBatch next;
+  EXPECT_TRUE(WriteProfileInt("S", "A", 6));
+  EXPECT_TRUE(next.End());
+  EXPECT_EQ(GetProfileInt("S", "A", 0), 6u);
 }
 
 // Runs only inside the child process started by the test below.

@@ -12,6 +12,10 @@
 #include <QTabWidget>
 #include <QRegularExpression>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "app/shell/app_settings.h"
 #include "app/shell/bars.h"
@@ -24,6 +28,7 @@
 #include "elements/display_settings.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/profile.h"
 #include "view/view.h"
 
 using namespace pavrino::app;
@@ -429,4 +434,49 @@ TEST(PreferenceSheet, TheOpenDrawingShowsTheNewGridUnitAndDrawingAtOnce) {
   EXPECT_NEAR(m.captured(2).toDouble(), under.y / 10000.0, 0.0011) << pane.toStdString();
   SmoothingSetting = 1;
   Prefs().improvedDisplay = true;
+}
+
+// The choices of OK, and the run's at its end, go to the settings file;
+// a settings file that cannot be written is reported, not taken for written.
+TEST(PreferenceSheet, SettingsThatCannotBeWrittenAreReported) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    bool blocked;  // a file where the settings folder should be
+  };
+  for (const Case& c : {Case{"pref_settings_written", false}, Case{"pref_settings_blocked", true}}) {
+    SCOPED_TRACE(c.name);
+    DrawingWindow d(c.name);
+    // The platform's settings file, as the program uses it.
+    const fs::path folder = d.box.dir / "settings_here";
+    if (c.blocked) std::ofstream(folder) << "x";
+    SetProfileFolder(folder);
+    SetProgramProfile(nullptr);
+    std::string expected = AppText(kStrSettingsNotWritten);
+    ASSERT_NE(expected.find("%s"), std::string::npos);
+    expected.replace(expected.find("%s"), 2, (folder / "profile.ini").string());
+    ScopedMessageRecorder messages;
+    auto reports = [&] {
+      int n = 0;
+      for (const auto& m : messages.Messages()) n += m.text == CString::FromUtf8(expected);
+      return n;
+    };
+    auto fileHolds = [&](const std::string& line) {
+      std::ifstream in(folder / "profile.ini");
+      const std::string text((std::istreambuf_iterator<char>(in)), {});
+      return text.find(line) != std::string::npos;
+    };
+
+    WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+      Type(Control<QLineEdit>(sheet, kPrefSnap, "edit3411"), "12");
+      sheet->OkButton()->click();
+    });
+    d.Choose(cmd::kConfigSnap);
+    EXPECT_EQ(reports(), c.blocked ? 1 : 0);
+    EXPECT_EQ(fileHolds("Snap Tol=dword:0000000c"), !c.blocked);
+
+    d.app.ExitInstance();
+    EXPECT_EQ(reports(), c.blocked ? 2 : 0);
+    EXPECT_EQ(fileHolds("FirstTime=dword:00000000"), !c.blocked);
+  }
 }
