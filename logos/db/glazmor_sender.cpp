@@ -1,7 +1,6 @@
 #include "logos/db/glazmor_sender.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +10,7 @@
 #include <type_traits>
 #include <sys/stat.h>
 
+#include "platform/on_demand.h"
 #include "platform/profile.h"
 
 namespace logos {
@@ -62,11 +62,11 @@ struct Curl {
   bool ok = false;
 
   Curl() {
-    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    void* lib = platform::on_demand::Open("libcurl.so.4");
     if (!lib) return;
     bool all = true;
     auto get = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      fn = platform::on_demand::Function<std::remove_reference_t<decltype(fn)>>(lib, name);
       all = all && fn != nullptr;
     };
     get(globalInit, "curl_global_init");

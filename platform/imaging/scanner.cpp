@@ -2,13 +2,14 @@
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
 #include <type_traits>
+
+#include "platform/on_demand.h"
 
 namespace scanning {
 
@@ -33,11 +34,11 @@ struct Sane {
   bool ok = false;
 
   Sane() {
-    void* lib = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
+    void* lib = platform::on_demand::Open("libsane.so.1");
     if (!lib) return;
     bool all = true;
     auto get = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      fn = platform::on_demand::Function<std::remove_reference_t<decltype(fn)>>(lib, name);
       all = all && fn != nullptr;
     };
     get(init, "sane_init");
