@@ -31,6 +31,16 @@ using offsetcore::Winding;
 constexpr double kMaxShift = 0.05;
 constexpr int kAttempts = 4;
 
+// The nudges of a region walk: kAttempts tries with smaller and smaller
+// steps, every coordinate moved by the running offset; then as many with y
+// moved by half of it, for outlines that touch along a line the first tries
+// all move the same way (at 45 degrees).
+double NudgeStep(double step, int attempt) {
+  for (int k = 0; k < attempt % kAttempts; ++k) step *= 0.618034;
+  return step;
+}
+double NudgeShareOfY(int attempt) { return attempt < kAttempts ? 1.0 : 0.5; }
+
 long long RecordKey(int id, signed char kind) {
   return (static_cast<long long>(kind) << 40) ^ static_cast<long long>(static_cast<unsigned>(id));
 }
@@ -199,6 +209,7 @@ struct LoopRecord {
 struct RegionRun {
   std::vector<LoopRecord> loops;
   bool crossed = false;  // some outline crosses another one
+  // The walk was consistent: no loop of the region is missing.
   bool usable = false;
 };
 
@@ -257,9 +268,18 @@ class OutlineLists {
 RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nested, bool reverseLoops) {
   RegionRun run;
   CutResult cut;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+  RegionOptions opt;
+  opt.inside = rule;
+  opt.nestedGroups = nested;
+  offsetcore::RegionResult region;
+  // Outlines nudged further apart while they touch; the last try of each
+  // kind is walked even so, and a walk that comes out inconsistent (loops
+  // of the region lost) tries the next kind of nudges.
+  for (int attempt = 0; attempt < 2 * kAttempts; ++attempt) {
     cut = CutContours(source.cutInput(attempt));
-    if (!cut.degenerate) break;
+    if (cut.degenerate && attempt % kAttempts != kAttempts - 1) continue;
+    region = BuildRegion(cut.graph, opt);
+    if (!region.inconsistent) break;
   }
   const TopoGraph& g = cut.graph;
   for (const offsetcore::TopoNode& n : g.nodes)
@@ -267,11 +287,8 @@ RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nest
       run.crossed = true;
       break;
     }
-  RegionOptions opt;
-  opt.inside = rule;
-  opt.nestedGroups = nested;
-  const offsetcore::RegionResult region = BuildRegion(g, opt);
-  run.usable = true;
+  run.usable = !region.inconsistent;
+  if (!run.usable) return run;
 
   // How many pieces of the loops run along each outline.
   std::vector<int> pieces;
@@ -468,14 +485,14 @@ EPath* Boolean(EPath& A, EPath& B, Op op) {
   const double baseStep = op == Op::kIntersection ? 0.001 : 0.0001;
   const std::size_t coords = 2 * (a0.size() + b0.size()) + 2;
   auto perturb = [&](int attempt) {
-    double step = std::min(baseStep, (kMaxShift - 0.002) / coords);
-    for (int k = 0; k < attempt; ++k) step *= 0.618034;
+    const double step = NudgeStep(std::min(baseStep, (kMaxShift - 0.002) / coords), attempt);
+    const double shareOfY = NudgeShareOfY(attempt);
     double e = 0.001;
     auto move = [&](std::vector<CSuperAray>& v, const std::vector<CSuperAray>& from) {
       for (std::size_t i = 0; i < v.size(); ++i) {
         v[i].x = from[i].x + e;
         e += step;
-        v[i].y = from[i].y + e;
+        v[i].y = from[i].y + e * shareOfY;
         e += step;
       }
     };
@@ -526,6 +543,8 @@ EPath* Boolean(EPath& A, EPath& B, Op op) {
   const bool reverse = SignedArea(la.vertices) < 0;
   OutlineLists lists({RefOf(la), RefOf(lb)}, {0, 1}, perturb);
   RegionRun run = RunRegion(lists.Source(), rule, false, reverse);
+  // A region that could not be walked whole is no result: nothing changes.
+  if (!run.usable) return nullptr;
   if (!run.crossed) return containment();
 
   const int storeMode = op == Op::kUnion ? 1 : 0;
@@ -698,8 +717,8 @@ class WeldOutlines {
   // outline closed exactly.
   void Nudge(int attempt) {
     const std::size_t total = cut_.points.size();
-    double step = std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2));
-    for (int k = 0; k < attempt; ++k) step *= 0.618034;
+    const double step = NudgeStep(std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2)), attempt);
+    const double shareOfY = NudgeShareOfY(attempt);
     double e = 0.001;
     for (int c = 0; c < cut_.ContourCount(); ++c) {
       const int s = cut_.contourStart[c], t = cut_.contourStart[c + 1];
@@ -707,7 +726,7 @@ class WeldOutlines {
         std::pair<double, double>& p = cut_.points[i];
         p.first = (whole_ ? std::round(p.first) : original_[i].first) + e;
         e += step;
-        p.second = (whole_ ? std::round(p.second) : original_[i].second) + e;
+        p.second = (whole_ ? std::round(p.second) : original_[i].second) + e * shareOfY;
         e += step;
       }
       cut_.points[s] = cut_.points[t - 1];
@@ -759,6 +778,9 @@ int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inne
   const std::vector<EPath*>& sources = outlines.Sources();
   RegionRun run = RunRegion(outlines.Source(), [](const Winding& w) { return w[0] >= 1; }, true, false);
   outlines.Release();
+  // A region that could not be walked whole would lose outlines: the weld
+  // fails and the outlines stay as they are.
+  if (!run.usable) return 0;
   if (progress) progress->Step();
   if (progress && progress->PollCancel()) return 0;
 
@@ -1158,15 +1180,15 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
     total += d->vertices.size();
   }
   auto perturb = [&](int attempt) {
-    double step = std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2));
-    for (int k = 0; k < attempt; ++k) step *= 0.618034;
+    const double step = NudgeStep(std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2)), attempt);
+    const double shareOfY = NudgeShareOfY(attempt);
     double e = 0.001;
     for (std::size_t c = 0; c < outlines.size(); ++c) {
       auto& v = outlines[c]->vertices;
       for (std::size_t i = 0; i < v.size(); ++i) {
         v[i].x = original[c][i].x + e;
         e += step;
-        v[i].y = original[c][i].y + e;
+        v[i].y = original[c][i].y + e * shareOfY;
         e += step;
       }
       CloseExactly(*outlines[c]);
@@ -1182,7 +1204,7 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
   for (DoubleChemin* d : outlines) refs.push_back(RefOf(*d));
   OutlineLists lists(refs, operands, perturb);
   RegionRun run = RunRegion(lists.Source(), rule, true, false);
-  if (run.loops.empty()) return nullptr;
+  if (!run.usable || run.loops.empty()) return nullptr;
   const int storeMode = operation == 1 ? 1 : 0;
   const auto records = RecordIndex(outlines);
   auto result = std::make_unique<EPath>();

@@ -357,3 +357,54 @@ TEST(WeldOfArcs, ArcsOfTheUnionOfTwoPathsLieOnTheirCircles) {
 }
 
 }  // namespace boolean_test
+
+namespace boolean_test {
+
+// Outlines that touch along lines at 45 degrees, several copies of each:
+// the nudges that part touching outlines all move along that line at first,
+// and the walk of the region came out with loops lost (the weld gave back
+// nothing for eight outlines). The weld covers the peer's union.
+TEST(WeldOfTouchingOutlines, CoversTheirRegion) {
+  const Poly diamond{CPoint(0, 0), CPoint(10000, 10000), CPoint(0, 20000), CPoint(-10000, 10000), CPoint(0, 0)};
+  struct Case {
+    const char* name;
+    Poly other;
+  };
+  const Case cases[] = {
+      {"overlapping along an edge",
+       {CPoint(5000, 5000), CPoint(15000, -5000), CPoint(25000, 5000), CPoint(15000, 15000), CPoint(5000, 5000)}},
+      {"sharing an edge", {CPoint(0, 0), CPoint(10000, -10000), CPoint(20000, 0), CPoint(10000, 10000), CPoint(0, 0)}},
+      {"a quadrilateral on an edge",
+       {CPoint(5000, 5000), CPoint(9000, 1000), CPoint(12000, 4000), CPoint(8000, 8000), CPoint(5000, 5000)}},
+  };
+  for (const Case& c : cases) {
+    for (int copies : {1, 2, 4, 8}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(copies) + " copies");
+      EPathList outer, inner, welded, holes;
+      ClipperLib::Paths flat;
+      for (int k = 0; k < copies; ++k) {
+        for (const Poly& p : {diamond, c.other}) {
+          // Clockwise, as outer contours are handed to the weld.
+          Poly q(p.rbegin(), p.rend());
+          outer.push_back(PolygonPath(q).release());
+          flat.push_back(ToClipper(q));
+        }
+      }
+      ClipperLib::Clipper clip;
+      clip.AddPaths(flat, ClipperLib::ptSubject, true);
+      ClipperLib::Paths theirs;
+      clip.Execute(ClipperLib::ctUnion, theirs, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      const double area = std::fabs(Area(theirs));
+      EPath scratch;
+      EXPECT_TRUE(scratch.WeldElementList(nullptr, outer, inner, welded, holes));
+      double ours = 0;
+      for (EPath* p : welded) ours += std::fabs(Area(ToClipper(*p)));
+      for (EPath* p : holes) ours -= std::fabs(Area(ToClipper(*p)));
+      EXPECT_NEAR(ours, area, 1e-4 * area);
+      for (EPathList* l : {&outer, &inner, &welded, &holes})
+        for (EPath* p : *l) delete p;
+    }
+  }
+}
+
+}  // namespace boolean_test
