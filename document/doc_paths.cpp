@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -1016,18 +1017,29 @@ void SDoc::DrawPathDirections(DocView* view, CDC* dc) {
 // Open paths of the cut
 
 bool SDoc::FindNextOpenPath(DocView* view, CPoint& point, CPoint& lastPoint, bool restart, int& index) {
-  SElemList copies;
-  CollectColorCutPaths(m_elements, copies, false);
+  // The open paths of the cut as CollectColorCutPaths copies them, read in
+  // place: the drawing's order, the leaves of groups where the groups stand,
+  // pictures and origin marks left out, and every start moved as the cut
+  // moves it (to the first origin mark's anchor).
+  CPoint origin(0, 0);
+  for (SElem* e : m_elements) {
+    if (e->m_erased) continue;
+    if (CRegistre* r = AsOriginMark(e); r && r->m_originFlag == 1) {
+      origin = CPoint(r->m_anchorX, r->m_anchorY);
+      break;
+    }
+  }
   int k = 0;
   bool found = false;
   bool any = false;
-  bool stopped = false;
   CPoint lastMet;
-  for (SElem* e : copies) {
+  // True once the search stops at a path.
+  auto visit = [&](SElem* e) {
     EPath* p = AsPath(e);
-    if (!p || p->m_erased || !p->IsOpenPath() || p->m_points.empty()) continue;
+    if (!p || p->m_erased || !p->IsOpenPath() || p->m_points.empty()) return false;
     any = true;
-    const CPoint f = p->m_points.front();
+    CPoint f = p->m_points.front();
+    if (!p->m_kinds.empty()) f.Offset(-origin.x, -origin.y);
     lastMet = f;
     if (k >= index) {
       DeselectAll(view);
@@ -1036,16 +1048,33 @@ bool SDoc::FindNextOpenPath(DocView* view, CPoint& point, CPoint& lastPoint, boo
       if (restart || f != lastPoint) {
         lastPoint = f;
         index += 1;
-        stopped = true;
-        break;
+        return true;
       }
     }
     ++k;
+    return false;
+  };
+  const bool groups = s_groupOps.copyChildren && s_groupOps.count && s_groupOps.at;
+  std::function<bool(SElem*)> visitChildren = [&](SElem* g) {
+    const int n = s_groupOps.count(g);
+    for (int i = 0; i < n; ++i) {
+      SElem* c = s_groupOps.at(g, i);
+      if (!c) continue;
+      if (c->IsPicture() ? visitChildren(c) : !c->IsBitmap() && visit(c)) return true;
+    }
+    return false;
+  };
+  for (SElem* e : m_elements) {
+    if (e->m_erased) continue;
+    if (e->IsPicture()) {
+      if (groups && visitChildren(e)) break;
+      continue;
+    }
+    if (AsOriginMark(e) || e->IsBitmap()) continue;
+    if (visit(e)) break;
   }
-  DeleteListObjects(copies);
   if (found) return true;
   if (!any) return false;
-  (void)stopped;
   point = lastMet;
   index = 0;
   return true;

@@ -95,42 +95,59 @@ struct Samples20 {
   const CPoint& operator[](int i) const { return pts[i]; }
 };
 
-// The factors of EvalCubicPoints at t = k / 19, worked out once by the
-// same operations.
-struct Steps20 {
-  bool low[20];
-  double r[20], f[20];
-  Steps20() {
-    for (int k = 0; k < 20; ++k) {
-      const double t = static_cast<double>(k) / (20 - 1);
-      low[k] = t <= 0.5;
-      if (low[k]) {
-        const double u = 1 - t;
-        r[k] = t / u;
-        f[k] = u * u * u;
-      } else {
-        r[k] = (1 - t) / t;
-        f[k] = t * t * t;
-      }
+// The factors of the cubic's point at t = k / (n - 1): the point is
+// f * (the control points weighted by powers of r, Horner's way), from the
+// start for t up to 0.5 (low) and from the end past it.
+struct CubicStep {
+  bool low;
+  double r, f;
+};
+
+CubicStep CubicStepAt(int k, int n) {
+  const double t = static_cast<double>(k) / (n - 1);
+  if (t <= 0.5) {
+    const double u = 1 - t;
+    return {true, t / u, u * u * u};
+  }
+  return {false, (1 - t) / t, t * t * t};
+}
+
+// The cubic's points at t = k / (n - 1), worked out by the very operations
+// of EvalAtWeights (so the same numbers), without its loops and table; the
+// factors of step k come from step(k).
+template <class Step>
+inline void EvalCubicSteps(const CPoint* p, CPoint* out, int n, const Step& step) {
+  const double x0 = p[0].x, y0 = p[0].y, x1 = p[1].x, y1 = p[1].y;
+  const double x2 = p[2].x, y2 = p[2].y, x3 = p[3].x, y3 = p[3].y;
+  for (int k = 0; k < n; ++k) {
+    const CubicStep s = step(k);
+    double sx, sy;
+    if (s.low) {
+      sx = x0 * 1.0 + s.r * (x1 * 3.0 + s.r * (x2 * 3.0 + s.r * x3));
+      sy = y0 * 1.0 + s.r * (y1 * 3.0 + s.r * (y2 * 3.0 + s.r * y3));
+    } else {
+      sx = x3 * 1.0 + s.r * (x2 * 3.0 + s.r * (x1 * 3.0 + s.r * x0));
+      sy = y3 * 1.0 + s.r * (y2 * 3.0 + s.r * (y1 * 3.0 + s.r * y0));
     }
+    out[k] = CPoint(static_cast<int>(sx * s.f), static_cast<int>(sy * s.f));
+  }
+}
+
+// The 20 steps of the usual case (the bounds of every curve of a drawing
+// being read), worked out once.
+struct Steps20 {
+  CubicStep s[20];
+  Steps20() {
+    for (int k = 0; k < 20; ++k) s[k] = CubicStepAt(k, 20);
   }
 };
 
-void EvalCubic20(const CPoint* p, CPoint* out) {
-  static const Steps20 steps;
-  const double x0 = p[0].x, y0 = p[0].y, x1 = p[1].x, y1 = p[1].y;
-  const double x2 = p[2].x, y2 = p[2].y, x3 = p[3].x, y3 = p[3].y;
-  for (int k = 0; k < 20; ++k) {
-    const double r = steps.r[k], f = steps.f[k];
-    double sx, sy;
-    if (steps.low[k]) {
-      sx = x0 * 1.0 + r * (x1 * 3.0 + r * (x2 * 3.0 + r * x3));
-      sy = y0 * 1.0 + r * (y1 * 3.0 + r * (y2 * 3.0 + r * y3));
-    } else {
-      sx = x3 * 1.0 + r * (x2 * 3.0 + r * (x1 * 3.0 + r * x0));
-      sy = y3 * 1.0 + r * (y2 * 3.0 + r * (y1 * 3.0 + r * y0));
-    }
-    out[k] = CPoint(static_cast<int>(sx * f), static_cast<int>(sy * f));
+void EvalCubicPoints(const CPoint* p, CPoint* out, int n) {
+  if (n == 20) {
+    static const Steps20 steps;
+    EvalCubicSteps(p, out, 20, [](int k) { return steps.s[k]; });
+  } else {
+    EvalCubicSteps(p, out, n, [n](int k) { return CubicStepAt(k, n); });
   }
 }
 
@@ -139,44 +156,13 @@ Samples20 Sample20(const CPoint* ctrl, int count, bool divideBy10) {
   const int c = std::min(count, 4);
   for (int i = 0; i < c; ++i) p[i] = divideBy10 ? CPoint(ctrl[i].x / 10, ctrl[i].y / 10) : ctrl[i];
   Samples20 s;
-  if (c == 4) EvalCubic20(p, s.pts);
+  if (c == 4) EvalCubicPoints(p, s.pts, 20);
   else SCalcul::EvalBezierPoints(p, c, s.pts, 20);
   return s;
 }
 
 double DeviationAt(const Samples20& s, int i) {
   return SCalcul::DistancePointToLine(s[i + 1].x, s[i + 1].y, s[i].x, s[i].y, s[i + 2].x, s[i + 2].y);
-}
-
-// The cubic's points at t = k / (n - 1), worked out by the very operations
-// of EvalAtWeights (so the same numbers), without its loops and table.
-void EvalCubicPoints(const CPoint* p, CPoint* out, int n) {
-  const double x0 = p[0].x, y0 = p[0].y, x1 = p[1].x, y1 = p[1].y;
-  const double x2 = p[2].x, y2 = p[2].y, x3 = p[3].x, y3 = p[3].y;
-  for (int k = 0; k < n; ++k) {
-    const double t = static_cast<double>(k) / (n - 1);
-    double sx, sy, f;
-    if (t <= 0.5) {
-      const double u = 1 - t, r = t / u;
-      sx = x2 * 3.0 + r * x3;
-      sy = y2 * 3.0 + r * y3;
-      sx = x1 * 3.0 + r * sx;
-      sy = y1 * 3.0 + r * sy;
-      sx = x0 * 1.0 + r * sx;
-      sy = y0 * 1.0 + r * sy;
-      f = u * u * u;
-    } else {
-      const double r = (1 - t) / t;
-      sx = x1 * 3.0 + r * x0;
-      sy = y1 * 3.0 + r * y0;
-      sx = x2 * 3.0 + r * sx;
-      sy = y2 * 3.0 + r * sy;
-      sx = x3 * 1.0 + r * sx;
-      sy = y3 * 1.0 + r * sy;
-      f = t * t * t;
-    }
-    out[k] = CPoint(static_cast<int>(sx * f), static_cast<int>(sy * f));
-  }
 }
 
 // The deviations of the step count: for each of samples 2..18 its distance
@@ -209,11 +195,6 @@ void QuickDeviations(const Samples20& s, long long reach, double* dev, double& m
 
 int SCalcul::EvalBezierPoints(const CPoint* ctrl, int count, CPoint* out, int n) {
   if (n <= 0) return n + 1;
-  // The usual case, the bounds of every curve of a drawing being read.
-  if (count == 4 && n == 20) {
-    EvalCubic20(ctrl, out);
-    return n + 1;
-  }
   if (n == 1) {
     out[0] = ctrl[0];
     return 2;

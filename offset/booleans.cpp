@@ -31,6 +31,16 @@ using offsetcore::Winding;
 constexpr double kMaxShift = 0.05;
 constexpr int kAttempts = 4;
 
+// The nudges of a region walk: kAttempts tries with smaller and smaller
+// steps, every coordinate moved by the running offset; then as many with y
+// moved by half of it, for outlines that touch along a line the first tries
+// all move the same way (at 45 degrees).
+double NudgeStep(double step, int attempt) {
+  for (int k = 0; k < attempt % kAttempts; ++k) step *= 0.618034;
+  return step;
+}
+double NudgeShareOfY(int attempt) { return attempt < kAttempts ? 1.0 : 0.5; }
+
 long long RecordKey(int id, signed char kind) {
   return (static_cast<long long>(kind) << 40) ^ static_cast<long long>(static_cast<unsigned>(id));
 }
@@ -95,6 +105,101 @@ CSuperAray FollowingVertex(const TopoGraph& g, const OutlineRef& outline, int no
   return outline[std::max(0, g.nodes[j].Vertex())];
 }
 
+// The vertex nodes on either side of a node of contour [s, e): the input
+// segment a crossing lies on.
+std::pair<int, int> SegmentAround(const TopoGraph& g, int node, int s, int e) {
+  const int m = e - s;
+  int a = node, b = node;
+  for (int step = 0; step < m; ++step) {
+    a = s + ((a - s) + m - 1) % m;
+    if (g.nodes[a].Vertex() >= 0) break;
+  }
+  for (int step = 0; step < m; ++step) {
+    b = s + ((b - s) + 1) % m;
+    if (g.nodes[b].Vertex() >= 0) break;
+  }
+  return {a, b};
+}
+
+// What one strand through a crossing stands for: the circle of the arc its
+// segment was flattened from, or the straight line of the segment itself.
+struct Strand {
+  bool arc = false;
+  double cx = 0, cy = 0, r = 0;  // the arc's circle
+  double px = 0, py = 0, qx = 0, qy = 0;  // the segment
+  double Length() const { return std::hypot(qx - px, qy - py); }
+};
+
+Strand StrandAt(const TopoGraph& g, int node, const CSuperAray& following) {
+  const int c = g.nodes[node].contour;
+  const auto [a, b] = SegmentAround(g, node, g.contourStart[c], g.contourStart[c + 1]);
+  Strand st;
+  st.px = g.nodes[a].x;
+  st.py = g.nodes[a].y;
+  st.qx = g.nodes[b].x;
+  st.qy = g.nodes[b].y;
+  if (following.IsArcVertex()) {
+    const CPoint* cp = following.curvePoints;
+    st.arc = true;
+    st.cx = cp[1].x;
+    st.cy = cp[1].y;
+    st.r = (std::hypot(double(cp[0].x) - cp[1].x, double(cp[0].y) - cp[1].y) +
+            std::hypot(double(cp[3].x) - cp[1].x, double(cp[3].y) - cp[1].y)) /
+           2;
+  }
+  return st;
+}
+
+// Where two strands that cross at (x, y) meet on the curves they stand for
+// (the arcs' circles rather than the chords they were flattened into),
+// rounded to whole units; false when neither is an arc, or when their
+// curves meet nowhere near the crossing: farther than half a segment of
+// either strand (strands that graze each other).
+bool CrossingOnCurves(const Strand& u, const Strand& w, double& x, double& y) {
+  if (!u.arc && !w.arc) return false;
+  double found[2][2];
+  int count = 0;
+  if (u.arc && w.arc) {
+    const double dx = w.cx - u.cx, dy = w.cy - u.cy, d = std::hypot(dx, dy);
+    if (d == 0 || d > u.r + w.r || d < std::fabs(u.r - w.r)) return false;
+    const double a = (u.r * u.r - w.r * w.r + d * d) / (2 * d);
+    const double h = std::sqrt(std::max(0.0, u.r * u.r - a * a));
+    const double mx = u.cx + a * dx / d, my = u.cy + a * dy / d;
+    found[0][0] = mx - h * dy / d;
+    found[0][1] = my + h * dx / d;
+    found[1][0] = mx + h * dy / d;
+    found[1][1] = my - h * dx / d;
+    count = 2;
+  } else {
+    const Strand& circle = u.arc ? u : w;
+    const Strand& line = u.arc ? w : u;
+    const double dx = line.qx - line.px, dy = line.qy - line.py;
+    const double fx = line.px - circle.cx, fy = line.py - circle.cy;
+    const double a = dx * dx + dy * dy, b = 2 * (fx * dx + fy * dy), c = fx * fx + fy * fy - circle.r * circle.r;
+    const double disc = b * b - 4 * a * c;
+    if (a == 0 || disc < 0) return false;
+    const double root = std::sqrt(disc);
+    for (const double t : {(-b - root) / (2 * a), (-b + root) / (2 * a)}) {
+      found[count][0] = line.px + t * dx;
+      found[count][1] = line.py + t * dy;
+      ++count;
+    }
+  }
+  int best = 0;
+  double bestDistance = std::hypot(found[0][0] - x, found[0][1] - y);
+  for (int k = 1; k < count; ++k) {
+    const double dk = std::hypot(found[k][0] - x, found[k][1] - y);
+    if (dk < bestDistance) {
+      best = k;
+      bestDistance = dk;
+    }
+  }
+  if (!(bestDistance <= std::max(2.0, 0.5 * std::min(u.Length(), w.Length())))) return false;
+  x = std::round(found[best][0]);
+  y = std::round(found[best][1]);
+  return true;
+}
+
 struct LoopRecord {
   std::vector<CSuperAray> v;
   int source = 0;  // the outline the loop's first input vertex comes from
@@ -104,6 +209,7 @@ struct LoopRecord {
 struct RegionRun {
   std::vector<LoopRecord> loops;
   bool crossed = false;  // some outline crosses another one
+  // The walk was consistent: no loop of the region is missing.
   bool usable = false;
 };
 
@@ -115,6 +221,9 @@ struct OutlineSource {
   std::function<const OutlineRef&(int c)> outline;
   // Told when no further loop runs along outline c (may be left empty).
   std::function<void(int c)> done;
+  // Some outline has vertices of arcs: crossings on them are moved from the
+  // chords onto the arcs.
+  bool arcs = false;
 };
 
 // Outlines kept in lists of their own, nudged by perturb(attempt).
@@ -138,10 +247,17 @@ class OutlineLists {
               return in_;
             },
             [this](int c) -> const OutlineRef& { return refs_[c]; },
-            nullptr};
+            nullptr, HasArcs()};
   }
 
  private:
+  bool HasArcs() const {
+    for (const OutlineRef& o : refs_)
+      for (int k = 0; k < o.n; ++k)
+        if (o[k].IsArcVertex()) return true;
+    return false;
+  }
+
   std::vector<OutlineRef> refs_;
   std::vector<int> operands_;
   std::function<void(int)> perturb_;
@@ -152,9 +268,18 @@ class OutlineLists {
 RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nested, bool reverseLoops) {
   RegionRun run;
   CutResult cut;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+  RegionOptions opt;
+  opt.inside = rule;
+  opt.nestedGroups = nested;
+  offsetcore::RegionResult region;
+  // Outlines nudged further apart while they touch; the last try of each
+  // kind is walked even so, and a walk that comes out inconsistent (loops
+  // of the region lost) tries the next kind of nudges.
+  for (int attempt = 0; attempt < 2 * kAttempts; ++attempt) {
     cut = CutContours(source.cutInput(attempt));
-    if (!cut.degenerate) break;
+    if (cut.degenerate && attempt % kAttempts != kAttempts - 1) continue;
+    region = BuildRegion(cut.graph, opt);
+    if (!region.inconsistent) break;
   }
   const TopoGraph& g = cut.graph;
   for (const offsetcore::TopoNode& n : g.nodes)
@@ -162,11 +287,8 @@ RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nest
       run.crossed = true;
       break;
     }
-  RegionOptions opt;
-  opt.inside = rule;
-  opt.nestedGroups = nested;
-  const offsetcore::RegionResult region = BuildRegion(g, opt);
-  run.usable = true;
+  run.usable = !region.inconsistent;
+  if (!run.usable) return run;
 
   // How many pieces of the loops run along each outline.
   std::vector<int> pieces;
@@ -182,6 +304,9 @@ RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nest
   int counter = 900000000;
   int plainIds = 700000000;
   std::vector<int> nodes;
+  // Crossings already placed on the arcs, both nodes of each (the loop that
+  // closes on a crossing meets it again from its twin).
+  std::unordered_map<int, std::pair<double, double>> onCurves;
   for (const Loop& loop : region.loops) {
     LoopRecord rec;
     rec.source = -1;
@@ -204,6 +329,20 @@ RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nest
           v = FollowingVertex(g, outline, nodes[k], s, e);
           v.x = n.x;
           v.y = n.y;
+          if (source.arcs && n.Twin() >= 0) {
+            auto at = onCurves.find(nodes[k]);
+            if (at == onCurves.end()) {
+              const int t = n.Twin(), c2 = g.nodes[t].contour;
+              const OutlineRef& other = source.outline(g.sourceContour[c2]);
+              const CSuperAray w = FollowingVertex(g, other, t, g.contourStart[c2], g.contourStart[c2 + 1]);
+              std::pair<double, double> p(n.x, n.y);
+              CrossingOnCurves(StrandAt(g, nodes[k], v), StrandAt(g, t, w), p.first, p.second);
+              at = onCurves.emplace(nodes[k], p).first;
+              onCurves.emplace(t, p);
+            }
+            v.x = at->second.first;
+            v.y = at->second.second;
+          }
           v.isCrossing = 1;
           v.mark = 1;
           // On a straight segment the crossing is a corner of its own: with
@@ -346,14 +485,14 @@ EPath* Boolean(EPath& A, EPath& B, Op op) {
   const double baseStep = op == Op::kIntersection ? 0.001 : 0.0001;
   const std::size_t coords = 2 * (a0.size() + b0.size()) + 2;
   auto perturb = [&](int attempt) {
-    double step = std::min(baseStep, (kMaxShift - 0.002) / coords);
-    for (int k = 0; k < attempt; ++k) step *= 0.618034;
+    const double step = NudgeStep(std::min(baseStep, (kMaxShift - 0.002) / coords), attempt);
+    const double shareOfY = NudgeShareOfY(attempt);
     double e = 0.001;
     auto move = [&](std::vector<CSuperAray>& v, const std::vector<CSuperAray>& from) {
       for (std::size_t i = 0; i < v.size(); ++i) {
         v[i].x = from[i].x + e;
         e += step;
-        v[i].y = from[i].y + e;
+        v[i].y = from[i].y + e * shareOfY;
         e += step;
       }
     };
@@ -404,6 +543,8 @@ EPath* Boolean(EPath& A, EPath& B, Op op) {
   const bool reverse = SignedArea(la.vertices) < 0;
   OutlineLists lists({RefOf(la), RefOf(lb)}, {0, 1}, perturb);
   RegionRun run = RunRegion(lists.Source(), rule, false, reverse);
+  // A region that could not be walked whole is no result: nothing changes.
+  if (!run.usable) return nullptr;
   if (!run.crossed) return containment();
 
   const int storeMode = op == Op::kUnion ? 1 : 0;
@@ -479,7 +620,10 @@ class WeldOutlines {
   void Load(EPath* p, bool hole) {
     Entry entry{p, hole, {d_.nextId, d_.nextArcId, d_.nextBezierId}, static_cast<int>(cut_.points.size())};
     if (!LoadInto(entry, static_cast<int>(sources_.size()))) return;
-    for (const CSuperAray& x : d_.vertices) cut_.points.emplace_back(x.x, x.y);
+    for (const CSuperAray& x : d_.vertices) {
+      cut_.points.emplace_back(x.x, x.y);
+      arcs_ = arcs_ || x.IsArcVertex();
+    }
     cut_.EndContour(0);
     entries_.push_back(entry);
     sources_.push_back(p);
@@ -507,7 +651,8 @@ class WeldOutlines {
               // Its records go as soon as the last loop along it has them.
               std::vector<CSuperAray>().swap(records_[c]);
               refs_[c] = OutlineRef{};
-            }};
+            },
+            arcs_};
   }
 
   void Release() {
@@ -543,8 +688,28 @@ class WeldOutlines {
       std::unordered_map<long long, int> fresh;
       int counter = 800000000 + index * 1000;
       for (CSuperAray& x : v) FlipCurve(x, fresh, counter);
+      if (std::any_of(v.begin(), v.end(), [](const CSuperAray& x) { return x.IsArcVertex(); })) ShiftSources(v);
     }
     return true;
+  }
+
+  // A vertex names the source of the segment that ends at it. Reversed, the
+  // segment that ends at a vertex is the one that ended at the vertex before
+  // it: each vertex takes the source of the one before it (the first the
+  // last one's), so that an arc's run ends at the arc's own end and a
+  // crossing just past it is not taken for the next arc's.
+  static void ShiftSources(std::vector<CSuperAray>& v) {
+    auto take = [](CSuperAray& to, const CSuperAray& from) {
+      to.id = from.id;
+      to.idKind = from.idKind;
+      to.mark = from.mark;
+      to.previousId = from.previousId;
+      to.previousKind = from.previousKind;
+      for (int k = 0; k < 4; ++k) to.curvePoints[k] = from.curvePoints[k];
+    };
+    CSuperAray last = v.back();
+    for (std::size_t i = v.size() - 1; i > 0; --i) take(v[i], v[i - 1]);
+    take(v[0], last);
   }
 
   // Every coordinate moved by a running offset whose step shrinks with the
@@ -552,8 +717,8 @@ class WeldOutlines {
   // outline closed exactly.
   void Nudge(int attempt) {
     const std::size_t total = cut_.points.size();
-    double step = std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2));
-    for (int k = 0; k < attempt; ++k) step *= 0.618034;
+    const double step = NudgeStep(std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2)), attempt);
+    const double shareOfY = NudgeShareOfY(attempt);
     double e = 0.001;
     for (int c = 0; c < cut_.ContourCount(); ++c) {
       const int s = cut_.contourStart[c], t = cut_.contourStart[c + 1];
@@ -561,7 +726,7 @@ class WeldOutlines {
         std::pair<double, double>& p = cut_.points[i];
         p.first = (whole_ ? std::round(p.first) : original_[i].first) + e;
         e += step;
-        p.second = (whole_ ? std::round(p.second) : original_[i].second) + e;
+        p.second = (whole_ ? std::round(p.second) : original_[i].second) + e * shareOfY;
         e += step;
       }
       cut_.points[s] = cut_.points[t - 1];
@@ -589,6 +754,7 @@ class WeldOutlines {
   std::vector<EPath*> sources_;
   CutInput cut_;
   bool whole_ = true;
+  bool arcs_ = false;  // some outline has vertices of arcs
   std::vector<std::pair<double, double>> original_;
   std::vector<std::vector<CSuperAray>> records_;
   std::vector<OutlineRef> refs_;
@@ -612,6 +778,9 @@ int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inne
   const std::vector<EPath*>& sources = outlines.Sources();
   RegionRun run = RunRegion(outlines.Source(), [](const Winding& w) { return w[0] >= 1; }, true, false);
   outlines.Release();
+  // A region that could not be walked whole would lose outlines: the weld
+  // fails and the outlines stay as they are.
+  if (!run.usable) return 0;
   if (progress) progress->Step();
   if (progress && progress->PollCancel()) return 0;
 
@@ -1011,15 +1180,15 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
     total += d->vertices.size();
   }
   auto perturb = [&](int attempt) {
-    double step = std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2));
-    for (int k = 0; k < attempt; ++k) step *= 0.618034;
+    const double step = NudgeStep(std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2)), attempt);
+    const double shareOfY = NudgeShareOfY(attempt);
     double e = 0.001;
     for (std::size_t c = 0; c < outlines.size(); ++c) {
       auto& v = outlines[c]->vertices;
       for (std::size_t i = 0; i < v.size(); ++i) {
         v[i].x = original[c][i].x + e;
         e += step;
-        v[i].y = original[c][i].y + e;
+        v[i].y = original[c][i].y + e * shareOfY;
         e += step;
       }
       CloseExactly(*outlines[c]);
@@ -1035,7 +1204,7 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
   for (DoubleChemin* d : outlines) refs.push_back(RefOf(*d));
   OutlineLists lists(refs, operands, perturb);
   RegionRun run = RunRegion(lists.Source(), rule, true, false);
-  if (run.loops.empty()) return nullptr;
+  if (!run.usable || run.loops.empty()) return nullptr;
   const int storeMode = operation == 1 ? 1 : 0;
   const auto records = RecordIndex(outlines);
   auto result = std::make_unique<EPath>();

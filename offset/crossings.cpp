@@ -164,9 +164,8 @@ CrossingSearch Search(std::size_t n, const FromFn& A, const ToFn& B, const Neigh
         const SegmentMeet m = ClassifySegments(lo.a, lo.b, hi.a, hi.b);
         if (m == SegmentMeet::kCross) {
           pairs.push_back(static_cast<std::uint64_t>(i) << 32 | static_cast<std::uint32_t>(j));
-        } else if (m == SegmentMeet::kTouch && (!out.degenerate || CrossingPair{i, j} < out.firstTouch)) {
+        } else if (m == SegmentMeet::kTouch) {
           out.degenerate = true;
-          out.firstTouch = {i, j};
         }
       }
     }

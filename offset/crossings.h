@@ -30,7 +30,6 @@ struct CrossingSearch {
   // Segments that touch (an end on the other, or overlapping along a line)
   // without crossing: the input is not in general position.
   bool degenerate = false;
-  CrossingPair firstTouch;  // the least touching pair
 };
 
 // Segment k runs from a[k] to b[k]. skip(i, j), i < j, excludes a pair from

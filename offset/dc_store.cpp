@@ -1,5 +1,6 @@
 // Storing an outline back into a path element, restoring the arcs and curves
 // its vertices came from.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
@@ -44,6 +45,45 @@ struct PickedList {
   const CSuperAray& operator[](int i) const { return v[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])]; }
   int Count() const { return static_cast<int>(order.size()); }
 };
+
+// The whole-unit centre nearest the source centre `centre`, within two
+// units of it, that reading leaves the start of the arc from start to end
+// on; false (and `centre` left as it is) when there is none.
+bool CentreNearSource(CPoint start, CPoint& centre, CPoint end) {
+  if (start == end) return false;
+  constexpr int kReach = 2;
+  CPoint best = centre;
+  double bestOff = kReach + 1;
+  for (int dx = -kReach; dx <= kReach; ++dx)
+    for (int dy = -kReach; dy <= kReach; ++dy) {
+      const CPoint c(centre.x + dx, centre.y + dy);
+      const double off = std::hypot(double(dx), double(dy));
+      CPoint s = start;
+      if (off > kReach || off >= bestOff || c == start || c == end || PushArcStartOntoCircle(c, end, s)) continue;
+      best = c;
+      bestOff = off;
+    }
+  centre = best;
+  return bestOff <= kReach;
+}
+
+// As CentreNearSource; when no centre keeps the start and the end may give
+// way, the end moves by a unit or two, nearest first, to where one does.
+void CentreNearSourceWithLooseEnd(CPoint start, CPoint& centre, CPoint& end, bool endMayMove) {
+  if (CentreNearSource(start, centre, end) || !endMayMove) return;
+  for (int reach = 1; reach <= 2; ++reach)
+    for (int dx = -reach; dx <= reach; ++dx)
+      for (int dy = -reach; dy <= reach; ++dy) {
+        if (std::max(std::abs(dx), std::abs(dy)) != reach) continue;
+        const CPoint e(end.x + dx, end.y + dy);
+        CPoint c = centre;
+        if (CentreNearSource(start, c, e)) {
+          centre = c;
+          end = e;
+          return;
+        }
+      }
+}
 
 // Fits cubic curves through a run of points and appends them; with
 // tangentFit the first and last curve follow the tangents of the source
@@ -173,6 +213,14 @@ void Store(const Vertices& vertices, const std::vector<DoubleChemin::SInfoStruct
     }
 
     if (head.IsArcVertex()) {
+      // A refitted arc ends at its crossing with the other outline: the
+      // crossing takes the place of a point of the run close before it
+      // rather than giving way to it.
+      if (tangentFit && vertices[m].isCrossing && Trunc(vertices[m]) != run.back()) {
+        if (run.size() >= 2 && Manhattan(Trunc(vertices[m]), run.back()) <= kNear) run.pop_back();
+        run.push_back(Trunc(vertices[m]));
+        cur = run.back();
+      }
       if (rec && static_cast<int>(run.size()) == rec->count && !crossing) {
         kinds.push_back(rec->kind);
         pts.push_back(rec->points[1]);
@@ -196,11 +244,21 @@ void Store(const Vertices& vertices, const std::vector<DoubleChemin::SInfoStruct
         }
       }
       // A whole-unit centre that reading the drawing back leaves the start
-      // on, so that a saved contour reopens as it was built.
+      // on, so that a saved contour reopens as it was built. Refitted runs
+      // keep their source's circle: the centre is taken within two units of
+      // the source's, the end giving way by a unit or two where needed;
+      // failing that the source's own (reading moves the start by no more
+      // than the rounding of the ends then).
       CPoint centre = C;
       if (!pts.empty()) {
         CPoint start = pts.back();
-        KeepRefittedArcOnReading(start, false, centre, d, run.back());
+        if (tangentFit) {
+          // The end of the last run closes the outline and stays.
+          CentreNearSourceWithLooseEnd(start, centre, run.back(), i <= last);
+          cur = run.back();
+        } else {
+          KeepRefittedArcOnReading(start, false, centre, d, run.back());
+        }
       }
       kinds.push_back(kNodeArc);
       pts.push_back(centre);

@@ -320,9 +320,10 @@ void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines,
     CollectKeyGroup(outlines, outer, others, key);
     const auto head = doc.m_elements.begin();
     EPath scratch;
-    scratch.WeldElementList(nullptr, outer, holes, welded, others);
     // Without outer outlines the driver welds nothing; the group's other
-    // outlines still reach the document as they are.
+    // outlines still reach the document as they are, and so do its outer
+    // outlines when the weld fails.
+    if (!scratch.WeldElementList(nullptr, outer, holes, welded, others)) welded.splice(welded.end(), outer);
     auto add = [&](EPath* r, bool atHead) {
       if (thinPens) r->SetPenWidth(1, 0);
       if (!PassesWeldKeepRule(r)) return;

@@ -998,6 +998,38 @@ TEST_F(PathCommandsTest, OpenPathsAreShownInListOrderThenWrap) {
   EXPECT_FALSE(closedOnly.FindNextOpenPath(&view, point, last, true, index));
 }
 
+// The starts are where the cut has them: measured from the first origin
+// mark, wherever it stands in the list; erased paths are passed over, and
+// the search leaves the drawing as it was.
+TEST_F(PathCommandsTest, OpenPathsAreShownWhereTheCutHasThem) {
+  Add(Segment(1000, 500, 1100, 500));
+  Add(Segment(3000, 0, 3100, 0))->m_erased = 1;
+  Add(Segment(4000, 700, 4100, 700));
+  auto* mark = new CRegistre(3);
+  mark->m_anchorX = 200;
+  mark->m_anchorY = 100;
+  mark->m_originFlag = 1;
+  Add(mark);
+  auto* later = new CRegistre(3);
+  later->m_anchorX = 7;
+  later->m_anchorY = 7;
+  later->m_originFlag = 1;
+  Add(later);
+  const std::vector<uint8_t> bytes = doc.StoreToBytes();
+  doc.SetModifiedFlag(FALSE);
+  CPoint point, last;
+  int index = 0;
+  bool restart = true;
+  const CPoint expected[] = {CPoint(800, 400), CPoint(3800, 600), CPoint(3800, 600), CPoint(800, 400)};
+  for (int call = 0; call < 4; ++call) {
+    ASSERT_TRUE(doc.FindNextOpenPath(&view, point, last, restart, index)) << call;
+    restart = false;
+    EXPECT_EQ(point, expected[call]) << call;
+  }
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ(doc.StoreToBytes(), bytes);
+}
+
 // ---------------------------------------------------------------------------
 // Properties
 

@@ -235,3 +235,176 @@ TEST(SplitContours, EachContourOnItsOwnAndQuadraticNodesKeepTheirPoints) {
 }
 
 }  // namespace boolean_test
+
+namespace boolean_test {
+
+namespace {
+
+struct ArcCircle {
+  CPoint c;
+  int r;
+};
+
+// A circle of four quarter arcs from its rightmost point, turning clockwise
+// (an outer contour as the weld takes it) or counter-clockwise.
+std::unique_ptr<EPath> CircleOfArcs(const ArcCircle& k, bool clockwise) {
+  auto p = std::make_unique<EPath>();
+  const int s = clockwise ? -1 : 1, x = k.c.x, y = k.c.y, r = k.r;
+  const CPoint dir(clockwise ? 1 : 0, 0);
+  p->m_kinds = {kNodeMove, kNodeArc, kNodeArc, kNodeArc, kNodeArc};
+  p->m_points = {{x + r, y}, k.c, dir, {x, y + s * r}, k.c, dir, {x - r, y}, k.c, dir, {x, y - s * r}, k.c, dir,
+                 {x + r, y}};
+  p->m_closed = 1;
+  p->RecalcBounds(1);
+  return p;
+}
+
+// Every arc of the paths checked against the circle its ends lie on: its
+// centre and radius may differ from that circle's by `tolerance` at most.
+// The number of arcs looked at.
+int CheckArcsOnCircles(const EPathList& paths, const std::vector<ArcCircle>& circles, double tolerance,
+                       const std::string& what) {
+  int arcs = 0;
+  for (const EPath* p : paths) {
+    for (std::size_t i = 0, at = 0; i < p->m_kinds.size(); ++i) {
+      const int kind = p->m_kinds[i];
+      if (kind == kNodeArc) {
+        ++arcs;
+        const CPoint start = p->m_points[at - 1], centre = p->m_points[at], end = p->m_points[at + 2];
+        // The circle both ends lie on (within the rounding of crossings).
+        const ArcCircle* source = nullptr;
+        double best = 1e18;
+        for (const ArcCircle& k : circles) {
+          const double off =
+              std::max(std::fabs(std::hypot(double(start.x) - k.c.x, double(start.y) - k.c.y) - k.r),
+                       std::fabs(std::hypot(double(end.x) - k.c.x, double(end.y) - k.c.y) - k.r));
+          if (off < best) {
+            best = off;
+            source = &k;
+          }
+        }
+        EXPECT_LT(best, 2.0) << what << ": the arc from " << start.x << "," << start.y << " to " << end.x << ","
+                             << end.y << " lies on no circle";
+        const double radius = std::hypot(double(end.x) - centre.x, double(end.y) - centre.y);
+        EXPECT_LE(std::hypot(double(centre.x) - source->c.x, double(centre.y) - source->c.y), tolerance)
+            << what << ": the arc from " << start.x << "," << start.y << " to " << end.x << "," << end.y
+            << " has its centre at " << centre.x << "," << centre.y << ", the circle's is " << source->c.x << ","
+            << source->c.y;
+        EXPECT_LE(std::fabs(radius - source->r), tolerance)
+            << what << ": the arc from " << start.x << "," << start.y << " to " << end.x << "," << end.y
+            << " has radius " << radius << ", the circle's is " << source->r;
+      }
+      at += kind == kNodeArc || kind == kNodeBezier ? 3 : 1;
+    }
+  }
+  return arcs;
+}
+
+}  // namespace
+
+// Large circles drawn as arcs, welded: the arcs of the result are the
+// circles' own, centres and radii within a few units.
+TEST(WeldOfArcs, ArcsOfTheResultLieOnTheirCircles) {
+  struct Case {
+    const char* name;
+    int radius;
+    int count;
+    int spread;
+    unsigned seed;
+  };
+  const Case cases[] = {
+      {"two", 200000, 2, 250000, 1},
+      {"three", 200000, 3, 300000, 2},
+      {"forty", 200000, 40, 1200000, 11},
+      {"small", 2000, 12, 6000, 5},
+      {"huge", 2000000, 6, 5000000, 7},
+  };
+  for (const Case& c : cases) {
+    std::mt19937 rng(c.seed);
+    std::uniform_int_distribution<int> at(0, c.spread);
+    std::vector<ArcCircle> circles;
+    EPathList outer, inner, welded, holes;
+    for (int i = 0; i < c.count; ++i) {
+      circles.push_back({CPoint(at(rng), at(rng)), c.radius});
+      outer.push_back(CircleOfArcs(circles.back(), true).release());
+    }
+    EPath scratch;
+    ASSERT_TRUE(scratch.WeldElementList(nullptr, outer, inner, welded, holes)) << c.name;
+    const int arcs = CheckArcsOnCircles(welded, circles, 3.0, std::string(c.name) + " outer") +
+                     CheckArcsOnCircles(holes, circles, 3.0, std::string(c.name) + " hole");
+    EXPECT_GT(arcs, c.count) << c.name;
+    for (EPathList* l : {&outer, &inner, &welded, &holes})
+      for (EPath* p : *l) delete p;
+  }
+}
+
+// The same for the weld of two paths, whichever way each circle turns.
+TEST(WeldOfArcs, ArcsOfTheUnionOfTwoPathsLieOnTheirCircles) {
+  const std::vector<ArcCircle> circles = {{CPoint(0, 0), 200000}, {CPoint(137421, 61234), 200000}};
+  for (const bool firstClockwise : {false, true}) {
+    for (const bool secondClockwise : {false, true}) {
+      const std::string what = std::string(firstClockwise ? "clockwise" : "counter-clockwise") + " with " +
+                               (secondClockwise ? "clockwise" : "counter-clockwise");
+      auto a = CircleOfArcs(circles[0], firstClockwise);
+      auto b = CircleOfArcs(circles[1], secondClockwise);
+      std::unique_ptr<EPath> u(a->WeldPath(b.get()));
+      ASSERT_TRUE(u) << what;
+      EXPECT_EQ(u->m_contourCount, 1) << what;
+      const EPathList result{u.get()};
+      EXPECT_GE(CheckArcsOnCircles(result, circles, 3.0, what), 2) << what;
+    }
+  }
+}
+
+}  // namespace boolean_test
+
+namespace boolean_test {
+
+// Outlines that touch along lines at 45 degrees, several copies of each:
+// the nudges that part touching outlines all move along that line at first,
+// and the walk of the region came out with loops lost (the weld gave back
+// nothing for eight outlines). The weld covers the peer's union.
+TEST(WeldOfTouchingOutlines, CoversTheirRegion) {
+  const Poly diamond{CPoint(0, 0), CPoint(10000, 10000), CPoint(0, 20000), CPoint(-10000, 10000), CPoint(0, 0)};
+  struct Case {
+    const char* name;
+    Poly other;
+  };
+  const Case cases[] = {
+      {"overlapping along an edge",
+       {CPoint(5000, 5000), CPoint(15000, -5000), CPoint(25000, 5000), CPoint(15000, 15000), CPoint(5000, 5000)}},
+      {"sharing an edge", {CPoint(0, 0), CPoint(10000, -10000), CPoint(20000, 0), CPoint(10000, 10000), CPoint(0, 0)}},
+      {"a quadrilateral on an edge",
+       {CPoint(5000, 5000), CPoint(9000, 1000), CPoint(12000, 4000), CPoint(8000, 8000), CPoint(5000, 5000)}},
+  };
+  for (const Case& c : cases) {
+    for (int copies : {1, 2, 4, 8}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(copies) + " copies");
+      EPathList outer, inner, welded, holes;
+      ClipperLib::Paths flat;
+      for (int k = 0; k < copies; ++k) {
+        for (const Poly& p : {diamond, c.other}) {
+          // Clockwise, as outer contours are handed to the weld.
+          Poly q(p.rbegin(), p.rend());
+          outer.push_back(PolygonPath(q).release());
+          flat.push_back(ToClipper(q));
+        }
+      }
+      ClipperLib::Clipper clip;
+      clip.AddPaths(flat, ClipperLib::ptSubject, true);
+      ClipperLib::Paths theirs;
+      clip.Execute(ClipperLib::ctUnion, theirs, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+      const double area = std::fabs(Area(theirs));
+      EPath scratch;
+      EXPECT_TRUE(scratch.WeldElementList(nullptr, outer, inner, welded, holes));
+      double ours = 0;
+      for (EPath* p : welded) ours += std::fabs(Area(ToClipper(*p)));
+      for (EPath* p : holes) ours -= std::fabs(Area(ToClipper(*p)));
+      EXPECT_NEAR(ours, area, 1e-4 * area);
+      for (EPathList* l : {&outer, &inner, &welded, &holes})
+        for (EPath* p : *l) delete p;
+    }
+  }
+}
+
+}  // namespace boolean_test
