@@ -255,6 +255,9 @@ QRect CDlgColorSetting::SwatchSlot(int slot) const {
 }
 
 bool CDlgColorSetting::SlotShown(int slot) const {
+  // Twelve slots a group: the entries before and after the shown group are
+  // in no slot of it.
+  if (slot < 0 || slot > 11) return false;
   return m_swatchesShown && 12 * m_shownGroup + slot < static_cast<int>(m_pal.m_entries.size());
 }
 

@@ -89,12 +89,16 @@ TEST_F(PaletteFixture, PagingThroughThirteenAndTwentyFourEntries) {
   CDlgColorSetting& w = Open();
   ASSERT_EQ(w.Entries().size(), 13u);
   for (int k = 0; k < 12; ++k) EXPECT_TRUE(w.SlotShown(k));
+  // A group has twelve slots: the thirteenth entry is the next group's.
+  EXPECT_FALSE(w.SlotShown(12));
+  EXPECT_TRUE(w.SwatchSlot(12).isEmpty());
   EXPECT_FALSE(w.UpEnabled());
   EXPECT_TRUE(w.DownEnabled());
   static_cast<QToolButton*>(w.Control(kCtlDown))->click();
   EXPECT_EQ(w.ShownGroup(), 1);
   EXPECT_TRUE(w.SlotShown(0));
   EXPECT_FALSE(w.SlotShown(1));
+  EXPECT_FALSE(w.SlotShown(-1)) << "the twelfth entry is the first group's";
   EXPECT_TRUE(w.UpEnabled());
   EXPECT_FALSE(w.DownEnabled());
 
@@ -104,6 +108,7 @@ TEST_F(PaletteFixture, PagingThroughThirteenAndTwentyFourEntries) {
   EXPECT_EQ(w.ShownGroup(), 1) << "the shown group still exists";
   w.OnPreviousColors();
   EXPECT_EQ(w.ShownGroup(), 0);
+  for (int k = 12; k < 24; ++k) EXPECT_FALSE(w.SlotShown(k)) << k;
   w.OnNextColors();
   EXPECT_EQ(w.ShownGroup(), 1);
   EXPECT_FALSE(w.DownEnabled());
