@@ -1,6 +1,9 @@
 #include "color/color_conv.h"
 
 #include <algorithm>
+#include <string>
+
+#include "platform/strings.h"
 
 ColorComponents ComponentsOf(int mode, COLORREF c)
 {
@@ -38,22 +41,31 @@ COLORREF ColorFromComponents(int mode, int first, int second, int third, int bla
     }
 }
 
+CString ComponentLetter(int mode, int index)
+{
+    static const UINT kRgb[4] = {IDS_COMPONENT_R, IDS_COMPONENT_G, IDS_COMPONENT_B, IDS_COMPONENT_K};
+    static const UINT kInks[4] = {IDS_COMPONENT_C, IDS_COMPONENT_M, IDS_COMPONENT_Y, IDS_COMPONENT_K};
+    // Without the string tables: the letters of the French window.
+    static const char* const kRgbLetters[4] = {"R", "V", "B", "N"};
+    static const char* const kInkLetters[4] = {"C", "M", "J", "N"};
+    if (index < 0 || index > 3)
+        return CString();
+    const bool rgb = mode == kDisplayRgb;
+    CString letter = LoadStringId((rgb ? kRgb : kInks)[index]);
+    return letter.IsEmpty() ? CString((rgb ? kRgbLetters : kInkLetters)[index]) : letter;
+}
+
 CString FormatComponents(int mode, COLORREF c)
 {
+    if (mode != kDisplayRgb && mode != kDisplayCmy && mode != kDisplayCmyk)
+        return CString();
     const ColorComponents v = ComponentsOf(mode, c);
-    CString text;
-    switch (mode) {
-        case kDisplayRgb:
-            text.Format("R: %u, V: %u, B: %u", v.first, v.second, v.third);
-            break;
-        case kDisplayCmy:
-            text.Format("C: %u, M: %u, J: %u", v.first, v.second, v.third);
-            break;
-        case kDisplayCmyk:
-            text.Format("C: %u, M: %u, J: %u, N: %u", v.first, v.second, v.third, v.black);
-            break;
-        default:
-            break;
+    const BYTE values[4] = {v.first, v.second, v.third, v.black};
+    std::string text;
+    for (int i = 0; i < (mode == kDisplayCmyk ? 4 : 3); ++i) {
+        if (i > 0)
+            text += ", ";
+        text += ComponentLetter(mode, i).str() + ": " + std::to_string(values[i]);
     }
-    return text;
+    return CString(text.c_str());
 }

@@ -48,6 +48,25 @@ struct CPlt::Reader {
     bool relative = false;
     int terminator = 3;        // label terminator (DT)
 
+    // What moves the pen through a label, as the plotter keeps it. The
+    // characters' size is relative (percent of the P1-P2 frame, SR) or
+    // absolute (centimetres, SI); the plotter's own frame is that of an A4
+    // sheet until IP sets another. A character moves the pen by 1.5 times
+    // its width, a line by twice its height, in the label's direction (DI,
+    // DR); ES adds space; LO places the label about the pen.
+    static constexpr double kFrameWidth = 10000.0, kFrameHeight = 7200.0;
+    bool sizeRelative = true;
+    double sizeWidth = 0.75, sizeHeight = 1.5;
+    double frameWidth = kFrameWidth, frameHeight = kFrameHeight;
+    double extraSpace = 0.0, extraLine = 0.0;
+    bool directionRelative = false;
+    double run = 1.0, rise = 0.0;
+    int labelOrigin = 1;
+    // The carriage-return point: where the pen last moved to by a command
+    // other than a label; a carriage return in a label goes back to it, a
+    // line feed moves it down a line.
+    double returnX = 0.0, returnY = 0.0;
+
     Reader(CPlt& p, SDoc* d) : plt(p), doc(d), in(p) {}
 
     // The next number of the command; false at its end (a ';' is consumed,
@@ -128,6 +147,8 @@ struct CPlt::Reader {
     {
         plt.m_penX = x;
         plt.m_penY = y;
+        returnX = x;
+        returnY = y;
         current = nullptr;
     }
 
@@ -138,6 +159,8 @@ struct CPlt::Reader {
         const bool toOk = plt.ToDocUnits(x, y, to);
         plt.m_penX = x;
         plt.m_penY = y;
+        returnX = x;
+        returnY = y;
         if (!fromOk || !toOk) {
             current = nullptr;  // a point beyond the drawing breaks the line
             return;
@@ -221,6 +244,188 @@ struct CPlt::Reader {
         plt.m_penChosen = true;
     }
 
+    // Up to max numbers of the command, the rest of it passed over; the count
+    // read, or -1 when one of them is refused (then none counts). Sizes,
+    // spaces and frames beyond a billion are refused too.
+    int Numbers(double* values, int max)
+    {
+        int n = 0;
+        bool allOk = true;
+        double v;
+        bool ok;
+        while (NextNumber(v, ok)) {
+            if (n >= max)
+                continue;
+            allOk = allOk && ok && std::isfinite(v) && std::fabs(v) <= 1e9;
+            values[n++] = v;
+        }
+        return allOk ? n : -1;
+    }
+
+    // SI and SR: the characters' width and height (SI in centimetres, SR in
+    // percent of the frame); alone, the plotter's defaults.
+    void CharacterSize(bool isRelative)
+    {
+        double v[2];
+        const int n = Numbers(v, 2);
+        if (n == 0) {
+            sizeRelative = isRelative;
+            sizeWidth = isRelative ? 0.75 : 0.187;
+            sizeHeight = isRelative ? 1.5 : 0.269;
+        } else if (n == 2) {
+            sizeRelative = isRelative;
+            sizeWidth = v[0];
+            sizeHeight = v[1];
+        }
+    }
+
+    // DI and DR: the direction of labels (DR in percent of the frame).
+    void Direction(bool isRelative)
+    {
+        double v[2];
+        const int n = Numbers(v, 2);
+        if (n == 0) {
+            directionRelative = false;
+            run = 1.0;
+            rise = 0.0;
+        } else if (n == 2 && (v[0] != 0.0 || v[1] != 0.0)) {
+            directionRelative = isRelative;
+            run = v[0];
+            rise = v[1];
+        }
+    }
+
+    // IP: P1 and P2, whose distance is the frame of relative sizes; with P1
+    // alone P2 follows it, alone the frame is the plotter's again.
+    void ScalingPoints()
+    {
+        double v[4];
+        const int n = Numbers(v, 4);
+        if (n == 0) {
+            frameWidth = kFrameWidth;
+            frameHeight = kFrameHeight;
+        } else if (n == 4) {
+            frameWidth = v[2] - v[0];
+            frameHeight = v[3] - v[1];
+        }
+    }
+
+    void ExtraSpace()
+    {
+        double v[2] = {0.0, 0.0};
+        const int n = Numbers(v, 2);
+        if (n >= 0) {
+            extraSpace = v[0];
+            extraLine = n == 2 ? v[1] : 0.0;
+        }
+    }
+
+    void LabelOrigin()
+    {
+        double v[1];
+        const int n = Numbers(v, 1);
+        if (n == 0)
+            labelOrigin = 1;
+        else if (n == 1)
+            labelOrigin = static_cast<int>(v[0]);
+    }
+
+    // IN and DF: the label settings as the plotter starts (IN also gives the
+    // plotter's frame back).
+    void LabelDefaults(bool frame)
+    {
+        sizeRelative = true;
+        sizeWidth = 0.75;
+        sizeHeight = 1.5;
+        extraSpace = extraLine = 0.0;
+        directionRelative = false;
+        run = 1.0;
+        rise = 0.0;
+        labelOrigin = 1;
+        if (frame) {
+            frameWidth = kFrameWidth;
+            frameHeight = kFrameHeight;
+        }
+    }
+
+    // LB: the text is not drawn, but the pen moves through it as the
+    // plotter's does, and ends after its last character: a character (a
+    // space too) moves it one character cell along the label, a backspace
+    // one back, a tab half a cell back; a carriage return takes it back to
+    // the return point, a line feed (a vertical tab) one line down (up)
+    // with the return point; the shift characters and NUL do not move it.
+    // A label centred or ended on the pen (LO 4 to 9) ends that much
+    // earlier: the pen stops where the text stops.
+    void Label()
+    {
+        const double cm = plt.m_resolution / 2.54;
+        const double width = sizeRelative ? sizeWidth / 100.0 * frameWidth : sizeWidth * cm;
+        const double height = sizeRelative ? sizeHeight / 100.0 * frameHeight : sizeHeight * cm;
+        const double advance = 1.5 * width * (1.0 + extraSpace);
+        const double feed = 2.0 * height * (1.0 + extraLine);
+        double dx = directionRelative ? run / 100.0 * frameWidth : run;
+        double dy = directionRelative ? rise / 100.0 * frameHeight : rise;
+        const double length = std::hypot(dx, dy);
+        if (length > 0.0 && std::isfinite(length)) {
+            dx /= length;
+            dy /= length;
+        } else {
+            dx = 1.0;
+            dy = 0.0;
+        }
+        // Down a line: a quarter turn clockwise from the label's direction.
+        const double downX = dy, downY = -dx;
+        double x = plt.m_penX, y = plt.m_penY;
+        double lineX = x, lineY = y;  // where the line being written began
+        for (int c = in.Get(); c >= 0 && c != terminator; c = in.Get()) {
+            switch (c) {
+            case 0x00:
+            case 0x0E:
+            case 0x0F:
+                break;
+            case 0x08:
+                x -= dx * advance;
+                y -= dy * advance;
+                break;
+            case 0x09:
+                x -= dx * advance / 2.0;
+                y -= dy * advance / 2.0;
+                break;
+            case 0x0A:
+            case 0x0B: {
+                const double k = c == 0x0A ? feed : -feed;
+                x += downX * k;
+                y += downY * k;
+                returnX += downX * k;
+                returnY += downY * k;
+                break;
+            }
+            case 0x0D:
+                x = lineX = returnX;
+                y = lineY = returnY;
+                break;
+            default:
+                x += dx * advance;
+                y += dy * advance;
+                break;
+            }
+        }
+        // LO 1 to 3 start the text at the pen, 4 to 6 centre it, 7 to 9 end
+        // it there (and 11 to 19 alike, a half character away).
+        const int place = ((labelOrigin % 10) + 9) % 10;  // 0 to 8 for 1 to 9
+        if (labelOrigin > 0 && labelOrigin < 30 && labelOrigin % 10 != 0) {
+            const double share = (place / 3) / 2.0;  // 0, 0.5 or 1
+            const double written = (x - lineX) * dx + (y - lineY) * dy;
+            x -= dx * written * share;
+            y -= dy * written * share;
+        }
+        if (std::isfinite(x) && std::isfinite(y)) {
+            plt.m_penX = x;
+            plt.m_penY = y;
+        }
+        current = nullptr;  // the label is not part of a line drawn after it
+    }
+
     // A command that draws or places what this reader does not read.
     void NotePassedOver(int a, int b)
     {
@@ -273,7 +478,18 @@ struct CPlt::Reader {
                 SelectPen();
             } else if (a == 'L' && b == 'B') {
                 NotePassedOver(a, b);
-                SkipTo(terminator);
+                Label();
+            } else if (a == 'S' && (b == 'I' || b == 'R')) {
+                CharacterSize(b == 'R');
+            } else if (a == 'D' && (b == 'I' || b == 'R')) {
+                Direction(b == 'R');
+            } else if (a == 'E' && b == 'S') {
+                ExtraSpace();
+            } else if (a == 'L' && b == 'O') {
+                LabelOrigin();
+            } else if (a == 'I' && b == 'P') {
+                NotePassedOver(a, b);
+                ScalingPoints();
             } else if ((a == 'B' && b == 'L') || (a == 'W' && b == 'D')) {
                 SkipTo(terminator);  // a label kept for later, text for the plotter's display
             } else if (a == 'D' && b == 'T') {
@@ -302,6 +518,7 @@ struct CPlt::Reader {
                 penDown = false;
                 relative = false;
                 current = nullptr;
+                LabelDefaults(a == 'I');
             } else {
                 // Any other command: its parameters are passed over by the
                 // loop; those that draw or place are told.
@@ -338,6 +555,9 @@ int CPlt::Import(SDoc* doc)
     m_limitReached = false;
     if (!m_fileOpen || m_writing || !doc)
         return 1;
+    // The plotter takes the bytes as they come: a carriage return in a
+    // label is one of its own, not half of a line end.
+    m_file.SetTextMode(false);
     ShowProgress(nullptr);
     Reader reader(*this, doc);
     // All paths, then all circles; paths of fewer than two nodes are dropped.

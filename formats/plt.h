@@ -9,7 +9,12 @@
 // absolute pair sets it, a relative pair adds to it), every number keeps its
 // decimals, a pen chosen by SP stays chosen until the next SP, CI draws a
 // circle of its first number about the pen, command letters are taken in
-// either case, and a PD before any PU starts at the pen.
+// either case, and a PD before any PU starts at the pen.  A label (LB) is
+// not drawn, but leaves the pen at the end of its text as the plotter does:
+// the characters' size (SI, SR in the P1-P2 frame that IP sets), the
+// direction (DI, DR), the extra space (ES), the label origin (LO) and the
+// label's carriage returns, line feeds, backspaces and tabs move it.  The
+// file is read byte for byte, as the plotter takes it.
 
 #include <string>
 #include <vector>

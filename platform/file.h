@@ -162,6 +162,9 @@ class CStdioFile : public CFile {
   char* ReadString(char* buffer, UINT maxChars);
   void WriteString(const char* text);
   bool IsText() const { return m_text; }
+  // From the next read on: CR LF read as one line feed (true), or every
+  // byte as it is on disk (false).
+  void SetTextMode(bool text) { m_text = text; }
 
  private:
   int GetByte();       // next raw byte or -1

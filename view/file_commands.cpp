@@ -294,12 +294,10 @@ void TellTooMany()
                   MB_OK | MB_ICONEXCLAMATION);
 }
 
-// "Nothing was imported", and the HPGL commands the reader passed over.
-void TellNothingRead(bool nothing, const std::vector<std::string>& passedOver = {})
+// Tells the first line, then the HPGL commands the reader passed over (on a
+// line of their own); nothing when there is neither.
+void TellWithPassedOver(std::string text, const std::vector<std::string>& passedOver)
 {
-    std::string text;
-    if (nothing)
-        text = Text(IDS_IMPORT_NOTHING, "No drawing could be read from this file: nothing was imported.").str();
     if (!passedOver.empty()) {
         std::string names;
         for (const std::string& n : passedOver)
@@ -311,6 +309,26 @@ void TellNothingRead(bool nothing, const std::vector<std::string>& passedOver = 
     }
     if (!text.empty())
         AfxMessageBox(CString(text), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// "Nothing was imported", and the HPGL commands the reader passed over.
+void TellNothingRead(bool nothing, const std::vector<std::string>& passedOver = {})
+{
+    std::string text;
+    if (nothing)
+        text = Text(IDS_IMPORT_NOTHING, "No drawing could be read from this file: nothing was imported.").str();
+    TellWithPassedOver(text, passedOver);
+}
+
+// A plot that draws more than the import's budget: the reading stopped at
+// the budget; the commands passed over until then are told too.
+void TellPlotBeyondBudget(const std::vector<std::string>& passedOver)
+{
+    const std::string budget = std::to_string(kMaxImportElements);
+    TellWithPassedOver(Fill(Text(IDS_PLOT_TOO_LARGE, "This plot draws more than %d elements, more than an import takes: only the first %d were imported."),
+                            {budget, budget})
+                           .str(),
+                       passedOver);
 }
 
 void Finish(SView* view)
@@ -430,7 +448,7 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         if (!opened || frame.failed)
             return;  // already told
         if (limit)
-            TellTooMany();
+            TellPlotBeyondBudget(passedOver);
         else
             TellNothingRead(nothing, passedOver);
     } else if (ext == "LUN") {

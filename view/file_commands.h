@@ -63,6 +63,7 @@ enum : unsigned {
   IDS_TEXT_TOO_LARGE = 98874,
   IDS_HPGL_PASSED_OVER = 98875,
   IDS_CUT_SHORT = 98876,
+  IDS_PLOT_TOO_LARGE = 98879,
 };
 
 // The folders the commands start in and remember.

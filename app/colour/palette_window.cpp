@@ -35,6 +35,7 @@
 #include "geometry/scalcul.h"
 #include "platform/gfx/qt_surface.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "tools/tool_color.h"
 #include "view/selection_attributes.h"
 #include "view/view.h"
@@ -255,6 +256,9 @@ QRect CDlgColorSetting::SwatchSlot(int slot) const {
 }
 
 bool CDlgColorSetting::SlotShown(int slot) const {
+  // Twelve slots a group: the entries before and after the shown group are
+  // in no slot of it.
+  if (slot < 0 || slot > 11) return false;
   return m_swatchesShown && 12 * m_shownGroup + slot < static_cast<int>(m_pal.m_entries.size());
 }
 
@@ -329,6 +333,7 @@ void CDlgColorSetting::CreateControls() {
   const int editIds[4] = {kCtlComp1, kCtlComp2, kCtlComp3, kCtlCompK};
   for (int i = 0; i < 4; ++i) {
     m_labels[i] = new QLabel(this);
+    m_labels[i]->setObjectName(QString("ctl%1").arg(kCtlLabel1 + i));
     m_labels[i]->setGeometry(DU(75, rows[i], 8, 12));
     auto* e = new QLineEdit(this);
     e->setObjectName(QString("ctl%1").arg(editIds[i]));
@@ -547,9 +552,9 @@ int CDlgColorSetting::SliderPosition() const { return m_slider->value(); }
 void CDlgColorSetting::SetDisplayMode(int mode) {
   m_pal.m_displayMode = mode;
   if (!m_toolColumnShown) return;
-  const char* labels[3][4] = {{"R", "V", "B", "N"}, {"C", "M", "J", "N"}, {"C", "M", "J", "N"}};
-  const int row = std::clamp(mode, 0, 2);
-  for (int i = 0; i < 4; ++i) m_labels[i]->setText(labels[row][i]);
+  // R, V, B (R, G, B) in RGB, C, M, J (C, M, Y) in CMY and CMYK, with N (K).
+  const int shown = std::clamp(mode, 0, 2);
+  for (int i = 0; i < 4; ++i) m_labels[i]->setText(ToQString(ComponentLetter(shown, i)));
   LayOut();
   ShowComponents(mode, m_editTarget == 1);
 }

@@ -33,6 +33,7 @@ enum PaletteControl : int {
   kCtlGradient = 4146, kCtlScreenPick = 3907, kCtlMenu = 3918, kCtlSwatchToggle = 4231, kCtlToolToggle = 4265,
   kCtlSave = 3204, kCtlLoad = 3205, kCtlReset = 3207, kCtlDefault = 3208, kCtlErase = 4121,
   kCtlComp1 = 3913, kCtlComp2 = 3912, kCtlComp3 = 3911, kCtlCompK = 3910,
+  kCtlLabel1 = 3914, kCtlLabel2 = 3915, kCtlLabel3 = 3916, kCtlLabelK = 3917,  // the components' letters
   kCtlScroll = 4899, kCtlBrush = 33177, kCtlUp = 3789, kCtlDown = 3790,
   kCtlSolidPen = 4888, kCtlPenStyle7 = 33371, kCtlNoPen = 4897, kCtlWidthSlider = 4901, kCtlWidthEdit = 4889,
   kCtlPiercing = 4984, kCtlApply = 3816,

@@ -6,10 +6,12 @@
 #include <filesystem>
 
 #include "color/color_conv.h"
+#include "color/color_lists.h"
 #include "color/palette.h"
 #include "color/print_colors.h"
 #include "color_test_support.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -114,20 +116,36 @@ TEST(Palette, DamagedFileIsReportedByNameAndChangesNothing)
         << "the profile is not rewritten";
 }
 
+// The component texts in the letters of the program's language: those of
+// the French window, and R, G, B and C, M, Y, K in English.
 TEST(Palette, ComponentTextsPerDisplayMode)
 {
     struct Row {
+        const char* language;
         int mode;
         COLORREF c;
         const char* text;
     };
-    const Row rows[] = {{0, RGB(255, 0, 0), "R: 255, V: 0, B: 0"},
-                        {2, RGB(255, 0, 0), "C: 0, M: 255, J: 255, N: 0"},
-                        {1, RGB(128, 128, 128), "C: 127, M: 127, J: 127"},
-                        {2, RGB(128, 128, 128), "C: 0, M: 0, J: 0, N: 127"},
-                        {2, RGB(0, 155, 155), "C: 155, M: 0, J: 0, N: 100"},
-                        {3, RGB(1, 2, 3), ""}};
-    for (const Row& r : rows) EXPECT_EQ(FormatComponents(r.mode, r.c), CString(r.text)) << r.mode;
+    const Row rows[] = {{"fr", 0, RGB(255, 0, 0), "R: 255, V: 0, B: 0"},
+                        {"fr", 2, RGB(255, 0, 0), "C: 0, M: 255, J: 255, N: 0"},
+                        {"fr", 1, RGB(128, 128, 128), "C: 127, M: 127, J: 127"},
+                        {"fr", 2, RGB(128, 128, 128), "C: 0, M: 0, J: 0, N: 127"},
+                        {"fr", 2, RGB(0, 155, 155), "C: 155, M: 0, J: 0, N: 100"},
+                        {"fr", 3, RGB(1, 2, 3), ""},
+                        {"en", 0, RGB(255, 0, 0), "R: 255, G: 0, B: 0"},
+                        {"en", 1, RGB(128, 128, 128), "C: 127, M: 127, Y: 127"},
+                        {"en", 2, RGB(0, 155, 155), "C: 155, M: 0, Y: 0, K: 100"},
+                        {"en", 3, RGB(1, 2, 3), ""}};
+    for (const Row& r : rows) {
+        SetStringLanguage(r.language);
+        EXPECT_EQ(FormatComponents(r.mode, r.c), CString(r.text)) << r.language << " " << r.mode;
+    }
+    // The colour library lists unnamed colours by their RGB components.
+    SetStringLanguage("en");
+    EXPECT_EQ(ColorLibrary::ListText(MakePalInfo(RGB(9, 8, 7))), CString("R: 9, G: 8, B: 7"));
+    EXPECT_EQ(ColorLibrary::ListText(MakePalInfo(RGB(9, 8, 7), "Sky")), CString("Sky"));
+    SetStringLanguage("fr");
+    EXPECT_EQ(ColorLibrary::ListText(MakePalInfo(RGB(9, 8, 7))), CString("R: 9, V: 8, B: 7"));
 }
 
 TEST(Palette, TypedComponentsGiveColours)

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <utility>
+#include <vector>
 
 #include "document/doc.h"
 #include "formats/plt.h"
@@ -146,4 +149,86 @@ TEST(Hp2xxPeer, Hp2xxDrawsOurPlots)
     // The curve's top lies three quarters of the way to its controls.
     EXPECT_NEAR(theirs.top - theirs.bottom, (3.0 + 0.75 * 1.5) * k, 0.01);
     ClearDocument(doc);
+}
+
+namespace {
+
+// The first point of each stroke hp2xx draws of a plot, in plotter units
+// (1016 an inch) with y up; empty when hp2xx failed.
+std::vector<std::pair<double, double>> Hp2xxStrokeStarts(const std::string& plot)
+{
+    const std::string svg = ScratchPath("hp2xx_starts.svg");
+    fs::remove(svg);
+    int status = 1;
+    RunCommand("cd '" + fs::path(svg).parent_path().string() + "' && hp2xx -q -t -m svg -f hp2xx_starts.svg '" + plot +
+                   "' 2>/dev/null",
+               &status);
+    std::vector<std::pair<double, double>> starts;
+    if (status != 0)
+        return starts;
+    const std::string text = ReadBytes(svg);
+    static const std::regex start(R"(d="\s*M\s*(-?[0-9]+\.?[0-9]*),\s*(-?[0-9]+\.?[0-9]*))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), start); it != std::sregex_iterator(); ++it)
+        starts.emplace_back(std::stod((*it)[1]) / 72.0 * 1016.0, -std::stod((*it)[2]) / 72.0 * 1016.0);
+    return starts;
+}
+
+}  // namespace
+
+// Labels move the pen as hp2xx moves it: each plot draws a short stroke at
+// the origin, writes a label from 1000,1000 and draws a stroke from where
+// the label left the pen; the second stroke starts at the same place,
+// within a plotter unit, counted from the first. The sizes are given (SI,
+// or SR with the frame IP sets), as plotters differ in their own.
+TEST(Hp2xxPeer, LabelsLeaveThePenWhereHp2xxDoes)
+{
+    if (!HaveProgram("hp2xx"))
+        GTEST_SKIP() << "hp2xx is not installed";
+    InstallRasterServices();
+    struct Case {
+        const char* settings;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"SI1,1;", "LBAB\x03;"},
+        {"SI1,1;", "LBAB\r\nC\x03;"},
+        {"SI1,1;", "LBAB\nC\x03;"},
+        {"SI1,1;", "LBA\x0b\x0b" "B\x03;"},
+        {"SI1,1;DI0,1;", "LBAB\r\nC\x03;"},
+        {"SI0.5,0.8;DI3,4;", "LBAB\nC\x03;"},
+        {"SI1,1;ES1,1;", "LBAB\r\nC\x03;"},
+        {"SI1,1;", "LBA\tB\bC\x03;"},
+        {"SI1,1;LO4;", "LBABCD\r\nC\x03;"},
+        {"SI1,1;LO7;", "LBAB\x03LBC\x03;"},
+        {"SI1,1;", "LBAB\x03LB\rC\x03;"},
+        {"SI0.285,0.375;", "LBSign shop\x03;"},
+        {"IP0,0,10000,10000;SR;", "LBAB\x03;"},
+        {"IP0,0,20000,10000;SR2,4;", "LBAB\r\nC\x03;"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("IN;SP1;PU0,0;PD0,10;PU;") + c.settings + "PU1000,1000;" + c.label +
+                                 "PR0,0;PD0,500;PU;";
+        SCOPED_TRACE(text);
+        const std::string plot = ScratchPath("label.plt");
+        {
+            std::ofstream out(plot, std::ios::binary);
+            out << text;
+        }
+        const auto theirs = Hp2xxStrokeStarts(plot);
+        ASSERT_GE(theirs.size(), 2u);
+        SDoc doc;
+        CPlt plt(CString(plot.c_str()), 1);
+        plt.m_resolution = 1016.0;
+        plt.Import(&doc);
+        ASSERT_EQ(doc.m_elements.size(), 2u);
+        const auto* first = dynamic_cast<EPath*>(doc.m_elements.front());
+        const auto* last = dynamic_cast<EPath*>(doc.m_elements.back());
+        ASSERT_TRUE(first && last);
+        const double toPlotter = 1016.0 / 10000.0;
+        const double ourX = (last->m_points.front().x - first->m_points.front().x) * toPlotter;
+        const double ourY = (last->m_points.front().y - first->m_points.front().y) * toPlotter;
+        EXPECT_NEAR(ourX, theirs.back().first - theirs.front().first, 1.0);
+        EXPECT_NEAR(ourY, theirs.back().second - theirs.front().second, 1.0);
+        ClearDocument(doc);
+    }
 }

@@ -84,12 +84,13 @@ TEST_F(PlotterFiles, HpglPenMovesBecomePaths)
         // first); 10 units apart they stay open.
         {"PU0,0;PD100,0,100,100,0.9,0;", {"M0,0 L1000,0 L1000,1000 L0,0 closed"}},
         {"PU0,0;PD100,0,100,100,1,0;", {"M0,0 L1000,0 L1000,1000 L10,0"}},
-        // Label text is not read as commands.
-        {"PU0,0;LBPU SPD 3\x03PD100,0;", {"M0,0 L1000,0"}},
+        // Label text is not read as commands; the pen goes on from the end
+        // of the label (8 characters of 112.5 units here).
+        {"PU0,0;LBPU SPD 3\x03PD100,0;", {"M9000,0 L1000,0"}},
         // Nor is it up to the terminator DT sets, nor, after DT alone, up
-        // to ETX again.
-        {"DT#;PU0,0;LBPD 9,9\x03PD 8,8#PD100,0;", {"M0,0 L1000,0"}},
-        {"DT#;LBA#;DT;PU0,0;LBPD 9,9#PD 8,8\x03PD100,0;", {"M0,0 L1000,0"}},
+        // to ETX again (13 characters, an ETX or a '#' among them).
+        {"DT#;PU0,0;LBPD 9,9\x03PD 8,8#PD100,0;", {"M14625,0 L1000,0"}},
+        {"DT#;LBA#;DT;PU0,0;LBPD 9,9#PD 8,8\x03PD100,0;", {"M14625,0 L1000,0"}},
         // Labels kept for later, text for the display and quoted strings
         // (a quote written twice inside) are not read either.
         {"PU0,0;BLPD9,9\x03PD100,0;", {"M0,0 L1000,0"}},
@@ -105,6 +106,73 @@ TEST_F(PlotterFiles, HpglPenMovesBecomePaths)
     for (const Case& c : cases) {
         ClearDocument(doc);
         EXPECT_EQ(ImportPlt(c.input), c.expected) << c.input;
+    }
+}
+
+// A label moves the pen as the plotter's does, to the end of its text, so
+// that the moves after it land where the plotter puts them: each plot
+// writes a label from 1000,1000, then draws a stroke of 500 units up from
+// the pen. A character moves the pen 1.5 character widths along the label,
+// a line feed two heights down; the characters' size is a share of the
+// P1-P2 frame (an A4 sheet's, 10000 by 7200 units, until IP sets another:
+// 112.5 and 216 units) or centimetres (SI).
+TEST_F(PlotterFiles, HpglLabelsMoveThePenToTheirEnd)
+{
+    struct Case {
+        const char* settings;  // before the pen moves to 1000,1000
+        std::string label;     // the label's commands
+        Lines expected;
+        double resolution = 1000.0;
+    };
+    const std::string stroke = "PR0,0;PD0,500;";
+    const Case cases[] = {
+        // The plotter's own size: two characters of 112.5 units.
+        {"", "LBAB\x03;", {"M12250,10000 L12250,15000"}},
+        // Spaces, accented and unknown characters are characters too; NUL
+        // and the shift characters are not.
+        {"", std::string("LBA B\x01\xe9\x00\x0e\x0f\x03;", 12), {"M15625,10000 L15625,15000"}},
+        // A relative size in a frame of 20000 by 10000: 600 units a
+        // character, 800 a line; a carriage return goes back to 1000 and a
+        // line feed down a line.
+        {"IP0,0,20000,10000;SR2,4;", "LBAB\r\nC\x03;", {"M16000,2000 L16000,7000"}},
+        // A line feed alone keeps the place in the line.
+        {"IP0,0,20000,10000;SR2,4;", "LBAB\nC\x03;", {"M28000,2000 L28000,7000"}},
+        // Upwards (DI 0,1): the line feed goes right.
+        {"IP0,0,20000,10000;SR2,4;DI0,1;", "LBAB\r\nC\x03;", {"M18000,16000 L18000,21000"}},
+        // Along the frame's diagonal (DR 1,1 of a frame twice as wide as
+        // high): a direction of 2 to 1.
+        {"IP0,0,20000,10000;SR2,4;DR1,1;", "LBA\x03;", {"M15366,12683 L15366,17683"}},
+        // Extra space of one character and one line.
+        {"IP0,0,20000,10000;SR2,4;ES1,1;", "LBAB\r\nC\x03;", {"M22000,-6000 L22000,-1000"}},
+        // A backspace goes back a character, a tab half of one.
+        {"IP0,0,20000,10000;SR2,4;", "LBAB\bC\t\x03;", {"M19000,10000 L19000,15000"}},
+        // A second label's carriage return goes back to where the pen was
+        // last moved, not to where that label began.
+        {"IP0,0,20000,10000;SR2,4;", "LBAB\x03LB\rC\x03;", {"M16000,10000 L16000,15000"}},
+        // Centred on the pen (LO 4), each line by itself; ended on it (LO 17).
+        {"IP0,0,20000,10000;SR2,4;LO4;", "LBABCD\r\nC\x03;", {"M13000,2000 L13000,7000"}},
+        {"IP0,0,20000,10000;SR2,4;LO17;", "LBAB\x03LBC\x03;", {"M10000,10000 L10000,15000"}},
+        // DF gives the plotter's settings back; IN its frame too.
+        {"IP0,0,20000,10000;SR2,4;LO7;DI0,1;ES1;DF;IP;", "LBAB\x03;", {"M12250,10000 L12250,15000"}},
+        {"IP0,0,20000,10000;SR2,4;IN;", "LBAB\x03;", {"M12250,10000 L12250,15000"}},
+        // SR and SI alone: their defaults, 0.75 and 1.5 percent of the
+        // frame, and 0.187 by 0.269 cm (at 1016 units an inch).
+        {"IP0,0,20000,10000;SR;", "LBA\x03;", {"M12250,10000 L12250,15000"}},
+        {"SI;", "LBA\x03;", {"M10946,9842 L10946,14763"}, 1016.0},
+        // Absolute sizes in centimetres: 2.54 cm wide, 1.5 inches a
+        // character at 1016 units an inch.
+        {"SI2.54,2.54;", "LBA\x03;", {"M24842,9842 L24842,14763"}, 1016.0},
+        // The pen held down through a label draws on from its end, not
+        // from where the label began.
+        {"", "PD;LBAB\x03;PA1000,0;PU;", {"M12250,10000 L10000,0", "M10000,0 L10000,5000"}},
+        // A size beyond reason, a size of one number and a direction of
+        // nothing change nothing.
+        {"IP0,0,20000,10000;SR2,4;SR2000000000,5;SR7;DI0,0;", "LBA\x03;", {"M16000,10000 L16000,15000"}},
+    };
+    for (const Case& c : cases) {
+        ClearDocument(doc);
+        const std::string plot = std::string("IN;SP1;") + c.settings + "PU1000,1000;" + c.label + stroke;
+        EXPECT_EQ(ImportPlt(plot, c.resolution), c.expected) << c.settings << " " << c.label;
     }
 }
 

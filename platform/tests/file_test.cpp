@@ -351,6 +351,23 @@ TEST(CStdioFileTest, TextModeWritesCrLfAndReadsBackTheSame) {
   EXPECT_EQ(Slurp(dir / "bin.txt"), "a\nb");
 }
 
+// A file opened as text can be read on byte for byte, and back as text.
+TEST(CStdioFileTest, TextModeCanBeLeftAfterOpening) {
+  const fs::path dir = Scratch("stdio_mode");
+  Touch(dir / "t.txt", "a\r\nb\r\nc\r\n");
+  CStdioFile f(dir / "t.txt", CFile::modeRead | CFile::typeText);
+  char buf[16];
+  ASSERT_EQ(f.Read(buf, 2), 2u);
+  EXPECT_EQ(std::string(buf, 2), "a\n");
+  f.SetTextMode(false);
+  EXPECT_FALSE(f.IsText());
+  ASSERT_EQ(f.Read(buf, 3), 3u);
+  EXPECT_EQ(std::string(buf, 3), "b\r\n");
+  f.SetTextMode(true);
+  ASSERT_EQ(f.Read(buf, 16), 2u);
+  EXPECT_EQ(std::string(buf, 2), "c\n");
+}
+
 }  // namespace
 
 }  // namespace file_test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -89,12 +90,16 @@ TEST_F(PaletteFixture, PagingThroughThirteenAndTwentyFourEntries) {
   CDlgColorSetting& w = Open();
   ASSERT_EQ(w.Entries().size(), 13u);
   for (int k = 0; k < 12; ++k) EXPECT_TRUE(w.SlotShown(k));
+  // A group has twelve slots: the thirteenth entry is the next group's.
+  EXPECT_FALSE(w.SlotShown(12));
+  EXPECT_TRUE(w.SwatchSlot(12).isEmpty());
   EXPECT_FALSE(w.UpEnabled());
   EXPECT_TRUE(w.DownEnabled());
   static_cast<QToolButton*>(w.Control(kCtlDown))->click();
   EXPECT_EQ(w.ShownGroup(), 1);
   EXPECT_TRUE(w.SlotShown(0));
   EXPECT_FALSE(w.SlotShown(1));
+  EXPECT_FALSE(w.SlotShown(-1)) << "the twelfth entry is the first group's";
   EXPECT_TRUE(w.UpEnabled());
   EXPECT_FALSE(w.DownEnabled());
 
@@ -104,6 +109,7 @@ TEST_F(PaletteFixture, PagingThroughThirteenAndTwentyFourEntries) {
   EXPECT_EQ(w.ShownGroup(), 1) << "the shown group still exists";
   w.OnPreviousColors();
   EXPECT_EQ(w.ShownGroup(), 0);
+  for (int k = 12; k < 24; ++k) EXPECT_FALSE(w.SlotShown(k)) << k;
   w.OnNextColors();
   EXPECT_EQ(w.ShownGroup(), 1);
   EXPECT_FALSE(w.DownEnabled());
@@ -232,6 +238,62 @@ TEST_F(PaletteFixture, OffSwitchesAndTheirTooltips) {
   EXPECT_EQ(w.ToolTipAt(Slot(2)), "R: 0, V: 255, B: 255");
   EXPECT_EQ(w.ToolTipAt(Slot(1)), "Rouge");
   EXPECT_EQ(w.ToolTipAt(Centre(kCtlPlane)), "Plan de couleur");
+}
+
+// The letters beside the component edits, their tooltips and the text of
+// an unnamed swatch speak the program's language, in each display mode
+// chosen from the palette menu.
+TEST_F(PaletteFixture, ComponentLettersFollowTheLanguage) {
+  struct Mode {
+    int command;
+    const char* letters[4];  // null: the label is hidden
+    const char* secondTip;   // of the second edit
+  };
+  struct Row {
+    const char* language;
+    Mode modes[3];
+    const char* swatchTip;
+  };
+  const Row rows[] = {
+      {"fr",
+       {{kMenuRgb, {"R", "V", "B", nullptr}, "Vert"},
+        {kMenuCmy, {"C", "M", "J", nullptr}, "Magenta"},
+        {kMenuCmyk, {"C", "M", "J", "N"}, "Magenta"}},
+       "R: 0, V: 255, B: 255"},
+      {"en",
+       {{kMenuRgb, {"R", "G", "B", nullptr}, "Green"},
+        {kMenuCmy, {"C", "M", "Y", nullptr}, "Magenta"},
+        {kMenuCmyk, {"C", "M", "Y", "K"}, "Magenta"}},
+       "R: 0, G: 255, B: 255"},
+  };
+  struct French {
+    ~French() { SetStringLanguage("fr"); }
+  } restore;
+  box->profile.ints[{"Settings", "SEE_TOOL_P"}] = 1;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.language);
+    SetStringLanguage(row.language);
+    window.reset();
+    CDlgColorSetting& w = Open();
+    for (const Mode& mode : row.modes) {
+      SCOPED_TRACE(mode.command);
+      w.OnMenuCommand(mode.command);
+      for (int i = 0; i < 4; ++i) {
+        auto* label = w.findChild<QLabel*>(QString("ctl%1").arg(kCtlLabel1 + i));
+        ASSERT_NE(label, nullptr) << i;
+        EXPECT_EQ(label->isVisibleTo(&w), mode.letters[i] != nullptr) << i;
+        if (mode.letters[i]) {
+          EXPECT_EQ(label->text(), QString(mode.letters[i])) << i;
+        }
+      }
+      EXPECT_EQ(w.ToolTipAt(Centre(kCtlComp2)), mode.secondTip);
+    }
+    w.OnMenuCommand(kMenuRgb);
+    std::vector<PalInfo> entries = w.Entries();
+    entries[2].name.Empty();
+    w.SetPalette(entries);
+    EXPECT_EQ(w.ToolTipAt(Slot(2)), row.swatchTip);
+  }
 }
 
 TEST_F(PaletteFixture, GroupsShrinkTheWindow) {

@@ -39,6 +39,7 @@
 #include "document/doc_clipboard.h"
 #include "document/fonts.h"
 #include "elements/shapes/dimension.h"
+#include "formats/fichier_imp.h"
 #include "formats/format_services.h"
 #include "formats/widgets/format_dialogs.h"
 #include "app/testing/gui_support.h"
@@ -436,6 +437,62 @@ TEST(ImportHostileFiles, PlotMessagesSpeakEnglish)
         w.Import(c.command, Write(w.box.dir / c.name, c.bytes));
         ASSERT_EQ(messages.Count(), 1u);
         EXPECT_EQ(messages.Last().text.ToUtf8(), c.message);
+    }
+}
+
+// A plot that draws more than an import takes, brought into a drawing that
+// already holds a square: the message names the plot and the budget, in
+// the program's language, and still names the commands passed over; the
+// square stays, the plot's first strokes arrive as one group, and one undo
+// takes them away again.
+TEST(ImportHostileFiles, APlotBeyondTheElementBudgetSaysSoAndKeepsTheDrawing)
+{
+    Window w("import_plot_budget");
+    ASSERT_NE(w.doc, nullptr);
+    SElem* square = FilledSquare(0, 0, 10000, RGB(0, 0, 255));
+    w.doc->AddElement(square, true);
+    const int budget = static_cast<int>(kMaxImportElements);
+    std::string plot = "IN;IP0,0,4000,4000;SP1;";
+    plot.reserve(static_cast<std::size_t>(budget) * 24);
+    for (int i = 0; i <= budget; ++i) {
+        const std::string x = std::to_string(i % 1000);
+        plot += "PU" + x + ",0;PD" + x + ",1000;PU0,0;";
+    }
+    const fs::path file = Write(w.box.dir / "beyond.plt", plot);
+    const struct Row {
+        const char* language;
+        const char* message;
+    } rows[] = {
+        {"fr",
+         "Ce tracé dessine plus de 200000 éléments, plus qu'une importation n'en prend : seuls les 200000 premiers "
+         "ont été importés.\n"
+         "Commandes HP-GL ignorées : IP. La taille ou le contenu du dessin peuvent différer du tracé."},
+        {"en",
+         "This plot draws more than 200000 elements, more than an import takes: only the first 200000 were "
+         "imported.\n"
+         "HP-GL commands passed over: IP. The size or the content of the drawing may differ from the plot."},
+    };
+    struct French {
+        ~French() { SetStringLanguage("fr"); }
+    } restore;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.language);
+        SetStringLanguage(row.language);
+        ScopedMessageRecorder messages;
+        const int step = w.doc->m_undoStep;
+        w.Import(kImportPlt, file);
+        ASSERT_EQ(messages.Count(), 1u);
+        EXPECT_EQ(messages.Last().text.ToUtf8(), row.message);
+        ASSERT_EQ(w.Live(), 2u);
+        EXPECT_EQ(w.doc->m_elements.front(), square);
+        EXPECT_FALSE(square->m_erased);
+        auto* group = dynamic_cast<EPicture*>(w.doc->m_elements.back());
+        ASSERT_NE(group, nullptr);
+        EXPECT_GT(group->GetCount(), 0);
+        EXPECT_EQ(w.doc->m_undoStep, step + 1);
+        w.doc->Undo(nullptr);
+        EXPECT_EQ(w.Live(), 1u);
+        EXPECT_FALSE(square->m_erased);
     }
 }
 
