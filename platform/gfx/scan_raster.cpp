@@ -1696,6 +1696,30 @@ inline double pick(bool c, double yes, double no) {
 #endif
 }
 
+// A row's first and last touched cell kept up to date in general registers
+// by a conditional move. (Written as a plain comparison, the compiler may
+// move the value into a vector register through the stack and compare it
+// there: a four-byte store read back as sixteen bytes, which waits for the
+// store to finish, on every piece.)
+[[gnu::always_inline]] inline void lowerTo(int& m, int v) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  int cur = m;
+  asm("cmpl %1, %0\n\tcmovg %1, %0" : "+r"(cur) : "r"(v) : "cc");
+  m = cur;
+#else
+  m = v < m ? v : m;
+#endif
+}
+[[gnu::always_inline]] inline void raiseTo(int& m, int v) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  int cur = m;
+  asm("cmpl %1, %0\n\tcmovl %1, %0" : "+r"(cur) : "r"(v) : "cc");
+  m = cur;
+#else
+  m = v > m ? v : m;
+#endif
+}
+
 #if defined(GFX_WALK_LANES)
 std::atomic<bool> g_walkLanesAllowed{true};
 
@@ -1731,7 +1755,7 @@ struct CellSink {
     const double lo = minOf(xa, xb), hi = maxOf(xa, xb);
     const int i0 = static_cast<int>(lo);  // lo >= 0
     const double side = i0 + 1;  // the right side of the first cell
-    mn = i0 < mn ? i0 : mn;
+    lowerTo(mn, i0);
     if (hi <= side + 1.0) {
       // One or two cells: the part left of the side (all of it when the
       // stretch stays in its cell) and the part right of it, each laid on
@@ -1746,7 +1770,7 @@ struct CellSink {
       line[i0] += static_cast<float>(dl - dl * ml);
       line[i0 + 1] += static_cast<float>(dl * ml + (dr - dr * mr));
       line[i0 + 2] += static_cast<float>(dr * mr);
-      if constexpr (kTrack) mx = i0 + 2 > mx ? i0 + 2 : mx;
+      if constexpr (kTrack) raiseTo(mx, i0 + 2);
       return;
     }
     wide(line, mx, i0, lo, hi, d, ds);
@@ -1767,7 +1791,7 @@ struct CellSink {
     const double a2 = a1 + (i1 - i0 - 3) * ds;
     line[i1 - 1] += static_cast<float>(d - a2 - am);
     line[i1] += static_cast<float>(am);
-    if constexpr (kTrack) mx = i1 > mx ? i1 : mx;
+    if constexpr (kTrack) raiseTo(mx, i1);
   }
 
   [[gnu::always_inline]] void edge(double x0, double y0, double x1, double y1) const {
@@ -1886,15 +1910,15 @@ struct CellSink {
         la[0] += cells[0][k];
         la[1] += cells[1][k];
         la[2] += cells[2][k];
-        rmin[r] = ia < rmin[r] ? ia : rmin[r];
-        if constexpr (kTrack) rmax[r] = ia + 2 > rmax[r] ? ia + 2 : rmax[r];
+        lowerTo(rmin[r], ia);
+        if constexpr (kTrack) raiseTo(rmax[r], ia + 2);
         const std::ptrdiff_t rb = r + ((second >> k) & 1);
         float* lb = acc + rb * bw + ib;
         lb[0] += cells[3][k];
         lb[1] += cells[4][k];
         lb[2] += cells[5][k];
-        rmin[rb] = ib < rmin[rb] ? ib : rmin[rb];
-        if constexpr (kTrack) rmax[rb] = ib + 2 > rmax[rb] ? ib + 2 : rmax[rb];
+        lowerTo(rmin[rb], ib);
+        if constexpr (kTrack) raiseTo(rmax[rb], ib + 2);
       };
       if (fast == 15) [[likely]] {
         lay(0);
@@ -1984,12 +2008,12 @@ struct CellSink {
         for (int k = 0; k < n; ++k, ++row) {
           const int i = first[k];
           float* line = acc + row * bw;
-          rmin[row] = i < rmin[row] ? i : rmin[row];
+          lowerTo(rmin[row], i);
           if ((fit >> k) & 1) {
             line[i] += cells[0][k];
             line[i + 1] += cells[1][k];
             line[i + 2] += cells[2][k];
-            if constexpr (kTrack) rmax[row] = i + 2 > rmax[row] ? i + 2 : rmax[row];
+            if constexpr (kTrack) raiseTo(rmax[row], i + 2);
           } else {
             wide(line, rmax[row], i, span[0][k], span[1][k], span[2][k], ds);
           }
@@ -2001,8 +2025,8 @@ struct CellSink {
           line[0] += cells[0][k];
           line[1] += cells[1][k];
           line[2] += cells[2][k];
-          rmin[row] = i < rmin[row] ? i : rmin[row];
-          if constexpr (kTrack) rmax[row] = i + 2 > rmax[row] ? i + 2 : rmax[row];
+          lowerTo(rmin[row], i);
+          if constexpr (kTrack) raiseTo(rmax[row], i + 2);
         }
       }
       xa = ends[0][n - 1];
@@ -2059,14 +2083,14 @@ struct CellSink {
         la[0] += _mm_cvtss_f32(c0);
         la[1] += _mm_cvtss_f32(c1);
         la[2] += _mm_cvtss_f32(c2);
-        rmin[r] = ia < rmin[r] ? ia : rmin[r];
-        if constexpr (kTrack) rmax[r] = ia + 2 > rmax[r] ? ia + 2 : rmax[r];
+        lowerTo(rmin[r], ia);
+        if constexpr (kTrack) raiseTo(rmax[r], ia + 2);
         float* lb = line + bw + ib;
         lb[0] += _mm_cvtss_f32(_mm_shuffle_ps(c0, c0, 1));
         lb[1] += _mm_cvtss_f32(_mm_shuffle_ps(c1, c1, 1));
         lb[2] += _mm_cvtss_f32(_mm_shuffle_ps(c2, c2, 1));
-        rmin[r + 1] = ib < rmin[r + 1] ? ib : rmin[r + 1];
-        if constexpr (kTrack) rmax[r + 1] = ib + 2 > rmax[r + 1] ? ib + 2 : rmax[r + 1];
+        lowerTo(rmin[r + 1], ib);
+        if constexpr (kTrack) raiseTo(rmax[r + 1], ib + 2);
         return;
       }
       const double ds = _mm_cvtsd_f64(vds);
@@ -2164,14 +2188,14 @@ struct CellSink {
       la[0] += _mm_cvtss_f32(c0);
       la[1] += _mm_cvtss_f32(c1);
       la[2] += _mm_cvtss_f32(c2);
-      rmin[ra] = ia < rmin[ra] ? ia : rmin[ra];
-      if constexpr (kTrack) rmax[ra] = ia + 2 > rmax[ra] ? ia + 2 : rmax[ra];
+      lowerTo(rmin[ra], ia);
+      if constexpr (kTrack) raiseTo(rmax[ra], ia + 2);
       float* lb = acc + rb * bw + ib;
       lb[0] += _mm_cvtss_f32(_mm_shuffle_ps(c0, c0, 1));
       lb[1] += _mm_cvtss_f32(_mm_shuffle_ps(c1, c1, 1));
       lb[2] += _mm_cvtss_f32(_mm_shuffle_ps(c2, c2, 1));
-      rmin[rb] = ib < rmin[rb] ? ib : rmin[rb];
-      if constexpr (kTrack) rmax[rb] = ib + 2 > rmax[rb] ? ib + 2 : rmax[rb];
+      lowerTo(rmin[rb], ib);
+      if constexpr (kTrack) raiseTo(rmax[rb], ib + 2);
       xa = _mm_cvtsd_f64(_mm_unpackhi_pd(xb, xb));
       sy0 = _mm_cvtsd_f64(_mm_unpackhi_pd(sy1, sy1));
     };
@@ -2343,8 +2367,8 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
         acc[static_cast<std::ptrdiff_t>(y - T) * bw + i] += dir;
         int& mn = rmin[y - T];
         int& mx = rmax[y - T];
-        mn = i < mn ? i : mn;
-        mx = i > mx ? i : mx;
+        lowerTo(mn, i);
+        raiseTo(mx, i);
       }
     }
   }
