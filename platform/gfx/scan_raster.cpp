@@ -1848,6 +1848,7 @@ struct CellSink {
     const __m128i vT = _mm_set1_epi32(T);
     alignas(32) float cells[6][4];  // the three cells of the first stretch, then of the second, lane by lane
     alignas(16) int at[3][4];       // the first stretch's row and first cell; the second's first cell
+    alignas(32) double slopes[2][4];  // each edge's x per y, and height per unit of width
     // One stretch from xs to xe of height d in each lane, as the one-row
     // walk lays it over one or two cells; fit: the lanes where it does.
     auto stretch = [&](__m256d xs, __m256d xe, __m256d d, __m256d ds, __m256d& fit, __m128i& i0, float* c)
@@ -1883,6 +1884,8 @@ struct CellSink {
       const __m256d ds = _mm256_div_pd(dy, _mm256_andnot_pd(sign, dx));
       const __m256d dxdy = _mm256_div_pd(dx, dy);
       const __m256d dir = _mm256_or_pd(_mm256_and_pd(dy, sign), one);
+      _mm256_store_pd(slopes[0], dxdy);
+      _mm256_store_pd(slopes[1], ds);
       auto xAt = [&](__m256d y) __attribute__((always_inline, target("avx2"))) {
         return _mm256_min_pd(
             _mm256_max_pd(_mm256_sub_pd(_mm256_add_pd(x0, _mm256_mul_pd(_mm256_sub_pd(y, y0), dxdy)), vL), zero), vW);
@@ -1933,7 +1936,8 @@ struct CellSink {
             lay(k);
           } else if ((tallOnes >> k) & 1) {
             // Straight to the walk of tall edges that rows() would call.
-            tallLanes(e.x0, e.y0, e.x1, e.y1 - e.y0, minOf(e.y0, e.y1), maxOf(e.y0, e.y1), at[0][k] + T);
+            // (Its divisions taken from the lanes: the same quotients.)
+            tallRows(e.x0, e.y0, slopes[0][k], slopes[1][k], minOf(e.y0, e.y1), maxOf(e.y0, e.y1), at[0][k] + T);
           } else {
             edgeWithin(e.x0, e.y0, e.x1, e.y1);
           }
@@ -1950,15 +1954,19 @@ struct CellSink {
   // more is walked row by row.
   [[gnu::target("avx2")]] void tallLanes(double x0, double y0, double x1, double dy, double ylo, double yhi,
                                          int ya) const {
+    tallRows(x0, y0, (x1 - x0) / dy, dy / std::fabs(x1 - x0), ylo, yhi, ya);
+  }
+  // The same, the edge's x per y (dxdy) and height per unit of width (ds)
+  // given; its direction is that of ds.
+  [[gnu::target("avx2"), gnu::noinline]] void tallRows(double x0, double y0, double dxdy, double ds, double ylo,
+                                                       double yhi, int ya) const {
     float* const acc = this->acc;
     int* const rmin = this->rmin;
     int* const rmax = this->rmax;
     const std::ptrdiff_t bw = this->bw;
     const int T = this->T, B = this->B;
     const double fW = this->fW;
-    const double dxdy = (x1 - x0) / dy;
-    const double ds = dy / std::fabs(x1 - x0);
-    const double dir = std::copysign(1.0, dy);
+    const double dir = std::copysign(1.0, ds);
     int y = ya < T ? T : ya;
     const int yb = iceil(yhi);
     const int yEnd = yb > B ? B : yb;
