@@ -1895,8 +1895,11 @@ struct CellSink {
       const __m256d xeA = _mm256_blendv_pd(xm, _mm256_sub_pd(x1, vL), oneRow);
       const __m256d dA = _mm256_blendv_pd(_mm256_mul_pd(dir, _mm256_sub_pd(sy, ylo)), dy, oneRow);
       const __m256d xsB = _mm256_blendv_pd(xm, xsA, oneRow);
-      const __m256d xeB = _mm256_blendv_pd(xAt(yhi), xsA, oneRow);
-      const __m256d dB = _mm256_andnot_pd(oneRow, _mm256_mul_pd(dir, _mm256_sub_pd(yhi, sy)));
+      // The second row's stretch ends at the edge's end, or at the row's
+      // end where the edge goes on (its first two rows laid from the lanes).
+      const __m256d syB = _mm256_min_pd(_mm256_add_pd(top, two), yhi);
+      const __m256d xeB = _mm256_blendv_pd(xAt(syB), xsA, oneRow);
+      const __m256d dB = _mm256_andnot_pd(oneRow, _mm256_mul_pd(dir, _mm256_sub_pd(syB, sy)));
       __m256d fitA, fitB;
       __m128i iA, iB;
       stretch(xsA, xeA, dA, ds, fitA, iA, cells[0]);
@@ -1905,7 +1908,7 @@ struct CellSink {
       _mm_store_si128(reinterpret_cast<__m128i*>(at[1]), iA);
       _mm_store_si128(reinterpret_cast<__m128i*>(at[2]), iB);
       const int fast = _mm256_movemask_pd(_mm256_and_pd(_mm256_and_pd(twoRows, fitA), fitB));
-      const int second = _mm256_movemask_pd(_mm256_andnot_pd(oneRow, twoRows));
+      const int second = 15 & ~_mm256_movemask_pd(oneRow);
       auto lay = [&](int k) __attribute__((always_inline, target("avx2"))) {
         const std::ptrdiff_t r = at[0][k];
         const int ia = at[1][k], ib = at[2][k];
@@ -1930,13 +1933,18 @@ struct CellSink {
         lay(3);
       } else {
         const int tallOnes = 15 & ~_mm256_movemask_pd(twoRows);
+        const int fits = _mm256_movemask_pd(_mm256_and_pd(fitA, fitB));
         for (int k = 0; k < 4; ++k) {
           const Edge& e = first[k];
-          if ((fast >> k) & 1) {
+          if ((fits >> k) & 1) {
             lay(k);
+            // A tall edge goes on from its third row, in the walk of tall
+            // edges that rows() would call (its divisions taken from the
+            // lanes: the same quotients; the third row starts where the
+            // lanes' second ended, by the same expression).
+            if ((tallOnes >> k) & 1)
+              tallRows(e.x0, e.y0, slopes[0][k], slopes[1][k], minOf(e.y0, e.y1), maxOf(e.y0, e.y1), at[0][k] + T + 2);
           } else if ((tallOnes >> k) & 1) {
-            // Straight to the walk of tall edges that rows() would call.
-            // (Its divisions taken from the lanes: the same quotients.)
             tallRows(e.x0, e.y0, slopes[0][k], slopes[1][k], minOf(e.y0, e.y1), maxOf(e.y0, e.y1), at[0][k] + T);
           } else {
             edgeWithin(e.x0, e.y0, e.x1, e.y1);
