@@ -1830,8 +1830,11 @@ struct CellSink {
   // stretches cover one or two cells each (nine in ten of a thin pen's) are
   // worked out in the four lanes, by the same operations in the same order
   // as within() and rows() work out one, and laid on the cells edge after
-  // edge; the others of the four are walked one by one in their turn. So the
-  // cells receive the same sums in the same order as walking each edge alone.
+  // edge; a taller edge has its first two rows laid from the lanes too (the
+  // same stretches as the walk of tall edges lays), and goes on from its
+  // third in its turn; the others of the four are walked one by one in
+  // their turn. So the cells receive the same sums in the same order as
+  // walking each edge alone.
   // An edge within one row lays a second stretch of no height on its own
   // cells (adding nothing to a cell changes nothing: cells never hold minus
   // zero).
