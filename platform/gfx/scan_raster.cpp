@@ -1696,6 +1696,30 @@ inline double pick(bool c, double yes, double no) {
 #endif
 }
 
+// A row's first and last touched cell kept up to date in general registers
+// by a conditional move. (Written as a plain comparison, the compiler may
+// move the value into a vector register through the stack and compare it
+// there: a four-byte store read back as sixteen bytes, which waits for the
+// store to finish, on every piece.)
+[[gnu::always_inline]] inline void lowerTo(int& m, int v) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  int cur = m;
+  asm("cmpl %1, %0\n\tcmovg %1, %0" : "+r"(cur) : "r"(v) : "cc");
+  m = cur;
+#else
+  m = v < m ? v : m;
+#endif
+}
+[[gnu::always_inline]] inline void raiseTo(int& m, int v) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  int cur = m;
+  asm("cmpl %1, %0\n\tcmovl %1, %0" : "+r"(cur) : "r"(v) : "cc");
+  m = cur;
+#else
+  m = v > m ? v : m;
+#endif
+}
+
 #if defined(GFX_WALK_LANES)
 std::atomic<bool> g_walkLanesAllowed{true};
 
@@ -1731,7 +1755,7 @@ struct CellSink {
     const double lo = minOf(xa, xb), hi = maxOf(xa, xb);
     const int i0 = static_cast<int>(lo);  // lo >= 0
     const double side = i0 + 1;  // the right side of the first cell
-    mn = i0 < mn ? i0 : mn;
+    lowerTo(mn, i0);
     if (hi <= side + 1.0) {
       // One or two cells: the part left of the side (all of it when the
       // stretch stays in its cell) and the part right of it, each laid on
@@ -1746,7 +1770,7 @@ struct CellSink {
       line[i0] += static_cast<float>(dl - dl * ml);
       line[i0 + 1] += static_cast<float>(dl * ml + (dr - dr * mr));
       line[i0 + 2] += static_cast<float>(dr * mr);
-      if constexpr (kTrack) mx = i0 + 2 > mx ? i0 + 2 : mx;
+      if constexpr (kTrack) raiseTo(mx, i0 + 2);
       return;
     }
     wide(line, mx, i0, lo, hi, d, ds);
@@ -1767,7 +1791,7 @@ struct CellSink {
     const double a2 = a1 + (i1 - i0 - 3) * ds;
     line[i1 - 1] += static_cast<float>(d - a2 - am);
     line[i1] += static_cast<float>(am);
-    if constexpr (kTrack) mx = i1 > mx ? i1 : mx;
+    if constexpr (kTrack) raiseTo(mx, i1);
   }
 
   [[gnu::always_inline]] void edge(double x0, double y0, double x1, double y1) const {
@@ -1806,8 +1830,11 @@ struct CellSink {
   // stretches cover one or two cells each (nine in ten of a thin pen's) are
   // worked out in the four lanes, by the same operations in the same order
   // as within() and rows() work out one, and laid on the cells edge after
-  // edge; the others of the four are walked one by one in their turn. So the
-  // cells receive the same sums in the same order as walking each edge alone.
+  // edge; a taller edge has its first two rows laid from the lanes too (the
+  // same stretches as the walk of tall edges lays), and goes on from its
+  // third in its turn; the others of the four are walked one by one in
+  // their turn. So the cells receive the same sums in the same order as
+  // walking each edge alone.
   // An edge within one row lays a second stretch of no height on its own
   // cells (adding nothing to a cell changes nothing: cells never hold minus
   // zero).
@@ -1824,6 +1851,7 @@ struct CellSink {
     const __m128i vT = _mm_set1_epi32(T);
     alignas(32) float cells[6][4];  // the three cells of the first stretch, then of the second, lane by lane
     alignas(16) int at[3][4];       // the first stretch's row and first cell; the second's first cell
+    alignas(32) double slopes[2][4];  // each edge's x per y, and height per unit of width
     // One stretch from xs to xe of height d in each lane, as the one-row
     // walk lays it over one or two cells; fit: the lanes where it does.
     auto stretch = [&](__m256d xs, __m256d xe, __m256d d, __m256d ds, __m256d& fit, __m128i& i0, float* c)
@@ -1859,6 +1887,8 @@ struct CellSink {
       const __m256d ds = _mm256_div_pd(dy, _mm256_andnot_pd(sign, dx));
       const __m256d dxdy = _mm256_div_pd(dx, dy);
       const __m256d dir = _mm256_or_pd(_mm256_and_pd(dy, sign), one);
+      _mm256_store_pd(slopes[0], dxdy);
+      _mm256_store_pd(slopes[1], ds);
       auto xAt = [&](__m256d y) __attribute__((always_inline, target("avx2"))) {
         return _mm256_min_pd(
             _mm256_max_pd(_mm256_sub_pd(_mm256_add_pd(x0, _mm256_mul_pd(_mm256_sub_pd(y, y0), dxdy)), vL), zero), vW);
@@ -1868,8 +1898,11 @@ struct CellSink {
       const __m256d xeA = _mm256_blendv_pd(xm, _mm256_sub_pd(x1, vL), oneRow);
       const __m256d dA = _mm256_blendv_pd(_mm256_mul_pd(dir, _mm256_sub_pd(sy, ylo)), dy, oneRow);
       const __m256d xsB = _mm256_blendv_pd(xm, xsA, oneRow);
-      const __m256d xeB = _mm256_blendv_pd(xAt(yhi), xsA, oneRow);
-      const __m256d dB = _mm256_andnot_pd(oneRow, _mm256_mul_pd(dir, _mm256_sub_pd(yhi, sy)));
+      // The second row's stretch ends at the edge's end, or at the row's
+      // end where the edge goes on (its first two rows laid from the lanes).
+      const __m256d syB = _mm256_min_pd(_mm256_add_pd(top, two), yhi);
+      const __m256d xeB = _mm256_blendv_pd(xAt(syB), xsA, oneRow);
+      const __m256d dB = _mm256_andnot_pd(oneRow, _mm256_mul_pd(dir, _mm256_sub_pd(syB, sy)));
       __m256d fitA, fitB;
       __m128i iA, iB;
       stretch(xsA, xeA, dA, ds, fitA, iA, cells[0]);
@@ -1878,7 +1911,7 @@ struct CellSink {
       _mm_store_si128(reinterpret_cast<__m128i*>(at[1]), iA);
       _mm_store_si128(reinterpret_cast<__m128i*>(at[2]), iB);
       const int fast = _mm256_movemask_pd(_mm256_and_pd(_mm256_and_pd(twoRows, fitA), fitB));
-      const int second = _mm256_movemask_pd(_mm256_andnot_pd(oneRow, twoRows));
+      const int second = 15 & ~_mm256_movemask_pd(oneRow);
       auto lay = [&](int k) __attribute__((always_inline, target("avx2"))) {
         const std::ptrdiff_t r = at[0][k];
         const int ia = at[1][k], ib = at[2][k];
@@ -1886,15 +1919,15 @@ struct CellSink {
         la[0] += cells[0][k];
         la[1] += cells[1][k];
         la[2] += cells[2][k];
-        rmin[r] = ia < rmin[r] ? ia : rmin[r];
-        if constexpr (kTrack) rmax[r] = ia + 2 > rmax[r] ? ia + 2 : rmax[r];
+        lowerTo(rmin[r], ia);
+        if constexpr (kTrack) raiseTo(rmax[r], ia + 2);
         const std::ptrdiff_t rb = r + ((second >> k) & 1);
         float* lb = acc + rb * bw + ib;
         lb[0] += cells[3][k];
         lb[1] += cells[4][k];
         lb[2] += cells[5][k];
-        rmin[rb] = ib < rmin[rb] ? ib : rmin[rb];
-        if constexpr (kTrack) rmax[rb] = ib + 2 > rmax[rb] ? ib + 2 : rmax[rb];
+        lowerTo(rmin[rb], ib);
+        if constexpr (kTrack) raiseTo(rmax[rb], ib + 2);
       };
       if (fast == 15) [[likely]] {
         lay(0);
@@ -1903,13 +1936,19 @@ struct CellSink {
         lay(3);
       } else {
         const int tallOnes = 15 & ~_mm256_movemask_pd(twoRows);
+        const int fits = _mm256_movemask_pd(_mm256_and_pd(fitA, fitB));
         for (int k = 0; k < 4; ++k) {
           const Edge& e = first[k];
-          if ((fast >> k) & 1) {
+          if ((fits >> k) & 1) {
             lay(k);
+            // A tall edge goes on from its third row, in the walk of tall
+            // edges that rows() would call (its divisions taken from the
+            // lanes: the same quotients; the third row starts where the
+            // lanes' second ended, by the same expression).
+            if ((tallOnes >> k) & 1)
+              tallRows(e.x0, e.y0, slopes[0][k], slopes[1][k], minOf(e.y0, e.y1), maxOf(e.y0, e.y1), at[0][k] + T + 2);
           } else if ((tallOnes >> k) & 1) {
-            // Straight to the walk of tall edges that rows() would call.
-            tallLanes(e.x0, e.y0, e.x1, e.y1 - e.y0, minOf(e.y0, e.y1), maxOf(e.y0, e.y1), at[0][k] + T);
+            tallRows(e.x0, e.y0, slopes[0][k], slopes[1][k], minOf(e.y0, e.y1), maxOf(e.y0, e.y1), at[0][k] + T);
           } else {
             edgeWithin(e.x0, e.y0, e.x1, e.y1);
           }
@@ -1926,15 +1965,19 @@ struct CellSink {
   // more is walked row by row.
   [[gnu::target("avx2")]] void tallLanes(double x0, double y0, double x1, double dy, double ylo, double yhi,
                                          int ya) const {
+    tallRows(x0, y0, (x1 - x0) / dy, dy / std::fabs(x1 - x0), ylo, yhi, ya);
+  }
+  // The same, the edge's x per y (dxdy) and height per unit of width (ds)
+  // given; its direction is that of ds.
+  [[gnu::target("avx2"), gnu::noinline]] void tallRows(double x0, double y0, double dxdy, double ds, double ylo,
+                                                       double yhi, int ya) const {
     float* const acc = this->acc;
     int* const rmin = this->rmin;
     int* const rmax = this->rmax;
     const std::ptrdiff_t bw = this->bw;
     const int T = this->T, B = this->B;
     const double fW = this->fW;
-    const double dxdy = (x1 - x0) / dy;
-    const double ds = dy / std::fabs(x1 - x0);
-    const double dir = std::copysign(1.0, dy);
+    const double dir = std::copysign(1.0, ds);
     int y = ya < T ? T : ya;
     const int yb = iceil(yhi);
     const int yEnd = yb > B ? B : yb;
@@ -1984,12 +2027,12 @@ struct CellSink {
         for (int k = 0; k < n; ++k, ++row) {
           const int i = first[k];
           float* line = acc + row * bw;
-          rmin[row] = i < rmin[row] ? i : rmin[row];
+          lowerTo(rmin[row], i);
           if ((fit >> k) & 1) {
             line[i] += cells[0][k];
             line[i + 1] += cells[1][k];
             line[i + 2] += cells[2][k];
-            if constexpr (kTrack) rmax[row] = i + 2 > rmax[row] ? i + 2 : rmax[row];
+            if constexpr (kTrack) raiseTo(rmax[row], i + 2);
           } else {
             wide(line, rmax[row], i, span[0][k], span[1][k], span[2][k], ds);
           }
@@ -2001,8 +2044,8 @@ struct CellSink {
           line[0] += cells[0][k];
           line[1] += cells[1][k];
           line[2] += cells[2][k];
-          rmin[row] = i < rmin[row] ? i : rmin[row];
-          if constexpr (kTrack) rmax[row] = i + 2 > rmax[row] ? i + 2 : rmax[row];
+          lowerTo(rmin[row], i);
+          if constexpr (kTrack) raiseTo(rmax[row], i + 2);
         }
       }
       xa = ends[0][n - 1];
@@ -2059,14 +2102,14 @@ struct CellSink {
         la[0] += _mm_cvtss_f32(c0);
         la[1] += _mm_cvtss_f32(c1);
         la[2] += _mm_cvtss_f32(c2);
-        rmin[r] = ia < rmin[r] ? ia : rmin[r];
-        if constexpr (kTrack) rmax[r] = ia + 2 > rmax[r] ? ia + 2 : rmax[r];
+        lowerTo(rmin[r], ia);
+        if constexpr (kTrack) raiseTo(rmax[r], ia + 2);
         float* lb = line + bw + ib;
         lb[0] += _mm_cvtss_f32(_mm_shuffle_ps(c0, c0, 1));
         lb[1] += _mm_cvtss_f32(_mm_shuffle_ps(c1, c1, 1));
         lb[2] += _mm_cvtss_f32(_mm_shuffle_ps(c2, c2, 1));
-        rmin[r + 1] = ib < rmin[r + 1] ? ib : rmin[r + 1];
-        if constexpr (kTrack) rmax[r + 1] = ib + 2 > rmax[r + 1] ? ib + 2 : rmax[r + 1];
+        lowerTo(rmin[r + 1], ib);
+        if constexpr (kTrack) raiseTo(rmax[r + 1], ib + 2);
         return;
       }
       const double ds = _mm_cvtsd_f64(vds);
@@ -2164,14 +2207,14 @@ struct CellSink {
       la[0] += _mm_cvtss_f32(c0);
       la[1] += _mm_cvtss_f32(c1);
       la[2] += _mm_cvtss_f32(c2);
-      rmin[ra] = ia < rmin[ra] ? ia : rmin[ra];
-      if constexpr (kTrack) rmax[ra] = ia + 2 > rmax[ra] ? ia + 2 : rmax[ra];
+      lowerTo(rmin[ra], ia);
+      if constexpr (kTrack) raiseTo(rmax[ra], ia + 2);
       float* lb = acc + rb * bw + ib;
       lb[0] += _mm_cvtss_f32(_mm_shuffle_ps(c0, c0, 1));
       lb[1] += _mm_cvtss_f32(_mm_shuffle_ps(c1, c1, 1));
       lb[2] += _mm_cvtss_f32(_mm_shuffle_ps(c2, c2, 1));
-      rmin[rb] = ib < rmin[rb] ? ib : rmin[rb];
-      if constexpr (kTrack) rmax[rb] = ib + 2 > rmax[rb] ? ib + 2 : rmax[rb];
+      lowerTo(rmin[rb], ib);
+      if constexpr (kTrack) raiseTo(rmax[rb], ib + 2);
       xa = _mm_cvtsd_f64(_mm_unpackhi_pd(xb, xb));
       sy0 = _mm_cvtsd_f64(_mm_unpackhi_pd(sy1, sy1));
     };
@@ -2343,8 +2386,8 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
         acc[static_cast<std::ptrdiff_t>(y - T) * bw + i] += dir;
         int& mn = rmin[y - T];
         int& mx = rmax[y - T];
-        mn = i < mn ? i : mn;
-        mx = i > mx ? i : mx;
+        lowerTo(mn, i);
+        raiseTo(mx, i);
       }
     }
   }
