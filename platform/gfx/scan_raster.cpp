@@ -388,8 +388,8 @@ class Contour {
   }
   // Kept inline: called for every edge, and a call passes the point in
   // two registers that the edge then reads back from memory as one pair.
-  // (A point on the last one's row adds no edge, only moves the contour's
-  // end when it lies elsewhere: one test of the rows for both.)
+  // (A point at the last one's y adds no edge, only moves the contour's end
+  // when it lies elsewhere: one test of y for both.)
   [[gnu::always_inline]] void lineTo(Pt p) {
     if (p.y != m_last.y) {
       m_out.addSloped(m_last, p);
@@ -520,6 +520,23 @@ double turnAngle(double s, double c) {
 // Sine and cosine of t in [0, pi/2], by their series (errors under 1e-9),
 // the terms summed in pairs.
 void sinCosSmall(double t, double& sn, double& cs) {
+#if defined(__SSE2__)
+  // The sine's series in the first lane, the cosine's in the second: the
+  // same operations as each alone (the sine's last pair is its last term
+  // less t^2 times nothing, which leaves it as it is).
+  const double t2 = t * t;
+  const __m128d v2 = _mm_set1_pd(t2), v4 = _mm_mul_pd(v2, v2), v8 = _mm_mul_pd(v4, v4);
+  const auto pair = [&v2](double sa, double sb, double ca, double cb) {
+    return _mm_sub_pd(_mm_set_pd(ca, sa), _mm_mul_pd(v2, _mm_set_pd(cb, sb)));
+  };
+  const __m128d p01 = pair(1.0, 1.0 / 6, 1.0, 0.5);
+  const __m128d p23 = pair(1.0 / 120, 1.0 / 5040, 1.0 / 24, 1.0 / 720);
+  const __m128d p45 = pair(1.0 / 362880, 1.0 / 39916800, 1.0 / 40320, 1.0 / 3628800);
+  const __m128d p67 = pair(1.0 / 6227020800.0, 0.0, 1.0 / 479001600.0, 1.0 / 87178291200.0);
+  const __m128d sum = _mm_add_pd(_mm_add_pd(p01, _mm_mul_pd(v4, p23)), _mm_mul_pd(v8, _mm_add_pd(p45, _mm_mul_pd(v4, p67))));
+  sn = t * _mm_cvtsd_f64(sum);
+  cs = _mm_cvtsd_f64(_mm_unpackhi_pd(sum, sum));
+#else
   const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
   const double s01 = 1.0 - t2 * (1.0 / 6), s23 = 1.0 / 120 - t2 * (1.0 / 5040);
   const double s45 = 1.0 / 362880 - t2 * (1.0 / 39916800), s6 = 1.0 / 6227020800.0;
@@ -527,6 +544,7 @@ void sinCosSmall(double t, double& sn, double& cs) {
   const double c01 = 1.0 - t2 * 0.5, c23 = 1.0 / 24 - t2 * (1.0 / 720);
   const double c45 = 1.0 / 40320 - t2 * (1.0 / 3628800), c67 = 1.0 / 479001600.0 - t2 * (1.0 / 87178291200.0);
   cs = (c01 + t4 * c23) + t8 * (c45 + t4 * c67);
+#endif
 }
 
 // The arc of radius r round c turning clockwise as seen by `sweep` radians
@@ -1240,78 +1258,84 @@ Seg segOf(const LineF& l) {
 struct Piece {
   bool curve;
   Pt a, c1, c2, b;
-  Seg seg;  // a line's direction from a to b (worked out once for both sides)
-  static Piece line(Pt a, Pt b) { return Piece{false, a, {}, {}, b, segOf(LineF{a, b})}; }
-  void reverse() {
-    std::swap(a, b);
-    std::swap(c1, c2);
-    // The line backwards: the same sums with every sign turned, so the
-    // same bits as working it out again.
-    seg.u = Pt{-seg.u.x, -seg.u.y};
-    seg.n = Pt{-seg.n.x, -seg.n.y};
+  // A line's direction from a to b, and from b to a (the same sums with
+  // every sign turned, so the same bits as working it out again): worked
+  // out once for both sides.
+  Seg seg, back;
+  static Piece line(Pt a, Pt b) {
+    const Seg s = segOf(LineF{a, b});
+    return Piece{false, a, {}, {}, b, s, Seg{Pt{-s.u.x, -s.u.y}, Pt{-s.n.x, -s.n.y}, s.len}};
   }
 };
 
-// One side of a subpath, along the pieces in the order given. Returns true
-// when the subpath ends where it starts (the side is then closed with a
-// join). With capFirst the side starts with the end cap from where the
-// contour stands (the other side's last line, `back`).
+// One side of a subpath, along the pieces in their order, or backwards
+// (from the last piece, each from its end). Returns true when the subpath
+// ends where it starts (the side is then closed with a join). With capFirst
+// the side starts with the end cap from where the contour stands (the
+// other side's last line, `back`).
+template <bool kBackward>
 bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap firstCap, LineF& back,
                 LineF& startTangent, const Pen& pen, const StrokeStyle& st) {
   const double h = pen.h;
-  const Pt start = pieces[0].a;
+  const Pt start = kBackward ? pieces[count - 1].b : pieces[0].a;
   Pt prev = start;
   bool first = true;
   Bez offs[16];
-  // The direction of `back`, worked out once for the join after it.
-  Seg backSeg{};
-  bool backSegKnown = false;
+  // The direction of `back`, worked out once for the join after it: a
+  // line's own (pointed to, not copied), or the end of an offset curve's
+  // worked out when a join needs it.
+  Seg curveBackSeg{};
+  const Seg* backSeg = nullptr;
   auto joinTo = [&](Pt p, const Seg& next, bool asCap) {
-    if (!backSegKnown) backSeg = segOf(back);
+    if (!backSeg) {
+      curveBackSeg = segOf(back);
+      backSeg = &curveBackSeg;
+    }
     if (asCap) {
-      cap(k, firstCap, p, backSeg, pen);
+      cap(k, firstCap, p, *backSeg, pen);
       return;
     }
-    join(k, p, backSeg, next, pen, st, false, &back.p2);
+    join(k, p, *backSeg, next, pen, st, false, &back.p2);
   };
   for (int i = 0; i < count; ++i) {
-    const Piece& pc = pieces[i];
+    const Piece& pc = pieces[kBackward ? count - 1 - i : i];
+    const Pt pa = kBackward ? pc.b : pc.a, pb = kBackward ? pc.a : pc.b;
     if (!pc.curve) {
-      const Seg& s = pc.seg;
+      const Seg& s = kBackward ? pc.back : pc.seg;
       if (s.len == 0) continue;
       // The offset line runs the piece's own way and length.
-      const LineF l{add(pc.a, mul(s.n, h)), add(pc.b, mul(s.n, h))};
+      const LineF l{add(pa, mul(s.n, h)), add(pb, mul(s.n, h))};
       const Seg& ls = s;
       if (first) {
-        if (capFirst) joinTo(pc.a, ls, true);
+        if (capFirst) joinTo(pa, ls, true);
         else k.moveTo(l.p1);
         startTangent = l;
         first = false;
       } else {
-        joinTo(pc.a, ls, false);
+        joinTo(pa, ls, false);
       }
       k.lineTo(l.p2);
       back = l;
-      backSeg = ls;
-      backSegKnown = true;
-      prev = pc.b;
+      backSeg = &ls;
+      prev = pb;
       continue;
     }
-    const Bez bez{pc.a.x, pc.a.y, pc.c1.x, pc.c1.y, pc.c2.x, pc.c2.y, pc.b.x, pc.b.y};
+    const Pt pc1 = kBackward ? pc.c2 : pc.c1, pc2 = kBackward ? pc.c1 : pc.c2;
+    const Bez bez{pa.x, pa.y, pc1.x, pc1.y, pc2.x, pc2.y, pb.x, pb.y};
     const int n = offsetCurve(bez, offs, 16, h, kCurveThreshold);
     if (n > 0) {
-      Pt t = pc.c1;
-      if (t.x == pc.a.x && t.y == pc.a.y) t = pc.c2;
-      if (t.x == pc.a.x && t.y == pc.a.y) t = pc.b;
+      Pt t = pc1;
+      if (t.x == pa.x && t.y == pa.y) t = pc2;
+      if (t.x == pa.x && t.y == pa.y) t = pb;
       const Pt o0{offs[0].x1, offs[0].y1};
-      const LineF tangent{o0, add(o0, sub(t, pc.a))};
+      const LineF tangent{o0, add(o0, sub(t, pa))};
       if (first) {
-        if (capFirst) joinTo(pc.a, segOf(tangent), true);
+        if (capFirst) joinTo(pa, segOf(tangent), true);
         else k.moveTo(o0);
         startTangent = tangent;
         first = false;
       } else {
-        joinTo(pc.a, segOf(tangent), false);
+        joinTo(pa, segOf(tangent), false);
       }
       for (int j = 0; j < n; ++j) {
         Bez c = offs[j];
@@ -1323,9 +1347,9 @@ bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap f
       const auto noLength = [](const LineF& l) { return l.p1.x == l.p2.x && l.p1.y == l.p2.y; };
       if (noLength(back)) back.p1 = Pt{offs[n - 1].x2, offs[n - 1].y2};
       if (noLength(back)) back.p1 = Pt{offs[n - 1].x1, offs[n - 1].y1};
-      backSegKnown = false;
+      backSeg = nullptr;
     }
-    prev = pc.b;
+    prev = pb;
   }
   if (first) return false;
   if (prev.x == start.x && prev.y == start.y) {
@@ -1345,7 +1369,7 @@ void strokeCurvedSubpath(const Pt* pts, int count, const Outline::Curve* curves,
   for (int i = 0; i + 1 < count;) {
     if (ci < curveCount && curves[ci].start == base + static_cast<std::uint32_t>(i)) {
       const int e = static_cast<int>(curves[ci].end - base);
-      pieces.push_back(Piece{true, pts[i], curves[ci].c1, curves[ci].c2, pts[e], {}});
+      pieces.push_back(Piece{true, pts[i], curves[ci].c1, curves[ci].c2, pts[e], {}, {}});
       ++ci;
       i = e;
     } else {
@@ -1360,11 +1384,9 @@ void strokeCurvedSubpath(const Pt* pts, int count, const Outline::Curve* curves,
   Contour k(out);
   k.nearEnough = st.nearEnough;
   LineF back{}, fwStart{}, bwStart{};
-  const bool fwClosed = strokeSide(k, pieces.data(), n, false, st.endCap, back, fwStart, pen, st);
-  std::reverse(pieces.begin(), pieces.end());
-  for (Piece& p : pieces) p.reverse();
-  const bool bwClosed = strokeSide(k, pieces.data(), n, !fwClosed, st.endCap, back, bwStart, pen, st);
-  if (!bwClosed && fwStart.length() > 0) cap(k, st.startCap, pieces[n - 1].b, segOf(back), pen);
+  const bool fwClosed = strokeSide<false>(k, pieces.data(), n, false, st.endCap, back, fwStart, pen, st);
+  const bool bwClosed = strokeSide<true>(k, pieces.data(), n, !fwClosed, st.endCap, back, bwStart, pen, st);
+  if (!bwClosed && fwStart.length() > 0) cap(k, st.startCap, pieces[0].a, segOf(back), pen);
   k.close();
 }
 
