@@ -10,6 +10,8 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -273,12 +275,22 @@ BENCHMARK(BM_CoverStarEdges)
 // benchmark's size at page zoom (radii 13 and 7.8 pixels, 39 lines and 10
 // small S curves each) turned into edges under a 1.3 pixel round pen, on
 // one thread, smoothed (split no finer than 0.08 px) or plain (0.03 px).
+// With kept:1 the outlines are built as the screen pass builds a stroke's
+// (curves kept unflattened, points a quarter pixel apart at least) and the
+// pen is set as it sets a smoothed 1.3 pixel pen (joins of two turns in
+// chords 0.152 px in, their corners winning back 0.78). edge_digest sums
+// the edges' bits: a change that keeps it keeps every edge.
 void BM_BuildStarStrokeEdges(benchmark::State& state) {
   const bool smooth = state.range(0) != 0;
+  const bool kept = state.range(1) != 0;
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> cx(20, 1400), cy(20, 1080);
   std::vector<gfx_raster::Outline> outlines(20000);
   for (gfx_raster::Outline& outline : outlines) {
+    if (kept) {
+      outline.minStep = 0.25;
+      outline.curvesKept = true;
+    }
     const double x = cx(rng), y = cy(rng);
     gfx_raster::Pt prev{};
     for (int k = 0; k < 50; ++k) {
@@ -301,7 +313,8 @@ void BM_BuildStarStrokeEdges(benchmark::State& state) {
   style.width = 1.3;
   style.join = gfx_raster::Join::Round;
   style.nearEnough = smooth ? 0.08 : 0.03;
-  style.joinArcSag = smooth ? 0.08 : 0.0;
+  style.joinArcSag = smooth ? (kept ? 0.152 : 0.08) : 0.0;
+  if (smooth && kept) style.joinWinBack = 0.78;
   gfx_raster::EdgeList list;
   std::size_t edges = 0;
   for (auto _ : state) {
@@ -313,9 +326,26 @@ void BM_BuildStarStrokeEdges(benchmark::State& state) {
       edges += list.edges().size();
     }
   }
+  std::uint64_t digest = 0;
+  for (const gfx_raster::Outline& outline : outlines) {
+    list.clear();
+    gfx_raster::AppendStrokeEdges(outline, style, list);
+    for (const gfx_raster::Edge& e : list.edges())
+      for (const double v : {e.x0, e.y0, e.x1, e.y1}) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        digest = digest * 1000003u + bits;
+      }
+  }
   state.counters["edges_per_star"] = static_cast<double>(edges) / static_cast<double>(outlines.size());
+  state.counters["edge_digest"] = static_cast<double>(digest % 999983u);
 }
-BENCHMARK(BM_BuildStarStrokeEdges)->ArgNames({"smooth"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildStarStrokeEdges)
+    ->ArgNames({"smooth", "kept"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -127,6 +127,79 @@ struct Bez {
 template <class Lay>
 void FlattenCubic(const Bez& curve, double tolerance, Lay&& lay, double nearEnough = 0.0) {
   const double near2 = nearEnough * nearEnough;
+#if defined(__SSE2__)
+  // Each point's x and y side by side in the lanes of one register, every
+  // sum and product the one the coordinates would take alone (so the same
+  // bits): half the operations of splitting and testing.
+  __m128d p1 = _mm_loadu_pd(&curve.x1), p2 = _mm_loadu_pd(&curve.x2), p3 = _mm_loadu_pd(&curve.x3),
+          p4 = _mm_loadu_pd(&curve.x4);
+  const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+  const __m128d half = _mm_set1_pd(0.5);
+  const auto lo = [](__m128d v) { return _mm_cvtsd_f64(v); };
+  const auto hi = [](__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); };
+  const auto swap = [](__m128d v) { return _mm_shuffle_pd(v, v, 1); };
+  int level = 9;
+  __m128d stack[10][4];
+  int levels[10];
+  int top = -1;
+  for (;;) {
+    const __m128d d = _mm_sub_pd(p4, p1);  // (x4 - x1, y4 - y1)
+    const __m128d e2 = _mm_sub_pd(p1, p2), e3 = _mm_sub_pd(p1, p3);
+    // x4x1 (y1 - y2) - y4y1 (x1 - x2), and the same of the third point.
+    const __m128d m2 = _mm_mul_pd(d, swap(e2)), m3 = _mm_mul_pd(d, swap(e3));
+    const double t2 = lo(m2) - hi(m2), t3 = lo(m3) - hi(m3);
+    const __m128d ad = _mm_and_pd(d, absMask);
+    double l = lo(ad) + hi(ad);
+    double dist;
+    if (l > 1.0) {
+      dist = std::fabs(t2) + std::fabs(t3);
+    } else {
+      const __m128d a2 = _mm_and_pd(e2, absMask), a3 = _mm_and_pd(e3, absMask);
+      dist = lo(a2) + hi(a2) + lo(a3) + hi(a3);
+      l = 1.0;
+    }
+    bool flat = dist < tolerance * l || level == 0;
+    if (!flat && near2 > 0) {
+      // The distances' numerators of FlatPiece are t2 and t3 with their
+      // signs turned: the same squares.
+      const __m128d dd = _mm_mul_pd(d, d);
+      const double len2 = lo(dd) + hi(dd);
+      if (len2 > 1e-12) {
+        flat = std::max(t2 * t2, t3 * t3) <= near2 * len2;
+      } else {
+        const __m128d q2 = _mm_mul_pd(e2, e2), q3 = _mm_mul_pd(e3, e3);
+        flat = std::max(lo(q2) + hi(q2), lo(q3) + hi(q3)) <= near2;
+      }
+    }
+    if (flat) {
+      lay(Pt{lo(p4), hi(p4)});
+      if (top < 0) break;
+      p1 = stack[top][0];
+      p2 = stack[top][1];
+      p3 = stack[top][2];
+      p4 = stack[top][3];
+      level = levels[top];
+      --top;
+    } else {
+      // Bez::split in lanes; the second half waits on the stack.
+      const __m128d c = _mm_mul_pd(_mm_add_pd(p2, p3), half);
+      const __m128d a2 = _mm_mul_pd(_mm_add_pd(p1, p2), half);
+      const __m128d b3 = _mm_mul_pd(_mm_add_pd(p3, p4), half);
+      const __m128d a3 = _mm_mul_pd(_mm_add_pd(a2, c), half);
+      const __m128d b2 = _mm_mul_pd(_mm_add_pd(b3, c), half);
+      const __m128d mid = _mm_mul_pd(_mm_add_pd(a3, b2), half);
+      ++top;
+      stack[top][0] = mid;
+      stack[top][1] = b2;
+      stack[top][2] = b3;
+      stack[top][3] = p4;
+      levels[top] = --level;
+      p2 = a2;
+      p3 = a3;
+      p4 = mid;
+    }
+  }
+#else
   // The piece at hand stays in registers; only second halves wait on the
   // stack (a piece stored and at once read back would wait on memory).
   Bez b = curve;
@@ -172,6 +245,7 @@ void FlattenCubic(const Bez& curve, double tolerance, Lay&& lay, double nearEnou
       b = first;
     }
   }
+#endif
 }
 
 }  // namespace
@@ -314,10 +388,15 @@ class Contour {
   }
   // Kept inline: called for every edge, and a call passes the point in
   // two registers that the edge then reads back from memory as one pair.
+  // (A point at the last one's y adds no edge, only moves the contour's end
+  // when it lies elsewhere: one test of y for both.)
   [[gnu::always_inline]] void lineTo(Pt p) {
-    if (p.x == m_last.x && p.y == m_last.y) return;
-    m_out.add(m_last, p);
-    m_last = p;
+    if (p.y != m_last.y) {
+      m_out.addSloped(m_last, p);
+      m_last = p;
+    } else if (p.x != m_last.x) {
+      m_last = p;
+    }
   }
   void close() {
     if (m_open) m_out.add(m_last, m_first);
@@ -349,6 +428,7 @@ struct Pen {
   double invH2;  // 1 / h^2
   double flat;   // an arc piece of angle t is flat enough when (1 + cos t) / 2 >= flat
   double arcStep = 0;  // largest turn of a round join's polygon (0: arcs as the toolkit cuts them)
+  double invArcStep = 0;  // 1 / arcStep
   double arcWinBack = 1.0;  // share of its chords' loss the polygon's corners win back (see areaArc)
   explicit Pen(double halfWidth, double joinArcSag = 0.0, double joinWinBack = 1.0)
       : h(halfWidth), invH2(1.0 / (halfWidth * halfWidth)), arcWinBack(joinWinBack) {
@@ -359,6 +439,7 @@ struct Pen {
       // middle; a quarter turn at most.
       const double c = 1.0 - joinArcSag / halfWidth;
       arcStep = c <= std::sqrt(0.5) ? 0.5 * M_PI : 2.0 * std::acos(c);
+      invArcStep = 1.0 / arcStep;
     }
   }
 };
@@ -439,6 +520,23 @@ double turnAngle(double s, double c) {
 // Sine and cosine of t in [0, pi/2], by their series (errors under 1e-9),
 // the terms summed in pairs.
 void sinCosSmall(double t, double& sn, double& cs) {
+#if defined(__SSE2__)
+  // The sine's series in the first lane, the cosine's in the second: the
+  // same operations as each alone (the sine's last pair is its last term
+  // less t^2 times nothing, which leaves it as it is).
+  const double t2 = t * t;
+  const __m128d v2 = _mm_set1_pd(t2), v4 = _mm_mul_pd(v2, v2), v8 = _mm_mul_pd(v4, v4);
+  const auto pair = [&v2](double sa, double sb, double ca, double cb) {
+    return _mm_sub_pd(_mm_set_pd(ca, sa), _mm_mul_pd(v2, _mm_set_pd(cb, sb)));
+  };
+  const __m128d p01 = pair(1.0, 1.0 / 6, 1.0, 0.5);
+  const __m128d p23 = pair(1.0 / 120, 1.0 / 5040, 1.0 / 24, 1.0 / 720);
+  const __m128d p45 = pair(1.0 / 362880, 1.0 / 39916800, 1.0 / 40320, 1.0 / 3628800);
+  const __m128d p67 = pair(1.0 / 6227020800.0, 0.0, 1.0 / 479001600.0, 1.0 / 87178291200.0);
+  const __m128d sum = _mm_add_pd(_mm_add_pd(p01, _mm_mul_pd(v4, p23)), _mm_mul_pd(v8, _mm_add_pd(p45, _mm_mul_pd(v4, p67))));
+  sn = t * _mm_cvtsd_f64(sum);
+  cs = _mm_cvtsd_f64(_mm_unpackhi_pd(sum, sum));
+#else
   const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
   const double s01 = 1.0 - t2 * (1.0 / 6), s23 = 1.0 / 120 - t2 * (1.0 / 5040);
   const double s45 = 1.0 / 362880 - t2 * (1.0 / 39916800), s6 = 1.0 / 6227020800.0;
@@ -446,6 +544,7 @@ void sinCosSmall(double t, double& sn, double& cs) {
   const double c01 = 1.0 - t2 * 0.5, c23 = 1.0 / 24 - t2 * (1.0 / 720);
   const double c45 = 1.0 / 40320 - t2 * (1.0 / 3628800), c67 = 1.0 / 479001600.0 - t2 * (1.0 / 87178291200.0);
   cs = (c01 + t4 * c23) + t8 * (c45 + t4 * c67);
+#endif
 }
 
 // The arc of radius r round c turning clockwise as seen by `sweep` radians
@@ -504,27 +603,33 @@ void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double invSte
 // join), from where the contour stands. The angles are never computed:
 // they are compared as pseudo-angles, and each cubic's handles come from
 // the cosine and sine of its turn (the dot and cross products of its ends).
-void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0, double winBack = 1.0) {
-  if (areaStep > 0) {
-    // The sweep is the difference of the two directions' angles
-    // (anticlockwise from east as seen, in [0, 2 pi)): the one angle
-    // between them, in (-pi, pi], from their cross and dot products, and
-    // a whole turn added where the angles lie on either side of east. An
-    // angle lies in [0, pi] where the direction points up as seen or due
-    // east or west (its sine, -u.y, not below 0), else in (pi, 2 pi).
-    if (!std::isfinite(a.x + a.y + b.x + b.y)) return;
-    const double invStep = 1.0 / areaStep;
-    const double d = turnAngle(cross(a, b), dot(a, b));  // angle(a) - angle(b), within a turn
-    if (d == 0) return;
-    const bool aUp = !(-a.y < 0), bUp = !(-b.y < 0);
-    // Whether b's angle is the smaller, and the sweep.
-    const bool bSmaller = aUp == bUp ? d > 0 : bUp;
-    const double sweep = bSmaller ? (d > 0 ? d : d + 2.0 * M_PI) : (d < 0 ? -d : 2.0 * M_PI - d);
-    const double ab = 2.0 * dot(a, b);
-    const Pt endDir = bSmaller ? b : Pt{ab * a.x - b.x, ab * a.y - b.y};
-    areaArc(k, c, r, a, endDir, sweep, invStep, winBack);
-    return;
-  }
+// (Out of line: only plain pens' joins and thicker pens' take it.)
+[[gnu::noinline]] void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b);
+
+// The same arc as a polygon of equal turns of at most the step whose
+// reciprocal is given (see areaArc), for directions a and b whose cross and
+// dot products are s and cs (worked out once by the join).
+// The sweep is the difference of the two directions' angles (anticlockwise
+// from east as seen, in [0, 2 pi)): the one angle between them, in
+// (-pi, pi], from their cross and dot products, and a whole turn added
+// where the angles lie on either side of east. An angle lies in [0, pi]
+// where the direction points up as seen or due east or west (its sine,
+// -u.y, not below 0), else in (pi, 2 pi).
+[[gnu::always_inline]] inline void areaJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double s, double cs,
+                                               double invStep, double winBack) {
+  if (!std::isfinite(a.x + a.y + b.x + b.y)) return;
+  const double d = turnAngle(s, cs);  // angle(a) - angle(b), within a turn
+  if (d == 0) return;
+  const bool aUp = !(-a.y < 0), bUp = !(-b.y < 0);
+  // Whether b's angle is the smaller, and the sweep.
+  const bool bSmaller = aUp == bUp ? d > 0 : bUp;
+  const double sweep = bSmaller ? (d > 0 ? d : d + 2.0 * M_PI) : (d < 0 ? -d : 2.0 * M_PI - d);
+  const double ab = 2.0 * cs;
+  const Pt endDir = bSmaller ? b : Pt{ab * a.x - b.x, ab * a.y - b.y};
+  areaArc(k, c, r, a, endDir, sweep, invStep, winBack);
+}
+
+void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b) {
   const double pa = pseudoAngle(a), pb = pseudoAngle(b);
   if (pa == pb || !std::isfinite(pa) || !std::isfinite(pb)) return;
   // Directions whose normals end the arc, and their pseudo-angles on the
@@ -590,6 +695,11 @@ void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0,
 // (The point is taken by reference: passed in two registers, it was
 // stored as two halves and read back at once as a pair, which waits until
 // both stores have landed.)
+// Every other join's corner (out of line: its registers and its rarely
+// taken routes stay out of the thin round join's way).
+[[gnu::noinline]] void joinCorner(Contour& k, const Pt& p, const Seg& a, const Seg& b, const Pen& pen,
+                                  const StrokeStyle& st, const Pt& A, const Pt& B);
+
 void join(Contour& k, const Pt& p, const Seg& a, const Seg& b, const Pen& pen, const StrokeStyle& st, bool smooth,
           const Pt* from = nullptr) {
   const double h = pen.h;
@@ -609,57 +719,53 @@ void join(Contour& k, const Pt& p, const Seg& a, const Seg& b, const Pen& pen, c
     k.lineTo(add(p, mul(add(a.n, b.n), h / c)));
     return;
   }
-  // Offset segments crossing within both.
-  const Pt d1 = mul(a.u, a.len), d2 = mul(b.u, b.len);
-  const double denom = cross(d1, d2);
-  const Pt A0 = sub(A, d1);
-  const Pt w = sub(B, A0);
-  bool crossing = false;
-  if (std::fabs(denom) > 1e-18) {
-    // Both parameters within [0, 1], without dividing: each numerator of
-    // the denominator's sign and no larger than it.
-    const double sgn = std::copysign(1.0, denom), ad = std::fabs(denom);
-    const double t = cross(w, d2) * sgn;
-    const double r = cross(w, d1) * sgn;
-    crossing = t >= 0 && t <= ad && r >= 0 && r <= ad;
+  // The short cut through the join point is taken where the two offset
+  // segments cross within both or where the short cut between them turns
+  // back; a round join takes it only when the next line is longer than the
+  // half width (else the arc is drawn, as the toolkit does). Whether it
+  // turns back is known first and settles most joins (the inner side of
+  // every turn): the crossing is tested only where it does not.
+  if (st.join != Join::Round || b.len > h) {
+    const Pt shortcut = sub(B, A);
+    bool through = !(cross(shortcut, a.u) <= 0 && dot(shortcut, a.u) >= 0);
+    if (!through) {
+      const Pt d1 = mul(a.u, a.len), d2 = mul(b.u, b.len);
+      const double denom = cross(d1, d2);
+      const Pt w = sub(B, sub(A, d1));
+      // Both parameters within [0, 1], without dividing: each numerator of
+      // the denominator's sign and no larger than it. (Tested all at once:
+      // which of them fails first follows no pattern.)
+      const double sgn = std::copysign(1.0, denom), ad = std::fabs(denom);
+      const double t = cross(w, d2) * sgn;
+      const double r = cross(w, d1) * sgn;
+      through = (std::fabs(denom) > 1e-18) & (t >= 0) & (t <= ad) & (r >= 0) & (r <= ad);
+    }
+    if (through) {
+      k.lineTo(p);
+      k.lineTo(B);
+      return;
+    }
   }
-  const Pt shortcut = sub(B, A);
-  const bool backwards = !(cross(shortcut, a.u) <= 0 && dot(shortcut, a.u) >= 0);
-  // A round join takes the short cut only when the next line is longer
-  // than the half width (else the arc is drawn, as the toolkit does).
-  if ((crossing || backwards) && (st.join != Join::Round || b.len > h)) {
-    k.lineTo(p);
+  if (st.join == Join::Round && pen.arcStep > 0) {
+    // A thin smoothed pen's round join, clockwise as seen by the difference
+    // of the two directions' angles.
+    areaJoinArc(k, p, h, a.u, b.u, turn, along, pen.invArcStep, pen.arcWinBack);
     k.lineTo(B);
     return;
   }
+  joinCorner(k, p, a, b, pen, st, A, B);
+}
+
+void joinCorner(Contour& k, const Pt& p, const Seg& a, const Seg& b, const Pen& pen, const StrokeStyle& st, const Pt& A,
+                const Pt& B) {
+  const double h = pen.h;
   switch (st.join) {
-    case Join::Round: {
-      if (st.join == Join::Round) {
-        // The toolkit's round join: from the first offset, clockwise as
-        // seen by the difference of the two directions' angles.
-        roundJoinArc(k, p, h, a.u, b.u, pen.arcStep, pen.arcWinBack);
-        k.lineTo(B);
-        break;
-      }
-      const bool clockwise = turn > 0;
-      const double pa = pseudoAngle(a.u), pb = pseudoAngle(b.u);
-      const bool wrapped = clockwise ? pb > pa : pb < pa;
-      // End of the clockwise sweep: vb, or vb mirrored about va.
-      const Pt mirrored = sub(mul(va, 2.0 * dot(va, vb) * pen.invH2), vb);
-      const Pt E = (clockwise != wrapped) ? vb : mirrored;
-      if (!wrapped) {
-        if (1.0 + dot(va, E) * pen.invH2 < 1e-9) halfTurn(k, p, va, Pt{-va.y, va.x}, pen);
-        else arcTo(k, p, va, E, pen, 0);
-      } else {
-        // More than a half turn: round to the opposite point first.
-        halfTurn(k, p, va, Pt{-va.y, va.x}, pen);
-        const Pt opposite = mul(va, -1.0);
-        if (1.0 + dot(opposite, E) * pen.invH2 < 1e-9) halfTurn(k, p, opposite, Pt{va.y, -va.x}, pen);
-        else arcTo(k, p, opposite, E, pen, 0);
-      }
+    case Join::Round:
+      // The toolkit's round join: from the first offset, clockwise as seen
+      // by the difference of the two directions' angles.
+      roundJoinArc(k, p, h, a.u, b.u);
       k.lineTo(B);
       break;
-    }
     case Join::Bevel: k.lineTo(B); break;
     case Join::Miter:
     case Join::MiterClipped: {
@@ -821,11 +927,24 @@ constexpr BezWeights bezWeightsAt(double t) {
   return BezWeights{{m * m * m, 3.0 * m * m * t, 3.0 * m * t * t, t * t * t}, {m * m, t * m, t * t}};
 }
 
+#if defined(__SSE2__)
+struct alignas(16) LaneWeights {
+  double point[4][2];
+  double normal[3][2];
+};
+constexpr LaneWeights laneWeightsAt(double t) {
+  const BezWeights w = bezWeightsAt(t);
+  LaneWeights r{};
+  for (int i = 0; i < 4; ++i) r.point[i][0] = r.point[i][1] = w.point[i];
+  for (int i = 0; i < 3; ++i) r.normal[i][0] = r.normal[i][1] = w.normal[i];
+  return r;
+}
+#endif
+
 // The offset stays within threshold of the true offset at t = 1/4, 1/2, 3/4.
 // (The weights at those t are known beforehand, and the distance from the
 // normal is compared without dividing.)
 bool goodOffset(const Bez& b1, const Bez& b2, double offset, double threshold) {
-  static constexpr BezWeights kAt[3] = {bezWeightsAt(0.25), bezWeightsAt(0.5), bezWeightsAt(0.75)};
   const double o2 = offset * offset;
   const double maxLine = threshold * offset * offset;
   const double maxNormal = threshold * offset;
@@ -839,9 +958,12 @@ bool goodOffset(const Bez& b1, const Bez& b2, double offset, double threshold) {
   const __m128d c1 = _mm_loadu_pd(&b2.x1), c2 = _mm_loadu_pd(&b2.x2), c3 = _mm_loadu_pd(&b2.x3),
                 c4 = _mm_loadu_pd(&b2.x4);
   const __m128d leg1 = _mm_sub_pd(a2, a1), leg2 = _mm_sub_pd(a3, a2), leg3 = _mm_sub_pd(a4, a3);
-  for (const BezWeights& w : kAt) {
-    const __m128d w0 = _mm_set1_pd(w.point[0]), w1 = _mm_set1_pd(w.point[1]), w2 = _mm_set1_pd(w.point[2]),
-                  w3 = _mm_set1_pd(w.point[3]);
+  // The weights stand twice over in memory, one for each lane: each is
+  // read straight into a register.
+  static constexpr LaneWeights kLanes[3] = {laneWeightsAt(0.25), laneWeightsAt(0.5), laneWeightsAt(0.75)};
+  for (const LaneWeights& w : kLanes) {
+    const __m128d w0 = _mm_load_pd(w.point[0]), w1 = _mm_load_pd(w.point[1]), w2 = _mm_load_pd(w.point[2]),
+                  w3 = _mm_load_pd(w.point[3]);
     const __m128d p1 = _mm_add_pd(
         _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, a1), _mm_mul_pd(w1, a2)), _mm_mul_pd(w2, a3)), _mm_mul_pd(w3, a4));
     const __m128d p2 = _mm_add_pd(
@@ -850,8 +972,8 @@ bool goodOffset(const Bez& b1, const Bez& b2, double offset, double threshold) {
     const __m128d sq = _mm_mul_pd(dp, dp);
     const double d = _mm_cvtsd_f64(sq) + _mm_cvtsd_f64(_mm_unpackhi_pd(sq, sq));
     if (std::fabs(d - o2) > maxLine) return false;
-    const __m128d s = _mm_add_pd(_mm_add_pd(_mm_mul_pd(leg1, _mm_set1_pd(w.normal[0])), _mm_mul_pd(leg2, _mm_set1_pd(w.normal[1]))),
-                                 _mm_mul_pd(leg3, _mm_set1_pd(w.normal[2])));
+    const __m128d s = _mm_add_pd(_mm_add_pd(_mm_mul_pd(leg1, _mm_load_pd(w.normal[0])), _mm_mul_pd(leg2, _mm_load_pd(w.normal[1]))),
+                                 _mm_mul_pd(leg3, _mm_load_pd(w.normal[2])));
     const double sx = _mm_cvtsd_f64(s), sy = _mm_cvtsd_f64(_mm_unpackhi_pd(s, s));
     const double dx = _mm_cvtsd_f64(dp), dy = _mm_cvtsd_f64(_mm_unpackhi_pd(dp, dp));
     // np = (sy, -sx).
@@ -860,6 +982,7 @@ bool goodOffset(const Bez& b1, const Bez& b2, double offset, double threshold) {
   }
   return true;
 #else
+  static constexpr BezWeights kAt[3] = {bezWeightsAt(0.25), bezWeightsAt(0.5), bezWeightsAt(0.75)};
   const auto at = [](const Bez& b, const double* w) {
     return Pt{w[0] * b.x1 + w[1] * b.x2 + w[2] * b.x3 + w[3] * b.x4, w[0] * b.y1 + w[1] * b.y2 + w[2] * b.y3 + w[3] * b.y4};
   };
@@ -927,7 +1050,52 @@ bool halfCircle(const Bez& b, double offset, Bez* o) {
 
 // The control polygon moved by the offset along its normals (mitred at the
 // inner control points).
+[[gnu::noinline]] Shift shiftBezAnyPolygon(const Bez& o, Bez& out, double offset, double threshold);
+
+// Where no two control points in a row coincide (nearly every piece), the
+// same sums in a straight line: the three legs' lengths and the two mitres'
+// factors worked out in pairs (one square root and one division for two).
 Shift shiftBez(const Bez& o, Bez& out, double offset, double threshold) {
+#if defined(__SSE2__)
+  {
+    const __m128d p1 = _mm_loadu_pd(&o.x1), p2 = _mm_loadu_pd(&o.x2), p3 = _mm_loadu_pd(&o.x3),
+                  p4 = _mm_loadu_pd(&o.x4);
+    // samePoint of each two in a row: |a - b| 1e12 <= min(|a|, |b|) in
+    // both coordinates (min as std::min takes it).
+    const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d scale = _mm_set1_pd(1e12);
+    const auto same = [&](__m128d a, __m128d b) {
+      const __m128d gap = _mm_mul_pd(_mm_and_pd(_mm_sub_pd(a, b), absMask), scale);
+      const __m128d least = _mm_min_pd(_mm_and_pd(b, absMask), _mm_and_pd(a, absMask));
+      return _mm_movemask_pd(_mm_cmple_pd(gap, least)) == 3;
+    };
+    if (same(p1, p2) | same(p2, p3) | same(p3, p4)) return shiftBezAnyPolygon(o, out, offset, threshold);
+  }
+  // (The box is never narrower than the distance between the ends: most
+  // curves are known to be too large from their ends alone.)
+  if (std::fabs(o.x4 - o.x1) < 0.1 * offset && std::fabs(o.y4 - o.y1) < 0.1 * offset)
+    return shiftBezAnyPolygon(o, out, offset, threshold);
+  const Pt d0{o.x2 - o.x1, o.y2 - o.y1}, d1{o.x3 - o.x2, o.y3 - o.y2}, d2{o.x4 - o.x3, o.y4 - o.y3};
+  const double q0 = dot(d0, d0), q1 = dot(d1, d1), q2 = dot(d2, d2);
+  if (q0 == 0) return Shift::Discard;
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d inv01 = _mm_div_pd(one, _mm_sqrt_pd(_mm_set_pd(q1, q0)));
+  const __m128d inv2 = _mm_div_sd(one, _mm_sqrt_sd(one, _mm_set_sd(q2)));
+  const double i0 = _mm_cvtsd_f64(inv01), i1 = _mm_cvtsd_f64(_mm_unpackhi_pd(inv01, inv01)), i2 = _mm_cvtsd_f64(inv2);
+  const Pt n0{d0.y * i0, -d0.x * i0}, n1{d1.y * i1, -d1.x * i1}, n2{d2.y * i2, -d2.x * i2};
+  const double r1 = 1.0 + dot(n0, n1), r2 = 1.0 + dot(n1, n2);
+  const __m128d f12 = _mm_div_pd(_mm_set1_pd(offset), _mm_set_pd(r2, r1));
+  const double f1 = _mm_cvtsd_f64(f12), f2 = _mm_cvtsd_f64(_mm_unpackhi_pd(f12, f12));
+  const Pt b = std::fabs(r1) <= 1e-12 ? add(Pt{o.x2, o.y2}, mul(n0, offset)) : add(Pt{o.x2, o.y2}, mul(add(n0, n1), f1));
+  const Pt c = std::fabs(r2) <= 1e-12 ? add(Pt{o.x3, o.y3}, mul(n1, offset)) : add(Pt{o.x3, o.y3}, mul(add(n1, n2), f2));
+  out = Bez{o.x1 + n0.x * offset, o.y1 + n0.y * offset, b.x, b.y, c.x, c.y, o.x4 + n2.x * offset, o.y4 + n2.y * offset};
+  return goodOffset(o, out, offset, threshold) ? Shift::Ok : Shift::Split;
+#else
+  return shiftBezAnyPolygon(o, out, offset, threshold);
+#endif
+}
+
+Shift shiftBezAnyPolygon(const Bez& o, Bez& out, double offset, double threshold) {
   Pt points[4];
   int map[4];
   int np = 0;
@@ -1090,78 +1258,84 @@ Seg segOf(const LineF& l) {
 struct Piece {
   bool curve;
   Pt a, c1, c2, b;
-  Seg seg;  // a line's direction from a to b (worked out once for both sides)
-  static Piece line(Pt a, Pt b) { return Piece{false, a, {}, {}, b, segOf(LineF{a, b})}; }
-  void reverse() {
-    std::swap(a, b);
-    std::swap(c1, c2);
-    // The line backwards: the same sums with every sign turned, so the
-    // same bits as working it out again.
-    seg.u = Pt{-seg.u.x, -seg.u.y};
-    seg.n = Pt{-seg.n.x, -seg.n.y};
+  // A line's direction from a to b, and from b to a (the same sums with
+  // every sign turned, so the same bits as working it out again): worked
+  // out once for both sides.
+  Seg seg, back;
+  static Piece line(Pt a, Pt b) {
+    const Seg s = segOf(LineF{a, b});
+    return Piece{false, a, {}, {}, b, s, Seg{Pt{-s.u.x, -s.u.y}, Pt{-s.n.x, -s.n.y}, s.len}};
   }
 };
 
-// One side of a subpath, along the pieces in the order given. Returns true
-// when the subpath ends where it starts (the side is then closed with a
-// join). With capFirst the side starts with the end cap from where the
-// contour stands (the other side's last line, `back`).
+// One side of a subpath, along the pieces in their order, or backwards
+// (from the last piece, each from its end). Returns true when the subpath
+// ends where it starts (the side is then closed with a join). With capFirst
+// the side starts with the end cap from where the contour stands (the
+// other side's last line, `back`).
+template <bool kBackward>
 bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap firstCap, LineF& back,
                 LineF& startTangent, const Pen& pen, const StrokeStyle& st) {
   const double h = pen.h;
-  const Pt start = pieces[0].a;
+  const Pt start = kBackward ? pieces[count - 1].b : pieces[0].a;
   Pt prev = start;
   bool first = true;
   Bez offs[16];
-  // The direction of `back`, worked out once for the join after it.
-  Seg backSeg{};
-  bool backSegKnown = false;
+  // The direction of `back`, worked out once for the join after it: a
+  // line's own (pointed to, not copied), or the end of an offset curve's
+  // worked out when a join needs it.
+  Seg curveBackSeg{};
+  const Seg* backSeg = nullptr;
   auto joinTo = [&](Pt p, const Seg& next, bool asCap) {
-    if (!backSegKnown) backSeg = segOf(back);
+    if (!backSeg) {
+      curveBackSeg = segOf(back);
+      backSeg = &curveBackSeg;
+    }
     if (asCap) {
-      cap(k, firstCap, p, backSeg, pen);
+      cap(k, firstCap, p, *backSeg, pen);
       return;
     }
-    join(k, p, backSeg, next, pen, st, false, &back.p2);
+    join(k, p, *backSeg, next, pen, st, false, &back.p2);
   };
   for (int i = 0; i < count; ++i) {
-    const Piece& pc = pieces[i];
+    const Piece& pc = pieces[kBackward ? count - 1 - i : i];
+    const Pt pa = kBackward ? pc.b : pc.a, pb = kBackward ? pc.a : pc.b;
     if (!pc.curve) {
-      const Seg& s = pc.seg;
+      const Seg& s = kBackward ? pc.back : pc.seg;
       if (s.len == 0) continue;
       // The offset line runs the piece's own way and length.
-      const LineF l{add(pc.a, mul(s.n, h)), add(pc.b, mul(s.n, h))};
+      const LineF l{add(pa, mul(s.n, h)), add(pb, mul(s.n, h))};
       const Seg& ls = s;
       if (first) {
-        if (capFirst) joinTo(pc.a, ls, true);
+        if (capFirst) joinTo(pa, ls, true);
         else k.moveTo(l.p1);
         startTangent = l;
         first = false;
       } else {
-        joinTo(pc.a, ls, false);
+        joinTo(pa, ls, false);
       }
       k.lineTo(l.p2);
       back = l;
-      backSeg = ls;
-      backSegKnown = true;
-      prev = pc.b;
+      backSeg = &ls;
+      prev = pb;
       continue;
     }
-    const Bez bez{pc.a.x, pc.a.y, pc.c1.x, pc.c1.y, pc.c2.x, pc.c2.y, pc.b.x, pc.b.y};
+    const Pt pc1 = kBackward ? pc.c2 : pc.c1, pc2 = kBackward ? pc.c1 : pc.c2;
+    const Bez bez{pa.x, pa.y, pc1.x, pc1.y, pc2.x, pc2.y, pb.x, pb.y};
     const int n = offsetCurve(bez, offs, 16, h, kCurveThreshold);
     if (n > 0) {
-      Pt t = pc.c1;
-      if (t.x == pc.a.x && t.y == pc.a.y) t = pc.c2;
-      if (t.x == pc.a.x && t.y == pc.a.y) t = pc.b;
+      Pt t = pc1;
+      if (t.x == pa.x && t.y == pa.y) t = pc2;
+      if (t.x == pa.x && t.y == pa.y) t = pb;
       const Pt o0{offs[0].x1, offs[0].y1};
-      const LineF tangent{o0, add(o0, sub(t, pc.a))};
+      const LineF tangent{o0, add(o0, sub(t, pa))};
       if (first) {
-        if (capFirst) joinTo(pc.a, segOf(tangent), true);
+        if (capFirst) joinTo(pa, segOf(tangent), true);
         else k.moveTo(o0);
         startTangent = tangent;
         first = false;
       } else {
-        joinTo(pc.a, segOf(tangent), false);
+        joinTo(pa, segOf(tangent), false);
       }
       for (int j = 0; j < n; ++j) {
         Bez c = offs[j];
@@ -1173,9 +1347,9 @@ bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap f
       const auto noLength = [](const LineF& l) { return l.p1.x == l.p2.x && l.p1.y == l.p2.y; };
       if (noLength(back)) back.p1 = Pt{offs[n - 1].x2, offs[n - 1].y2};
       if (noLength(back)) back.p1 = Pt{offs[n - 1].x1, offs[n - 1].y1};
-      backSegKnown = false;
+      backSeg = nullptr;
     }
-    prev = pc.b;
+    prev = pb;
   }
   if (first) return false;
   if (prev.x == start.x && prev.y == start.y) {
@@ -1195,7 +1369,7 @@ void strokeCurvedSubpath(const Pt* pts, int count, const Outline::Curve* curves,
   for (int i = 0; i + 1 < count;) {
     if (ci < curveCount && curves[ci].start == base + static_cast<std::uint32_t>(i)) {
       const int e = static_cast<int>(curves[ci].end - base);
-      pieces.push_back(Piece{true, pts[i], curves[ci].c1, curves[ci].c2, pts[e], {}});
+      pieces.push_back(Piece{true, pts[i], curves[ci].c1, curves[ci].c2, pts[e], {}, {}});
       ++ci;
       i = e;
     } else {
@@ -1210,11 +1384,9 @@ void strokeCurvedSubpath(const Pt* pts, int count, const Outline::Curve* curves,
   Contour k(out);
   k.nearEnough = st.nearEnough;
   LineF back{}, fwStart{}, bwStart{};
-  const bool fwClosed = strokeSide(k, pieces.data(), n, false, st.endCap, back, fwStart, pen, st);
-  std::reverse(pieces.begin(), pieces.end());
-  for (Piece& p : pieces) p.reverse();
-  const bool bwClosed = strokeSide(k, pieces.data(), n, !fwClosed, st.endCap, back, bwStart, pen, st);
-  if (!bwClosed && fwStart.length() > 0) cap(k, st.startCap, pieces[n - 1].b, segOf(back), pen);
+  const bool fwClosed = strokeSide<false>(k, pieces.data(), n, false, st.endCap, back, fwStart, pen, st);
+  const bool bwClosed = strokeSide<true>(k, pieces.data(), n, !fwClosed, st.endCap, back, bwStart, pen, st);
+  if (!bwClosed && fwStart.length() > 0) cap(k, st.startCap, pieces[0].a, segOf(back), pen);
   k.close();
 }
 

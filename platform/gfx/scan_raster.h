@@ -134,6 +134,10 @@ class EdgeList {
   // registers it never uses.)
   void add(Pt a, Pt b) {
     if (a.y == b.y) return;
+    addSloped(a, b);
+  }
+  // add() of an edge whose ends are known to differ in y.
+  void addSloped(Pt a, Pt b) {
     if (m_count == m_room) grow();
     m_edges[m_count++] = Edge{a.x, a.y, b.x, b.y};
   }
