@@ -1325,34 +1325,81 @@ struct Blender {
   void pixel(std::uint32_t* p, int cov) const { span(p, 1, cov); }
   // One coverage byte per pixel.
   void pixels(std::uint32_t* p, const std::uint8_t* cov, int n) const {
-    int i = 0;
+    if (opaque) pixelsOf<true>(p, cov, n);
+    else pixelsOf<false>(p, cov, n);
+  }
+
+ private:
 #if defined(__SSE2__)
+  // Four pixels d under their four coverage bytes c4 (the lowest byte the
+  // first pixel's), as the one-at-a-time loop lays them.
+  template <bool kOpaque>
+  [[gnu::always_inline]] __m128i four(__m128i d, std::uint32_t c4) const {
     const __m128i zero = _mm_setzero_si128();
     const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(premul)), zero);
     const __m128i colour = _mm_unpacklo_epi64(c16, c16);
     const __m128i all = _mm_set1_epi16(255);
-    const __m128i mask = _mm_set1_epi32(static_cast<int>(opaqueMask));
+    const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c4)), zero);
+    const __m128i pairs = _mm_unpacklo_epi16(c, c);
+    const __m128i cLo = _mm_unpacklo_epi32(pairs, pairs), cHi = _mm_unpackhi_epi32(pairs, pairs);
+    const __m128i sLo = byteMul16(colour, cLo), sHi = byteMul16(colour, cHi);
+    __m128i iaLo, iaHi;
+    if constexpr (kOpaque) {
+      // An opaque colour's alpha under coverage c is c itself (byteMul of
+      // 255 by c rounds to c exactly).
+      iaLo = _mm_sub_epi16(all, cLo);
+      iaHi = _mm_sub_epi16(all, cHi);
+    } else {
+      // 255 minus each pixel's alpha lane, on its four lanes.
+      iaLo = _mm_sub_epi16(all, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLo, 0xFF), 0xFF));
+      iaHi = _mm_sub_epi16(all, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHi, 0xFF), 0xFF));
+    }
+    const __m128i lo = _mm_add_epi16(sLo, byteMul16(_mm_unpacklo_epi8(d, zero), iaLo));
+    const __m128i hi = _mm_add_epi16(sHi, byteMul16(_mm_unpackhi_epi8(d, zero), iaHi));
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(opaqueMask)));
+  }
+#endif
+  template <bool kOpaque>
+  void pixelsOf(std::uint32_t* p, const std::uint8_t* cov, int n) const {
+    int i = 0;
+#if defined(__SSE2__)
     const __m128i full = _mm_set1_epi32(static_cast<int>(premul | opaqueMask));
     for (; i + 4 <= n; i += 4) {
-      std::uint32_t four;
-      std::memcpy(&four, cov + i, 4);
-      if (four == 0) continue;  // nothing laid
-      if (four == 0xFFFFFFFFu && opaque) {
+      std::uint32_t c4;
+      std::memcpy(&c4, cov + i, 4);
+      if (c4 == 0) continue;  // nothing laid
+      if (kOpaque && c4 == 0xFFFFFFFFu) {
         // Covered and opaque: the colour itself, as span() lays it.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), full);
         continue;
       }
-      const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
-      const __m128i pairs = _mm_unpacklo_epi16(c, c);
-      const __m128i cLo = _mm_unpacklo_epi32(pairs, pairs), cHi = _mm_unpackhi_epi32(pairs, pairs);
-      const __m128i sLo = byteMul16(colour, cLo), sHi = byteMul16(colour, cHi);
-      // 255 minus each pixel's alpha lane, on its four lanes.
-      const __m128i iaLo = _mm_sub_epi16(all, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLo, 0xFF), 0xFF));
-      const __m128i iaHi = _mm_sub_epi16(all, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHi, 0xFF), 0xFF));
       const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      const __m128i lo = _mm_add_epi16(sLo, byteMul16(_mm_unpacklo_epi8(d, zero), iaLo));
-      const __m128i hi = _mm_add_epi16(sHi, byteMul16(_mm_unpackhi_epi8(d, zero), iaHi));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_or_si128(_mm_packus_epi16(lo, hi), mask));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), four<kOpaque>(d, c4));
+    }
+    // The last one to three pixels in the same lanes, nothing read or
+    // written past them (each pixel laid as the loop below would).
+    switch (n - i) {
+      case 1: {
+        const __m128i r = four<kOpaque>(_mm_cvtsi32_si128(static_cast<int>(p[i])), cov[i]);
+        p[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(r));
+        return;
+      }
+      case 2: {
+        const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i r = four<kOpaque>(d, cov[i] | (std::uint32_t{cov[i + 1]} << 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i), r);
+        return;
+      }
+      case 3: {
+        const __m128i d = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)),
+                                             _mm_cvtsi32_si128(static_cast<int>(p[i + 2])));
+        const __m128i r =
+            four<kOpaque>(d, cov[i] | (std::uint32_t{cov[i + 1]} << 8) | (std::uint32_t{cov[i + 2]} << 16));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i), r);
+        p[i + 2] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(r, 8)));
+        return;
+      }
+      default: return;
     }
 #endif
     for (; i < n; ++i) {
@@ -1476,8 +1523,17 @@ void PaintMask(const MaskView& mask, const Paint& paint, const Target& target, c
   const Blender blend = makeBlender(paint);
   const int y0 = std::max(mask.top, clip.top), y1 = std::min(mask.bottom(), clip.bottom);
   if (y0 < y1) __builtin_prefetch(mask.runs + mask.rows[static_cast<std::size_t>(y0 - mask.top)]);
+  // The pixels of the next row are asked for while this one is painted:
+  // a band's rows are far more than the processor's nearest cache holds,
+  // and each run's first pixels would otherwise be waited for.
+  const int from = std::max(mask.left, clip.left), to = std::min(mask.right, clip.right);
+  const std::size_t lineBytes = to > from ? static_cast<std::size_t>(to - from) * 4 : 0;
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* line = target.bits + static_cast<std::ptrdiff_t>(y) * target.stride;
+    if (y + 1 < y1) {
+      const char* next = reinterpret_cast<const char*>(line + target.stride + from);
+      for (std::size_t k = 0; k < lineBytes + 63; k += 64) __builtin_prefetch(next + k, 1, 3);
+    }
     const std::size_t r = static_cast<std::size_t>(y - mask.top);
     for (std::uint32_t i = mask.rows[r]; i < mask.rows[r + 1]; ++i) {
       const CoverageMask::Run& run = mask.runs[i];
