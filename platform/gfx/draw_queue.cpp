@@ -302,6 +302,7 @@ MaskPtr KeepMask(const gfx_raster::CoverageMask& mask) {
   auto k = std::allocate_shared<KeptMask>(KeptAllocator<KeptMask>(tables, &p));
   static_cast<gfx_raster::MaskView&>(*k) = mask.data();
   k->size = round16(sizeof(KeptMask)) + tables;
+  k->covCount = mask.covs.size();
   if (!mask.rows.empty()) std::memcpy(p, mask.rows.data(), mask.rows.size() * sizeof(std::uint32_t));
   if (!mask.runs.empty()) std::memcpy(p + runsAt, mask.runs.data(), mask.runs.size() * sizeof(Run));
   if (!mask.covs.empty()) std::memcpy(p + covsAt, mask.covs.data(), mask.covs.size());
@@ -1138,6 +1139,13 @@ void DrawQueue::paintBand(int band, bool fetchOwn, bool fetchNext) const {
                                 static_cast<std::size_t>(m->rowCount);
         __builtin_prefetch(m->runs + run);
         __builtin_prefetch(m->runs + std::min<std::size_t>(run + 5, m->runCount - 1));
+        // And the coverage bytes of the band's rows, taken as spread evenly
+        // too (a few lines: a small shape's whole table).
+        if (m->covCount > 0) {
+          const std::size_t cov = m->covCount * static_cast<std::size_t>(r) / static_cast<std::size_t>(m->rowCount);
+          const std::size_t end = std::min(m->covCount, cov + 256);
+          for (std::size_t at = cov & ~std::size_t(63); at < end; at += 64) __builtin_prefetch(m->covs + at);
+        }
       }
     }
     const Item& item = all[k];

@@ -32,6 +32,7 @@ struct MaskKey {
 // allocator for every table nor has fresh pages faulted in).
 struct KeptMask : gfx_raster::MaskView {
   std::size_t size = 0;  // bytes of the block
+  std::size_t covCount = 0;  // coverage bytes (at covs)
   std::size_t bytes() const { return size; }
 };
 using MaskPtr = std::shared_ptr<const KeptMask>;
