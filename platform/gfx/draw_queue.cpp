@@ -340,7 +340,13 @@ struct MaskCache {
   static constexpr std::size_t kEntriesAtOnce = std::size_t(1) << 16;
   std::vector<Entry> entries;
   std::vector<Slot> slotTable;
-  std::size_t bytes = 0;
+  // Where the table lies and its size less one, for fetching a key's slot
+  // ahead of the lookup without the lock (a stale pair only fetches a line
+  // for nothing); on a line of their own, away from what every lookup
+  // writes.
+  alignas(64) std::atomic<const Slot*> slotsAt{nullptr};
+  std::atomic<std::size_t> slotMask{0};
+  alignas(64) std::size_t bytes = 0;
   std::size_t budget = std::size_t(256) << 20;
   std::uint64_t clock = 0;
 
@@ -351,6 +357,15 @@ struct MaskCache {
     while (slotTable[i].entry != 0 && !(slotTable[i].tag == tag && entries[slotTable[i].entry - 1].key == k)) i = (i + 1) & m;
     return i;
   }
+  void published() {
+    slotsAt.store(slotTable.empty() ? nullptr : slotTable.data(), std::memory_order_relaxed);
+    slotMask.store(slotTable.empty() ? 0 : slotTable.size() - 1, std::memory_order_relaxed);
+  }
+  // Asks for the line of the key's first slot.
+  void fetch(const MaskKey& k) const {
+    const Slot* table = slotsAt.load(std::memory_order_relaxed);
+    if (table) __builtin_prefetch(table + (static_cast<std::size_t>(k.a) & slotMask.load(std::memory_order_relaxed)));
+  }
   Entry* find(const MaskKey& k) {
     if (slotTable.empty()) return nullptr;
     const std::uint32_t e = slotTable[slotOf(k)].entry;
@@ -360,6 +375,7 @@ struct MaskCache {
     std::size_t n = 1024;
     while (n < capacity * 2) n *= 2;
     slotTable.assign(n, Slot{});
+    published();
     for (std::size_t i = 0; i < entries.size(); ++i)
       slotTable[slotOf(entries[i].key)] = Slot{static_cast<std::uint32_t>(i + 1), tagOf(entries[i].key)};
   }
@@ -389,6 +405,7 @@ struct MaskCache {
     entries.clear();
     if (keepTable) std::fill(slotTable.begin(), slotTable.end(), Slot{});
     else std::vector<Slot>().swap(slotTable);
+    published();
     bytes = 0;
   }
   // Drops the longest unused entries until a quarter of the budget is free.
@@ -447,6 +464,8 @@ MaskCache& cache() {
 
 }  // namespace
 
+void FetchCachedMask(const MaskKey& key) { cache().fetch(key); }
+
 MaskPtr CachedMask(const MaskKey& key, MaskBox* box) {
   MaskCache& c = cache();
   std::lock_guard<SpinThenWaitMutex> lock(c.mutex);
@@ -496,10 +515,21 @@ void traceJob(RasterJob& job) {
 void cacheJobs(RasterJob* const* jobs, int count) {
   MaskCache& c = cache();
   thread_local std::vector<MaskPtr> dropped;
+  // The keys' slots are fetched together before the lock is taken: each is
+  // a read far from the last, waited for one after the other under the
+  // lock otherwise.
+  for (int i = 0; i < count; ++i) c.fetch(jobs[i]->key);
   {
     std::lock_guard<SpinThenWaitMutex> lock(c.mutex);
     if (c.budget == 0) return;
     for (int i = 0; i < count; ++i) c.insert(jobs[i]->key, jobs[i]->mask, dropped);
+    // The entries the next group will write, asked for now (written one
+    // after the other, by whichever thread traced them).
+    if (c.entries.capacity() >= c.entries.size() + static_cast<std::size_t>(2 * count)) {
+      const char* next = reinterpret_cast<const char*>(c.entries.data() + c.entries.size());
+      const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(Entry);
+      for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(next + at, 1, 3);
+    }
   }
   dropped.clear();
 }

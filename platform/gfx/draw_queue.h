@@ -133,6 +133,9 @@ struct RasterJob {
 MaskPtr JobMask(RasterJob& job);
 // Looks a coverage up; null when unknown. Gives its box too when asked.
 MaskPtr CachedMask(const MaskKey& key, MaskBox* box = nullptr);
+// Asks for the part of the cache a lookup of the key reads first, so that
+// a lookup a little later does not wait for it.
+void FetchCachedMask(const MaskKey& key);
 // Forgets every kept coverage; the cache holds at most `bytes` (0: none).
 void SetMaskCacheBudget(std::size_t bytes);
 std::size_t MaskCacheBytes();
