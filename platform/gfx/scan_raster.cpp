@@ -1407,6 +1407,66 @@ struct Blender {
       p[i] = (s + byteMul(p[i], 255u - (s >> 24))) | opaqueMask;
     }
   }
+
+ public:
+#if defined(GFX_WALK_LANES)
+  // pixels(), eight pixels at a time in 256-bit lanes while eight are left
+  // (the same bytes: each group of four whose coverage is all nothing is
+  // left as it is, as pixels() leaves it).
+  [[gnu::target("avx2")]] void pixelsWide(std::uint32_t* p, const std::uint8_t* cov, int n) const {
+    if (opaque) pixelsWideOf<true>(p, cov, n);
+    else pixelsWideOf<false>(p, cov, n);
+  }
+
+ private:
+  template <bool kOpaque>
+  [[gnu::target("avx2")]] void pixelsWideOf(std::uint32_t* p, const std::uint8_t* cov, int n) const {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colour = _mm256_set1_epi64x(static_cast<long long>(
+        _mm_cvtsi128_si64(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(premul)), _mm_setzero_si128()))));
+    const __m256i all = _mm256_set1_epi16(255), round = _mm256_set1_epi16(0x80);
+    const __m256i mask = _mm256_set1_epi32(static_cast<int>(opaqueMask));
+    const __m256i full = _mm256_set1_epi32(static_cast<int>(premul | opaqueMask));
+    auto mul = [&](__m256i x, __m256i a) __attribute__((always_inline, target("avx2"))) {
+      const __m256i v = _mm256_mullo_epi16(x, a);
+      return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), round), 8);
+    };
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t c8;
+      std::memcpy(&c8, cov + i, 8);
+      if (c8 == 0) continue;  // nothing laid
+      if (kOpaque && c8 == ~std::uint64_t(0)) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), full);
+        continue;
+      }
+      // Each pixel's coverage on its four 16-bit lanes, in the order the
+      // pixels' bytes are unpacked (two pixels of each half per register).
+      const __m256i c32 = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(c8)));
+      const __m256i c2 = _mm256_or_si256(c32, _mm256_slli_epi32(c32, 16));
+      const __m256i cLo = _mm256_unpacklo_epi32(c2, c2), cHi = _mm256_unpackhi_epi32(c2, c2);
+      const __m256i sLo = mul(colour, cLo), sHi = mul(colour, cHi);
+      __m256i iaLo, iaHi;
+      if constexpr (kOpaque) {
+        iaLo = _mm256_sub_epi16(all, cLo);
+        iaHi = _mm256_sub_epi16(all, cHi);
+      } else {
+        iaLo = _mm256_sub_epi16(all, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sLo, 0xFF), 0xFF));
+        iaHi = _mm256_sub_epi16(all, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sHi, 0xFF), 0xFF));
+      }
+      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+      const __m256i lo = _mm256_add_epi16(sLo, mul(_mm256_unpacklo_epi8(d, zero), iaLo));
+      const __m256i hi = _mm256_add_epi16(sHi, mul(_mm256_unpackhi_epi8(d, zero), iaHi));
+      __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), mask);
+      // A group of four with no coverage at all keeps its pixels.
+      const std::uint32_t first = static_cast<std::uint32_t>(c8), second = static_cast<std::uint32_t>(c8 >> 32);
+      if (first == 0 || second == 0)
+        out = _mm256_blendv_epi8(out, d, _mm256_set_epi64x(-(second == 0), -(second == 0), -(first == 0), -(first == 0)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), out);
+    }
+    if (i < n) pixelsOf<kOpaque>(p + i, cov + i, n - i);
+  }
+#endif
 };
 
 Blender makeBlender(const Paint& paint) {
@@ -1518,9 +1578,62 @@ void CoverageMask::clear() {
   left = right = 0;
 }
 
+namespace {
+
+#if defined(GFX_WALK_LANES)
+std::atomic<bool> g_paintLanesAllowed{true};
+
+bool PaintLanes() {
+  static const bool present = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+  return present && g_paintLanesAllowed.load(std::memory_order_relaxed);
+}
+
+// PaintMask with runs of coverage bytes laid eight pixels at a time.
+[[gnu::target("avx2")]] void PaintMaskWide(const MaskView& mask, const Blender& blend, const Target& target,
+                                           const Clip& clip) {
+  const int y0 = std::max(mask.top, clip.top), y1 = std::min(mask.bottom(), clip.bottom);
+  if (y0 < y1) __builtin_prefetch(mask.runs + mask.rows[static_cast<std::size_t>(y0 - mask.top)]);
+  const int from = std::max(mask.left, clip.left), to = std::min(mask.right, clip.right);
+  const std::size_t lineBytes = to > from ? static_cast<std::size_t>(to - from) * 4 : 0;
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* line = target.bits + static_cast<std::ptrdiff_t>(y) * target.stride;
+    if (y + 1 < y1) {
+      const char* next = reinterpret_cast<const char*>(line + target.stride + from);
+      for (std::size_t k = 0; k < lineBytes + 63; k += 64) __builtin_prefetch(next + k, 1, 3);
+    }
+    const std::size_t r = static_cast<std::size_t>(y - mask.top);
+    for (std::uint32_t i = mask.rows[r]; i < mask.rows[r + 1]; ++i) {
+      const CoverageMask::Run& run = mask.runs[i];
+      const int a = std::max(run.x, clip.left), b = std::min(run.x + run.len, clip.right);
+      if (a >= b) continue;
+      if (run.cov >= 0) {
+        blend.span(line + a, b - a, run.cov);
+      } else {
+        blend.pixelsWide(line + a, mask.covs + (-run.cov - 1) + (a - run.x), b - a);
+      }
+    }
+  }
+}
+#endif
+
+}  // namespace
+
+bool AllowPaintLanes(bool allowed) {
+#if defined(GFX_WALK_LANES)
+  g_paintLanesAllowed.store(allowed, std::memory_order_relaxed);
+  return PaintLanes();
+#else
+  (void)allowed;
+  return false;
+#endif
+}
+
 void PaintMask(const MaskView& mask, const Paint& paint, const Target& target, const Clip& clip) {
   if (mask.empty() || clip.empty()) return;
   const Blender blend = makeBlender(paint);
+#if defined(GFX_WALK_LANES)
+  if (PaintLanes()) return PaintMaskWide(mask, blend, target, clip);
+#endif
   const int y0 = std::max(mask.top, clip.top), y1 = std::min(mask.bottom(), clip.bottom);
   if (y0 < y1) __builtin_prefetch(mask.runs + mask.rows[static_cast<std::size_t>(y0 - mask.top)]);
   // The pixels of the next row are asked for while this one is painted:
