@@ -1360,7 +1360,7 @@ struct Blender {
   }
 #endif
   template <bool kOpaque>
-  void pixelsOf(std::uint32_t* p, const std::uint8_t* cov, int n) const {
+  [[gnu::always_inline]] void pixelsOf(std::uint32_t* p, const std::uint8_t* cov, int n) const {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i full = _mm_set1_epi32(static_cast<int>(premul | opaqueMask));
