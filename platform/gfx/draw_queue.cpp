@@ -110,6 +110,11 @@ class MaskStore {
       raw = reinterpret_cast<char*>(b) + b->used;
       b->used += total;
       b->refs.fetch_add(1, std::memory_order_relaxed);
+      // The room the thread's next table will take (most are of a size) is
+      // asked for now, to be written: a block's lines were last written a
+      // frame or more ago, and the copy into them would wait for each.
+      const std::size_t ahead = std::min(total, kStoreBlock - b->used);
+      for (std::size_t at = 0; at < ahead; at += 64) __builtin_prefetch(raw + total + at, 1, 3);
     }
     new (raw) TableHead{b, total};
     return raw + sizeof(TableHead);
@@ -857,6 +862,17 @@ void DrawQueue::traceFrom(std::size_t first, std::size_t last) {
   for (std::size_t i = first; i < last; ++i) {
     RasterJob& job = m_shapes[i];
     if (job.mask) continue;  // traced by a group already
+    // The next job, queued long before (its lines far from the processor
+    // by now), is asked for while this one is traced: the parts tracing
+    // reads first and the coverage it sets last.
+    if (i + 1 < last) {
+      const RasterJob& next = m_shapes[i + 1];
+      __builtin_prefetch(&next.kind);
+      __builtin_prefetch(&next.trace);
+      __builtin_prefetch(reinterpret_cast<const char*>(&next.trace) + 64);
+      __builtin_prefetch(&next.stroke);
+      __builtin_prefetch(&next.mask, 1);
+    }
     traceJob(job);
     traced[count++] = &job;
     if (count == static_cast<int>(kTraceGroup)) {
