@@ -1823,8 +1823,20 @@ class SweptRows {
     while (to > from && cov[to - 1] == 0) --to;
     if (from == to) return;
     const std::size_t n = static_cast<std::size_t>(to - from);
-    if (m_used + n > m_.covs.size()) m_.covs.resize(std::max(2 * m_.covs.size(), m_used + n + 256));
+    // The table keeps 16 bytes to spare past what is written (cut when the
+    // mask is finished), and the row's bytes run on 16 past its cells: a
+    // short stretch (most are a few bytes) goes as one copy of 16.
+    if (m_used + n + 16 > m_.covs.size()) m_.covs.resize(std::max(2 * m_.covs.size(), m_used + n + 256));
+#if defined(__SSE2__)
+    if (n <= 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(m_.covs.data() + m_used),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(cov + from)));
+    } else {
+      std::memcpy(m_.covs.data() + m_used, cov + from, n);
+    }
+#else
     std::memcpy(m_.covs.data() + m_used, cov + from, n);
+#endif
     m_.runs.push_back(CoverageMask::Run{x + from, to - from, -1 - static_cast<std::int32_t>(m_used)});
     m_used += n;
     m_.left = std::min(m_.left, x + from);
