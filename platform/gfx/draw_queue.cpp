@@ -862,16 +862,27 @@ void DrawQueue::traceFrom(std::size_t first, std::size_t last) {
   for (std::size_t i = first; i < last; ++i) {
     RasterJob& job = m_shapes[i];
     if (job.mask) continue;  // traced by a group already
-    // The next job, queued long before (its lines far from the processor
-    // by now), is asked for while this one is traced: the parts tracing
-    // reads first and the coverage it sets last.
+    // The jobs after this one, queued long before (their lines far from
+    // the processor by now), are asked for while this one is traced: the
+    // one after next, the parts tracing reads first and the coverage it
+    // sets last; the next one (asked for so the last time round), the
+    // points it is traced from.
+    if (i + 2 < last) {
+      const RasterJob& later = m_shapes[i + 2];
+      __builtin_prefetch(&later.kind);
+      __builtin_prefetch(&later.trace);
+      __builtin_prefetch(reinterpret_cast<const char*>(&later.trace) + 64);
+      __builtin_prefetch(&later.stroke);
+      __builtin_prefetch(&later.mask, 1);
+    }
     if (i + 1 < last) {
-      const RasterJob& next = m_shapes[i + 1];
-      __builtin_prefetch(&next.kind);
-      __builtin_prefetch(&next.trace);
-      __builtin_prefetch(reinterpret_cast<const char*>(&next.trace) + 64);
-      __builtin_prefetch(&next.stroke);
-      __builtin_prefetch(&next.mask, 1);
+      const TraceSource& next = m_shapes[i + 1].trace;
+      if (next.build) {
+        const char* points = reinterpret_cast<const char*>(next.points);
+        const std::size_t bytes = std::min<std::size_t>(next.count * 2 * sizeof(float), 1024);
+        for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(points + at);
+        __builtin_prefetch(next.kinds);
+      }
     }
     traceJob(job);
     traced[count++] = &job;
