@@ -408,3 +408,91 @@ void BM_PlainStarStrokeCoverage(benchmark::State& state) {
 BENCHMARK(BM_PlainStarStrokeCoverage)->ArgNames({"pieces"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Only the painting of kept coverage: the fills and 1.3 pixel round-pen
+// rings of 1,024 stars of the screen benchmark's size (a batch of the
+// drawing queue, its coverage still in the processor's cache), traced once,
+// then laid in random colours over a 1920 x 1080 buffer band by band (32
+// rows, as the queue paints them), twenty times over, on one thread: as
+// many pixels as the screen benchmark's 20,000 stars.
+void BM_PaintStarMasks(benchmark::State& state) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> cx(20, 1900), cy(20, 1060);
+  std::uniform_int_distribution<std::uint32_t> colour(0, 0xFFFFFF);
+  gfx_raster::StrokeStyle style;
+  style.width = 1.3;
+  style.join = gfx_raster::Join::Round;
+  style.nearEnough = 0.08;
+  style.joinArcSag = 0.152;
+  style.joinWinBack = 0.78;
+  const gfx_raster::Clip whole{0, 0, 1920, 1080};
+  struct Painted {
+    gfx_raster::CoverageMask mask;
+    gfx_raster::Paint paint;
+  };
+  std::vector<Painted> masks;
+  constexpr int kStars = 1024, kTimes = 20;
+  masks.reserve(2 * kStars);
+  gfx_raster::EdgeList list;
+  std::size_t pixels = 0;
+  for (int i = 0; i < kStars; ++i) {
+    const double x = cx(rng), y = cy(rng);
+    gfx_raster::Outline outline;
+    gfx_raster::Pt prev{};
+    for (int k = 0; k < 50; ++k) {
+      const double a = 2 * M_PI * k / 49, r = k % 2 ? 7.8 : 13.0;
+      const gfx_raster::Pt p{x + r * std::cos(a), y + r * std::sin(a)};
+      if (k == 0) {
+        outline.moveTo(p);
+      } else if (k % 5 == 0) {
+        outline.cubicTo({(2 * prev.x + p.x) / 3, (2 * prev.y + p.y) / 3 + 1.3},
+                        {(prev.x + 2 * p.x) / 3, (prev.y + 2 * p.y) / 3 - 1.3}, p, 0.25);
+      } else {
+        outline.lineTo(p);
+      }
+      prev = p;
+    }
+    outline.close();
+    outline.finish();
+    for (int pen = 0; pen < 2; ++pen) {
+      list.clear();
+      if (pen) gfx_raster::AppendStrokeEdges(outline, style, list);
+      else gfx_raster::AppendFillEdges(outline, list);
+      Painted& p = masks.emplace_back();
+      gfx_raster::CoverEdges(list, true, false, whole, p.mask);
+      p.paint.argb = pen ? 0xFF000000u : 0xFF000000u | colour(rng);
+      for (const auto& run : p.mask.runs) pixels += static_cast<std::size_t>(run.len) * kTimes;
+    }
+  }
+  QImage buffer(1920, 1080, QImage::Format_RGB32);
+  const gfx_raster::Target target{reinterpret_cast<std::uint32_t*>(buffer.bits()),
+                                  static_cast<int>(buffer.bytesPerLine() / 4), 1920, 1080};
+  for (auto _ : state) {
+    state.PauseTiming();
+    buffer.fill(Qt::white);
+    state.ResumeTiming();
+    for (int times = 0; times < kTimes; ++times) {
+      for (int top = 0; top < 1080; top += 32) {
+        const gfx_raster::Clip band{0, top, 1920, std::min(1080, top + 32)};
+        for (const Painted& p : masks) {
+          if (p.mask.bottom() <= band.top || p.mask.top >= band.bottom) continue;
+          gfx_raster::PaintMask(p.mask, p.paint, target, band);
+        }
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  // Two builds that paint the same bytes show the same number.
+  std::uint32_t digest = 2166136261u;
+  for (int y = 0; y < 1080; ++y) {
+    const uchar* line = buffer.constScanLine(y);
+    for (int i = 0; i < 1920 * 4; ++i) digest = (digest ^ line[i]) * 16777619u;
+  }
+  state.counters["pixels"] = static_cast<double>(pixels);
+  state.counters["digest"] = static_cast<double>(digest);
+}
+BENCHMARK(BM_PaintStarMasks)->Unit(benchmark::kMillisecond);
+
+}  // namespace

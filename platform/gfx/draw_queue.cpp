@@ -110,6 +110,11 @@ class MaskStore {
       raw = reinterpret_cast<char*>(b) + b->used;
       b->used += total;
       b->refs.fetch_add(1, std::memory_order_relaxed);
+      // The room the thread's next table will take (most are of a size) is
+      // asked for now, to be written: a block's lines were last written a
+      // frame or more ago, and the copy into them would wait for each.
+      const std::size_t ahead = std::min(total, kStoreBlock - b->used);
+      for (std::size_t at = 0; at < ahead; at += 64) __builtin_prefetch(raw + total + at, 1, 3);
     }
     new (raw) TableHead{b, total};
     return raw + sizeof(TableHead);
@@ -302,6 +307,7 @@ MaskPtr KeepMask(const gfx_raster::CoverageMask& mask) {
   auto k = std::allocate_shared<KeptMask>(KeptAllocator<KeptMask>(tables, &p));
   static_cast<gfx_raster::MaskView&>(*k) = mask.data();
   k->size = round16(sizeof(KeptMask)) + tables;
+  k->covCount = mask.covs.size();
   if (!mask.rows.empty()) std::memcpy(p, mask.rows.data(), mask.rows.size() * sizeof(std::uint32_t));
   if (!mask.runs.empty()) std::memcpy(p + runsAt, mask.runs.data(), mask.runs.size() * sizeof(Run));
   if (!mask.covs.empty()) std::memcpy(p + covsAt, mask.covs.data(), mask.covs.size());
@@ -339,7 +345,13 @@ struct MaskCache {
   static constexpr std::size_t kEntriesAtOnce = std::size_t(1) << 16;
   std::vector<Entry> entries;
   std::vector<Slot> slotTable;
-  std::size_t bytes = 0;
+  // Where the table lies and its size less one, for fetching a key's slot
+  // ahead of the lookup without the lock (a stale pair only fetches a line
+  // for nothing); on a line of their own, away from what every lookup
+  // writes.
+  alignas(64) std::atomic<const Slot*> slotsAt{nullptr};
+  std::atomic<std::size_t> slotMask{0};
+  alignas(64) std::size_t bytes = 0;
   std::size_t budget = std::size_t(256) << 20;
   std::uint64_t clock = 0;
 
@@ -350,6 +362,15 @@ struct MaskCache {
     while (slotTable[i].entry != 0 && !(slotTable[i].tag == tag && entries[slotTable[i].entry - 1].key == k)) i = (i + 1) & m;
     return i;
   }
+  void published() {
+    slotsAt.store(slotTable.empty() ? nullptr : slotTable.data(), std::memory_order_relaxed);
+    slotMask.store(slotTable.empty() ? 0 : slotTable.size() - 1, std::memory_order_relaxed);
+  }
+  // Asks for the line of the key's first slot.
+  void fetch(const MaskKey& k) const {
+    const Slot* table = slotsAt.load(std::memory_order_relaxed);
+    if (table) __builtin_prefetch(table + (static_cast<std::size_t>(k.a) & slotMask.load(std::memory_order_relaxed)));
+  }
   Entry* find(const MaskKey& k) {
     if (slotTable.empty()) return nullptr;
     const std::uint32_t e = slotTable[slotOf(k)].entry;
@@ -359,6 +380,7 @@ struct MaskCache {
     std::size_t n = 1024;
     while (n < capacity * 2) n *= 2;
     slotTable.assign(n, Slot{});
+    published();
     for (std::size_t i = 0; i < entries.size(); ++i)
       slotTable[slotOf(entries[i].key)] = Slot{static_cast<std::uint32_t>(i + 1), tagOf(entries[i].key)};
   }
@@ -388,6 +410,7 @@ struct MaskCache {
     entries.clear();
     if (keepTable) std::fill(slotTable.begin(), slotTable.end(), Slot{});
     else std::vector<Slot>().swap(slotTable);
+    published();
     bytes = 0;
   }
   // Drops the longest unused entries until a quarter of the budget is free.
@@ -446,6 +469,8 @@ MaskCache& cache() {
 
 }  // namespace
 
+void FetchCachedMask(const MaskKey& key) { cache().fetch(key); }
+
 MaskPtr CachedMask(const MaskKey& key, MaskBox* box) {
   MaskCache& c = cache();
   std::lock_guard<SpinThenWaitMutex> lock(c.mutex);
@@ -495,10 +520,21 @@ void traceJob(RasterJob& job) {
 void cacheJobs(RasterJob* const* jobs, int count) {
   MaskCache& c = cache();
   thread_local std::vector<MaskPtr> dropped;
+  // The keys' slots are fetched together before the lock is taken: each is
+  // a read far from the last, waited for one after the other under the
+  // lock otherwise.
+  for (int i = 0; i < count; ++i) c.fetch(jobs[i]->key);
   {
     std::lock_guard<SpinThenWaitMutex> lock(c.mutex);
     if (c.budget == 0) return;
     for (int i = 0; i < count; ++i) c.insert(jobs[i]->key, jobs[i]->mask, dropped);
+    // The entries the next group will write, asked for now (written one
+    // after the other, by whichever thread traced them).
+    if (c.entries.capacity() >= c.entries.size() + static_cast<std::size_t>(2 * count)) {
+      const char* next = reinterpret_cast<const char*>(c.entries.data() + c.entries.size());
+      const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(Entry);
+      for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(next + at, 1, 3);
+    }
   }
   dropped.clear();
 }
@@ -826,6 +862,28 @@ void DrawQueue::traceFrom(std::size_t first, std::size_t last) {
   for (std::size_t i = first; i < last; ++i) {
     RasterJob& job = m_shapes[i];
     if (job.mask) continue;  // traced by a group already
+    // The jobs after this one, queued long before (their lines far from
+    // the processor by now), are asked for while this one is traced: the
+    // one after next, the parts tracing reads first and the coverage it
+    // sets last; the next one (asked for so the last time round), the
+    // points it is traced from.
+    if (i + 2 < last) {
+      const RasterJob& later = m_shapes[i + 2];
+      __builtin_prefetch(&later.kind);
+      __builtin_prefetch(&later.trace);
+      __builtin_prefetch(reinterpret_cast<const char*>(&later.trace) + 64);
+      __builtin_prefetch(&later.stroke);
+      __builtin_prefetch(&later.mask, 1);
+    }
+    if (i + 1 < last) {
+      const TraceSource& next = m_shapes[i + 1].trace;
+      if (next.build) {
+        const char* points = reinterpret_cast<const char*>(next.points);
+        const std::size_t bytes = std::min<std::size_t>(next.count * 2 * sizeof(float), 1024);
+        for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(points + at);
+        __builtin_prefetch(next.kinds);
+      }
+    }
     traceJob(job);
     traced[count++] = &job;
     if (count == static_cast<int>(kTraceGroup)) {
@@ -1138,6 +1196,13 @@ void DrawQueue::paintBand(int band, bool fetchOwn, bool fetchNext) const {
                                 static_cast<std::size_t>(m->rowCount);
         __builtin_prefetch(m->runs + run);
         __builtin_prefetch(m->runs + std::min<std::size_t>(run + 5, m->runCount - 1));
+        // And the coverage bytes of the band's rows, taken as spread evenly
+        // too (a few lines: a small shape's whole table).
+        if (m->covCount > 0) {
+          const std::size_t cov = m->covCount * static_cast<std::size_t>(r) / static_cast<std::size_t>(m->rowCount);
+          const std::size_t end = std::min(m->covCount, cov + 256);
+          for (std::size_t at = cov & ~std::size_t(63); at < end; at += 64) __builtin_prefetch(m->covs + at);
+        }
       }
     }
     const Item& item = all[k];

@@ -32,6 +32,7 @@ struct MaskKey {
 // allocator for every table nor has fresh pages faulted in).
 struct KeptMask : gfx_raster::MaskView {
   std::size_t size = 0;  // bytes of the block
+  std::size_t covCount = 0;  // coverage bytes (at covs)
   std::size_t bytes() const { return size; }
 };
 using MaskPtr = std::shared_ptr<const KeptMask>;
@@ -132,6 +133,9 @@ struct RasterJob {
 MaskPtr JobMask(RasterJob& job);
 // Looks a coverage up; null when unknown. Gives its box too when asked.
 MaskPtr CachedMask(const MaskKey& key, MaskBox* box = nullptr);
+// Asks for the part of the cache a lookup of the key reads first, so that
+// a lookup a little later does not wait for it.
+void FetchCachedMask(const MaskKey& key);
 // Forgets every kept coverage; the cache holds at most `bytes` (0: none).
 void SetMaskCacheBudget(std::size_t bytes);
 std::size_t MaskCacheBytes();

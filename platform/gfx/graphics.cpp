@@ -11,6 +11,10 @@
 #include <limits>
 #include <sstream>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/gfx/gfx_internal.h"
 
 namespace gfx_detail {
@@ -579,13 +583,45 @@ bool controlBounds(const PlusPaint& req, double& l, double& t, double& r, double
   worldOf(req.world, w);
   l = t = 1e300;
   r = b = -1e300;
-  for (const gdiplus::PointF& p : req.source->Points()) {
+  const std::vector<gdiplus::PointF>& pts = req.source->Points();
+#if defined(__SSE2__)
+  // x and y side by side, the points taken in two interleaved chains (each
+  // point's bounds wait only for the point two before): the same products,
+  // sums and comparisons as one at a time (min and max of the lanes keep
+  // the bound, as std::min and std::max do, where a coordinate is not a
+  // number).
+  const __m128d wx = _mm_set_pd(w[1], w[0]), wy = _mm_set_pd(w[3], w[2]), wd = _mm_set_pd(w[5], w[4]);
+  __m128d lo0 = _mm_set1_pd(1e300), lo1 = lo0, hi0 = _mm_set1_pd(-1e300), hi1 = hi0;
+  auto mapped = [&](const gdiplus::PointF& p) {
+    return _mm_add_pd(_mm_add_pd(_mm_mul_pd(wx, _mm_set1_pd(p.X)), _mm_mul_pd(wy, _mm_set1_pd(p.Y))), wd);
+  };
+  std::size_t i = 0;
+  for (; i + 2 <= pts.size(); i += 2) {
+    const __m128d a = mapped(pts[i]), c = mapped(pts[i + 1]);
+    lo0 = _mm_min_pd(a, lo0);
+    hi0 = _mm_max_pd(a, hi0);
+    lo1 = _mm_min_pd(c, lo1);
+    hi1 = _mm_max_pd(c, hi1);
+  }
+  if (i < pts.size()) {
+    const __m128d a = mapped(pts[i]);
+    lo0 = _mm_min_pd(a, lo0);
+    hi0 = _mm_max_pd(a, hi0);
+  }
+  const __m128d lo = _mm_min_pd(lo1, lo0), hi = _mm_max_pd(hi1, hi0);
+  l = _mm_cvtsd_f64(lo);
+  t = _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo));
+  r = _mm_cvtsd_f64(hi);
+  b = _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
+#else
+  for (const gdiplus::PointF& p : pts) {
     const double x = w[0] * p.X + w[2] * p.Y + w[4], y = w[1] * p.X + w[3] * p.Y + w[5];
     l = std::min(l, x);
     r = std::max(r, x);
     t = std::min(t, y);
     b = std::max(b, y);
   }
+#endif
   if (l > r) return true;
   return std::abs(l) < 1e9 && std::abs(t) < 1e9 && std::abs(r) < 1e9 && std::abs(b) < 1e9;
 }
@@ -746,6 +782,9 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   }
   job.area = gfx_raster::Clip{0, 0, facts.rect.width(), facts.rect.height()};
   job.key = jobKey(req, job);
+  // The cache's slot for the key is asked for while the rest is worked out
+  // (a read far from the last lookup's, for every path of a first frame).
+  gfx_detail::FetchCachedMask(job.key);
   // The path remembers the coverage it last left; the cache is asked only
   // when that is gone or the key changed.
   const int slot = req.kind == PlusPaint::Kind::Fill ? 0 : 1;
@@ -761,18 +800,22 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
       remembered = true;
     }
   }
+  QRect touched;
+  const bool queued = d.surface && d.surface->queue.depth > 0;
+  double l, t, r, b;
+  // A path the cache may not know is queued with the box of its control
+  // points: worked out before the cache is asked, while its slot comes in.
+  const bool sourceQueued = !job.mask && queued && req.source;
+  const bool boxKnown = sourceQueued && controlBounds(req, l, t, r, b);
   // The cache gives the box it keeps beside the coverage: queueing the job
   // then leaves the coverage itself unread (by the thousand, each a read
   // from memory).
   if (!job.mask) job.mask = gfx_detail::CachedMask(job.key, &job.maskBox);
-  QRect touched;
-  const bool queued = d.surface && d.surface->queue.depth > 0;
-  double l, t, r, b;
   if (job.mask) {
     const gfx_detail::MaskBox& box = job.maskBox;
     if (box.empty) return true;
     touched = QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1));
-  } else if (queued && req.source && controlBounds(req, l, t, r, b)) {
+  } else if (boxKnown) {
     // Traced on the painting threads: the points are taken along, and the
     // box of the control points (which holds the curves) tells where the
     // shape can land.

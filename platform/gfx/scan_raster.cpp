@@ -1497,34 +1497,81 @@ struct Blender {
   void pixel(std::uint32_t* p, int cov) const { span(p, 1, cov); }
   // One coverage byte per pixel.
   void pixels(std::uint32_t* p, const std::uint8_t* cov, int n) const {
-    int i = 0;
+    if (opaque) pixelsOf<true>(p, cov, n);
+    else pixelsOf<false>(p, cov, n);
+  }
+
+ private:
 #if defined(__SSE2__)
+  // Four pixels d under their four coverage bytes c4 (the lowest byte the
+  // first pixel's), as the one-at-a-time loop lays them.
+  template <bool kOpaque>
+  [[gnu::always_inline]] __m128i four(__m128i d, std::uint32_t c4) const {
     const __m128i zero = _mm_setzero_si128();
     const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(premul)), zero);
     const __m128i colour = _mm_unpacklo_epi64(c16, c16);
     const __m128i all = _mm_set1_epi16(255);
-    const __m128i mask = _mm_set1_epi32(static_cast<int>(opaqueMask));
+    const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c4)), zero);
+    const __m128i pairs = _mm_unpacklo_epi16(c, c);
+    const __m128i cLo = _mm_unpacklo_epi32(pairs, pairs), cHi = _mm_unpackhi_epi32(pairs, pairs);
+    const __m128i sLo = byteMul16(colour, cLo), sHi = byteMul16(colour, cHi);
+    __m128i iaLo, iaHi;
+    if constexpr (kOpaque) {
+      // An opaque colour's alpha under coverage c is c itself (byteMul of
+      // 255 by c rounds to c exactly).
+      iaLo = _mm_sub_epi16(all, cLo);
+      iaHi = _mm_sub_epi16(all, cHi);
+    } else {
+      // 255 minus each pixel's alpha lane, on its four lanes.
+      iaLo = _mm_sub_epi16(all, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLo, 0xFF), 0xFF));
+      iaHi = _mm_sub_epi16(all, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHi, 0xFF), 0xFF));
+    }
+    const __m128i lo = _mm_add_epi16(sLo, byteMul16(_mm_unpacklo_epi8(d, zero), iaLo));
+    const __m128i hi = _mm_add_epi16(sHi, byteMul16(_mm_unpackhi_epi8(d, zero), iaHi));
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(opaqueMask)));
+  }
+#endif
+  template <bool kOpaque>
+  [[gnu::always_inline]] void pixelsOf(std::uint32_t* p, const std::uint8_t* cov, int n) const {
+    int i = 0;
+#if defined(__SSE2__)
     const __m128i full = _mm_set1_epi32(static_cast<int>(premul | opaqueMask));
     for (; i + 4 <= n; i += 4) {
-      std::uint32_t four;
-      std::memcpy(&four, cov + i, 4);
-      if (four == 0) continue;  // nothing laid
-      if (four == 0xFFFFFFFFu && opaque) {
+      std::uint32_t c4;
+      std::memcpy(&c4, cov + i, 4);
+      if (c4 == 0) continue;  // nothing laid
+      if (kOpaque && c4 == 0xFFFFFFFFu) {
         // Covered and opaque: the colour itself, as span() lays it.
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), full);
         continue;
       }
-      const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
-      const __m128i pairs = _mm_unpacklo_epi16(c, c);
-      const __m128i cLo = _mm_unpacklo_epi32(pairs, pairs), cHi = _mm_unpackhi_epi32(pairs, pairs);
-      const __m128i sLo = byteMul16(colour, cLo), sHi = byteMul16(colour, cHi);
-      // 255 minus each pixel's alpha lane, on its four lanes.
-      const __m128i iaLo = _mm_sub_epi16(all, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLo, 0xFF), 0xFF));
-      const __m128i iaHi = _mm_sub_epi16(all, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHi, 0xFF), 0xFF));
       const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      const __m128i lo = _mm_add_epi16(sLo, byteMul16(_mm_unpacklo_epi8(d, zero), iaLo));
-      const __m128i hi = _mm_add_epi16(sHi, byteMul16(_mm_unpackhi_epi8(d, zero), iaHi));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_or_si128(_mm_packus_epi16(lo, hi), mask));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), four<kOpaque>(d, c4));
+    }
+    // The last one to three pixels in the same lanes, nothing read or
+    // written past them (each pixel laid as the loop below would).
+    switch (n - i) {
+      case 1: {
+        const __m128i r = four<kOpaque>(_mm_cvtsi32_si128(static_cast<int>(p[i])), cov[i]);
+        p[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(r));
+        return;
+      }
+      case 2: {
+        const __m128i d = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i r = four<kOpaque>(d, cov[i] | (std::uint32_t{cov[i + 1]} << 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i), r);
+        return;
+      }
+      case 3: {
+        const __m128i d = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i)),
+                                             _mm_cvtsi32_si128(static_cast<int>(p[i + 2])));
+        const __m128i r =
+            four<kOpaque>(d, cov[i] | (std::uint32_t{cov[i + 1]} << 8) | (std::uint32_t{cov[i + 2]} << 16));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i), r);
+        p[i + 2] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(r, 8)));
+        return;
+      }
+      default: return;
     }
 #endif
     for (; i < n; ++i) {
@@ -1532,6 +1579,66 @@ struct Blender {
       p[i] = (s + byteMul(p[i], 255u - (s >> 24))) | opaqueMask;
     }
   }
+
+ public:
+#if defined(GFX_WALK_LANES)
+  // pixels(), eight pixels at a time in 256-bit lanes while eight are left
+  // (the same bytes: each group of four whose coverage is all nothing is
+  // left as it is, as pixels() leaves it).
+  [[gnu::target("avx2")]] void pixelsWide(std::uint32_t* p, const std::uint8_t* cov, int n) const {
+    if (opaque) pixelsWideOf<true>(p, cov, n);
+    else pixelsWideOf<false>(p, cov, n);
+  }
+
+ private:
+  template <bool kOpaque>
+  [[gnu::target("avx2")]] void pixelsWideOf(std::uint32_t* p, const std::uint8_t* cov, int n) const {
+    int i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colour = _mm256_set1_epi64x(static_cast<long long>(
+        _mm_cvtsi128_si64(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(premul)), _mm_setzero_si128()))));
+    const __m256i all = _mm256_set1_epi16(255), round = _mm256_set1_epi16(0x80);
+    const __m256i mask = _mm256_set1_epi32(static_cast<int>(opaqueMask));
+    const __m256i full = _mm256_set1_epi32(static_cast<int>(premul | opaqueMask));
+    auto mul = [&](__m256i x, __m256i a) __attribute__((always_inline, target("avx2"))) {
+      const __m256i v = _mm256_mullo_epi16(x, a);
+      return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), round), 8);
+    };
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t c8;
+      std::memcpy(&c8, cov + i, 8);
+      if (c8 == 0) continue;  // nothing laid
+      if (kOpaque && c8 == ~std::uint64_t(0)) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), full);
+        continue;
+      }
+      // Each pixel's coverage on its four 16-bit lanes, in the order the
+      // pixels' bytes are unpacked (two pixels of each half per register).
+      const __m256i c32 = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(c8)));
+      const __m256i c2 = _mm256_or_si256(c32, _mm256_slli_epi32(c32, 16));
+      const __m256i cLo = _mm256_unpacklo_epi32(c2, c2), cHi = _mm256_unpackhi_epi32(c2, c2);
+      const __m256i sLo = mul(colour, cLo), sHi = mul(colour, cHi);
+      __m256i iaLo, iaHi;
+      if constexpr (kOpaque) {
+        iaLo = _mm256_sub_epi16(all, cLo);
+        iaHi = _mm256_sub_epi16(all, cHi);
+      } else {
+        iaLo = _mm256_sub_epi16(all, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sLo, 0xFF), 0xFF));
+        iaHi = _mm256_sub_epi16(all, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sHi, 0xFF), 0xFF));
+      }
+      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+      const __m256i lo = _mm256_add_epi16(sLo, mul(_mm256_unpacklo_epi8(d, zero), iaLo));
+      const __m256i hi = _mm256_add_epi16(sHi, mul(_mm256_unpackhi_epi8(d, zero), iaHi));
+      __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), mask);
+      // A group of four with no coverage at all keeps its pixels.
+      const std::uint32_t first = static_cast<std::uint32_t>(c8), second = static_cast<std::uint32_t>(c8 >> 32);
+      if (first == 0 || second == 0)
+        out = _mm256_blendv_epi8(out, d, _mm256_set_epi64x(-(second == 0), -(second == 0), -(first == 0), -(first == 0)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), out);
+    }
+    if (i < n) pixelsOf<kOpaque>(p + i, cov + i, n - i);
+  }
+#endif
 };
 
 Blender makeBlender(const Paint& paint) {
@@ -1643,13 +1750,75 @@ void CoverageMask::clear() {
   left = right = 0;
 }
 
+namespace {
+
+#if defined(GFX_WALK_LANES)
+std::atomic<bool> g_paintLanesAllowed{true};
+
+bool PaintLanes() {
+  static const bool present = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+  return present && g_paintLanesAllowed.load(std::memory_order_relaxed);
+}
+
+// PaintMask with runs of coverage bytes laid eight pixels at a time.
+[[gnu::target("avx2")]] void PaintMaskWide(const MaskView& mask, const Blender& blend, const Target& target,
+                                           const Clip& clip) {
+  const int y0 = std::max(mask.top, clip.top), y1 = std::min(mask.bottom(), clip.bottom);
+  if (y0 < y1) __builtin_prefetch(mask.runs + mask.rows[static_cast<std::size_t>(y0 - mask.top)]);
+  const int from = std::max(mask.left, clip.left), to = std::min(mask.right, clip.right);
+  const std::size_t lineBytes = to > from ? static_cast<std::size_t>(to - from) * 4 : 0;
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* line = target.bits + static_cast<std::ptrdiff_t>(y) * target.stride;
+    if (y + 1 < y1) {
+      const char* next = reinterpret_cast<const char*>(line + target.stride + from);
+      for (std::size_t k = 0; k < lineBytes + 63; k += 64) __builtin_prefetch(next + k, 1, 3);
+    }
+    const std::size_t r = static_cast<std::size_t>(y - mask.top);
+    for (std::uint32_t i = mask.rows[r]; i < mask.rows[r + 1]; ++i) {
+      const CoverageMask::Run& run = mask.runs[i];
+      const int a = std::max(run.x, clip.left), b = std::min(run.x + run.len, clip.right);
+      if (a >= b) continue;
+      if (run.cov >= 0) {
+        blend.span(line + a, b - a, run.cov);
+      } else {
+        blend.pixelsWide(line + a, mask.covs + (-run.cov - 1) + (a - run.x), b - a);
+      }
+    }
+  }
+}
+#endif
+
+}  // namespace
+
+bool AllowPaintLanes(bool allowed) {
+#if defined(GFX_WALK_LANES)
+  g_paintLanesAllowed.store(allowed, std::memory_order_relaxed);
+  return PaintLanes();
+#else
+  (void)allowed;
+  return false;
+#endif
+}
+
 void PaintMask(const MaskView& mask, const Paint& paint, const Target& target, const Clip& clip) {
   if (mask.empty() || clip.empty()) return;
   const Blender blend = makeBlender(paint);
+#if defined(GFX_WALK_LANES)
+  if (PaintLanes()) return PaintMaskWide(mask, blend, target, clip);
+#endif
   const int y0 = std::max(mask.top, clip.top), y1 = std::min(mask.bottom(), clip.bottom);
   if (y0 < y1) __builtin_prefetch(mask.runs + mask.rows[static_cast<std::size_t>(y0 - mask.top)]);
+  // The pixels of the next row are asked for while this one is painted:
+  // a band's rows are far more than the processor's nearest cache holds,
+  // and each run's first pixels would otherwise be waited for.
+  const int from = std::max(mask.left, clip.left), to = std::min(mask.right, clip.right);
+  const std::size_t lineBytes = to > from ? static_cast<std::size_t>(to - from) * 4 : 0;
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* line = target.bits + static_cast<std::ptrdiff_t>(y) * target.stride;
+    if (y + 1 < y1) {
+      const char* next = reinterpret_cast<const char*>(line + target.stride + from);
+      for (std::size_t k = 0; k < lineBytes + 63; k += 64) __builtin_prefetch(next + k, 1, 3);
+    }
     const std::size_t r = static_cast<std::size_t>(y - mask.top);
     for (std::uint32_t i = mask.rows[r]; i < mask.rows[r + 1]; ++i) {
       const CoverageMask::Run& run = mask.runs[i];
@@ -1826,8 +1995,20 @@ class SweptRows {
     while (to > from && cov[to - 1] == 0) --to;
     if (from == to) return;
     const std::size_t n = static_cast<std::size_t>(to - from);
-    if (m_used + n > m_.covs.size()) m_.covs.resize(std::max(2 * m_.covs.size(), m_used + n + 256));
+    // The table keeps 16 bytes to spare past what is written (cut when the
+    // mask is finished), and the row's bytes run on 16 past its cells: a
+    // short stretch (most are a few bytes) goes as one copy of 16.
+    if (m_used + n + 16 > m_.covs.size()) m_.covs.resize(std::max(2 * m_.covs.size(), m_used + n + 256));
+#if defined(__SSE2__)
+    if (n <= 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(m_.covs.data() + m_used),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(cov + from)));
+    } else {
+      std::memcpy(m_.covs.data() + m_used, cov + from, n);
+    }
+#else
     std::memcpy(m_.covs.data() + m_used, cov + from, n);
+#endif
     m_.runs.push_back(CoverageMask::Run{x + from, to - from, -1 - static_cast<std::int32_t>(m_used)});
     m_used += n;
     m_.left = std::min(m_.left, x + from);

@@ -261,5 +261,9 @@ void PaintMask(const MaskView& mask, const Paint& paint, const Target& target, c
 inline void PaintMask(const CoverageMask& mask, const Paint& paint, const Target& target, const Clip& clip) {
   PaintMask(mask.data(), paint, target, clip);
 }
+// Lets PaintMask lay eight pixels at a time where the processor can
+// (allowed: the default), or makes it lay at most four; true when it now
+// lays eight. The bytes are the same: for checks that both agree.
+bool AllowPaintLanes(bool allowed);
 
 }  // namespace gfx_raster

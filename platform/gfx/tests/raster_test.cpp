@@ -69,6 +69,91 @@ class WalkLanesAllowed {
 
 double overlap(double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); }
 
+// Coverage laid over pixels: inside its runs each pixel becomes the colour,
+// premultiplied and taken at the pixel's coverage, over what the pixel was
+// (x * a / 255 rounded as the painter rounds it), whether runs of coverage
+// bytes are laid eight, four or one pixel at a time. Runs of every length
+// from one to forty, starting anywhere, their bytes of every kind (nothing,
+// full, partial, groups of four of each), runs of one coverage, cut by the
+// clip on either side; opaque and translucent colours, on targets with and
+// without alpha.
+TEST(Raster, PaintMaskLaysTheColourAtEachPixelsCoverageWhateverTheLanes) {
+  const auto byteMul = [](std::uint32_t x, std::uint32_t a) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const std::uint32_t t = ((x >> shift) & 0xFFu) * a;
+      out |= (((t + (t >> 8) + 0x80u) >> 8) & 0xFFu) << shift;
+    }
+    return out;
+  };
+  constexpr int w = 140, h = 40;
+  std::mt19937 rng(5);
+  CoverageMask m;
+  m.top = 0;
+  m.left = 0;
+  m.right = w;
+  int length = 1;
+  for (int y = 0; y < h; ++y) {
+    m.rows.push_back(static_cast<std::uint32_t>(m.runs.size()));
+    for (int x = static_cast<int>(rng() % 5); x < w;) {
+      const int len = std::min(length, w - x);
+      length = length % 40 + 1;
+      const int kind = static_cast<int>(rng() % 6);
+      if (kind == 5) {
+        const int cov = rng() % 2 ? 255 : static_cast<int>(rng() % 255);
+        m.runs.push_back(CoverageMask::Run{x, len, cov});
+      } else {
+        m.runs.push_back(CoverageMask::Run{x, len, -1 - static_cast<std::int32_t>(m.covs.size())});
+        for (int i = 0; i < len; ++i) {
+          // Groups of four of nothing or of full coverage, partial bytes.
+          const int group = static_cast<int>((i / 4 + rng() % 2) % 3);
+          const int c = kind == 0 ? 0 : kind == 1 ? 255 : kind == 2 ? static_cast<int>(rng() % 256)
+                                                   : group == 0 ? 0 : group == 1 ? 255 : static_cast<int>(rng() % 256);
+          m.covs.push_back(static_cast<std::uint8_t>(c));
+        }
+      }
+      x += len + static_cast<int>(rng() % 4);
+    }
+  }
+  m.rows.push_back(static_cast<std::uint32_t>(m.runs.size()));
+  const gfx_raster::Clip clips[] = {{0, 0, w, h}, {3, 2, w - 5, h - 1}};
+  int compared = 0;
+  for (const std::uint32_t argb : {0xFF2080C0u, 0xFF000000u, 0x80FF4010u, 0x01FFFFFFu, 0x00808080u})
+  for (const bool opaqueTarget : {true, false})
+  for (const gfx_raster::Clip& clip : clips) {
+    std::vector<std::uint32_t> below(static_cast<std::size_t>(w) * h);
+    for (std::uint32_t& p : below) p = static_cast<std::uint32_t>(rng()) | (opaqueTarget ? 0xFF000000u : 0u);
+    gfx_raster::Paint paint;
+    paint.argb = argb;
+    paint.opaqueTarget = opaqueTarget;
+    const std::uint32_t a = argb >> 24;
+    const std::uint32_t premul = a == 255 ? argb : ((byteMul(argb, a) & 0x00FFFFFFu) | (a << 24));
+    std::vector<std::uint32_t> expected = below;
+    for (int y = clip.top; y < clip.bottom; ++y)
+      for (std::uint32_t i = m.rows[static_cast<std::size_t>(y)]; i < m.rows[static_cast<std::size_t>(y) + 1]; ++i) {
+        const CoverageMask::Run& run = m.runs[i];
+        for (int x = std::max(run.x, clip.left); x < std::min(run.x + run.len, clip.right); ++x) {
+          const std::uint32_t c = static_cast<std::uint32_t>(coverageAt(m, x, y));
+          std::uint32_t& p = expected[static_cast<std::size_t>(y) * w + x];
+          const std::uint32_t src = byteMul(premul, c);
+          p = (src + byteMul(p, 255u - (src >> 24))) | (opaqueTarget ? 0xFF000000u : 0u);
+        }
+      }
+    for (const bool lanes : {true, false}) {
+      gfx_raster::AllowPaintLanes(lanes);
+      std::vector<std::uint32_t> got = below;
+      gfx_raster::PaintMask(m, paint, gfx_raster::Target{got.data(), w, w, h}, clip);
+      int wrong = 0;
+      for (std::size_t i = 0; i < got.size(); ++i) wrong += got[i] != expected[i];
+      EXPECT_EQ(wrong, 0) << std::hex << "colour " << argb << (opaqueTarget ? " opaque target" : "")
+                          << (lanes ? " in lanes" : " four at a time") << std::dec << " clip " << clip.left;
+      ++compared;
+    }
+    gfx_raster::AllowPaintLanes(true);
+  }
+  EXPECT_EQ(compared, 40);
+}
+
 TEST(Raster, SmoothedCoverageIsTheAreaInsideEachPixel) {
   struct Case {
     double l, t, r, b;
