@@ -271,6 +271,27 @@ BENCHMARK(BM_CoverStarEdges)
     ->Args({1, 0})
     ->Unit(benchmark::kMillisecond);
 
+// One star of the screen benchmark's size round (x, y): 50 nodes on radii
+// of 13 and 7.8 pixels, every fifth piece a gentle cubic, closed.
+void AddScreenStar(gfx_raster::Outline& outline, double x, double y) {
+  gfx_raster::Pt prev{};
+  for (int k = 0; k < 50; ++k) {
+    const double a = 2 * M_PI * k / 49, r = k % 2 ? 7.8 : 13.0;
+    const gfx_raster::Pt p{x + r * std::cos(a), y + r * std::sin(a)};
+    if (k == 0) {
+      outline.moveTo(p);
+    } else if (k % 5 == 0) {
+      outline.cubicTo({(2 * prev.x + p.x) / 3, (2 * prev.y + p.y) / 3 + 1.3},
+                      {(prev.x + 2 * p.x) / 3, (prev.y + 2 * p.y) / 3 - 1.3}, p, 0.25);
+    } else {
+      outline.lineTo(p);
+    }
+    prev = p;
+  }
+  outline.close();
+  outline.finish();
+}
+
 // Only the building of stroke outlines: 20,000 stars of the screen
 // benchmark's size at page zoom (radii 13 and 7.8 pixels, 39 lines and 10
 // small S curves each) turned into edges under a 1.3 pixel round pen, on
@@ -292,22 +313,7 @@ void BM_BuildStarStrokeEdges(benchmark::State& state) {
       outline.curvesKept = true;
     }
     const double x = cx(rng), y = cy(rng);
-    gfx_raster::Pt prev{};
-    for (int k = 0; k < 50; ++k) {
-      const double a = 2 * M_PI * k / 49, r = k % 2 ? 7.8 : 13.0;
-      const gfx_raster::Pt p{x + r * std::cos(a), y + r * std::sin(a)};
-      if (k == 0) {
-        outline.moveTo(p);
-      } else if (k % 5 == 0) {
-        outline.cubicTo({(2 * prev.x + p.x) / 3, (2 * prev.y + p.y) / 3 + 1.3},
-                        {(prev.x + 2 * p.x) / 3, (prev.y + 2 * p.y) / 3 - 1.3}, p, 0.25);
-      } else {
-        outline.lineTo(p);
-      }
-      prev = p;
-    }
-    outline.close();
-    outline.finish();
+    AddScreenStar(outline, x, y);
   }
   gfx_raster::StrokeStyle style;
   style.width = 1.3;
@@ -364,22 +370,7 @@ void BM_PlainStarStrokeCoverage(benchmark::State& state) {
     outline.minStep = 0.25;
     outline.curvesKept = true;
     const double x = cx(rng), y = cy(rng);
-    gfx_raster::Pt prev{};
-    for (int k = 0; k < 50; ++k) {
-      const double a = 2 * M_PI * k / 49, r = k % 2 ? 7.8 : 13.0;
-      const gfx_raster::Pt p{x + r * std::cos(a), y + r * std::sin(a)};
-      if (k == 0) {
-        outline.moveTo(p);
-      } else if (k % 5 == 0) {
-        outline.cubicTo({(2 * prev.x + p.x) / 3, (2 * prev.y + p.y) / 3 + 1.3},
-                        {(prev.x + 2 * p.x) / 3, (prev.y + 2 * p.y) / 3 - 1.3}, p, 0.25);
-      } else {
-        outline.lineTo(p);
-      }
-      prev = p;
-    }
-    outline.close();
-    outline.finish();
+    AddScreenStar(outline, x, y);
   }
   gfx_raster::StrokeStyle style;
   style.width = 1.3;
@@ -440,22 +431,7 @@ void BM_PaintStarMasks(benchmark::State& state) {
   for (int i = 0; i < kStars; ++i) {
     const double x = cx(rng), y = cy(rng);
     gfx_raster::Outline outline;
-    gfx_raster::Pt prev{};
-    for (int k = 0; k < 50; ++k) {
-      const double a = 2 * M_PI * k / 49, r = k % 2 ? 7.8 : 13.0;
-      const gfx_raster::Pt p{x + r * std::cos(a), y + r * std::sin(a)};
-      if (k == 0) {
-        outline.moveTo(p);
-      } else if (k % 5 == 0) {
-        outline.cubicTo({(2 * prev.x + p.x) / 3, (2 * prev.y + p.y) / 3 + 1.3},
-                        {(prev.x + 2 * p.x) / 3, (prev.y + 2 * p.y) / 3 - 1.3}, p, 0.25);
-      } else {
-        outline.lineTo(p);
-      }
-      prev = p;
-    }
-    outline.close();
-    outline.finish();
+    AddScreenStar(outline, x, y);
     for (int pen = 0; pen < 2; ++pen) {
       list.clear();
       if (pen) gfx_raster::AppendStrokeEdges(outline, style, list);
