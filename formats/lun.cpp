@@ -80,8 +80,15 @@ struct CLun::Reader {
         }
     }
 
+    // Whether every path the budget allows is made and drew something.
+    bool Full() const
+    {
+        return paths.size() >= kMaxImportElements && paths.back()->m_kinds.size() >= 2;
+    }
+
     // A new path for the pen; the last one again when it drew nothing (a
-    // file of moves alone makes no paths). False at the budget.
+    // file of moves alone makes no paths). False at the budget: the file
+    // draws more than an import takes.
     bool StartPath()
     {
         if (!paths.empty() && paths.back()->m_kinds.size() < 2) {
@@ -90,7 +97,7 @@ struct CLun::Reader {
             current = paths.back().get();
             return true;
         }
-        if (paths.size() >= kMaxImportElements) {
+        if (Full()) {
             lun.m_limitReached = true;
             current = nullptr;
             return false;
@@ -102,7 +109,12 @@ struct CLun::Reader {
 
     void PenUp()
     {
-        if (!StartPath())
+        // At the budget a move still moves the pen; only a line after it
+        // goes beyond (the closing "PU 0,0" of a full file draws nothing).
+        const bool full = Full();
+        if (full)
+            current = nullptr;
+        else if (!StartPath())
             return;
         double x, y;
         bool ok = true;
@@ -110,7 +122,7 @@ struct CLun::Reader {
             return;
         Place(x, y);
         CPoint p;
-        if (ToDocUnits(lun.m_penX, lun.m_penY, p)) {
+        if (!full && ToDocUnits(lun.m_penX, lun.m_penY, p)) {
             current->m_kinds.push_back(kNodeMove);
             current->m_points.push_back(p);
         }

@@ -287,11 +287,12 @@ void Guarded(Fn&& import)
     }
 }
 
-// The import's budget of elements was reached.
-void TellTooMany()
+// A file that holds more than the import's budget: the reading stopped at
+// the budget. The text names the file's kind and the budget twice.
+void TellFileBeyondBudget(unsigned id, const char* text)
 {
-    AfxMessageBox(Text(IDS_TOO_MANY, "This drawing holds more elements than an import takes: the rest was left out."),
-                  MB_OK | MB_ICONEXCLAMATION);
+    const std::string budget = std::to_string(kMaxImportElements);
+    AfxMessageBox(Fill(Text(id, text), {budget, budget}), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Tells the first line, then the HPGL commands the reader passed over (on a
@@ -469,7 +470,7 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         if (!opened || frame.failed)
             return;  // already told
         if (limit)
-            TellTooMany();
+            TellFileBeyondBudget(IDS_LUN_TOO_LARGE, "This LUN file draws more than %d elements, more than an import takes: only the first %d were imported.");
         else
             TellNothingRead(nothing);
     } else if (ext == "DXF") {
@@ -493,7 +494,7 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         } else if (binary) {
             AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
         } else if (limit) {
-            TellTooMany();
+            TellFileBeyondBudget(IDS_DXF_TOO_LARGE, "This DXF drawing holds more than %d elements, more than an import takes: only its first %d were read, the rest was left out.");
         } else if (!added) {
             AfxMessageBox(Text(IDS_DXF_NOTHING, "No drawing could be read from this DXF file: nothing was imported."),
                           MB_OK | MB_ICONEXCLAMATION);

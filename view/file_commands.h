@@ -64,6 +64,8 @@ enum : unsigned {
   IDS_HPGL_PASSED_OVER = 98875,
   IDS_CUT_SHORT = 98876,
   IDS_PLOT_TOO_LARGE = 98879,
+  IDS_LUN_TOO_LARGE = 98880,
+  IDS_DXF_TOO_LARGE = 98881,
 };
 
 // The folders the commands start in and remember.

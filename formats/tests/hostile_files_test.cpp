@@ -461,7 +461,8 @@ TEST(HostileFiles, ALunFileOfMovesAloneMakesNothing)
 
 #if !defined(__SANITIZE_ADDRESS__)
 // Plots and LUN files that draw more strokes than an import makes stop at
-// the budget and say so; one stroke fewer is read whole.
+// the budget and say so; one stroke fewer is read whole, and a LUN file of
+// just the budget that ends on a move is not beyond it.
 TEST(HostileFiles, PlotterFilesBeyondTheElementBudgetStopThere)
 {
     ScopedMessageRecorder quiet;
@@ -473,6 +474,7 @@ TEST(HostileFiles, PlotterFilesBeyondTheElementBudgetStopThere)
             plot += "PU0," + std::to_string(i % 1000) + ";PD5,5;";
         for (int i = 0; i < strokes; ++i)
             lun += "PU 0," + std::to_string(i % 1000) + "\nPD 5,5\n";
+        lun += "PU 0,0\n";  // how the writer ends a file: a move, which draws nothing
         {
             SDoc doc;
             CPlt reader(CString(Write("budget.plt", plot).c_str()), 1);

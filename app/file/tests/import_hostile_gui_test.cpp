@@ -496,6 +496,75 @@ TEST(ImportHostileFiles, APlotBeyondTheElementBudgetSaysSoAndKeepsTheDrawing)
     }
 }
 
+// A LUN file and a DXF drawing one element beyond what an import takes,
+// brought into a drawing that already holds a square: each says in its own
+// words (a LUN file draws, a DXF drawing holds) and in the program's
+// language that the file is beyond the budget, never that the user's
+// drawing is; the square stays, what was read up to the budget arrives as
+// one group, and one undo takes it away again.
+TEST(ImportHostileFiles, LunAndDxfFilesBeyondTheElementBudgetSaySoAndKeepTheDrawing)
+{
+    Window w("import_files_budget");
+    ASSERT_NE(w.doc, nullptr);
+    SElem* square = FilledSquare(0, 0, 10000, RGB(0, 0, 255));
+    w.doc->AddElement(square, true);
+    const int budget = static_cast<int>(kMaxImportElements);
+    std::string lun, dxf = "0\nSECTION\n2\nENTITIES\n";
+    lun.reserve(static_cast<std::size_t>(budget) * 20);
+    dxf.reserve(static_cast<std::size_t>(budget) * 48);
+    for (int i = 0; i <= budget; ++i) {
+        const std::string x = std::to_string(i % 1000);
+        lun += "PU " + x + ",0\nPD " + x + ",10\n";
+        dxf += "0\nLINE\n8\n0\n10\n" + x + "\n20\n0\n11\n" + x + "\n21\n10\n";
+    }
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    const fs::path lunFile = Write(w.box.dir / "beyond.lun", lun);
+    const fs::path dxfFile = Write(w.box.dir / "beyond.dxf", dxf);
+    const struct Row {
+        const char* what;
+        unsigned command;
+        fs::path file;
+        const char* language;
+        const char* message;
+    } rows[] = {
+        {"LUN", 33039, lunFile, "fr",
+         "Ce fichier LUN dessine plus de 200000 éléments, plus qu'une importation n'en prend : seuls les 200000 "
+         "premiers ont été importés."},
+        {"LUN", 33039, lunFile, "en",
+         "This LUN file draws more than 200000 elements, more than an import takes: only the first 200000 were "
+         "imported."},
+        {"DXF", kImportDxf, dxfFile, "fr",
+         "Ce dessin DXF contient plus de 200000 éléments, plus qu'une importation n'en prend : seuls ses 200000 "
+         "premiers ont été lus, le reste a été laissé de côté."},
+        {"DXF", kImportDxf, dxfFile, "en",
+         "This DXF drawing holds more than 200000 elements, more than an import takes: only its first 200000 were "
+         "read, the rest was left out."},
+    };
+    struct French {
+        ~French() { SetStringLanguage("fr"); }
+    } restore;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.what) + " " + row.language);
+        SetStringLanguage(row.language);
+        ScopedMessageRecorder messages;
+        const int step = w.doc->m_undoStep;
+        w.Import(row.command, row.file);
+        ASSERT_EQ(messages.Count(), 1u);
+        EXPECT_EQ(messages.Last().text.ToUtf8(), row.message);
+        ASSERT_EQ(w.Live(), 2u);
+        EXPECT_EQ(w.doc->m_elements.front(), square);
+        EXPECT_FALSE(square->m_erased);
+        auto* group = dynamic_cast<EPicture*>(w.doc->m_elements.back());
+        ASSERT_NE(group, nullptr);
+        EXPECT_GT(group->GetCount(), 0);
+        EXPECT_LE(group->GetCount(), budget);
+        EXPECT_EQ(w.doc->m_undoStep, step + 1);
+        w.doc->Undo(nullptr);
+        EXPECT_EQ(w.Live(), 1u);
+        EXPECT_FALSE(square->m_erased);
+    }
+}
+
 // A LUN file, a text file and a list of points that hold nothing to draw
 // say that nothing was imported.
 TEST(ImportHostileFiles, LunTextAndPointFilesThatHoldNothingSaySo)
