@@ -288,7 +288,8 @@ void Guarded(Fn&& import)
 }
 
 // A file that holds more than the import's budget: the reading stopped at
-// the budget. The text names the file's kind and the budget twice.
+// the budget. The text names the file's kind and the budget (once or
+// twice).
 void TellFileBeyondBudget(unsigned id, const char* text)
 {
     const std::string budget = std::to_string(kMaxImportElements);
@@ -494,7 +495,10 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         } else if (binary) {
             AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
         } else if (limit) {
-            TellFileBeyondBudget(IDS_DXF_TOO_LARGE, "This DXF drawing holds more than %d elements, more than an import takes: only its first %d were read, the rest was left out.");
+            if (added)
+                TellFileBeyondBudget(IDS_DXF_TOO_LARGE, "This DXF drawing holds more than %d elements, more than an import takes: only the elements read before that limit were imported.");
+            else
+                TellFileBeyondBudget(IDS_DXF_TOO_LARGE_NOTHING, "This DXF drawing holds more than %d elements, more than an import takes: nothing was imported.");
         } else if (!added) {
             AfxMessageBox(Text(IDS_DXF_NOTHING, "No drawing could be read from this DXF file: nothing was imported."),
                           MB_OK | MB_ICONEXCLAMATION);

@@ -66,6 +66,7 @@ enum : unsigned {
   IDS_PLOT_TOO_LARGE = 98879,
   IDS_LUN_TOO_LARGE = 98880,
   IDS_DXF_TOO_LARGE = 98881,
+  IDS_DXF_TOO_LARGE_NOTHING = 98882,
 };
 
 // The folders the commands start in and remember.

@@ -251,7 +251,8 @@ TEST(ImportHostileFiles, EachIsToldAndAddsOnlyWhatWasRead)
         int children;         // children of the new group (-1: not checked)
     } cases[] = {
         {"a DXF grid of 32767 by 32767 cells", kImportDxf, Hostile("grid.dxf"),
-         "plus d'éléments qu'une importation n'en prend", 0, -1},
+         "Ce dessin DXF contient plus de 200000 éléments, plus qu'une importation n'en prend : rien n'a été importé.",
+         0, -1},
         {"300,000 lines of text", kImportTxt, Write(dir / "lines.txt", manyLines), "plus de 5000 lignes", 0, -1},
         {"one line of 2,000,000 characters", kImportTxt, Write(dir / "line.txt", std::string(2'000'000, 'x')),
          "plus de 5000 lignes", 0, -1},
@@ -501,7 +502,8 @@ TEST(ImportHostileFiles, APlotBeyondTheElementBudgetSaysSoAndKeepsTheDrawing)
 // words (a LUN file draws, a DXF drawing holds) and in the program's
 // language that the file is beyond the budget, never that the user's
 // drawing is; the square stays, what was read up to the budget arrives as
-// one group, and one undo takes it away again.
+// one group, and one undo takes it away again. A DXF drawing whose one
+// placing goes beyond the budget adds nothing and says so.
 TEST(ImportHostileFiles, LunAndDxfFilesBeyondTheElementBudgetSaySoAndKeepTheDrawing)
 {
     Window w("import_files_budget");
@@ -526,6 +528,7 @@ TEST(ImportHostileFiles, LunAndDxfFilesBeyondTheElementBudgetSaySoAndKeepTheDraw
         fs::path file;
         const char* language;
         const char* message;
+        bool added = true;  // a group of what was read arrives
     } rows[] = {
         {"LUN", 33039, lunFile, "fr",
          "Ce fichier LUN dessine plus de 200000 éléments, plus qu'une importation n'en prend : seuls les 200000 "
@@ -534,11 +537,13 @@ TEST(ImportHostileFiles, LunAndDxfFilesBeyondTheElementBudgetSaySoAndKeepTheDraw
          "This LUN file draws more than 200000 elements, more than an import takes: only the first 200000 were "
          "imported."},
         {"DXF", kImportDxf, dxfFile, "fr",
-         "Ce dessin DXF contient plus de 200000 éléments, plus qu'une importation n'en prend : seuls ses 200000 "
-         "premiers ont été lus, le reste a été laissé de côté."},
+         "Ce dessin DXF contient plus de 200000 éléments, plus qu'une importation n'en prend : seuls les éléments "
+         "lus avant cette limite ont été importés."},
         {"DXF", kImportDxf, dxfFile, "en",
-         "This DXF drawing holds more than 200000 elements, more than an import takes: only its first 200000 were "
-         "read, the rest was left out."},
+         "This DXF drawing holds more than 200000 elements, more than an import takes: only the elements read "
+         "before that limit were imported."},
+        {"DXF grid", kImportDxf, Hostile("grid.dxf"), "en",
+         "This DXF drawing holds more than 200000 elements, more than an import takes: nothing was imported.", false},
     };
     struct French {
         ~French() { SetStringLanguage("fr"); }
@@ -551,9 +556,14 @@ TEST(ImportHostileFiles, LunAndDxfFilesBeyondTheElementBudgetSaySoAndKeepTheDraw
         w.Import(row.command, row.file);
         ASSERT_EQ(messages.Count(), 1u);
         EXPECT_EQ(messages.Last().text.ToUtf8(), row.message);
-        ASSERT_EQ(w.Live(), 2u);
         EXPECT_EQ(w.doc->m_elements.front(), square);
         EXPECT_FALSE(square->m_erased);
+        if (!row.added) {
+            EXPECT_EQ(w.Live(), 1u);
+            EXPECT_EQ(w.doc->m_undoStep, step);
+            continue;
+        }
+        ASSERT_EQ(w.Live(), 2u);
         auto* group = dynamic_cast<EPicture*>(w.doc->m_elements.back());
         ASSERT_NE(group, nullptr);
         EXPECT_GT(group->GetCount(), 0);
