@@ -63,8 +63,9 @@ struct CPlt::Reader {
     double run = 1.0, rise = 0.0;
     int labelOrigin = 1;
     // The carriage-return point: where the pen last moved to by a command
-    // other than a label; a carriage return in a label goes back to it, a
-    // line feed moves it down a line.
+    // other than a label or a character plot; a carriage return in a label
+    // goes back to it, a line feed (of a label or of CP alone) moves it
+    // down a line.
     double returnX = 0.0, returnY = 0.0;
 
     Reader(CPlt& p, SDoc* d) : plt(p), doc(d), in(p) {}
@@ -348,21 +349,21 @@ struct CPlt::Reader {
         }
     }
 
-    // LB: the text is not drawn, but the pen moves through it as the
-    // plotter's does, and ends after its last character: a character (a
-    // space too) moves it one character cell along the label, a backspace
-    // one back, a tab half a cell back; a carriage return takes it back to
-    // the return point, a line feed (a vertical tab) one line down (up)
-    // with the return point; the shift characters and NUL do not move it.
-    // A label centred or ended on the pen (LO 4 to 9) ends that much
-    // earlier: the pen stops where the text stops.
-    void Label()
+    // One character cell as the label settings make it: the move of a
+    // character (advance) along the label's direction (dx, dy, of length
+    // one) and of a line (feed) down from it (downX, downY).
+    struct Cell {
+        double advance, feed, dx, dy, downX, downY;
+    };
+
+    Cell CharacterCell() const
     {
         const double cm = plt.m_resolution / 2.54;
         const double width = sizeRelative ? sizeWidth / 100.0 * frameWidth : sizeWidth * cm;
         const double height = sizeRelative ? sizeHeight / 100.0 * frameHeight : sizeHeight * cm;
-        const double advance = 1.5 * width * (1.0 + extraSpace);
-        const double feed = 2.0 * height * (1.0 + extraLine);
+        Cell cell{};
+        cell.advance = 1.5 * width * (1.0 + extraSpace);
+        cell.feed = 2.0 * height * (1.0 + extraLine);
         double dx = directionRelative ? run / 100.0 * frameWidth : run;
         double dy = directionRelative ? rise / 100.0 * frameHeight : rise;
         const double length = std::hypot(dx, dy);
@@ -373,8 +374,57 @@ struct CPlt::Reader {
             dx = 1.0;
             dy = 0.0;
         }
+        cell.dx = dx;
+        cell.dy = dy;
         // Down a line: a quarter turn clockwise from the label's direction.
-        const double downX = dy, downY = -dx;
+        cell.downX = dy;
+        cell.downY = -dx;
+        return cell;
+    }
+
+    // CP: the pen moves, up, by character cells as it would through a
+    // label: CP spaces,lines moves it that many characters along the
+    // label's direction and that many lines up from it (fractions and
+    // negative counts too), leaving the carriage-return point where it
+    // was; CP alone is a carriage return and a line feed. A line drawn
+    // after it starts at the new place; one number alone moves nothing.
+    void CharacterPlot()
+    {
+        double v[2];
+        const int n = Numbers(v, 2);
+        if (n != 0 && n != 2)
+            return;
+        const Cell cell = CharacterCell();
+        if (n == 0) {
+            const double x = returnX + cell.downX * cell.feed, y = returnY + cell.downY * cell.feed;
+            if (!std::isfinite(x) || !std::isfinite(y))
+                return;
+            returnX = plt.m_penX = x;
+            returnY = plt.m_penY = y;
+        } else {
+            const double x = plt.m_penX + cell.dx * cell.advance * v[0] - cell.downX * cell.feed * v[1];
+            const double y = plt.m_penY + cell.dy * cell.advance * v[0] - cell.downY * cell.feed * v[1];
+            if (!std::isfinite(x) || !std::isfinite(y))
+                return;
+            plt.m_penX = x;
+            plt.m_penY = y;
+        }
+        current = nullptr;  // the pen went up for the move
+    }
+
+    // LB: the text is not drawn, but the pen moves through it as the
+    // plotter's does, and ends after its last character: a character (a
+    // space too) moves it one character cell along the label, a backspace
+    // one back, a tab half a cell back; a carriage return takes it back to
+    // the return point, a line feed (a vertical tab) one line down (up)
+    // with the return point; the shift characters and NUL do not move it.
+    // A label centred or ended on the pen (LO 4 to 9) ends that much
+    // earlier: the pen stops where the text stops.
+    void Label()
+    {
+        const Cell cell = CharacterCell();
+        const double advance = cell.advance, feed = cell.feed;
+        const double dx = cell.dx, dy = cell.dy, downX = cell.downX, downY = cell.downY;
         double x = plt.m_penX, y = plt.m_penY;
         double lineX = x, lineY = y;  // where the line being written began
         for (int c = in.Get(); c >= 0 && c != terminator; c = in.Get()) {
@@ -430,7 +480,7 @@ struct CPlt::Reader {
     void NotePassedOver(int a, int b)
     {
         static const char* const kDrawing[] = {"IP", "SC", "IW", "RO", "AA", "AR", "AT", "BZ", "BR", "EA", "ER",
-                                               "EP", "EW", "FP", "RA", "RR", "WG", "SM", "LB", "PE", "CP", "PB"};
+                                               "EP", "EW", "FP", "RA", "RR", "WG", "SM", "LB", "PE", "PB"};
         const char name[3] = {static_cast<char>(a), static_cast<char>(b), 0};
         for (const char* d : kDrawing) {
             if (name[0] != d[0] || name[1] != d[1])
@@ -479,6 +529,8 @@ struct CPlt::Reader {
             } else if (a == 'L' && b == 'B') {
                 NotePassedOver(a, b);
                 Label();
+            } else if (a == 'C' && b == 'P') {
+                CharacterPlot();
             } else if (a == 'S' && (b == 'I' || b == 'R')) {
                 CharacterSize(b == 'R');
             } else if (a == 'D' && (b == 'I' || b == 'R')) {

@@ -13,8 +13,9 @@
 // not drawn, but leaves the pen at the end of its text as the plotter does:
 // the characters' size (SI, SR in the P1-P2 frame that IP sets), the
 // direction (DI, DR), the extra space (ES), the label origin (LO) and the
-// label's carriage returns, line feeds, backspaces and tabs move it.  The
-// file is read byte for byte, as the plotter takes it.
+// label's carriage returns, line feeds, backspaces and tabs move it.  A
+// character plot (CP) moves the pen by character cells in the same way.
+// The file is read byte for byte, as the plotter takes it.
 
 #include <string>
 #include <vector>

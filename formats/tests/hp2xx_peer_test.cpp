@@ -179,7 +179,9 @@ std::vector<std::pair<double, double>> Hp2xxStrokeStarts(const std::string& plot
 // the origin, writes a label from 1000,1000 and draws a stroke from where
 // the label left the pen; the second stroke starts at the same place,
 // within a plotter unit, counted from the first. The sizes are given (SI,
-// or SR with the frame IP sets), as plotters differ in their own.
+// or SR with the frame IP sets), as plotters differ in their own. Character
+// plots (CP) move the pen the same way; hp2xx takes their move up when a
+// label follows, so those plots end on an empty label.
 TEST(Hp2xxPeer, LabelsLeaveThePenWhereHp2xxDoes)
 {
     if (!HaveProgram("hp2xx"))
@@ -204,6 +206,16 @@ TEST(Hp2xxPeer, LabelsLeaveThePenWhereHp2xxDoes)
         {"SI0.285,0.375;", "LBSign shop\x03;"},
         {"IP0,0,10000,10000;SR;", "LBAB\x03;"},
         {"IP0,0,20000,10000;SR2,4;", "LBAB\r\nC\x03;"},
+        {"SI1,1;", "CP3,0;LB\x03;"},
+        {"SI1,1;", "CP-1,-2;LB\x03;"},
+        {"SI1,1;", "CP1.5,0.5;LB\x03;"},
+        {"SI1,1;", "CP;CP;LB\x03;"},
+        {"SI1,1;", "CP3,-1;CP;LB\x03;"},
+        {"SI1,1;", "CP2,-1;LB\r\x03;"},
+        {"SI1,1;", "LBAB\r\nC\x03" "CP;LB\x03;"},
+        {"SI1,1;DI0,1;", "CP2,1;LB\x03;"},
+        {"SI1,1;ES1,1;", "CP2,1;LB\x03;"},
+        {"IP0,0,20000,10000;SR2,4;", "CP1,1;LB\x03;"},
     };
     for (const Case& c : cases) {
         const std::string text = std::string("IN;SP1;PU0,0;PD0,10;PU;") + c.settings + "PU1000,1000;" + c.label +

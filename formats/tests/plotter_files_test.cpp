@@ -176,6 +176,54 @@ TEST_F(PlotterFiles, HpglLabelsMoveThePenToTheirEnd)
     }
 }
 
+// A character plot (CP) moves the pen by character cells as a label does,
+// with the pen up: each plot moves the pen to 1000,1000, plots, then draws
+// a stroke of 500 units up from the pen. In a frame of 20000 by 10000 with
+// SR 2,4 a character is 600 units and a line 800; CP x,y goes x characters
+// along the label's direction and y lines up from it and leaves the
+// carriage-return point; CP alone is a carriage return and a line feed.
+TEST_F(PlotterFiles, HpglCharacterPlotsMoveThePenByCharacterCells)
+{
+    struct Case {
+        const char* settings;  // after the frame and size, before the pen moves to 1000,1000
+        std::string plot;      // the character plots
+        Lines expected;
+    };
+    const std::string stroke = "PR0,0;PD0,500;";
+    const Case cases[] = {
+        {"", "CP3,0;", {"M28000,10000 L28000,15000"}},
+        {"", "cp0,1;", {"M10000,18000 L10000,23000"}},
+        {"", "CP-1,-2;", {"M4000,-6000 L4000,-1000"}},
+        {"", "CP1.5,.5;", {"M19000,14000 L19000,19000"}},
+        // Alone: back to where the pen was moved, a line down.
+        {"", "CP;", {"M10000,2000 L10000,7000"}},
+        {"", "CP3,-1;CP;", {"M10000,2000 L10000,7000"}},
+        {"", "CP;CP;", {"M10000,-6000 L10000,-1000"}},
+        {"", "LBAB\x03" "CP;", {"M10000,2000 L10000,7000"}},
+        {"", "LBAB\r\nC\x03" "CP;", {"M10000,-6000 L10000,-1000"}},
+        // After the plot a label's carriage return still goes back to
+        // where the pen was moved.
+        {"", "CP2,-1;LB\rA\x03;", {"M16000,10000 L16000,15000"}},
+        // Upwards (DI 0,1): lines up go left; extra space widens both.
+        {"DI0,1;", "CP2,1;", {"M2000,22000 L2000,27000"}},
+        {"ES1,1;", "CP2,1;", {"M34000,26000 L34000,31000"}},
+        // Centimetres (SI 1,1 at 1000 units an inch: 393.7 units).
+        {"SI1,1;", "CP1,0;", {"M15905,10000 L15905,15000"}},
+        // One number, or a number refused, moves nothing.
+        {"", "CP1;", {"M10000,10000 L10000,15000"}},
+        {"", "CP2000000000,0;", {"M10000,10000 L10000,15000"}},
+        // The pen held down is lifted for the move: the line drawn after
+        // it starts where it went.
+        {"", "PD;CP2,0;PA3000,1000;PU;", {"M22000,10000 L30000,10000", "M30000,10000 L30000,15000"}},
+    };
+    for (const Case& c : cases) {
+        ClearDocument(doc);
+        const std::string plot =
+            std::string("IN;SP1;IP0,0,20000,10000;SR2,4;") + c.settings + "PU1000,1000;" + c.plot + stroke;
+        EXPECT_EQ(ImportPlt(plot), c.expected) << c.settings << " " << c.plot;
+    }
+}
+
 // The commands that draw or place which the reader passed over: each once,
 // in the order met; none for commands that do not draw, nor for command
 // letters inside text.
@@ -193,8 +241,8 @@ TEST_F(PlotterFiles, HpglCommandsPassedOverAreNamedOnceInOrder)
         {"BZ1,1,2,2,3,3;EA1,1;ER1,1;EP;EW1,0,90;FP;RA1,1;RR1,1;WG1,0,90;RO90;IW0,0,1,1;",
          {"BZ", "EA", "ER", "EP", "EW", "FP", "RA", "RR", "WG", "RO", "IW"}},
         {"SM;SM;", {}},
-        {"SMSCPA;SM*;", {"SM", "CP"}},
-        {"BLx\x03;PB;CP1,0;DI0,1;SI.2,.3;", {"PB", "CP"}},
+        {"SMSCPA;SM*;", {"SM"}},
+        {"BLx\x03;PB;CP1,0;CP;DI0,1;SI.2,.3;", {"PB"}},
         {"LBSC IP AA\x03;BLRO\x03;WDWG\x03;CO\"EA\";", {"LB"}},
         {"DT@;LBAA\x03SC@RR1,1;", {"LB", "RR"}},
     };
