@@ -441,85 +441,33 @@ TEST(ImportHostileFiles, PlotMessagesSpeakEnglish)
     }
 }
 
-// A plot that draws more than an import takes, brought into a drawing that
-// already holds a square: the message names the plot and the budget, in
-// the program's language, and still names the commands passed over; the
-// square stays, the plot's first strokes arrive as one group, and one undo
-// takes them away again.
-TEST(ImportHostileFiles, APlotBeyondTheElementBudgetSaysSoAndKeepsTheDrawing)
-{
-    Window w("import_plot_budget");
-    ASSERT_NE(w.doc, nullptr);
-    SElem* square = FilledSquare(0, 0, 10000, RGB(0, 0, 255));
-    w.doc->AddElement(square, true);
-    const int budget = static_cast<int>(kMaxImportElements);
-    std::string plot = "IN;IP0,0,4000,4000;SP1;";
-    plot.reserve(static_cast<std::size_t>(budget) * 24);
-    for (int i = 0; i <= budget; ++i) {
-        const std::string x = std::to_string(i % 1000);
-        plot += "PU" + x + ",0;PD" + x + ",1000;PU0,0;";
-    }
-    const fs::path file = Write(w.box.dir / "beyond.plt", plot);
-    const struct Row {
-        const char* language;
-        const char* message;
-    } rows[] = {
-        {"fr",
-         "Ce tracé dessine plus de 200000 éléments, plus qu'une importation n'en prend : seuls les 200000 premiers "
-         "ont été importés.\n"
-         "Commandes HP-GL ignorées : IP. La taille ou le contenu du dessin peuvent différer du tracé."},
-        {"en",
-         "This plot draws more than 200000 elements, more than an import takes: only the first 200000 were "
-         "imported.\n"
-         "HP-GL commands passed over: IP. The size or the content of the drawing may differ from the plot."},
-    };
-    struct French {
-        ~French() { SetStringLanguage("fr"); }
-    } restore;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.language);
-        SetStringLanguage(row.language);
-        ScopedMessageRecorder messages;
-        const int step = w.doc->m_undoStep;
-        w.Import(kImportPlt, file);
-        ASSERT_EQ(messages.Count(), 1u);
-        EXPECT_EQ(messages.Last().text.ToUtf8(), row.message);
-        ASSERT_EQ(w.Live(), 2u);
-        EXPECT_EQ(w.doc->m_elements.front(), square);
-        EXPECT_FALSE(square->m_erased);
-        auto* group = dynamic_cast<EPicture*>(w.doc->m_elements.back());
-        ASSERT_NE(group, nullptr);
-        EXPECT_GT(group->GetCount(), 0);
-        EXPECT_EQ(w.doc->m_undoStep, step + 1);
-        w.doc->Undo(nullptr);
-        EXPECT_EQ(w.Live(), 1u);
-        EXPECT_FALSE(square->m_erased);
-    }
-}
-
-// A LUN file and a DXF drawing one element beyond what an import takes,
-// brought into a drawing that already holds a square: each says in its own
-// words (a LUN file draws, a DXF drawing holds) and in the program's
-// language that the file is beyond the budget, never that the user's
-// drawing is; the square stays, what was read up to the budget arrives as
-// one group, and one undo takes it away again. A DXF drawing whose one
-// placing goes beyond the budget adds nothing and says so.
-TEST(ImportHostileFiles, LunAndDxfFilesBeyondTheElementBudgetSaySoAndKeepTheDrawing)
+// A plot, a LUN file and a DXF drawing one element beyond what an import
+// takes, brought into a drawing that already holds a square: each says in
+// its own words (a plot or a LUN file draws, a DXF drawing holds) and in
+// the program's language that the file is beyond the budget, never that
+// the user's drawing is (a plot still names the commands passed over); the
+// square stays, what was read up to the budget arrives as one group, and
+// one undo takes it away again. A DXF drawing whose one placing goes beyond
+// the budget adds nothing and says so.
+TEST(ImportHostileFiles, FilesBeyondTheElementBudgetSaySoAndKeepTheDrawing)
 {
     Window w("import_files_budget");
     ASSERT_NE(w.doc, nullptr);
     SElem* square = FilledSquare(0, 0, 10000, RGB(0, 0, 255));
     w.doc->AddElement(square, true);
     const int budget = static_cast<int>(kMaxImportElements);
-    std::string lun, dxf = "0\nSECTION\n2\nENTITIES\n";
+    std::string plot = "IN;IP0,0,4000,4000;SP1;", lun, dxf = "0\nSECTION\n2\nENTITIES\n";
+    plot.reserve(static_cast<std::size_t>(budget) * 24);
     lun.reserve(static_cast<std::size_t>(budget) * 20);
     dxf.reserve(static_cast<std::size_t>(budget) * 48);
     for (int i = 0; i <= budget; ++i) {
         const std::string x = std::to_string(i % 1000);
+        plot += "PU" + x + ",0;PD" + x + ",1000;PU0,0;";
         lun += "PU " + x + ",0\nPD " + x + ",10\n";
         dxf += "0\nLINE\n8\n0\n10\n" + x + "\n20\n0\n11\n" + x + "\n21\n10\n";
     }
     dxf += "0\nENDSEC\n0\nEOF\n";
+    const fs::path plotFile = Write(w.box.dir / "beyond.plt", plot);
     const fs::path lunFile = Write(w.box.dir / "beyond.lun", lun);
     const fs::path dxfFile = Write(w.box.dir / "beyond.dxf", dxf);
     const struct Row {
@@ -530,6 +478,14 @@ TEST(ImportHostileFiles, LunAndDxfFilesBeyondTheElementBudgetSaySoAndKeepTheDraw
         const char* message;
         bool added = true;  // a group of what was read arrives
     } rows[] = {
+        {"PLT", kImportPlt, plotFile, "fr",
+         "Ce tracé dessine plus de 200000 éléments, plus qu'une importation n'en prend : seuls les 200000 premiers "
+         "ont été importés.\n"
+         "Commandes HP-GL ignorées : IP. La taille ou le contenu du dessin peuvent différer du tracé."},
+        {"PLT", kImportPlt, plotFile, "en",
+         "This plot draws more than 200000 elements, more than an import takes: only the first 200000 were "
+         "imported.\n"
+         "HP-GL commands passed over: IP. The size or the content of the drawing may differ from the plot."},
         {"LUN", 33039, lunFile, "fr",
          "Ce fichier LUN dessine plus de 200000 éléments, plus qu'une importation n'en prend : seuls les 200000 "
          "premiers ont été importés."},
