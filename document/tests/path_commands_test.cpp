@@ -63,6 +63,14 @@ class PathCommandsTest : public ::testing::Test {
     doc.AppendElement(e);
     return e;
   }
+  // A registration mark that sets the origin of what is cut, at (x, y).
+  CRegistre* AddOriginMark(int x, int y) {
+    auto* mark = new CRegistre(3);
+    mark->m_anchorX = x;
+    mark->m_anchorY = y;
+    mark->m_originFlag = 1;
+    return Add(mark);
+  }
   std::vector<EPath*> LivePaths() {
     std::vector<EPath*> out;
     for (SElem* e : doc.m_elements)
@@ -948,16 +956,8 @@ TEST_F(PathCommandsTest, HoldCollectPrepareAndMergeLeaveTheDrawingAsItWas) {
 }
 
 TEST_F(PathCommandsTest, OriginMarkMovesTheCopiesUnlessAskedNotTo) {
-  auto* mark = new CRegistre(3);
-  mark->m_anchorX = 20000;
-  mark->m_anchorY = 10000;
-  mark->m_originFlag = 1;
-  Add(mark);
-  auto* second = new CRegistre(3);
-  second->m_anchorX = 5;
-  second->m_anchorY = 5;
-  second->m_originFlag = 1;
-  Add(second);
+  AddOriginMark(20000, 10000);
+  AddOriginMark(5, 5);
   EPath* p = Add(Square(30000, 20000, 1000));
   p->SetPenColor(kRed, 0);
   struct Case {
@@ -1005,16 +1005,8 @@ TEST_F(PathCommandsTest, OpenPathsAreShownWhereTheCutHasThem) {
   Add(Segment(1000, 500, 1100, 500));
   Add(Segment(3000, 0, 3100, 0))->m_erased = 1;
   Add(Segment(4000, 700, 4100, 700));
-  auto* mark = new CRegistre(3);
-  mark->m_anchorX = 200;
-  mark->m_anchorY = 100;
-  mark->m_originFlag = 1;
-  Add(mark);
-  auto* later = new CRegistre(3);
-  later->m_anchorX = 7;
-  later->m_anchorY = 7;
-  later->m_originFlag = 1;
-  Add(later);
+  AddOriginMark(200, 100);
+  AddOriginMark(7, 7);
   const std::vector<uint8_t> bytes = doc.StoreToBytes();
   doc.SetModifiedFlag(FALSE);
   CPoint point, last;
