@@ -287,15 +287,6 @@ void Guarded(Fn&& import)
     }
 }
 
-// A file that holds more than the import's budget: the reading stopped at
-// the budget. The text names the file's kind and the budget (once or
-// twice).
-void TellFileBeyondBudget(unsigned id, const char* text)
-{
-    const std::string budget = std::to_string(kMaxImportElements);
-    AfxMessageBox(Fill(Text(id, text), {budget, budget}), MB_OK | MB_ICONEXCLAMATION);
-}
-
 // Tells the first line, then the HPGL commands the reader passed over (on a
 // line of their own); nothing when there is neither.
 void TellWithPassedOver(std::string text, const std::vector<std::string>& passedOver)
@@ -322,15 +313,13 @@ void TellNothingRead(bool nothing, const std::vector<std::string>& passedOver = 
     TellWithPassedOver(text, passedOver);
 }
 
-// A plot that draws more than the import's budget: the reading stopped at
-// the budget; the commands passed over until then are told too.
-void TellPlotBeyondBudget(const std::vector<std::string>& passedOver)
+// A file that holds more than the import's budget: the reading stopped at
+// the budget. The text names the file's kind and the budget (once or
+// twice); a plot's commands passed over until then are told after it.
+void TellFileBeyondBudget(unsigned id, const char* text, const std::vector<std::string>& passedOver = {})
 {
     const std::string budget = std::to_string(kMaxImportElements);
-    TellWithPassedOver(Fill(Text(IDS_PLOT_TOO_LARGE, "This plot draws more than %d elements, more than an import takes: only the first %d were imported."),
-                            {budget, budget})
-                           .str(),
-                       passedOver);
+    TellWithPassedOver(Fill(Text(id, text), {budget, budget}).str(), passedOver);
 }
 
 void Finish(SView* view)
@@ -450,7 +439,9 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         if (!opened || frame.failed)
             return;  // already told
         if (limit)
-            TellPlotBeyondBudget(passedOver);
+            TellFileBeyondBudget(IDS_PLOT_TOO_LARGE,
+                                 "This plot draws more than %d elements, more than an import takes: only the first %d were imported.",
+                                 passedOver);
         else
             TellNothingRead(nothing, passedOver);
     } else if (ext == "LUN") {
