@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -1017,29 +1016,21 @@ void SDoc::DrawPathDirections(DocView* view, CDC* dc) {
 // Open paths of the cut
 
 bool SDoc::FindNextOpenPath(DocView* view, CPoint& point, CPoint& lastPoint, bool restart, int& index) {
-  // The open paths of the cut as CollectColorCutPaths copies them, read in
-  // place: the drawing's order, the leaves of groups where the groups stand,
-  // pictures and origin marks left out, and every start moved as the cut
-  // moves it (to the first origin mark's anchor).
-  CPoint origin(0, 0);
-  for (SElem* e : m_elements) {
-    if (e->m_erased) continue;
-    if (CRegistre* r = AsOriginMark(e); r && r->m_originFlag == 1) {
-      origin = CPoint(r->m_anchorX, r->m_anchorY);
-      break;
-    }
-  }
+  // The open paths as the cut takes them (its own copies, moved to the
+  // first origin mark); moving those copies is no change of the drawing.
+  const BOOL wasModified = IsModified();
+  SElemList copies;
+  CollectColorCutPaths(m_elements, copies, false);
+  SetModifiedFlag(wasModified);
   int k = 0;
   bool found = false;
   bool any = false;
   CPoint lastMet;
-  // True once the search stops at a path.
-  auto visit = [&](SElem* e) {
+  for (SElem* e : copies) {
     EPath* p = AsPath(e);
-    if (!p || p->m_erased || !p->IsOpenPath() || p->m_points.empty()) return false;
+    if (!p || p->m_erased || !p->IsOpenPath() || p->m_points.empty()) continue;
     any = true;
-    CPoint f = p->m_points.front();
-    if (!p->m_kinds.empty()) f.Offset(-origin.x, -origin.y);
+    const CPoint f = p->m_points.front();
     lastMet = f;
     if (k >= index) {
       DeselectAll(view);
@@ -1048,31 +1039,12 @@ bool SDoc::FindNextOpenPath(DocView* view, CPoint& point, CPoint& lastPoint, boo
       if (restart || f != lastPoint) {
         lastPoint = f;
         index += 1;
-        return true;
+        break;
       }
     }
     ++k;
-    return false;
-  };
-  const bool groups = s_groupOps.copyChildren && s_groupOps.count && s_groupOps.at;
-  std::function<bool(SElem*)> visitChildren = [&](SElem* g) {
-    const int n = s_groupOps.count(g);
-    for (int i = 0; i < n; ++i) {
-      SElem* c = s_groupOps.at(g, i);
-      if (!c) continue;
-      if (c->IsPicture() ? visitChildren(c) : !c->IsBitmap() && visit(c)) return true;
-    }
-    return false;
-  };
-  for (SElem* e : m_elements) {
-    if (e->m_erased) continue;
-    if (e->IsPicture()) {
-      if (groups && visitChildren(e)) break;
-      continue;
-    }
-    if (AsOriginMark(e) || e->IsBitmap()) continue;
-    if (visit(e)) break;
   }
+  DeleteListObjects(copies);
   if (found) return true;
   if (!any) return false;
   point = lastMet;
