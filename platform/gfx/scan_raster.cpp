@@ -1752,17 +1752,15 @@ void CoverageMask::clear() {
 
 namespace {
 
-#if defined(GFX_WALK_LANES)
-std::atomic<bool> g_paintLanesAllowed{true};
-
-bool PaintLanes() {
-  static const bool present = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
-  return present && g_paintLanesAllowed.load(std::memory_order_relaxed);
-}
-
-// PaintMask with runs of coverage bytes laid eight pixels at a time.
-[[gnu::target("avx2")]] void PaintMaskWide(const MaskView& mask, const Blender& blend, const Target& target,
-                                           const Clip& clip) {
+// The mask's rows within the clip laid on the target: runs of one coverage
+// by the blender's span, runs of coverage bytes by `bytes` (the blender's
+// pixels, four or eight at a time). The pixels of the next row are asked
+// for while this one is painted: a band's rows are far more than the
+// processor's nearest cache holds, and each run's first pixels would
+// otherwise be waited for.
+template <class Bytes>
+[[gnu::always_inline]] inline void PaintRows(const MaskView& mask, const Blender& blend, const Target& target,
+                                             const Clip& clip, Bytes bytes) {
   const int y0 = std::max(mask.top, clip.top), y1 = std::min(mask.bottom(), clip.bottom);
   if (y0 < y1) __builtin_prefetch(mask.runs + mask.rows[static_cast<std::size_t>(y0 - mask.top)]);
   const int from = std::max(mask.left, clip.left), to = std::min(mask.right, clip.right);
@@ -1781,10 +1779,26 @@ bool PaintLanes() {
       if (run.cov >= 0) {
         blend.span(line + a, b - a, run.cov);
       } else {
-        blend.pixelsWide(line + a, mask.covs + (-run.cov - 1) + (a - run.x), b - a);
+        bytes(line + a, mask.covs + (-run.cov - 1) + (a - run.x), b - a);
       }
     }
   }
+}
+
+#if defined(GFX_WALK_LANES)
+std::atomic<bool> g_paintLanesAllowed{true};
+
+bool PaintLanes() {
+  static const bool present = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+  return present && g_paintLanesAllowed.load(std::memory_order_relaxed);
+}
+
+// PaintMask with runs of coverage bytes laid eight pixels at a time.
+[[gnu::target("avx2")]] void PaintMaskWide(const MaskView& mask, const Blender& blend, const Target& target,
+                                           const Clip& clip) {
+  PaintRows(mask, blend, target, clip,
+            [&blend](std::uint32_t* p, const std::uint8_t* cov, int n)
+                __attribute__((target("avx2"))) { blend.pixelsWide(p, cov, n); });
 }
 #endif
 
@@ -1806,31 +1820,8 @@ void PaintMask(const MaskView& mask, const Paint& paint, const Target& target, c
 #if defined(GFX_WALK_LANES)
   if (PaintLanes()) return PaintMaskWide(mask, blend, target, clip);
 #endif
-  const int y0 = std::max(mask.top, clip.top), y1 = std::min(mask.bottom(), clip.bottom);
-  if (y0 < y1) __builtin_prefetch(mask.runs + mask.rows[static_cast<std::size_t>(y0 - mask.top)]);
-  // The pixels of the next row are asked for while this one is painted:
-  // a band's rows are far more than the processor's nearest cache holds,
-  // and each run's first pixels would otherwise be waited for.
-  const int from = std::max(mask.left, clip.left), to = std::min(mask.right, clip.right);
-  const std::size_t lineBytes = to > from ? static_cast<std::size_t>(to - from) * 4 : 0;
-  for (int y = y0; y < y1; ++y) {
-    std::uint32_t* line = target.bits + static_cast<std::ptrdiff_t>(y) * target.stride;
-    if (y + 1 < y1) {
-      const char* next = reinterpret_cast<const char*>(line + target.stride + from);
-      for (std::size_t k = 0; k < lineBytes + 63; k += 64) __builtin_prefetch(next + k, 1, 3);
-    }
-    const std::size_t r = static_cast<std::size_t>(y - mask.top);
-    for (std::uint32_t i = mask.rows[r]; i < mask.rows[r + 1]; ++i) {
-      const CoverageMask::Run& run = mask.runs[i];
-      const int a = std::max(run.x, clip.left), b = std::min(run.x + run.len, clip.right);
-      if (a >= b) continue;
-      if (run.cov >= 0) {
-        blend.span(line + a, b - a, run.cov);
-      } else {
-        blend.pixels(line + a, mask.covs + (-run.cov - 1) + (a - run.x), b - a);
-      }
-    }
-  }
+  PaintRows(mask, blend, target, clip,
+            [&blend](std::uint32_t* p, const std::uint8_t* cov, int n) { blend.pixels(p, cov, n); });
 }
 
 namespace {
