@@ -1786,11 +1786,16 @@ template <class Bytes>
 }
 
 #if defined(GFX_WALK_LANES)
+// Whether the processor has 256-bit lanes (asked once).
+bool ProcessorHasAvx2() {
+  static const bool present = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+  return present;
+}
+
 std::atomic<bool> g_paintLanesAllowed{true};
 
 bool PaintLanes() {
-  static const bool present = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
-  return present && g_paintLanesAllowed.load(std::memory_order_relaxed);
+  return ProcessorHasAvx2() && g_paintLanesAllowed.load(std::memory_order_relaxed);
 }
 
 // PaintMask with runs of coverage bytes laid eight pixels at a time.
@@ -2068,8 +2073,7 @@ inline double pick(bool c, double yes, double no) {
 std::atomic<bool> g_walkLanesAllowed{true};
 
 bool WalkLanes() {
-  static const bool present = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
-  return present && g_walkLanesAllowed.load(std::memory_order_relaxed);
+  return ProcessorHasAvx2() && g_walkLanesAllowed.load(std::memory_order_relaxed);
 }
 #endif
 
