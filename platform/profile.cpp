@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string_view>
@@ -283,6 +284,14 @@ struct Profile {
   int batchDepth = 0;
   bool pending = false;
   bool batchFailed = false;
+  // Who is told of a write that did not reach the file, whether the present
+  // run of failed writes was told already, and the file of a failure not
+  // told yet (told once the lock is let go).
+  std::function<void(const fs::path&)> onFailure;
+  bool failureTold = false;
+  std::optional<fs::path> untold;
+  // Values written outside a batch that did not reach the file.
+  bool unsaved = false;
 
   fs::path FilePath() const {
     if (!folderOverride.empty()) return folderOverride / "profile.ini";
@@ -331,10 +340,15 @@ struct Profile {
   IniFile& Current() {
     bool moved = false;
     const fs::path& p = CurrentPath(&moved);
-    if (pending) {
+    if (pending || unsaved) {
       if (!moved) return ini;  // this process's writes, not in the file yet, win
-      WritePending();          // into the file they were made for
+      // Into the file they were made for (a failure there is a batch's own
+      // only for what the batch wrote).
+      if (pending) WritePending();
+      else Save();
+      unsaved = false;
     }
+    if (moved) failureTold = false;  // another file: its failures are news
     struct timespec now {};
     ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     if (loaded && !moved && now.tv_sec == checkedAt.tv_sec && now.tv_nsec == checkedAt.tv_nsec) return ini;
@@ -361,13 +375,22 @@ struct Profile {
       pending = true;
       return true;
     }
-    return Save();
+    if (Save()) return true;
+    // The values stay what this run reads (and go with the next write that
+    // reaches the file): the user's choice holds while the program runs,
+    // and the user is told that it is not in the file.
+    unsaved = true;
+    if (!failureTold) {
+      failureTold = true;
+      untold = ini.Path();
+    }
+    return false;
   }
 
   bool WritePending() {
     pending = false;
     const bool ok = Save();
-    if (!ok) batchFailed = true;
+    if (!ok) batchFailed = failureTold = true;  // the batch's owner tells it
     return ok;
   }
 
@@ -375,9 +398,23 @@ struct Profile {
     ini.SetHeader(kHeader);
     const bool ok = ini.Save();
     loaded = false;  // re-stat on the next read
+    if (ok) failureTold = unsaved = false;
     return ok;
   }
 };
+
+// Tells the failure Store() kept, once the profile's lock is let go (the
+// one told may show a message and read settings meanwhile).
+BOOL Told(Profile& p, std::unique_lock<std::mutex>& lock, bool ok) {
+  if (p.untold) {
+    const fs::path file = std::move(*p.untold);
+    p.untold.reset();
+    std::function<void(const fs::path&)> tell = p.onFailure;
+    lock.unlock();
+    if (tell) tell(file);
+  }
+  return ok ? TRUE : FALSE;
+}
 
 Profile& TheProfile() {
   static Profile p;
@@ -401,6 +438,13 @@ bool ProfileWriteBatch::End() {
   if (--p.batchDepth == 0 && p.pending) p.WritePending();
   m_ok = !p.batchFailed;
   return m_ok;
+}
+
+void SetProfileWriteFailureHandler(std::function<void(const std::filesystem::path&)> handler) {
+  Profile& p = TheProfile();
+  std::lock_guard<std::mutex> lock(p.lock);
+  p.onFailure = std::move(handler);
+  p.failureTold = false;
 }
 
 void SetProfileFolder(const std::filesystem::path& folder) {
@@ -452,7 +496,7 @@ CString GetProfileString(const char* section, const char* entry, const char* def
 BOOL WriteProfileInt(const char* section, const char* entry, int value) {
   if (!section || !entry) return FALSE;
   Profile& p = TheProfile();
-  std::lock_guard<std::mutex> lock(p.lock);
+  std::unique_lock<std::mutex> lock(p.lock);
   char buf[16];
   std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<unsigned>(value));
   IniFile& ini = p.Current();
@@ -461,13 +505,13 @@ BOOL WriteProfileInt(const char* section, const char* entry, int value) {
   // settings it did not change, at every close).
   if (const auto old = ini.Get(s, k); old && *old == buf) return TRUE;
   ini.Set(s, k, buf);
-  return p.Store() ? TRUE : FALSE;
+  return Told(p, lock, p.Store());
 }
 
 BOOL WriteProfileString(const char* section, const char* entry, const char* value) {
   if (!section) return FALSE;
   Profile& p = TheProfile();
-  std::lock_guard<std::mutex> lock(p.lock);
+  std::unique_lock<std::mutex> lock(p.lock);
   IniFile& ini = p.Current();
   if (!entry) {
     if (!ini.RemoveSection(CString(section).ToUtf8())) return TRUE;
@@ -479,7 +523,7 @@ BOOL WriteProfileString(const char* section, const char* entry, const char* valu
     if (const auto old = ini.Get(s, k); old && *old == quoted) return TRUE;
     ini.Set(s, k, quoted);
   }
-  return p.Store() ? TRUE : FALSE;
+  return Told(p, lock, p.Store());
 }
 
 BOOL HasProfileEntry(const char* section, const char* entry) {
@@ -505,7 +549,7 @@ BOOL GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>&
 BOOL WriteProfileBinary(const char* section, const char* entry, const BYTE* data, UINT size) {
   if (!section || !entry || (!data && size)) return FALSE;
   Profile& p = TheProfile();
-  std::lock_guard<std::mutex> lock(p.lock);
+  std::unique_lock<std::mutex> lock(p.lock);
   std::string v = "hex:";
   char buf[4];
   for (UINT i = 0; i < size; ++i) {
@@ -513,7 +557,7 @@ BOOL WriteProfileBinary(const char* section, const char* entry, const BYTE* data
     v += buf;
   }
   p.Current().Set(CString(section).ToUtf8(), CString(entry).ToUtf8(), v);
-  return p.Store() ? TRUE : FALSE;
+  return Told(p, lock, p.Store());
 }
 
 // ---------------------------------------------------------------- private profile files

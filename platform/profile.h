@@ -12,6 +12,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,16 @@ class ProfileWriteBatch {
   bool m_ended = false;
   bool m_ok = true;
 };
+
+// Who is told that a setting written outside a batch did not reach the
+// settings file (the file's path given), so that the user hears of it; null
+// tells nobody. Told once for a run of failed writes (a dialog writing its
+// many values; a batch that failed, its owner telling it, begins one), again
+// after a write has reached the file; called with the
+// profile free to read and write. A value that did not reach the file is
+// still what this run reads, and goes into the file with the next write
+// that reaches it.
+void SetProfileWriteFailureHandler(std::function<void(const std::filesystem::path&)> handler);
 
 // Where the profile lives; an empty folder restores the default.
 void SetProfileFolder(const std::filesystem::path& folder);

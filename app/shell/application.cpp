@@ -161,6 +161,11 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
     SetMessageService(messages_.get());
   }
   ProfileStore& profile = ProgramProfile();
+  TellSettingsWritesThatFail(true);
+  // The start's settings (the program folder, counters and flags): the
+  // settings file replaced once, and a file that cannot be written reported
+  // once.
+  std::optional<ProfileWriteBatch> startBatch(std::in_place);
 
   // The program folder is the user's data folder; no program is run from it
   // and the current folder stays as it is.
@@ -184,11 +189,9 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   cutting::InstallCuttingData(program.string(), ProgramDataDir().string());
 
   Preferences& prefs = Prefs();
-  {
-    // The start's counters and flags: the settings file replaced once.
-    ProfileWriteBatch batch;
-    prefs.Load(profile);
-  }
+  prefs.Load(profile);
+  EndSettingsBatch(*startBatch);
+  startBatch.reset();
   LoadCurrentColors();
   FollowLanguageInQtWindows();
   InstallDocumentServices();
@@ -389,14 +392,15 @@ int COstravineApp::ExitInstance() {
   ReleaseFontServices();
   // Leave nothing of ours on the clipboard; another program's content stays.
   if (QClipboard* cb = QGuiApplication::clipboard(); cb && cb->ownsClipboard()) cb->clear();
-  StoreCurrentColors();
   {
     // The user's choices of the run: a settings file that cannot be
     // written is reported.
     ProfileWriteBatch batch;
+    StoreCurrentColors();
     Prefs().Save(ProgramProfile());
     EndSettingsBatch(batch);
   }
+  TellSettingsWritesThatFail(false);
   return 0;
 }
 

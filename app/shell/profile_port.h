@@ -53,4 +53,9 @@ void SetProgramProfile(ProfileStore* store);
 // cannot be written are reported; false then.
 bool EndSettingsBatch(::ProfileWriteBatch& batch);
 
+// While on, a setting written outside a batch that does not reach the
+// settings file is reported in the same message (once for a run of
+// failures: a dialog writing its many values says it once).
+void TellSettingsWritesThatFail(bool on);
+
 }  // namespace pavrino::app

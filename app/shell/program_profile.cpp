@@ -1,5 +1,8 @@
 #include "app/shell/profile_port.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include "app/shell/texts.h"
 #include "platform/message.h"
 #include "platform/profile.h"
@@ -39,12 +42,36 @@ ProfileStore& ProgramProfile() {
 
 void SetProgramProfile(ProfileStore* store) { g_override = store; }
 
+namespace {
+
+void TellSettingsNotWritten(const std::filesystem::path& file) {
+  std::string text = AppText(kStrSettingsNotWritten);
+  if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, file.string());
+  AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
 bool EndSettingsBatch(::ProfileWriteBatch& batch) {
   if (batch.End()) return true;
-  std::string text = AppText(kStrSettingsNotWritten);
-  if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, ProfileFilePath().string());
-  AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
+  TellSettingsNotWritten(ProfileFilePath());
   return false;
+}
+
+void TellSettingsWritesThatFail(bool on) {
+  if (!on) {
+    SetProfileWriteFailureHandler(nullptr);
+    return;
+  }
+  SetProfileWriteFailureHandler([](const std::filesystem::path& file) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+      TellSettingsNotWritten(file);
+      return;
+    }
+    // Written from a worker: the message box belongs to the window's thread.
+    QMetaObject::invokeMethod(app, [file] { TellSettingsNotWritten(file); }, Qt::QueuedConnection);
+  });
 }
 
 }  // namespace pavrino::app

@@ -241,6 +241,58 @@ TEST(Profile, FailedWriteReportsFalseAndKeepsTheFile) {
   EXPECT_EQ(GetProfileInt("S", "A", 0), 1u);
 }
 
+// A write that does not reach the file is told (once for a run of failed
+// writes, again after one reaches it); the value holds while the program
+// runs and goes into the file with the next write that reaches it.
+TEST(Profile, WritesThatMissTheFileAreToldAndKeptForTheRun) {
+  ProfileFolder pf("told");
+  const fs::path folder = pf.dir / "settings";
+  std::ofstream(folder) << "x";  // a file where the folder should be
+  SetProfileFolder(folder);
+  std::vector<fs::path> told;
+  std::vector<UINT> readWhileTold;
+  SetProfileWriteFailureHandler([&](const fs::path& file) {
+    // The profile is free to use while the user is told.
+    readWhileTold.push_back(GetProfileInt("S", "A", 0));
+    told.push_back(file);
+  });
+  EXPECT_FALSE(WriteProfileInt("S", "A", 2));
+  EXPECT_FALSE(WriteProfileString("S", "Name", "Vinyl"));
+  EXPECT_FALSE(WriteProfileInt("S", "B", 7));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], folder / "profile.ini");
+  EXPECT_EQ(GetProfileInt("S", "A", 0), 2u);
+  EXPECT_EQ(GetProfileString("S", "Name"), CString("Vinyl"));
+  EXPECT_FALSE(fs::is_directory(folder));
+
+  // The folder can be made: the next write takes every value there.
+  fs::remove(folder);
+  fs::create_directories(folder);
+  EXPECT_TRUE(WriteProfileInt("S", "C", 1));
+  {
+    std::ifstream in(folder / "profile.ini");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    for (const char* line : {"A=dword:00000002", "B=dword:00000007", "C=dword:00000001"})
+      EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  }
+  // Failing again after a success: told again; a batch's failure is the
+  // batch's own to tell (End answers false).
+  fs::remove_all(folder);
+  std::ofstream(folder) << "x";
+  EXPECT_FALSE(WriteProfileInt("S", "A", 3));
+  EXPECT_EQ(told.size(), 2u);
+  EXPECT_EQ(readWhileTold, (std::vector<UINT>{2, 3}));
+  {
+    ProfileWriteBatch batch;
+    EXPECT_TRUE(WriteProfileInt("S", "A", 4));
+    EXPECT_FALSE(batch.End());
+  }
+  EXPECT_EQ(told.size(), 2u);
+  SetProfileWriteFailureHandler(nullptr);
+  EXPECT_FALSE(WriteProfileInt("S", "A", 5));  // nobody to tell: no harm
+  EXPECT_EQ(told.size(), 2u);
+}
+
 // A batch says at its end whether what it held reached the file: a failed
 // write is no success, whether it came at the end or when the folder
 // changed inside the batch; a batch inside another tells what failed so far.

@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <QImage>
 #include <QtTest/QTest>
 
 #include "app/path/round_corner_dialog.h"
+#include "app/shell/texts.h"
 #include "app/shell/view_commands.h"
 #include "document/doc.h"
 #include "app/testing/drawing_window.h"
@@ -17,6 +22,7 @@
 #include "geometry/scalcul.h"
 #include "app/testing/gui_support.h"
 #include "path/path.h"
+#include "platform/message.h"
 #include "platform/profile.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -96,6 +102,64 @@ TEST(RoundCornerWindow, AppliedFromThePathMenuUndoneByteForByteAndKeptInTheFile)
   dlg->reject();
   QApplication::processEvents();
   EXPECT_EQ(d.frame->Panel(kMsgRoundCornerDialog), nullptr);
+}
+
+// A window's choices that cannot reach the settings file are reported once
+// (the window writes several), not taken for written; they still hold while
+// the program runs and reach the file once it can be written.
+TEST(RoundCornerWindow, SettingsThatCannotBeWrittenAreReportedOnce) {
+  namespace fs = std::filesystem;
+  DrawingWindow d("round_corner_settings_blocked");
+  const fs::path folder = d.box.dir / "settings_here";
+  std::ofstream(folder) << "x";  // a file where the settings folder should be
+  SetProfileFolder(folder);
+  std::string expected = AppText(kStrSettingsNotWritten);
+  ASSERT_NE(expected.find("%s"), std::string::npos);
+  expected.replace(expected.find("%s"), 2, (folder / "profile.ini").string());
+  ScopedMessageRecorder messages;
+  auto reports = [&] {
+    int n = 0;
+    for (const auto& m : messages.Messages()) n += m.text == CString::FromUtf8(expected);
+    return n;
+  };
+  auto* p = new EPath();
+  p->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine},
+                 {CPoint(10000, 5000), CPoint(40000, 5000), CPoint(40000, 30000), CPoint(10000, 30000),
+                  CPoint(10000, 5000)});
+  p->m_closed = 1;
+  p->RecalcBounds(1);
+  p->Select(TRUE);
+  d.doc->AddElement(p, true);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+
+  d.Choose(4235);
+  auto* dlg = dynamic_cast<RoudCorner*>(d.frame->Panel(kMsgRoundCornerDialog));
+  ASSERT_NE(dlg, nullptr);
+  dlg->RadiusEdit()->setText(QString::number(4.0 * SCalcul::UnitsPerInch(g_displayUnit) / 10.0));
+  dlg->AngleEdit()->setText("45");
+  QTest::mouseClick(dlg->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(std::count(p->m_kinds.begin(), p->m_kinds.end(), kNodeArc), 4) << "the corners are rounded all the same";
+  EXPECT_EQ(reports(), 1) << "two values written, one message";
+  EXPECT_EQ(static_cast<int>(GetProfileInt("Preference", "ANGLE", 0)), 45) << "the choice holds for the run";
+  dlg->AngleEdit()->setText("60");
+  QTest::mouseClick(dlg->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(reports(), 1) << "the same failure is not told at every click";
+
+  // The folder can be made now: the next choice takes the earlier ones along.
+  fs::remove(folder);
+  fs::create_directories(folder);
+  dlg->AngleEdit()->setText("50");
+  QTest::mouseClick(dlg->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  std::ifstream in(folder / "profile.ini");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("ANGLE=dword:00000032"), std::string::npos) << text;
+  EXPECT_NE(text.find("RAYON="), std::string::npos) << text;
+  EXPECT_EQ(reports(), 1);
+  dlg->reject();
+  QApplication::processEvents();
 }
 
 }  // namespace round_corner_test
