@@ -663,38 +663,58 @@ void CDxf::Reader::ReadEntities(Group& group, const char* endWord)
         }
         if (upper == "ENDSEC" || upper == "ENDBLK")
             break;  // the end of another part: the caller goes on from it
-        if (leafBudget <= 0) {
-            budgetHit = true;
+        // Only what an entity makes spends the budget, one for each element
+        // (each line of a text of many): kinds not read, and entities that
+        // make nothing (a line without its end, a text of no characters),
+        // are passed over for free. At the budget an
+        // entity is still read, into a group thrown away, to know whether
+        // it would have made something: only then is the drawing beyond it
+        // (and once it is, the rest is passed over unread).
+        const bool full = leafBudget <= 0;
+        if (full && budgetHit) {
             Skip();
             continue;
         }
+        Group spare;
+        Group& into = full ? spare : group;
+        const std::size_t childrenBefore = into.children.size();
+        const int entitiesBefore = dxf.m_report.entities;
+        std::unique_ptr<Piece> piece;
         currentPiece = nullptr;
         const std::string word = upper;
         if (word == "LINE") {
-            chain(ReadLine());
+            piece = ReadLine();
         } else if (word == "ARC") {
-            chain(ReadArc(group));
+            piece = ReadArc(into);
         } else if (word == "POLYLINE") {
-            chain(ReadPolyline());
+            piece = ReadPolyline();
         } else if (word == "LWPOLYLINE") {
-            chain(ReadLwPolyline());
+            piece = ReadLwPolyline();
         } else if (word == "SPLINE") {
-            chain(ReadSpline());
+            piece = ReadSpline();
         } else if (word == "ELLIPSE") {
-            chain(ReadEllipse());
+            piece = ReadEllipse();
         } else if (word == "CIRCLE") {
-            ReadCircle(group);
+            ReadCircle(into);
         } else if (word == "TEXT") {
-            ReadText(group, false);
+            ReadText(into, false);
         } else if (word == "MTEXT") {
-            ReadText(group, true);
+            ReadText(into, true);
         } else if (word == "INSERT") {
-            ReadInsert(group);
+            ReadInsert(into);
         } else {
             Skip();
         }
         currentPiece = nullptr;
-        --leafBudget;
+        const long long made = (piece && !piece->Empty() ? 1 : 0) +
+                               static_cast<long long>(into.children.size() - childrenBefore);
+        if (full) {
+            dxf.m_report.entities = entitiesBefore;  // nothing of it is kept
+            budgetHit = budgetHit || made > 0;
+            continue;
+        }
+        chain(std::move(piece));
+        leafBudget -= made;
     }
     finish(running);
 }

@@ -47,6 +47,7 @@ struct CPlt::Reader {
     bool penDown = false;
     bool relative = false;
     int terminator = 3;        // label terminator (DT)
+    bool terminatorPrinted = false;  // DT's mode 0: the terminator is a character of the label
 
     // What moves the pen through a label, as the plotter keeps it. The
     // characters' size is relative (percent of the P1-P2 frame, SR) or
@@ -331,8 +332,8 @@ struct CPlt::Reader {
             labelOrigin = static_cast<int>(v[0]);
     }
 
-    // IN and DF: the label settings as the plotter starts (IN also gives the
-    // plotter's frame back).
+    // IN and DF: the label settings as the plotter starts, the terminator
+    // ETX again, not printed (IN also gives the plotter's frame back).
     void LabelDefaults(bool frame)
     {
         sizeRelative = true;
@@ -343,6 +344,8 @@ struct CPlt::Reader {
         run = 1.0;
         rise = 0.0;
         labelOrigin = 1;
+        terminator = 3;
+        terminatorPrinted = false;
         if (frame) {
             frameWidth = kFrameWidth;
             frameHeight = kFrameHeight;
@@ -419,7 +422,9 @@ struct CPlt::Reader {
     // the return point, a line feed (a vertical tab) one line down (up)
     // with the return point; the shift characters and NUL do not move it.
     // A label centred or ended on the pen (LO 4 to 9) ends that much
-    // earlier: the pen stops where the text stops.
+    // earlier: the pen stops where the text stops. A terminator printed
+    // (DT mode 0) is the label's last character: it moves the pen as any
+    // other, a control character doing what it does in the text.
     void Label()
     {
         const Cell cell = CharacterCell();
@@ -427,7 +432,10 @@ struct CPlt::Reader {
         const double dx = cell.dx, dy = cell.dy, downX = cell.downX, downY = cell.downY;
         double x = plt.m_penX, y = plt.m_penY;
         double lineX = x, lineY = y;  // where the line being written began
-        for (int c = in.Get(); c >= 0 && c != terminator; c = in.Get()) {
+        for (int c = in.Get(); c >= 0; c = in.Get()) {
+            const bool last = c == terminator;
+            if (last && !terminatorPrinted)
+                break;
             switch (c) {
             case 0x00:
             case 0x0E:
@@ -459,6 +467,8 @@ struct CPlt::Reader {
                 y += dy * advance;
                 break;
             }
+            if (last)
+                break;
         }
         // LO 1 to 3 start the text at the pen, 4 to 6 centre it, 7 to 9 end
         // it there (and 11 to 19 alike, a half character away).
@@ -474,6 +484,27 @@ struct CPlt::Reader {
             plt.m_penY = y;
         }
         current = nullptr;  // the label is not part of a line drawn after it
+    }
+
+    // DT t,mode: the character that ends labels, and whether it is printed
+    // (mode 0) or not (1, as without a mode); DT alone gives ETX back, not
+    // printed. The mode is a number after the character, a comma or blanks
+    // between them or not; any mode but 0 is taken as 1.
+    void LabelTerminator()
+    {
+        const int t = in.Get();
+        terminatorPrinted = false;
+        if (t < 0 || t == ';') {
+            terminator = 3;
+            return;
+        }
+        terminator = t;
+        double mode = 1.0;
+        bool ok = true;
+        if (NextNumber(mode, ok)) {
+            terminatorPrinted = ok && std::trunc(mode) == 0.0;
+            SkipParameters();
+        }
     }
 
     // A command that draws or places what this reader does not read.
@@ -545,15 +576,7 @@ struct CPlt::Reader {
             } else if ((a == 'B' && b == 'L') || (a == 'W' && b == 'D')) {
                 SkipTo(terminator);  // a label kept for later, text for the plotter's display
             } else if (a == 'D' && b == 'T') {
-                const int t = in.Get();
-                if (t < 0 || t == ';') {
-                    terminator = 3;  // DT alone: labels end at ETX again
-                } else {
-                    terminator = t;
-                    const int after = in.Get();
-                    if (after >= 0 && after != ';')
-                        in.Unget();
-                }
+                LabelTerminator();
             } else if (a == 'S' && b == 'M') {
                 // SM and the one character drawn at each point; SM alone
                 // (or SM;) draws none.

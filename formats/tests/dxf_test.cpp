@@ -30,6 +30,18 @@ std::string Pairs(const std::string& words)
 
 std::string Entities(const std::string& body) { return Pairs("0 SECTION 2 ENTITIES " + body + " 0 ENDSEC 0 EOF"); }
 
+// Short lines apart from one another, in rows of a thousand above y = 1000
+// (each a path of its own), as DXF lines.
+std::string SeparateLines(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const std::string x = std::to_string(i % 1000 * 3), y = std::to_string(i / 1000 * 3 + 1000);
+        text += "0\nLINE\n10\n" + x + "\n20\n" + y + "\n11\n" + x + "\n21\n" + y + ".5\n";
+    }
+    return text;
+}
+
 // A text element standing in for the program's text: it keeps what it was
 // given, and a box of the string's length by the size.
 class RecordedText : public SElem {
@@ -329,15 +341,15 @@ TEST_F(DxfFiles, PlacingsBeyondTheElementBudgetEndTheImportAtOnce)
     for (int i = 0; i < kBlockLines; ++i)
         text += "0\nLINE\n10\n0\n20\n" + std::to_string(i) + "\n11\n1\n21\n" + std::to_string(i) + "\n";
     text += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
-    // Lines of no length, which make nothing: each costs one of the budget,
-    // so that ten elements are left when the placings come to be made.
-    for (int i = 0; i < 200'000 - kBlockLines - kPlacings - 10; ++i)
-        text += "0\nLINE\n";
+    // Lines, each one of the budget, so that ten elements are left when
+    // the placings come to be made; they are all that is imported.
+    constexpr int kLines = 200'000 - kBlockLines - kPlacings - 10;
+    text += SeparateLines(kLines);
     for (int i = 0; i < kPlacings; ++i)
         text += "0\nINSERT\n2\nBIG\n10\n0\n20\n0\n";
     text += "0\nENDSEC\n0\nEOF\n";
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Import(text).size(), 0u);
+    EXPECT_EQ(Import(text).size(), static_cast<std::size_t>(kLines));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(report.limitReached);
     // Well under a second; each placing tried made a copy of 20,000 lines.
@@ -348,7 +360,7 @@ TEST_F(DxfFiles, PlacingsBeyondTheElementBudgetEndTheImportAtOnce)
 // 8,192 lines in 16,383 groups from one placing. The budget counts each
 // line and each group once, however deep it was placed: a drawing whose
 // elements fit is read whole, and one element too many for what is left
-// refuses the placing.
+// refuses the placing. Each line of a text of many spends one.
 TEST_F(DxfFiles, NestedPlacingsSpendTheElementBudgetOncePerLineMade)
 {
     constexpr int kDepth = 13, kLines = 1 << kDepth;
@@ -362,32 +374,45 @@ TEST_F(DxfFiles, NestedPlacingsSpendTheElementBudgetOncePerLineMade)
         blocks += "0\nENDBLK\n";
     }
     blocks += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
-    // Reading costs one of the budget per entity: the blocks' 27, the
-    // placing itself and each line of no length (which makes nothing).
+    // Reading costs one of the budget per entity that makes something: the
+    // blocks' 27, the placing itself and each line drawn before it.
     constexpr int kRead = 2 * kDepth + 1 + 1;
     // Each level is a group of the two below it; the lowest a group and its
     // line.
     constexpr int kMade = kLines + (2 * kLines - 1);
     const struct {
         int filler;
+        int paragraphs;  // of a text before the placing (0: none)
         std::size_t lines;
         bool limit;
     } cases[] = {
-        {0, kLines, false},
-        {200'000 - kRead - kMade, kLines, false},
-        {200'000 - kRead - kMade + 1, 0, true},
+        {0, 0, kLines, false},
+        {200'000 - kRead - kMade, 0, kLines, false},
+        {200'000 - kRead - kMade + 1, 0, 0, true},
+        {200'000 - kRead - kMade - 3, 3, kLines, false},
+        {200'000 - kRead - kMade - 3, 4, 0, true},
     };
     for (const auto& c : cases) {
         std::string text = blocks;
-        for (int i = 0; i < c.filler; ++i)
-            text += "0\nLINE\n";
+        text += SeparateLines(c.filler);
+        if (c.paragraphs > 0) {
+            text += "0\nMTEXT\n10\n0\n20\n-5\n40\n1\n1\nA";
+            for (int i = 1; i < c.paragraphs; ++i)
+                text += "\\PA";
+            text += "\n";
+        }
         text += "0\nINSERT\n2\nL" + std::to_string(kDepth) + "\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
         const Lines got = Import(text);
-        EXPECT_EQ(got.size(), c.lines) << c.filler;
-        EXPECT_EQ(report.limitReached, c.limit) << c.filler;
+        SCOPED_TRACE(std::to_string(c.filler) + " lines, " + std::to_string(c.paragraphs) + " paragraphs");
+        EXPECT_EQ(got.size(), c.lines + static_cast<std::size_t>(c.filler));
+        EXPECT_EQ(report.limitReached, c.limit);
+        const std::vector<SElem*> leaves = Leaves(doc);
+        EXPECT_EQ(std::count_if(leaves.begin(), leaves.end(),
+                                [](SElem* e) { return dynamic_cast<RecordedText*>(e) != nullptr; }),
+                  c.paragraphs);
         if (c.lines == kLines) {
             const std::string top = std::to_string((kLines - 1) * 10000);
-            EXPECT_EQ(std::count(got.begin(), got.end(), "M0," + top + " L10000," + top), 1) << c.filler;
+            EXPECT_EQ(std::count(got.begin(), got.end(), "M0," + top + " L10000," + top), 1);
         }
     }
 }

@@ -113,37 +113,46 @@ TEST(HostileFiles, ADxfGridBeyondTheBudgetIsRefusedBeforeAnyCopy)
 }
 
 // A grid within the budget is placed whole; a grid whose cells and their
-// groups pass what is left of the budget by one is refused whole.
+// groups pass what is left of the budget by one is refused whole. Lines
+// drawn before the placing spend the budget; lines without their points,
+// and kinds the reader does not read, make nothing and spend none of it.
 TEST(HostileFiles, ADxfGridCountsACellAsTheGroupItMakes)
 {
     ScopedMessageRecorder quiet;
-    auto grid = [](int columns, int rows, int fillerLines) {
+    auto grid = [](int columns, int rows, int fillerLines, int idle) {
         std::string text = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nC\n10\n0\n20\n0\n"
                            "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
-        for (int i = 0; i < fillerLines; ++i)
-            text += "0\nLINE\n";  // lines of no length: each costs one of the budget, none is made
+        for (int i = 0; i < fillerLines; ++i) {
+            // Short lines apart from one another: each is a path of its own.
+            const std::string x = std::to_string(i % 1000 * 3), y = std::to_string(i / 1000 * 3 + 100);
+            text += "0\nLINE\n10\n" + x + "\n20\n" + y + "\n11\n" + x + "\n21\n" + y + ".5\n";
+        }
+        for (int i = 0; i < idle; ++i)
+            text += i % 2 ? "0\nLINE\n" : "0\nHATCH\n2\nSOLID\n0\nLINE\n10\n5\n";
         text += "0\nINSERT\n2\nC\n10\n0\n20\n0\n70\n" + std::to_string(columns) + "\n71\n" + std::to_string(rows) +
                 "\n44\n2\n45\n2\n0\nENDSEC\n0\nEOF\n";
         return text;
     };
-    // The budget is 200,000 elements; reading costs one per entity (the
-    // block's line, the fillers, the placing). A cell is a group and its
-    // line: two elements.
+    // The budget is 200,000 elements; reading costs one per entity that
+    // makes something (the block's line, the filler lines, the placing). A
+    // cell is a group and its line: two elements.
     constexpr int kBudget = 200'000;
     const struct {
-        int columns, rows, filler;
+        int columns, rows, filler, idle;
         std::size_t lines;
         bool limit;
     } cases[] = {
-        {10, 10, 0, 100, false},
-        {100, 999, 0, 99'900, false},
-        {100, 1000, 0, 0, true},  // 200,000 made and 2 read: beyond by 2
-        {1, 1, kBudget - 4, 1, false},
-        {1, 1, kBudget - 3, 0, true},
+        {10, 10, 0, 0, 100, false},
+        {100, 999, 0, 0, 99'900, false},
+        {100, 1000, 0, 0, 0, true},  // 200,000 made and 2 read: beyond by 2
+        {100, 999, 0, kBudget, 99'900, false},
+        {1, 1, kBudget - 4, 0, kBudget - 3, false},
+        {1, 1, kBudget - 4, kBudget, kBudget - 3, false},
+        {1, 1, kBudget - 3, 0, kBudget - 3, true},
     };
     for (const auto& c : cases) {
         SDoc doc;
-        CDxf reader(CString(Write("grid_case.dxf", grid(c.columns, c.rows, c.filler)).c_str()), 1);
+        CDxf reader(CString(Write("grid_case.dxf", grid(c.columns, c.rows, c.filler, c.idle)).c_str()), 1);
         reader.Import(&doc);
         std::size_t lines = 0;
         for (SElem* e : doc.m_elements) {
@@ -153,8 +162,10 @@ TEST(HostileFiles, ADxfGridCountsACellAsTheGroupItMakes)
             for (SElem* leaf : leaves)
                 lines += leaf->IsPath() ? 1 : 0;
         }
-        EXPECT_EQ(lines, c.lines) << c.columns << " x " << c.rows << " + " << c.filler;
-        EXPECT_EQ(reader.Report().limitReached, c.limit) << c.columns << " x " << c.rows << " + " << c.filler;
+        const std::string trace = std::to_string(c.columns) + " x " + std::to_string(c.rows) + " + " +
+                                  std::to_string(c.filler) + " + " + std::to_string(c.idle);
+        EXPECT_EQ(lines, c.lines) << trace;
+        EXPECT_EQ(reader.Report().limitReached, c.limit) << trace;
         Clear(doc);
     }
 }

@@ -181,7 +181,8 @@ std::vector<std::pair<double, double>> Hp2xxStrokeStarts(const std::string& plot
 // within a plotter unit, counted from the first. The sizes are given (SI,
 // or SR with the frame IP sets), as plotters differ in their own. Character
 // plots (CP) move the pen the same way; hp2xx takes their move up when a
-// label follows, so those plots end on an empty label.
+// label follows, so those plots end on an empty label. A label terminator
+// printed (DT mode 0) moves the pen as a character of the label.
 TEST(Hp2xxPeer, LabelsLeaveThePenWhereHp2xxDoes)
 {
     if (!HaveProgram("hp2xx"))
@@ -206,6 +207,15 @@ TEST(Hp2xxPeer, LabelsLeaveThePenWhereHp2xxDoes)
         {"SI0.285,0.375;", "LBSign shop\x03;"},
         {"IP0,0,10000,10000;SR;", "LBAB\x03;"},
         {"IP0,0,20000,10000;SR2,4;", "LBAB\r\nC\x03;"},
+        {"SI1,1;DT#,0;", "LBAB#;"},
+        {"SI1,1;DT#0;", "LBAB#;"},
+        {"SI1,1;DT#,1;", "LBAB#;"},
+        {"SI1,1;DT#,0;DT@;", "LBAB#@;"},
+        {"SI1,1;DT\r,0;", "LBAB\r;"},
+        {"SI1,1;DT\n,0;", "LBAB\n;"},
+        {"SI1,1;DT\b,0;", "LBAB\x03\b;"},
+        {"SI1,1;LO4;DT#,0;", "LBAB#;"},
+        {"DT#,0;IN;SP1;SI1,1;", "LBA#B\x03;"},
         {"SI1,1;", "CP3,0;LB\x03;"},
         {"SI1,1;", "CP-1,-2;LB\x03;"},
         {"SI1,1;", "CP1.5,0.5;LB\x03;"},

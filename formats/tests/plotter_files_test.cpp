@@ -165,6 +165,22 @@ TEST_F(PlotterFiles, HpglLabelsMoveThePenToTheirEnd)
         // The pen held down through a label draws on from its end, not
         // from where the label began.
         {"", "PD;LBAB\x03;PA1000,0;PU;", {"M12250,10000 L10000,0", "M10000,0 L10000,5000"}},
+        // A terminator printed (DT mode 0) is the label's last character:
+        // the pen goes on past it; not printed (mode 1, or no mode) it moves
+        // nothing. The mode may follow the character without a comma.
+        {"IP0,0,20000,10000;SR2,4;DT#,0;", "LBAB#;", {"M28000,10000 L28000,15000"}},
+        {"IP0,0,20000,10000;SR2,4;DT#0;", "LBAB#;", {"M28000,10000 L28000,15000"}},
+        {"IP0,0,20000,10000;SR2,4;DT#,1;", "LBAB#;", {"M22000,10000 L22000,15000"}},
+        {"IP0,0,20000,10000;SR2,4;DT#,0;DT@;", "LBAB#@;", {"M28000,10000 L28000,15000"}},
+        // A control character printed does what it does in the text: a
+        // carriage return goes back, a line feed down a line.
+        {"IP0,0,20000,10000;SR2,4;DT\r,0;", "LBAB\r;", {"M10000,10000 L10000,15000"}},
+        {"IP0,0,20000,10000;SR2,4;DT\n,0;", "LBAB\n;", {"M22000,2000 L22000,7000"}},
+        // Centred on the pen, the terminator printed is part of the text.
+        {"IP0,0,20000,10000;SR2,4;LO4;DT#,0;", "LBAB#;", {"M19000,10000 L19000,15000"}},
+        // IN and DF give back ETX, not printed.
+        {"DT#;IN;IP0,0,20000,10000;SR2,4;", "LBA#B\x03;", {"M28000,10000 L28000,15000"}},
+        {"IP0,0,20000,10000;DT#,0;DF;SR2,4;", "LBA#B\x03;", {"M28000,10000 L28000,15000"}},
         // A size beyond reason, a size of one number and a direction of
         // nothing change nothing.
         {"IP0,0,20000,10000;SR2,4;SR2000000000,5;SR7;DI0,0;", "LBA\x03;", {"M16000,10000 L16000,15000"}},

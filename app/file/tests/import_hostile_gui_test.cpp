@@ -531,6 +531,70 @@ TEST(ImportHostileFiles, FilesBeyondTheElementBudgetSaySoAndKeepTheDrawing)
     }
 }
 
+// A DXF drawing of more entities than an import takes, most of them of
+// kinds the reader does not read (hatches, dimensions, viewports, points)
+// or lines without an end, between lines that are imported: only what is
+// imported counts toward the budget, so the lines all arrive, as one
+// group, and nothing is said. One line more than the budget is beyond it
+// again, the unread kinds between them or not.
+TEST(ImportHostileFiles, DxfEntitiesNotImportedDoNotCountTowardTheBudget)
+{
+    Window w("import_dxf_unread");
+    ASSERT_NE(w.doc, nullptr);
+    const int budget = static_cast<int>(kMaxImportElements);
+    const char* const unread[] = {
+        "0\nHATCH\n8\n0\n2\nSOLID\n70\n1\n91\n0\n",
+        "0\nDIMENSION\n8\n0\n2\n*D1\n10\n0\n20\n0\n",
+        "0\nVIEWPORT\n8\n0\n10\n0\n20\n0\n40\n1\n41\n1\n",
+        "0\nPOINT\n8\n0\n10\n0\n20\n0\n",
+        "0\nLINE\n8\n0\n10\n5\n20\n5\n",  // without its end: makes nothing
+    };
+    auto drawing = [&](int lines) {
+        std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+        dxf.reserve(static_cast<std::size_t>(lines) * 100);
+        for (int i = 0; i < lines; ++i) {
+            const std::string x = std::to_string(i % 1000);
+            dxf += "0\nLINE\n8\n0\n10\n" + x + "\n20\n0\n11\n" + x + "\n21\n10\n";
+            dxf += unread[i % std::size(unread)];
+        }
+        return dxf + "0\nENDSEC\n0\nEOF\n";
+    };
+    const struct Row {
+        const char* what;
+        int lines;
+        const char* message;  // null: none
+    } rows[] = {
+        {"two thirds of the budget in lines, twice that in entities", budget / 3 * 2, nullptr},
+        {"the budget in lines", budget, nullptr},
+        {"one line beyond", budget + 1,
+         "This DXF drawing holds more than 200000 elements, more than an import takes: only the elements read "
+         "before that limit were imported."},
+    };
+    struct French {
+        ~French() { SetStringLanguage("fr"); }
+    } restore;
+    SetStringLanguage("en");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScopedMessageRecorder messages;
+        const int step = w.doc->m_undoStep;
+        w.Import(kImportDxf, Write(w.box.dir / "unread.dxf", drawing(row.lines)));
+        if (row.message) {
+            ASSERT_EQ(messages.Count(), 1u);
+            EXPECT_EQ(messages.Last().text.ToUtf8(), row.message);
+        } else {
+            EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+        }
+        ASSERT_EQ(w.Live(), 1u);
+        auto* group = dynamic_cast<EPicture*>(w.doc->m_elements.back());
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GetCount(), std::min(row.lines, budget));
+        EXPECT_EQ(w.doc->m_undoStep, step + 1);
+        w.doc->Undo(nullptr);
+        EXPECT_EQ(w.Live(), 0u);
+    }
+}
+
 // A LUN file, a text file and a list of points that hold nothing to draw
 // say that nothing was imported.
 TEST(ImportHostileFiles, LunTextAndPointFilesThatHoldNothingSaySo)
