@@ -26,6 +26,7 @@
 #include "document/doc.h"
 #include "path/path.h"
 #include "raster/bitmap.h"
+#include "raster/tests/drawn_back.h"
 #include "raster/tests/thinning_reference.h"
 #include "raster/vectorize/centre_lines.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
@@ -36,42 +37,8 @@ namespace {
 constexpr int kW = 4000, kH = 3000;
 constexpr int kUnitsPerPixel = 10;
 
-using Ring = std::vector<std::pair<double, double>>;
-
-// Fills rings (pixel units, y down) at pixel centres: even-odd, or nonzero.
-template <class Span>
-void FillRings(const std::vector<Ring>& rings, bool nonzero, int w, int h, Span span)
-{
-    double top = 1e300, bottom = -1e300;
-    for (const Ring& r : rings)
-        for (auto [x, y] : r) {
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    if (top > bottom) return;
-    const int y0 = std::max(0, static_cast<int>(std::floor(top))), y1 = std::min(h - 1, static_cast<int>(bottom));
-    std::vector<std::pair<double, int>> xs;
-    for (int y = y0; y <= y1; ++y) {
-        const double cy = y + 0.5;
-        xs.clear();
-        for (const Ring& r : rings)
-            for (std::size_t i = 0; i < r.size(); ++i) {
-                const auto [ax, ay] = r[i];
-                const auto [bx, by] = r[(i + 1) % r.size()];
-                if ((ay <= cy) == (by <= cy)) continue;
-                xs.emplace_back(ax + (cy - ay) * (bx - ax) / (by - ay), by > ay ? 1 : -1);
-            }
-        std::sort(xs.begin(), xs.end());
-        int winding = 0;
-        for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
-            winding = nonzero ? winding + xs[i].second : winding ^ 1;
-            if (winding == 0) continue;
-            const int a = std::max(0, static_cast<int>(std::ceil(xs[i].first - 0.5)));
-            const int b = std::min(w - 1, static_cast<int>(std::ceil(xs[i + 1].first - 0.5)) - 1);
-            if (a <= b) span(y, a, b);
-        }
-    }
-}
+using drawn_back::FillRings;
+using drawn_back::Ring;
 
 void Paint(std::vector<std::uint8_t>& ink, const std::vector<Ring>& rings, bool nonzero, std::uint8_t value)
 {
@@ -181,29 +148,14 @@ struct Traced {
 };
 
 // The paths of a document filled back into a picture the size of the
-// traced one (their x less shift): pixel centres, even-odd within one
-// outline, outlines painted in order, black-filled ones as ink.
+// traced one (their x less shift).
 std::vector<std::uint8_t> DrawnBack(const SDoc& doc, int shift)
 {
-    std::vector<std::uint8_t> drawn(static_cast<std::size_t>(kW) * kH, 0);
-    for (SElem* e : doc.m_elements) {
-        if (e->m_erased || !e->IsPath()) continue;
-        auto* path = static_cast<EPath*>(e);
-        std::vector<CPoint> flat;
-        std::vector<int> starts;
-        path->FlattenAll(flat, &starts, 1.0);
-        std::vector<Ring> rings;
-        starts.push_back(static_cast<int>(flat.size()));
-        for (std::size_t s = 0; s + 1 < starts.size(); ++s) {
-            Ring ring;
-            for (int i = starts[s]; i < starts[s + 1]; ++i)
-                ring.emplace_back(static_cast<double>(flat[i].x - shift) / kUnitsPerPixel,
-                                  static_cast<double>(kH * kUnitsPerPixel - flat[i].y) / kUnitsPerPixel);
-            rings.push_back(std::move(ring));
-        }
-        Paint(drawn, rings, false, (path->GetBrushColor() & 0xFFFFFF) == RGB(0, 0, 0) ? 1 : 0);
-    }
-    return drawn;
+    std::vector<EPath*> paths;
+    for (SElem* e : doc.m_elements)
+        if (!e->m_erased && e->IsPath()) paths.push_back(static_cast<EPath*>(e));
+    return drawn_back::DrawnBack(paths, {kW, kH, static_cast<double>(shift), static_cast<double>(kH) * kUnitsPerPixel,
+                                         static_cast<double>(kUnitsPerPixel)});
 }
 
 // The colour tracing tool run on `image` in a view of `doc`, placed on the
@@ -286,7 +238,8 @@ BENCHMARK(BM_Trace4000x3000Warm)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 // The whole-image click on the same picture (the default fitting of lines
 // and arcs, the outlines put beside the picture): the time of the pass and
-// the pixels that differ when its outlines are filled back.
+// the pixels that differ when its outlines are filled back, and when they
+// are filled back after the panel's refit.
 void BM_TraceClick4000x3000(benchmark::State& state)
 {
     static std::unique_ptr<EBitmap> image = PictureElement();
@@ -313,6 +266,11 @@ void BM_TraceClick4000x3000(benchmark::State& state)
             }
         const int shift = tool.m_placeOnImage ? 0 : kW * kUnitsPerPixel;
         r.differing = Differing(DrawnBack(doc, shift));
+        // The panel's refit of the click's outlines (all selected) with
+        // corner detection: lines and arcs again, from the raw contours.
+        tool.m_cornerDetection = 1;
+        tool.RefitSelectedPaths(&view);
+        state.counters["refit_differing_px"] = static_cast<double>(Differing(DrawnBack(doc, shift)));
     }
     Report(state, r);
 }
