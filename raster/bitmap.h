@@ -224,6 +224,13 @@ public:
     bool TraceRegionEdges(const std::uint8_t* cells, int w, int h, int x0, int y0);
     // The same over a picture of one colour value a pixel.
     bool TraceRegionEdges(const std::uint32_t* cells, int w, int h, int x0, int y0);
+    // The same over a picture of columns.size() x rows.size() pixels that a
+    // picture of one byte a pixel (stride w) stands for: its pixel (x, y) is
+    // cell (columns[x], rows[y]), as a picture is read in a copy of it
+    // enlarged by repeating its pixels.  The buffer holds whatever border
+    // was walked, even one too short to count.
+    bool TraceRegionEdges(const std::uint8_t* cells, int w, const std::vector<int>& columns,
+                          const std::vector<int>& rows, int x0, int y0);
     // The border of the 4-connected region of exactly one colour (or of
     // the colours within tolerance of reference) that runs down the right
     // edge of pixel (x0, y0), whose right-hand neighbour is outside the

@@ -232,6 +232,24 @@ bool EBitmap::TraceRegionEdges(const std::uint8_t* cells, int w, int h, int x0, 
     });
 }
 
+bool EBitmap::TraceRegionEdges(const std::uint8_t* cells, int w, const std::vector<int>& columns,
+                               const std::vector<int>& rows, int x0, int y0)
+{
+    const int across = static_cast<int>(columns.size()), down = static_cast<int>(rows.size());
+    if (x0 < 0 || y0 < 0 || x0 >= across || y0 >= down) {
+        m_contour.clear();
+        return false;
+    }
+    const auto cell = [&](int x, int y) {
+        const std::size_t row = static_cast<std::size_t>(rows[static_cast<std::size_t>(y)]);
+        return cells[row * w + columns[static_cast<std::size_t>(x)]];
+    };
+    const std::uint8_t value = cell(x0, y0);
+    return TraceEdges(m_contour, x0, y0, [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < across && y < down && cell(x, y) == value;
+    });
+}
+
 bool EBitmap::TraceRegionEdges(const std::uint32_t* cells, int w, int h, int x0, int y0)
 {
     if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h) return false;

@@ -85,7 +85,9 @@ public:
     // pass leaves out the region it meets first.  The new outlines come
     // selected, and nothing else.
     // Pictures of two colours (or 1 bit a pixel) are traced on a copy
-    // enlarged to at least 4 inches.  Pictures of more colours need a
+    // enlarged to at least 4 inches; their lines and arcs are fitted as the
+    // batch pass fits them, to the picture's own pixel edges (Bezier curves
+    // to the copy's contour).  Pictures of more colours need a
     // colour count chosen first: they are traced only when s_reduceColours
     // gives one.  False when no picture is under the point (the user was
     // told why); true when one was, traced or not.

@@ -115,6 +115,46 @@ EPath* PathOfTracedOutline(const SToolTakeColBmp& tool, EBitmap& copy, EBitmap& 
     return path;
 }
 
+// The pixel of a picture n pixels wide (or high) that pixel x of a copy m
+// pixels wide shows when the copy was enlarged by repeating pixels: the one
+// holding the copy pixel's centre.
+int RepeatedPixel(int x, int n, int m) { return std::min(n - 1, static_cast<int>((x + 0.5) * n / m)); }
+
+// For each pixel of the picture, the last pixel of the copy that repeats it
+// (the copy's first row and column hold the scan's frame, which takes a
+// pixel of the picture only when it repeats that pixel alone); empty when
+// some pixel has none.
+std::vector<int> LastRepeats(int n, int m)
+{
+    std::vector<int> last(static_cast<std::size_t>(n), -1);
+    for (int x = 0; x < m; ++x) last[static_cast<std::size_t>(RepeatedPixel(x, n, m))] = x;
+    if (std::find(last.begin(), last.end(), -1) != last.end()) last.clear();
+    return last;
+}
+
+// Whether a contour walked over a picture's pixels (in its half pixels)
+// spans, on every side, what the contour of a copy of it enlarged across
+// and down times spans (in the copy's half pixels), within a pixel of the
+// picture and one of the copy: the same region on both.
+bool SpansAlike(const std::vector<CPoint>& own, const std::vector<CPoint>& copy, double across, double down)
+{
+    if (own.empty() || copy.empty()) return false;
+    const auto box = [](const std::vector<CPoint>& c) {
+        CRect b(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+        for (CPoint p : c) {
+            b.left = std::min<int>(b.left, p.x);
+            b.right = std::max<int>(b.right, p.x);
+            b.top = std::min<int>(b.top, p.y);
+            b.bottom = std::max<int>(b.bottom, p.y);
+        }
+        return b;
+    };
+    const CRect a = box(own), b = box(copy);
+    const double slackX = 2 * across + 2, slackY = 2 * down + 2;
+    return std::abs(a.left * across - b.left) <= slackX && std::abs(a.right * across - b.right) <= slackX &&
+           std::abs(a.top * down - b.top) <= slackY && std::abs(a.bottom * down - b.bottom) <= slackY;
+}
+
 void Unite(CRect& all, const CRect& b, bool& any)
 {
     if (!any) {
@@ -416,6 +456,21 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
     CRect all(0, 0, 0, 0);
     bool any = false;
     const int resolution = Resolution(img);
+    // Lines and arcs are fitted as the batch pass fits them, to the
+    // picture's own pixel edges: a region found on an enlarged copy is
+    // traced again over the picture's pixels as the copy shows them.
+    const bool fitOwnEdges = biLevel && !m_bezier;
+    const double pictureUnitsPerPixel = UnitsPerPixel(*image, source.Width(), source.Height());
+    const bool enlarged = w != source.Width() || h != source.Height();
+    const double across = static_cast<double>(w) / source.Width(), down = static_cast<double>(h) / source.Height();
+    std::vector<int> ownColumns, ownRows;
+    if (fitOwnEdges && enlarged) {
+        ownColumns = LastRepeats(source.Width(), w);
+        ownRows = LastRepeats(source.Height(), h);
+    }
+    const std::uint8_t* scanCells = nullptr;  // the 1-bit scan's cells
+    int startColumn = 0, startRow = 0;        // the region's first pixel on the copy
+    EBitmap ownScratch;
     // The region holding pixel (1, 1), just inside the frame's corner, is
     // the picture's background when it reaches every side: no shape to cut.
     const COLORREF backgroundColour = img.GetPixelColor(std::min(1, w - 1), std::min(1, h - 1)) & 0xFFFFFF;
@@ -440,6 +495,16 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
             copy->m_contour.clear();
             return;
         }
+        ownScratch.m_contour.clear();
+        if (scanCells && !ownColumns.empty() && !ownRows.empty()) {
+            ownScratch.TraceRegionEdges(scanCells, w, ownColumns, ownRows,
+                                        RepeatedPixel(startColumn, source.Width(), w),
+                                        RepeatedPixel(startRow, source.Height(), h));
+            // The copy's frame can join regions that are apart on the
+            // picture, or take a whole row of it: then the copy's contour
+            // is fitted.
+            if (!SpansAlike(ownScratch.m_contour, copy->m_contour, across, down)) ownScratch.m_contour.clear();
+        }
         CRect b;
         EPath* path = PathOfTracedOutline(*this, *copy, *image, b);
         if (!path) return;
@@ -454,13 +519,23 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
             path->m_tracedPoints = path->m_points;
             path->m_matrix.SetIdentity();
             path->MarkColourPickOutline();
-            if (biLevel) {
+            if (fitOwnEdges) {
+                // Within half a pixel of the picture's staircase, not of the
+                // copy's finer one (which would let a corner be cut by half
+                // a pixel of the picture).  The raw contour kept for refits
+                // stays the copy's.
+                if (ownScratch.m_contour.size() >= 4) {
+                    // Placed over the image as the picture's own pixels.
+                    image->m_contour.swap(ownScratch.m_contour);
+                    std::unique_ptr<EPath> own(PathFromContour(*image, *image, 2));
+                    image->m_contour.swap(ownScratch.m_contour);
+                    if (own) path->m_points = std::move(own->m_points);
+                }
+                tracefit::FitTracedOutline(*path, pictureUnitsPerPixel);
+            } else if (biLevel) {
                 if (m_curve) path->RemoveSuperfluousPoints(6, m_cornerDetection != 0);
                 path->RemoveSuperfluousPoints(6, m_cornerDetection != 0);
-                if (m_bezier)
-                    path->ConvertToBeziers(0);
-                else
-                    path->MergeSegmentsAndFitArcs(resolution, false, true, 0);
+                path->ConvertToBeziers(0);
             } else {
                 const double inches = std::abs(ElemTop(b) - ElemBottom(b)) / 10000.0;
                 if (inches <= 0.4)
@@ -485,6 +560,7 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
         // scan has not met: traced, then marked done.
         COLORREF colours[256] = {};
         std::vector<std::uint8_t> cells = PaletteCells(img, kYellow, colours);
+        scanCells = cells.data();
         for (int row = 0; row < h && !m_cancel; ++row) {
             if (progress) progress->StepIt();
             const std::uint8_t* line = cells.data() + static_cast<std::size_t>(row) * w;
@@ -492,6 +568,8 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
                 if (line[column] == kDoneCell) continue;
                 const COLORREF colour = colours[line[column]];
                 if (Poll(progress.get())) break;
+                startColumn = column;
+                startRow = row;
                 if (copy->TraceRegionEdges(cells.data(), w, h, column, row)) outline(colour);
                 copy->m_contour.clear();
                 if (m_cancel) break;

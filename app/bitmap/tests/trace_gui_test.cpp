@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "app/bitmap/edition_panel.h"
 #include "app/bitmap/image_commands.h"
@@ -16,10 +19,13 @@
 #include "app/text/font_identification.h"
 #include "app/bitmap/magic_contour_panel.h"
 #include "app/bitmap/trace_commands.h"
+#include "app/bitmap/vectorization_commands.h"
+#include "app/bitmap/vectorization_panel.h"
 #include "app/testing/picture_window.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
 #include "raster/bitmap.h"
+#include "raster/tests/drawn_back.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "raster/widgets/insert_image_dialog.h"
 
@@ -380,5 +386,138 @@ TEST(TraceGui, ClickedRegionIsOutlinedAlongItsPixelEdges)
         EXPECT_EQ(ElemBottom(b), top - 2900);
         if (c.contourCut) delete ContourCutPanelWindow();
         else CloseEditionPanel();
+    }
+}
+
+namespace {
+
+// A 1-bit scan of w x h pixels: paper with, in ink, a square over columns
+// w/2 .. 5w/6 - 1 and rows h/8 .. 5h/8 - 1, a disc of radius h/4 round
+// (w/4, h/2) and a slanted triangle low on the right; a pixel is ink when
+// its centre lies in a shape.  One byte a pixel, 1 for ink.
+std::vector<std::uint8_t> ScanInk(int w, int h)
+{
+    std::vector<std::uint8_t> ink(static_cast<std::size_t>(w) * h, 0);
+    const double ax = 0.55 * w, ay = 0.72 * h, bx = 0.95 * w, by = 0.68 * h, cx = 0.70 * w, cy = 0.97 * h;
+    const auto side = [](double px, double py, double qx, double qy, double x, double y) {
+        return (qx - px) * (y - py) - (qy - py) * (x - px);
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            const bool square = x >= w / 2 && x < 5 * w / 6 && y >= h / 8 && y < 5 * h / 8;
+            const bool disc = std::hypot(px - w / 4.0, py - h / 2.0) <= h / 4.0;
+            const double s1 = side(ax, ay, bx, by, px, py), s2 = side(bx, by, cx, cy, px, py),
+                         s3 = side(cx, cy, ax, ay, px, py);
+            const bool triangle = (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
+            ink[static_cast<std::size_t>(y) * w + x] = square || disc || triangle;
+        }
+    return ink;
+}
+
+std::filesystem::path ScanPicture(const std::filesystem::path& dir, int w, int h, int dpi,
+                                  const std::vector<std::uint8_t>& ink)
+{
+    RasterImage img;
+    std::vector<RGBQUAD> palette{RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+    img.Create(w, h, 1, ColorOrder::BGR, VIEW_TOP_LEFT, &palette);
+    img.SetResolution(dpi, dpi);
+    img.Fill(RGB(255, 255, 255));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (ink[static_cast<std::size_t>(y) * w + x]) img.SetPixelColor(x, y, RGB(0, 0, 0));
+    const auto file = dir / "scan.png";
+    EXPECT_EQ(imaging::SaveImage(file, img, imaging::ImageFormat::Png), imaging::CodecError::None);
+    return file;
+}
+
+}  // namespace
+
+// Bitmap > Vectorisation with corner detection, then a click on a 1-bit
+// scan: its whole picture is traced into lines and arcs that keep to the
+// pixels' edges as closely as the batch pass's outlines do on the same
+// picture: the square's sides on its pixel edges, the disc's area that of
+// its pixels, and, filled back, no more pixels off the scan than the batch
+// pass leaves.  A scan smaller than 4 inches is traced enlarged, and keeps
+// to its own pixels all the same.
+TEST(TraceGui, WholePictureClickKeepsToThePixelEdges)
+{
+    struct Case {
+        const char* name;
+        int w, h, dpi;
+    };
+    for (const Case& c : {Case{"8 inches high, traced as it is", 2400, 1600, 200},
+                          Case{"1.6 inches high, traced enlarged", 240, 160, 100}}) {
+        SCOPED_TRACE(c.name);
+        EditingWindow w("trace_whole_picture");
+        ScopedMessageRecorder messages;
+        const std::vector<std::uint8_t> ink = ScanInk(c.w, c.h);
+        EBitmap* image = InsertPictureFromMenu(w, ScanPicture(w.box.dir, c.w, c.h, c.dpi, ink));
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->m_pImage->m_bitmap.BitsPerPixel(), 1);
+        const int unit = 10000 / c.dpi;  // document units a pixel
+        ASSERT_EQ(image->m_placement.Width(), c.w * unit);
+
+        w.Choose(cmd::kVectorizeCorners);
+        ASSERT_NE(g_pVectorizationPanel, nullptr);
+        ASSERT_EQ(GetCurrentToolId(), kToolColBmp);
+        ASSERT_EQ(TakeColBmpTool().m_bezier, 0);
+        w.frame->activateWindow();
+        w.view->setFocus();
+        w.Click(w.Dev(image->m_placement.CenterPoint()));
+        EXPECT_EQ(GetCurrentToolId(), kToolSel);
+        const std::vector<EPath*> clicked = w.LivePaths();
+        // The paper reaching every side is left out: the three shapes, in
+        // the order the scan meets their top rows.
+        ASSERT_EQ(clicked.size(), 3u);
+        for (EPath* p : clicked) {
+            EXPECT_TRUE(p->m_closed);
+            EXPECT_EQ(p->GetBrushColor(), RGB(0, 0, 0));
+            EXPECT_EQ(std::count(p->m_kinds.begin(), p->m_kinds.end(), kNodeBezier), 0);
+        }
+        // Beside the picture unless the profile puts them on it.
+        const int shift = TakeColBmpTool().m_placeOnImage ? 0 : image->m_placement.Width();
+        const int left = image->m_placement.left + shift, top = image->m_placement.bottom;
+        const CRect square = EditingWindow::Box(clicked[0]);
+        EXPECT_EQ(square.left, left + c.w / 2 * unit);
+        EXPECT_EQ(square.right, left + 5 * c.w / 6 * unit);
+        EXPECT_EQ(ElemTop(square), top - c.h / 8 * unit);
+        EXPECT_EQ(ElemBottom(square), top - 5 * c.h / 8 * unit);
+        // The disc's pixels (those left of the square's columns) against
+        // the area inside its outline, which keeps within half a pixel of
+        // the pixels' border all round.
+        double discPixels = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w / 2; ++x) discPixels += ink[static_cast<std::size_t>(y) * c.w + x];
+        double area = 0, perimeter = 0;
+        clicked[1]->MeasureArea(area, perimeter);
+        EXPECT_NEAR(std::abs(area) / (static_cast<double>(unit) * unit), discPixels, 0.5 * M_PI * c.h / 2);
+
+        const drawn_back::Grid grid{c.w, c.h, static_cast<double>(left), static_cast<double>(top),
+                                    static_cast<double>(unit)};
+        const std::int64_t clickOff = drawn_back::Differing(drawn_back::DrawnBack(clicked, grid), ink);
+        std::vector<std::vector<int>> clickedKinds;
+        for (EPath* p : clicked) clickedKinds.push_back(p->m_kinds);
+
+        // The batch pass over the same picture, its outlines on it.
+        w.frame->activateWindow();
+        w.view->setFocus();
+        w.Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(w.LivePaths().empty());
+        const int savedPlacement = TakeColBmpTool().m_placeOnImage;
+        TakeColBmpTool().m_placeOnImage = 1;
+        TakeColBmpTool().VectorizeBitmap(false, &w.view->View(), image);
+        TakeColBmpTool().m_placeOnImage = savedPlacement;
+        const std::vector<EPath*> batch = w.LivePaths();
+        ASSERT_EQ(batch.size(), 3u);
+        const drawn_back::Grid onPicture{c.w, c.h, static_cast<double>(image->m_placement.left),
+                                         static_cast<double>(top), static_cast<double>(unit)};
+        const std::int64_t batchOff = drawn_back::Differing(drawn_back::DrawnBack(batch, onPicture), ink);
+        EXPECT_GT(batchOff, 0);
+        EXPECT_LE(clickOff, batchOff + batchOff / 20) << "batch pass: " << batchOff;
+        // Fitted alike: the same lines and arcs in the same order.
+        for (std::size_t i = 0; i < batch.size(); ++i) EXPECT_EQ(clickedKinds[i], batch[i]->m_kinds) << i;
+        EXPECT_EQ(messages.Count(), 0u);
+        delete g_pVectorizationPanel;
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -329,6 +330,51 @@ TEST(MagicContour, EscapeStopsTheBlackTrace)
         EXPECT_EQ(img.GetPixelColor(1, 1) & 0xFFFFFF, 0xFFFFFFu);
         EXPECT_EQ(img.GetPixelColor(2, 1) & 0xFFFFFF, 0xFFFFFFu);
         EXPECT_EQ(img.GetPixelColor(3, 1) & 0xFFFFFF, 0u);
+    }
+}
+
+// A region read through a copy enlarged by repeating pixels (each copy pixel
+// shows the picture's pixel holding its centre; the copy's first row and
+// column overwritten, as a scan's frame is), each picture pixel taken from
+// the last copy pixel that repeats it: the border walked is the one walked
+// on the picture itself, slanting steps by their middles, at any factor.
+// A start outside the picture gives nothing.
+TEST(MagicContour, RegionReadThroughAnEnlargedCopyIsWalkedOnThePicturePixels)
+{
+    const std::vector<std::string> rows = {
+        "............",
+        ".####.......",
+        ".#####......",
+        ".######.....",
+        ".#######....",
+        "..#######...",
+        "...#######..",
+        "....####....",
+        "............",
+    };
+    const int w = static_cast<int>(rows[0].size()), h = static_cast<int>(rows.size());
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) cells[static_cast<std::size_t>(y) * w + x] = rows[y][x] == '#' ? 1 : 0;
+    EBitmap plain;
+    ASSERT_TRUE(plain.TraceRegionEdges(cells.data(), w, h, 1, 1));
+    for (double factor : {1.3, 2.0, 2.5, 4.0}) {
+        SCOPED_TRACE(factor);
+        const int W = static_cast<int>(factor * w), H = static_cast<int>(factor * h);
+        const auto shown = [](int x, int n, int m) { return std::min(n - 1, static_cast<int>((x + 0.5) * n / m)); };
+        std::vector<std::uint8_t> copy(static_cast<std::size_t>(W) * H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                copy[static_cast<std::size_t>(y) * W + x] =
+                    x == 0 || y == 0 ? 2 : cells[static_cast<std::size_t>(shown(y, h, H)) * w + shown(x, w, W)];
+        std::vector<int> columns(static_cast<std::size_t>(w)), lines(static_cast<std::size_t>(h));
+        for (int x = 0; x < W; ++x) columns[static_cast<std::size_t>(shown(x, w, W))] = x;
+        for (int y = 0; y < H; ++y) lines[static_cast<std::size_t>(shown(y, h, H))] = y;
+        EBitmap through;
+        EXPECT_TRUE(through.TraceRegionEdges(copy.data(), W, columns, lines, 1, 1));
+        EXPECT_EQ(through.m_contour, plain.m_contour);
+        EXPECT_FALSE(through.TraceRegionEdges(copy.data(), W, columns, lines, w, 1));
+        EXPECT_TRUE(through.m_contour.empty());
     }
 }
 

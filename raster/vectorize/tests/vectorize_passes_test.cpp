@@ -487,4 +487,41 @@ TEST(VectorizePasses, RegionsMeetingAtACornerAreBothKept)
     }
 }
 
+// A shape against the picture's upper left corner, the picture traced
+// enlarged a little (its first row and column then lie wholly under the
+// scan's frame) or four times (partly): the shape is outlined either way,
+// within a pixel of its own edges, its square corner kept; the paper, no
+// background since the shape holds the corner, is outlined over the whole
+// picture, the frame it joins included.
+TEST(VectorizePasses, WholeImageClickOutlinesAShapeAgainstTheCorner)
+{
+    for (int dpi : {12, 100}) {
+        SCOPED_TRACE(dpi);
+        PassScene s;
+        EBitmap* image = s.AddImage(1);
+        image->m_pImage->m_bitmap.SetResolution(dpi, dpi);
+        PassScene::Paint(image, 0, 19, 0, 14, kBlack);
+        const auto black = RunPass(s, image, Pass::Click);
+        ASSERT_EQ(black.size(), 1u);
+        const CRect box = Box(black[0]);
+        EXPECT_NEAR(box.left, DocX(0) + 4000, 100);
+        EXPECT_NEAR(box.right, DocX(20) + 4000, 100);
+        EXPECT_NEAR(ElemTop(box), DocY(0), 100);
+        EXPECT_NEAR(ElemBottom(box), DocY(15), 100);
+        // The lower right corner square: the outline passes through it.
+        bool corner = false;
+        for (CPoint p : black[0]->m_points) corner = corner || (p.x == DocX(20) + 4000 && p.y == DocY(15));
+        EXPECT_TRUE(corner);
+        std::vector<EPath*> paper;
+        for (EPath* p : s.Paths())
+            if (p->GetBrushColor() == kWhite) paper.push_back(p);
+        ASSERT_EQ(paper.size(), 1u);
+        const CRect all = Box(paper[0]);
+        EXPECT_NEAR(all.left, DocX(0) + 4000, 100);
+        EXPECT_NEAR(all.right, DocX(40) + 4000, 100);
+        EXPECT_NEAR(ElemTop(all), DocY(0), 100);
+        EXPECT_NEAR(ElemBottom(all), DocY(40), 100);
+    }
+}
+
 }  // namespace vectorize_passes_test
