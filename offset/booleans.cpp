@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <numeric>
 #include <unordered_map>
@@ -405,12 +406,162 @@ void SplitAtPinches(LoopRecord&& rec, std::vector<LoopRecord>& out) {
   }
 }
 
+// A vertex at a whole unit once its nudge is undone, false for any other.
+bool WholeAt(const CSuperAray& p, long long& x, long long& y) {
+  const double rx = std::nearbyint(p.x), ry = std::nearbyint(p.y);
+  if (!(std::fabs(p.x - rx) <= kMaxShift && std::fabs(p.y - ry) <= kMaxShift && std::fabs(rx) < 2147483647.0 &&
+        std::fabs(ry) < 2147483647.0))
+    return false;
+  x = static_cast<long long>(rx);
+  y = static_cast<long long>(ry);
+  return true;
+}
+
+// A hash of the line through two whole points, from its slope and where it
+// crosses the y axis (ratios of whole numbers, rounded alike for every pair
+// of points of one line); never 0.
+std::uint32_t LineKey(long long x0, long long y0, long long x1, long long y1) {
+  const long long dx = x1 - x0, dy = y1 - y0;
+  double slope, at;
+  if (dx == 0) {
+    slope = HUGE_VAL;
+    at = static_cast<double>(x0);
+  } else {
+    slope = static_cast<double>(dy) / static_cast<double>(dx);
+    at = static_cast<double>(y0 * dx - x0 * dy) / static_cast<double>(dx);
+  }
+  slope += 0.0;  // no negative zero
+  at += 0.0;
+  std::uint64_t u, w;
+  std::memcpy(&u, &slope, sizeof u);
+  std::memcpy(&w, &at, sizeof w);
+  const std::uint64_t h = (u ^ (w * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+  return static_cast<std::uint32_t>(h >> 32) | 1u;
+}
+
+// Calls edge(x0, y0, x1, y1) for each edge of the closed vertex list that
+// runs between whole units.
+template <typename Edge>
+void ForEachWholeEdge(const std::vector<CSuperAray>& v, Edge&& edge) {
+  long long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool had = false;
+  for (const CSuperAray& p : v) {
+    const bool has = WholeAt(p, x1, y1);
+    if (had && has && (x0 != x1 || y0 != y1)) edge(x0, y0, x1, y1);
+    had = has;
+    x0 = x1;
+    y0 = y1;
+  }
+}
+
+// The lines that the edges of a walk's loops lie on, taken while the loops
+// are built (their vertices at hand): only lines that carry two edges are
+// looked at closely afterwards, and most welds have none.
+class LineCensus {
+ public:
+  void Reset(std::size_t edges) {
+    std::size_t size = 16;
+    while (size < 2 * edges) size *= 2;
+    table_.assign(size, 0);
+    used_ = 0;
+    shared_.clear();
+  }
+  // The loop's perimeter, its edges counted on the way.
+  double PerimeterCounting(const std::vector<CSuperAray>& v) {
+    double perimeter = 0;
+    for (std::size_t k = 0; k + 1 < v.size(); ++k) perimeter += std::hypot(v[k + 1].x - v[k].x, v[k + 1].y - v[k].y);
+    ForEachWholeEdge(v, [&](long long x0, long long y0, long long x1, long long y1) { Add(LineKey(x0, y0, x1, y1)); });
+    return perimeter;
+  }
+  bool AnyShared() const { return !shared_.empty(); }
+  bool Shared(std::uint32_t key) const { return std::binary_search(shared_.begin(), shared_.end(), key); }
+  void Close() {
+    std::sort(shared_.begin(), shared_.end());
+    shared_.erase(std::unique(shared_.begin(), shared_.end()), shared_.end());
+  }
+
+ private:
+  void Add(std::uint32_t key) {
+    if (table_.empty()) return;
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t slot = key & mask;; slot = (slot + 1) & mask) {
+      if (table_[slot] == 0) {
+        if (++used_ * 2 > table_.size()) Grow();
+        table_[slot] = key;
+        return;
+      }
+      if (table_[slot] == key) {
+        shared_.push_back(key);
+        return;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<std::uint32_t> old;
+    old.swap(table_);
+    table_.assign(old.size() * 2, 0);
+    used_ = 0;
+    for (std::uint32_t key : old)
+      if (key) Add(key);
+  }
+
+  std::vector<std::uint32_t> table_;
+  std::vector<std::uint32_t> shared_;  // keys met twice
+  std::size_t used_ = 0;
+};
+
+// How many edges of the loops, once the nudges are undone, run along a
+// stretch of another edge (or one of their own loop) the opposite way: the
+// gaps of no width between shapes that were parted where they butt against
+// each other, or spikes of no width. Only edges between whole units count,
+// and of those only edges on lines that the census found twice.
+std::size_t OppositeRuns(const std::vector<LoopRecord>& loops, const LineCensus& census) {
+  if (!census.AnyShared()) return 0;
+  struct Run {
+    long long dx, dy, offset;  // the line: its reduced direction, dx > 0 or dx == 0 < dy
+    long long from, to;        // the stretch along it (projections on the direction)
+    bool forward;
+  };
+  std::vector<Run> runs;
+  for (const LoopRecord& loop : loops)
+    ForEachWholeEdge(loop.v, [&](long long x0, long long y0, long long x1, long long y1) {
+      if (!census.Shared(LineKey(x0, y0, x1, y1))) return;
+      long long dx = x1 - x0, dy = y1 - y0;
+      const long long g = std::gcd(std::llabs(dx), std::llabs(dy));
+      dx /= g;
+      dy /= g;
+      const bool forward = dx > 0 || (dx == 0 && dy > 0);
+      if (!forward) {
+        dx = -dx;
+        dy = -dy;
+      }
+      const long long a = x0 * dx + y0 * dy, b = x1 * dx + y1 * dy;
+      runs.push_back({dx, dy, dx * y0 - dy * x0, std::min(a, b), std::max(a, b), forward});
+    });
+  std::sort(runs.begin(), runs.end(), [](const Run& p, const Run& q) {
+    if (p.dx != q.dx) return p.dx < q.dx;
+    if (p.dy != q.dy) return p.dy < q.dy;
+    if (p.offset != q.offset) return p.offset < q.offset;
+    return p.from < q.from;
+  });
+  std::size_t found = 0;
+  long long reach[2] = {0, 0};  // the farthest end of the runs met so far on the line, each way
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const Run& r = runs[k];
+    if (k == 0 || r.dx != runs[k - 1].dx || r.dy != runs[k - 1].dy || r.offset != runs[k - 1].offset)
+      reach[0] = reach[1] = LLONG_MIN;
+    if (reach[r.forward ? 0 : 1] > r.from) ++found;
+    reach[r.forward ? 1 : 0] = std::max(reach[r.forward ? 1 : 0], r.to);
+  }
+  return found;
+}
+
 // The region of a set of closed outlines under a fill rule, walked with the
 // plain nudges (firstAttempt 0) or the grown ones (kGrownAttempt); loops
 // that pass a point twice are split there when splitPinches is set, and
-// always after grown nudges.
+// always after grown nudges. The census, if any, takes the loops' lines.
 RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nested, bool reverseLoops,
-                    int firstAttempt = 0, bool splitPinches = false) {
+                    int firstAttempt = 0, bool splitPinches = false, LineCensus* census = nullptr) {
   splitPinches = splitPinches || Grown(firstAttempt);
   RegionRun run;
   CutResult cut;
@@ -446,6 +597,7 @@ RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nest
       for (const LoopPiece& p : loop) ++pieces[g.sourceContour[p.contour]];
   }
 
+  if (census) census->Reset(g.nodes.size());
   std::unordered_map<long long, int> fresh;
   int counter = 900000000;
   int plainIds = 700000000;
@@ -520,69 +672,16 @@ RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nest
     rec.area = SignedArea(rec.v);
     // A sliver thinner than a unit on average (two outlines that run along
     // each other, nudged apart) is no shape to cut.
-    if (std::fabs(rec.area) < 0.5 * Perimeter(rec.v)) continue;
+    if (std::fabs(rec.area) < 0.5 * (census ? census->PerimeterCounting(rec.v) : Perimeter(rec.v))) continue;
     if (splitPinches)
       SplitAtPinches(std::move(rec), run.loops);
     else
       run.loops.push_back(std::move(rec));
   }
+  if (census) census->Close();
   return run;
 }
 
-// How many edges of the loops, once the nudges are undone, run along a
-// stretch of another edge (or one of their own loop) the opposite way: the
-// gaps of no width between shapes that were parted where they butt against
-// each other, or spikes of no width. Only edges between whole units count.
-std::size_t OppositeRuns(const std::vector<LoopRecord>& loops) {
-  struct Run {
-    long long dx, dy, offset;  // the line: its reduced direction, dx > 0 or dx == 0 < dy
-    long long from, to;        // the stretch along it (projections on the direction)
-    bool forward;
-  };
-  std::vector<Run> runs;
-  auto whole = [](double c, long long& out) {
-    const double r = Settled(c);
-    if (r != std::round(r) || std::fabs(r) > 1e15) return false;
-    out = static_cast<long long>(r);
-    return true;
-  };
-  for (const LoopRecord& loop : loops) {
-    for (std::size_t k = 0; k + 1 < loop.v.size(); ++k) {
-      long long x0, y0, x1, y1;
-      if (!whole(loop.v[k].x, x0) || !whole(loop.v[k].y, y0) || !whole(loop.v[k + 1].x, x1) ||
-          !whole(loop.v[k + 1].y, y1))
-        continue;
-      long long dx = x1 - x0, dy = y1 - y0;
-      if (dx == 0 && dy == 0) continue;
-      const long long g = std::gcd(std::llabs(dx), std::llabs(dy));
-      dx /= g;
-      dy /= g;
-      const bool forward = dx > 0 || (dx == 0 && dy > 0);
-      if (!forward) {
-        dx = -dx;
-        dy = -dy;
-      }
-      const long long a = x0 * dx + y0 * dy, b = x1 * dx + y1 * dy;
-      runs.push_back({dx, dy, dx * y0 - dy * x0, std::min(a, b), std::max(a, b), forward});
-    }
-  }
-  std::sort(runs.begin(), runs.end(), [](const Run& p, const Run& q) {
-    if (p.dx != q.dx) return p.dx < q.dx;
-    if (p.dy != q.dy) return p.dy < q.dy;
-    if (p.offset != q.offset) return p.offset < q.offset;
-    return p.from < q.from;
-  });
-  std::size_t found = 0;
-  long long reach[2] = {0, 0};  // the farthest end of the runs met so far on the line, each way
-  for (std::size_t k = 0; k < runs.size(); ++k) {
-    const Run& r = runs[k];
-    if (k == 0 || r.dx != runs[k - 1].dx || r.dy != runs[k - 1].dy || r.offset != runs[k - 1].offset)
-      reach[0] = reach[1] = LLONG_MIN;
-    if (reach[r.forward ? 0 : 1] > r.from) ++found;
-    reach[r.forward ? 1 : 0] = std::max(reach[r.forward ? 1 : 0], r.to);
-  }
-  return found;
-}
 
 // Records of the source curves that the vertices name.
 void GatherRecords(const std::vector<CSuperAray>& v, const std::unordered_map<long long, const DoubleChemin::SInfoStruct*>& all,
@@ -764,21 +863,22 @@ EPath* Boolean(EPath& A, EPath& B, Op op) {
   const bool reverse = SignedArea(la.vertices) < 0;
   OutlineLists lists({RefOf(la), RefOf(lb)}, {0, 1}, perturb);
   const OutlineSource source = lists.Source();
-  RegionRun run = RunRegion(source, rule, false, reverse);
+  LineCensus census;
+  RegionRun run = RunRegion(source, rule, false, reverse, 0, false, &census);
   // A region that could not be walked whole is no result: nothing changes.
   if (!run.usable) return nullptr;
   if (!run.crossed && op == Op::kUnion) {
     if (EPath* held = containment()) return held;
     // Apart, or parted where they butt against each other: grown over each
     // other, they are one outline when they shared more than a corner.
-    RegionRun grown = RunRegion(source, rule, false, reverse, kGrownAttempt);
+    RegionRun grown = RunRegion(source, rule, false, reverse, kGrownAttempt, true, &census);
     int outer = 0;
     for (const LoopRecord& loop : grown.loops) outer += (loop.area < 0) == reverse ? 1 : 0;
-    if (!grown.usable || !grown.crossed || outer != 1 || OppositeRuns(grown.loops) != 0) return nullptr;
+    if (!grown.usable || !grown.crossed || outer != 1 || OppositeRuns(grown.loops, census) != 0) return nullptr;
     run = std::move(grown);
-  } else if (const std::size_t opposite = run.crossed ? OppositeRuns(run.loops) : 0) {
-    RegionRun grown = RunRegion(source, rule, false, reverse, kGrownAttempt);
-    if (grown.usable && grown.crossed && OppositeRuns(grown.loops) < opposite) run = std::move(grown);
+  } else if (const std::size_t opposite = run.crossed ? OppositeRuns(run.loops, census) : 0) {
+    RegionRun grown = RunRegion(source, rule, false, reverse, kGrownAttempt, true, &census);
+    if (grown.usable && grown.crossed && OppositeRuns(grown.loops, census) < opposite) run = std::move(grown);
   }
   if (!run.crossed) return containment();
   // A neighbour that only touches A takes nothing away (the nudges let it
@@ -1056,12 +1156,13 @@ int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inne
   const FillRule covered = [](const Winding& w) { return w[0] >= 1; };
   // Each loop is an outline of its own: one that meets itself at a point
   // (outlines that share a corner) is two.
-  RegionRun run = RunRegion(source, covered, true, false, 0, true);
+  LineCensus census;
+  RegionRun run = RunRegion(source, covered, true, false, 0, true, &census);
   // Outlines parted where they butt against each other: walked again, grown
   // over each other there.
-  if (const std::size_t opposite = run.usable ? OppositeRuns(run.loops) : 0) {
-    RegionRun grown = RunRegion(source, covered, true, false, kGrownAttempt);
-    if (grown.usable && OppositeRuns(grown.loops) < opposite) run = std::move(grown);
+  if (const std::size_t opposite = run.usable ? OppositeRuns(run.loops, census) : 0) {
+    RegionRun grown = RunRegion(source, covered, true, false, kGrownAttempt, true, &census);
+    if (grown.usable && OppositeRuns(grown.loops, census) < opposite) run = std::move(grown);
   }
   outlines.Release();
   // A region that could not be walked whole would lose outlines: the weld
