@@ -2,6 +2,8 @@
 // contour pass, on a document without windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "document/doc.h"
 #include "offset/booleans.h"
 #include "offset/contour_doc.h"
@@ -231,6 +233,55 @@ TEST(KeyedGroups, KeysAndWelds) {
   SDoc doc2;
   WeldOverlappingGroups(doc2, nullptr, holesOnly, false);
   EXPECT_EQ(Live(doc2).size(), 1u);
+}
+
+// Keyed groups whose outlines butt against each other (the contour of a
+// sign's panels, letters built of blocks) weld into one outline per group,
+// the shared edges gone; outlines of a group that share only a corner stay
+// two.
+TEST(KeyedGroups, OutlinesThatShareAnEdgeWeldIntoOne) {
+  struct Group {
+    Poly first, second;
+    std::vector<CRect> results;  // the bounds of the group's welded outlines (left, bottom, right, top)
+  };
+  const std::vector<Group> groups = {
+      {Rect(0, 0, 1000, 1000), Rect(1000, 0, 1000, 1000), {CRect(0, 0, 2000, 1000)}},
+      {Rect(5000, 0, 2000, 1000), Rect(5000, 1000, 2000, 1000), {CRect(5000, 0, 7000, 2000)}},
+      {Rect(11000, 500, 1000, 1000), Rect(10000, 0, 1000, 1000), {CRect(10000, 0, 12000, 1500)}},
+      {Rect(15000, 0, 1000, 1000), Rect(16000, 1000, 1000, 1000), {CRect(15000, 0, 16000, 1000), CRect(16000, 1000, 17000, 2000)}},
+  };
+  EPathArray outlines;
+  int key = 1;
+  for (const Group& g : groups) {
+    for (const Poly& p : {g.first, g.second}) {
+      auto e = PolygonPath(p);
+      e->SetDirection(1);
+      e->m_classIndices[1] = key;
+      outlines.push_back(std::move(e));
+    }
+    ++key;
+  }
+  SDoc doc;
+  WeldOverlappingGroups(doc, nullptr, outlines, false);
+  std::vector<CRect> got;
+  for (SElem* e : Live(doc)) {
+    CRect r;
+    e->GetBounds(&r, 0);
+    r.NormalizeRect();
+    got.push_back(r);
+    ASSERT_TRUE(e->IsPath());
+    EXPECT_TRUE(static_cast<EPath*>(e)->m_closed);
+  }
+  std::vector<CRect> want;
+  for (const Group& g : groups)
+    for (CRect r : g.results) {
+      r.NormalizeRect();
+      want.push_back(r);
+    }
+  auto order = [](const CRect& a, const CRect& b) { return a.left != b.left ? a.left < b.left : a.top < b.top; };
+  std::sort(got.begin(), got.end(), order);
+  std::sort(want.begin(), want.end(), order);
+  EXPECT_EQ(got, want);
 }
 
 TEST(ContourPass, PreviewAndFinal) {
