@@ -785,9 +785,9 @@ EPath* Boolean(EPath& A, EPath& B, Op op) {
   const double baseStep = op == Op::kIntersection ? 0.001 : 0.0001;
   const std::size_t coords = 2 * (a0.size() + b0.size()) + 2;
   // The grown attempts' moves: the union grows both operands, the
-  // intersection shrinks both, the difference shrinks A and grows B (edges
-  // that run the opposite way of the part kept overlap, those that bound it
-  // from the same side part).
+  // intersection shrinks both, the difference shrinks A and grows B, so
+  // that where the operands' edges run along each other the result keeps
+  // nothing of no width.
   std::vector<std::pair<double, double>> growA, growB;
   auto grow = [&](const std::vector<CSuperAray>& from, bool grows, std::vector<std::pair<double, double>>& out) {
     const double turn = SignedArea(from) < 0 ? -1.0 : 1.0;  // right of a clockwise outline is its inside
