@@ -1530,6 +1530,20 @@ int InsertCrossings(DoubleChemin& first, DoubleChemin& second, const CRect& wind
   return 1;
 }
 
+namespace {
+
+// Whether the point lies inside the closed vertex list (even-odd).
+bool EvenOddInside(const std::vector<CSuperAray>& v, double x, double y) {
+  bool inside = false;
+  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+    if ((v[i].y > y) != (v[j].y > y) && x < (v[j].x - v[i].x) * (y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
+      inside = !inside;
+  }
+  return inside;
+}
+
+}  // namespace
+
 EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
   // Every contour of both paths, ids running on from one to the next.
   std::vector<std::unique_ptr<DoubleChemin>> loaded;
@@ -1566,9 +1580,31 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
     original.push_back(d->vertices);
     total += d->vertices.size();
   }
+  // The grown attempts' moves, as for two outlines: the union grows both
+  // operands, the intersection shrinks both, the difference shrinks A and
+  // grows B. An operand grows where its contours move out of the area they
+  // enclose, and its holes (contours inside an odd number of its others)
+  // into it.
+  std::vector<std::vector<std::pair<double, double>>> growth;
+  auto grow = [&] {
+    growth.resize(outlines.size());
+    for (std::size_t c = 0; c < outlines.size(); ++c) {
+      const std::vector<CSuperAray>& v = original[c];
+      int depth = 0;
+      for (std::size_t k = 0; k < outlines.size(); ++k)
+        if (k != c && operands[k] == operands[c] && EvenOddInside(original[k], v[0].x, v[0].y)) ++depth;
+      const bool grows = operands[c] == 0 ? operation == 1 : operation != 2;
+      const double turn = SignedArea(v) < 0 ? -1.0 : 1.0;
+      const double amount = kGrowth * turn * (depth % 2 == 0 ? 1.0 : -1.0) * (grows ? 1.0 : -1.0);
+      GrowthOfOutline(static_cast<int>(v.size()), [&](int k) { return std::make_pair(v[k].x, v[k].y); }, amount,
+                      growth[c]);
+    }
+  };
   auto perturb = [&](int attempt) {
-    const double step = NudgeStep(std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2)), attempt);
+    const double step =
+        RunningStep(std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2)), 2 * total, attempt);
     const double shareOfY = NudgeShareOfY(attempt);
+    const bool grown = Grown(attempt) && growth.size() == outlines.size();
     double e = 0.001;
     for (std::size_t c = 0; c < outlines.size(); ++c) {
       auto& v = outlines[c]->vertices;
@@ -1577,6 +1613,10 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
         e += step;
         v[i].y = original[c][i].y + e * shareOfY;
         e += step;
+        if (grown) {
+          v[i].x += growth[c][i].first;
+          v[i].y += growth[c][i].second;
+        }
       }
       CloseExactly(*outlines[c]);
     }
@@ -1590,7 +1630,16 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
   std::vector<OutlineRef> refs;
   for (DoubleChemin* d : outlines) refs.push_back(RefOf(*d));
   OutlineLists lists(refs, operands, perturb);
-  RegionRun run = RunRegion(lists.Source(), rule, true, false);
+  const OutlineSource source = lists.Source();
+  LineCensus census;
+  RegionRun run = RunRegion(source, rule, true, false, 0, false, &census);
+  // Contours parted where they butt against each other: walked again, grown
+  // over each other there (or shrunk apart).
+  if (const std::size_t opposite = run.usable ? OppositeRuns(run.loops, census) : 0) {
+    grow();
+    RegionRun grown = RunRegion(source, rule, true, false, kGrownAttempt, true, &census);
+    if (grown.usable && OppositeRuns(grown.loops, census) < opposite) run = std::move(grown);
+  }
   if (!run.usable || run.loops.empty()) return nullptr;
   const int storeMode = operation == 1 ? 1 : 0;
   const auto records = RecordIndex(outlines);

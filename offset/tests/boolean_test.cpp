@@ -624,3 +624,79 @@ TEST(WeldOfSharedEdges, BooleansOfTwoShapesThatShareAnEdge) {
 }
 
 }  // namespace boolean_test
+
+namespace boolean_test {
+
+namespace {
+
+// One path of the contours given, each closed.
+std::unique_ptr<EPath> ContoursPath(const std::vector<Poly>& contours) {
+  auto p = std::make_unique<EPath>();
+  for (const Poly& c : contours) {
+    for (std::size_t k = 0; k <= c.size(); ++k) {
+      p->m_kinds.push_back(k == 0 ? kNodeMove : kNodeLine);
+      p->m_points.push_back(c[k % c.size()]);
+    }
+  }
+  p->m_closed = 1;
+  p->m_contourCount = static_cast<int>(contours.size());
+  p->RecalcBounds(1);
+  return p;
+}
+
+}  // namespace
+
+// Paths of several contours (a frame round its opening) combined with a
+// shape that butts against them: against the frame's outside the union is
+// the frame grown by the shape, still round its opening; filling the opening
+// exactly it is one solid outline. The two have nothing in common, and
+// taking the shape away leaves the frame. Each in four quarter turns, and
+// the union and intersection with the operands swapped too.
+TEST(WeldOfSharedEdges, PathsOfSeveralContoursCombinedWithAShapeThatSharesAnEdge) {
+  struct Case {
+    const char* name;
+    Poly shape;
+    int contours;  // of the union
+  };
+  const Poly outside = Rect(0, 0, 3000, 3000), opening = Rect(1000, 1000, 1000, 1000);
+  const Case cases[] = {
+      {"a panel against the frame's side", Rect(3000, 0, 1000, 3000), 2},
+      {"a panel against part of the frame's side", Rect(3000, 1000, 1000, 3000), 2},
+      {"a square filling the opening", opening, 1},
+  };
+  for (const Case& c : cases) {
+    for (int quarters = 0; quarters < 4; ++quarters) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(quarters) + " quarter turns");
+      const Poly out = QuarterTurned(outside, quarters), hole = QuarterTurned(opening, quarters),
+                 shape = QuarterTurned(c.shape, quarters);
+      auto frame = ContoursPath({out, Poly(hole.rbegin(), hole.rend())});
+      auto panel = ContoursPath({shape});
+      ClipperLib::Clipper clip;
+      clip.AddPaths({ToClipper(out), ToClipper(hole)}, ClipperLib::ptSubject, true);
+      clip.AddPath(ToClipper(shape), ClipperLib::ptClip, true);
+      ClipperLib::Paths theirs;
+      clip.Execute(ClipperLib::ctUnion, theirs, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+      const double frameArea = std::fabs(Area({ToClipper(out)})) - std::fabs(Area({ToClipper(hole)}));
+      for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "the shape first" : "the frame first");
+        EPath& a = swapped ? *panel : *frame;
+        EPath& b = swapped ? *frame : *panel;
+        std::unique_ptr<EPath> u(CombineEvenOdd(a, b, 1));
+        ASSERT_TRUE(u);
+        EXPECT_EQ(u->m_contourCount, c.contours);
+        EXPECT_EQ(BackTracks(u->m_points), 0);
+        EXPECT_LT(XorArea(ToClipper(*u), theirs), 1.0);
+        std::unique_ptr<EPath> i(CombineEvenOdd(a, b, 2));
+        if (i) {
+          EXPECT_LT(std::fabs(Area(ToClipper(*i))), 1.0);
+        }
+      }
+      std::unique_ptr<EPath> d(CombineEvenOdd(*frame, *panel, 4));
+      ASSERT_TRUE(d);
+      EXPECT_EQ(d->m_contourCount, 2);
+      EXPECT_NEAR(std::fabs(Area({ToClipper(*d)[0]})) - std::fabs(Area({ToClipper(*d)[1]})), frameArea, 1.0);
+    }
+  }
+}
+
+}  // namespace boolean_test
