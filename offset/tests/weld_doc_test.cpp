@@ -324,6 +324,52 @@ TEST(ContourPass, PreviewAndFinal) {
 
 // A contour is a line to cut: hollow round a filled path, and as hollow
 // round a group of filled paths, with the pen width of what it goes round.
+// Shapes twice the thickness apart: their contours butt against each other
+// and are welded into one outline round both, whichever shape comes first
+// and whichever way they lie to each other.
+TEST(ContourPass, ContoursThatButtAgainstEachOtherWeldIntoOne) {
+  struct Arrangement {
+    const char* name;
+    Poly first, second;
+    CRect around;  // left, bottom, right, top
+  };
+  const Arrangement arrangements[] = {
+      {"side by side", Rect(2000, 2000, 10000, 10000), Rect(14000, 2000, 10000, 10000), CRect(1000, 1000, 25000, 13000)},
+      {"side by side, the right one first", Rect(14000, 2000, 10000, 10000), Rect(2000, 2000, 10000, 10000),
+       CRect(1000, 1000, 25000, 13000)},
+      {"one above the other", Rect(2000, 2000, 10000, 10000), Rect(2000, 14000, 10000, 10000),
+       CRect(1000, 1000, 13000, 25000)},
+      {"one above the other, the upper one first", Rect(2000, 14000, 10000, 10000), Rect(2000, 2000, 10000, 10000),
+       CRect(1000, 1000, 13000, 25000)},
+  };
+  for (const Arrangement& a : arrangements) {
+    SCOPED_TRACE(a.name);
+    SDoc doc;
+    NullView view;
+    EPath* first = Selected(PolygonPath(a.first));
+    EPath* second = Selected(PolygonPath(a.second));
+    doc.AddElement(first, false);
+    doc.AddElement(second, false);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    ContourSettings s;
+    s.thickness = 1000;
+    s.cornerType = 0;  // miter: the contour of a square is a square
+    EPathArray preview;
+    ApplyContour(doc, &view, nullptr, s, true, preview);
+    std::vector<EPath*> contours;
+    for (SElem* e : Live(doc))
+      if (e != first && e != second) contours.push_back(static_cast<EPath*>(e));
+    ASSERT_EQ(contours.size(), 1u);
+    CRect r;
+    contours[0]->GetBounds(&r, 0);
+    r.NormalizeRect();
+    CRect want = a.around;
+    want.NormalizeRect();
+    EXPECT_EQ(r, want);
+    EXPECT_NEAR(std::fabs(Area(ToClipper(*contours[0]))), static_cast<double>(want.Width()) * want.Height(), 1.0);
+  }
+}
+
 TEST(ContourPass, TheCutLinesRoundAPathAndRoundAGroupAreHollow) {
   SDoc doc;
   NullView view;
