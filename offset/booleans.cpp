@@ -408,13 +408,11 @@ void SplitAtPinches(LoopRecord&& rec, std::vector<LoopRecord>& out) {
 
 // A vertex at a whole unit once its nudge is undone, false for any other.
 bool WholeAt(const CSuperAray& p, long long& x, long long& y) {
-  const double rx = std::nearbyint(p.x), ry = std::nearbyint(p.y);
-  if (!(std::fabs(p.x - rx) <= kMaxShift && std::fabs(p.y - ry) <= kMaxShift && std::fabs(rx) < 2147483647.0 &&
-        std::fabs(ry) < 2147483647.0))
-    return false;
-  x = static_cast<long long>(rx);
-  y = static_cast<long long>(ry);
-  return true;
+  if (!(std::fabs(p.x) < 2147483647.0 && std::fabs(p.y) < 2147483647.0)) return false;
+  // The nearest whole numbers (a conversion, no call to the library).
+  x = static_cast<long long>(p.x + (p.x < 0 ? -0.5 : 0.5));
+  y = static_cast<long long>(p.y + (p.y < 0 ? -0.5 : 0.5));
+  return std::fabs(p.x - static_cast<double>(x)) <= kMaxShift && std::fabs(p.y - static_cast<double>(y)) <= kMaxShift;
 }
 
 // A hash of the line through two whole points, from its slope and where it
@@ -466,11 +464,20 @@ class LineCensus {
     used_ = 0;
     shared_.clear();
   }
-  // The loop's perimeter, its edges counted on the way.
+  // The loop's perimeter (as Perimeter gives it), its edges counted on the
+  // way.
   double PerimeterCounting(const std::vector<CSuperAray>& v) {
     double perimeter = 0;
-    for (std::size_t k = 0; k + 1 < v.size(); ++k) perimeter += std::hypot(v[k + 1].x - v[k].x, v[k + 1].y - v[k].y);
-    ForEachWholeEdge(v, [&](long long x0, long long y0, long long x1, long long y1) { Add(LineKey(x0, y0, x1, y1)); });
+    long long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool had = false;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      if (k > 0) perimeter += std::hypot(v[k].x - v[k - 1].x, v[k].y - v[k - 1].y);
+      const bool has = WholeAt(v[k], x1, y1);
+      if (had && has && (x0 != x1 || y0 != y1)) Add(LineKey(x0, y0, x1, y1));
+      had = has;
+      x0 = x1;
+      y0 = y1;
+    }
     return perimeter;
   }
   bool AnyShared() const { return !shared_.empty(); }
@@ -482,12 +489,12 @@ class LineCensus {
 
  private:
   void Add(std::uint32_t key) {
-    if (table_.empty()) return;
+    if (2 * (used_ + 1) > table_.size()) Grow();
     const std::size_t mask = table_.size() - 1;
     for (std::size_t slot = key & mask;; slot = (slot + 1) & mask) {
       if (table_[slot] == 0) {
-        if (++used_ * 2 > table_.size()) Grow();
         table_[slot] = key;
+        ++used_;
         return;
       }
       if (table_[slot] == key) {
@@ -499,7 +506,7 @@ class LineCensus {
   void Grow() {
     std::vector<std::uint32_t> old;
     old.swap(table_);
-    table_.assign(old.size() * 2, 0);
+    table_.assign(std::max<std::size_t>(16, old.size() * 2), 0);
     used_ = 0;
     for (std::uint32_t key : old)
       if (key) Add(key);
