@@ -2,9 +2,12 @@
 #include "offset/contour.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -39,7 +42,60 @@ double NudgeStep(double step, int attempt) {
   for (int k = 0; k < attempt % kAttempts; ++k) step *= 0.618034;
   return step;
 }
-double NudgeShareOfY(int attempt) { return attempt < kAttempts ? 1.0 : 0.5; }
+double NudgeShareOfY(int attempt) { return attempt % (2 * kAttempts) < kAttempts ? 1.0 : 0.5; }
+
+// Outlines that run along each other the opposite way (shapes that butt
+// against each other) are parted by those nudges when the later one lies
+// beyond the earlier: the walk then sees a gap of no width between them.
+// The region is walked again with attempts from kGrownAttempt on, which
+// also move every outline out of the region it bounds (or into it, for an
+// operand that shrinks) by kGrowth, so that such edges overlap instead;
+// the running offsets of those attempts span at most kGrownSpread, less
+// than the growth, and together they stay within kMaxShift.
+constexpr int kGrownAttempt = 2 * kAttempts;
+constexpr double kGrowth = 0.015;
+constexpr double kGrownSpread = 0.004;
+bool Grown(int attempt) { return attempt >= kGrownAttempt; }
+// The running step of an attempt over `coordinates` coordinates, whose
+// plain attempts take `plain`.
+double RunningStep(double plain, std::size_t coordinates, int attempt) {
+  if (Grown(attempt)) plain = std::min(plain, kGrownSpread / static_cast<double>(coordinates + 2));
+  return NudgeStep(plain, attempt);
+}
+
+// How far each point of a closed outline (the last point repeating the
+// first) moves when the outline grows by `amount` to the right of its
+// direction of travel (out of a counter-clockwise outline); a negative
+// amount moves it to the left. Both edges at a corner move by the amount
+// (a sharp corner by less, its point by at most twice the amount); a
+// repeated point moves with the point it repeats.
+template <typename PointAt>
+void GrowthOfOutline(int n, PointAt at, double amount, std::vector<std::pair<double, double>>& out) {
+  out.assign(static_cast<std::size_t>(std::max(n, 0)), {0.0, 0.0});
+  const int m = n - 1;  // distinct positions along the outline
+  if (m < 2) return;
+  auto normal = [&](int from, int to, double& nx, double& ny) {
+    const auto [x0, y0] = at(from);
+    const auto [x1, y1] = at(to);
+    const double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
+    if (!(len > 0)) return false;
+    nx = dy / len;
+    ny = -dx / len;
+    return true;
+  };
+  for (int i = 0; i < m; ++i) {
+    // The nearest points before and after it that lie elsewhere.
+    double px = 0, py = 0, qx = 0, qy = 0;
+    bool before = false, after = false;
+    for (int k = 1; k < m && !before; ++k) before = normal((i - k + m) % m, i, px, py);
+    for (int k = 1; k < m && !after; ++k) after = normal(i, (i + k) % m, qx, qy);
+    if (!before || !after) continue;
+    const double c = px * qx + py * qy;
+    const double scale = amount / std::max(1.0 + c, 0.5);
+    out[static_cast<std::size_t>(i)] = {(px + qx) * scale, (py + qy) * scale};
+  }
+  out[static_cast<std::size_t>(m)] = out[0];
+}
 
 long long RecordKey(int id, signed char kind) {
   return (static_cast<long long>(kind) << 40) ^ static_cast<long long>(static_cast<unsigned>(id));
@@ -264,8 +320,256 @@ class OutlineLists {
   CutInput in_;
 };
 
-// The region of a set of closed outlines under a fill rule.
-RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nested, bool reverseLoops) {
+// A coordinate as the store step keeps it: a nudged whole unit is that unit
+// again.
+double Settled(double c) {
+  const double r = std::round(c);
+  return std::fabs(c - r) <= kMaxShift ? r : c;
+}
+
+double Perimeter(const std::vector<CSuperAray>& v) {
+  double perimeter = 0;
+  for (std::size_t k = 0; k + 1 < v.size(); ++k) perimeter += std::hypot(v[k + 1].x - v[k].x, v[k + 1].y - v[k].y);
+  return perimeter;
+}
+
+// A loop that comes back to a point it passed (outlines grown over each
+// other where they only shared a corner meet there again once the nudges
+// are undone) is split there into the loops between its visits; pieces of
+// no area go.
+void SplitAtPinches(LoopRecord&& rec, std::vector<LoopRecord>& out) {
+  std::vector<CSuperAray>& v = rec.v;
+  // Outlines meet at a point where they cross twice close by: a loop comes
+  // back to a point only through two crossings there.
+  std::vector<std::pair<double, double>> crossings;
+  for (std::size_t k = 0; k + 1 < v.size(); ++k)
+    if (v[k].isCrossing) crossings.emplace_back(Settled(v[k].x), Settled(v[k].y));
+  std::sort(crossings.begin(), crossings.end());
+  if (std::adjacent_find(crossings.begin(), crossings.end()) == crossings.end()) {
+    out.push_back(std::move(rec));
+    return;
+  }
+  struct Key {
+    double x, y;
+    bool operator==(const Key& o) const { return x == o.x && y == o.y; }
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<double>()(k.x) * 31 + std::hash<double>()(k.y);
+    }
+  };
+  auto keyOf = [](const CSuperAray& x) { return Key{Settled(x.x), Settled(x.y)}; };
+  // The vertices where the loop goes on elsewhere (repeats of the point
+  // before them dropped, the closing vertex too).
+  std::vector<CSuperAray> distinct;
+  distinct.reserve(v.size());
+  for (std::size_t k = 0; k + 1 < v.size(); ++k)
+    if (distinct.empty() || !(keyOf(distinct.back()) == keyOf(v[k]))) distinct.push_back(v[k]);
+  while (distinct.size() > 1 && keyOf(distinct.back()) == keyOf(distinct.front())) distinct.pop_back();
+  std::unordered_map<Key, std::size_t, KeyHash> at;  // point -> its place on the stack
+  bool pinched = false;
+  for (std::size_t k = 0; k < distinct.size() && !pinched; ++k) pinched = !at.emplace(keyOf(distinct[k]), k).second;
+  if (!pinched || distinct.size() < 3) {
+    out.push_back(std::move(rec));
+    return;
+  }
+  at.clear();
+  std::vector<CSuperAray> stack;
+  std::vector<std::vector<CSuperAray>> pieces;
+  for (const CSuperAray& x : distinct) {
+    const Key key = keyOf(x);
+    const auto found = at.find(key);
+    if (found == at.end()) {
+      at.emplace(key, stack.size());
+      stack.push_back(x);
+      continue;
+    }
+    // The stretch since the earlier visit closes on this vertex.
+    const std::size_t from = found->second;
+    std::vector<CSuperAray> piece(stack.begin() + static_cast<long>(from), stack.end());
+    piece.push_back(x);
+    for (std::size_t j = from + 1; j < stack.size(); ++j) at.erase(keyOf(stack[j]));
+    stack.resize(from + 1);
+    pieces.push_back(std::move(piece));
+  }
+  // What is left closes where the loop does.
+  stack.push_back(v.back());
+  pieces.push_back(std::move(stack));
+  for (std::vector<CSuperAray>& piece : pieces) {
+    if (piece.size() < 4) continue;
+    LoopRecord part;
+    part.v = std::move(piece);
+    part.source = rec.source;
+    part.area = SignedArea(part.v);
+    if (std::fabs(part.area) < 0.5 * Perimeter(part.v)) continue;
+    out.push_back(std::move(part));
+  }
+}
+
+// A vertex at a whole unit once its nudge is undone, false for any other.
+bool WholeAt(const CSuperAray& p, long long& x, long long& y) {
+  if (!(std::fabs(p.x) < 2147483647.0 && std::fabs(p.y) < 2147483647.0)) return false;
+  // The nearest whole numbers (a conversion, no call to the library).
+  x = static_cast<long long>(p.x + (p.x < 0 ? -0.5 : 0.5));
+  y = static_cast<long long>(p.y + (p.y < 0 ? -0.5 : 0.5));
+  return std::fabs(p.x - static_cast<double>(x)) <= kMaxShift && std::fabs(p.y - static_cast<double>(y)) <= kMaxShift;
+}
+
+// A hash of the line through two whole points, from its slope and where it
+// crosses the y axis (ratios of whole numbers, rounded alike for every pair
+// of points of one line); never 0.
+std::uint32_t LineKey(long long x0, long long y0, long long x1, long long y1) {
+  const long long dx = x1 - x0, dy = y1 - y0;
+  double slope, at;
+  if (dx == 0) {
+    slope = HUGE_VAL;
+    at = static_cast<double>(x0);
+  } else {
+    slope = static_cast<double>(dy) / static_cast<double>(dx);
+    at = static_cast<double>(y0 * dx - x0 * dy) / static_cast<double>(dx);
+  }
+  slope += 0.0;  // no negative zero
+  at += 0.0;
+  std::uint64_t u, w;
+  std::memcpy(&u, &slope, sizeof u);
+  std::memcpy(&w, &at, sizeof w);
+  const std::uint64_t h = (u ^ (w * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+  return static_cast<std::uint32_t>(h >> 32) | 1u;
+}
+
+// Calls edge(x0, y0, x1, y1) for each edge of the closed vertex list that
+// runs between whole units.
+template <typename Edge>
+void ForEachWholeEdge(const std::vector<CSuperAray>& v, Edge&& edge) {
+  long long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool had = false;
+  for (const CSuperAray& p : v) {
+    const bool has = WholeAt(p, x1, y1);
+    if (had && has && (x0 != x1 || y0 != y1)) edge(x0, y0, x1, y1);
+    had = has;
+    x0 = x1;
+    y0 = y1;
+  }
+}
+
+// The lines that the edges of a walk's loops lie on, taken while the loops
+// are built (their vertices at hand): only lines that carry two edges are
+// looked at closely afterwards, and most welds have none.
+class LineCensus {
+ public:
+  void Reset(std::size_t edges) {
+    std::size_t size = 16;
+    while (size < 2 * edges) size *= 2;
+    table_.assign(size, 0);
+    used_ = 0;
+    shared_.clear();
+  }
+  // The loop's perimeter (as Perimeter gives it), its edges counted on the
+  // way.
+  double PerimeterCounting(const std::vector<CSuperAray>& v) {
+    double perimeter = 0;
+    long long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool had = false;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      if (k > 0) perimeter += std::hypot(v[k].x - v[k - 1].x, v[k].y - v[k - 1].y);
+      const bool has = WholeAt(v[k], x1, y1);
+      if (had && has && (x0 != x1 || y0 != y1)) Add(LineKey(x0, y0, x1, y1));
+      had = has;
+      x0 = x1;
+      y0 = y1;
+    }
+    return perimeter;
+  }
+  bool AnyShared() const { return !shared_.empty(); }
+  bool Shared(std::uint32_t key) const { return std::binary_search(shared_.begin(), shared_.end(), key); }
+  void Close() {
+    std::sort(shared_.begin(), shared_.end());
+    shared_.erase(std::unique(shared_.begin(), shared_.end()), shared_.end());
+  }
+
+ private:
+  void Add(std::uint32_t key) {
+    if (2 * (used_ + 1) > table_.size()) Grow();
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t slot = key & mask;; slot = (slot + 1) & mask) {
+      if (table_[slot] == 0) {
+        table_[slot] = key;
+        ++used_;
+        return;
+      }
+      if (table_[slot] == key) {
+        shared_.push_back(key);
+        return;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<std::uint32_t> old;
+    old.swap(table_);
+    table_.assign(std::max<std::size_t>(16, old.size() * 2), 0);
+    used_ = 0;
+    for (std::uint32_t key : old)
+      if (key) Add(key);
+  }
+
+  std::vector<std::uint32_t> table_;
+  std::vector<std::uint32_t> shared_;  // keys met twice
+  std::size_t used_ = 0;
+};
+
+// How many edges of the loops, once the nudges are undone, run along a
+// stretch of another edge (or one of their own loop) the opposite way: the
+// gaps of no width between shapes that were parted where they butt against
+// each other, or spikes of no width. Only edges between whole units count,
+// and of those only edges on lines that the census found twice.
+std::size_t OppositeRuns(const std::vector<LoopRecord>& loops, const LineCensus& census) {
+  if (!census.AnyShared()) return 0;
+  struct Run {
+    long long dx, dy, offset;  // the line: its reduced direction, dx > 0 or dx == 0 < dy
+    long long from, to;        // the stretch along it (projections on the direction)
+    bool forward;
+  };
+  std::vector<Run> runs;
+  for (const LoopRecord& loop : loops)
+    ForEachWholeEdge(loop.v, [&](long long x0, long long y0, long long x1, long long y1) {
+      if (!census.Shared(LineKey(x0, y0, x1, y1))) return;
+      long long dx = x1 - x0, dy = y1 - y0;
+      const long long g = std::gcd(std::llabs(dx), std::llabs(dy));
+      dx /= g;
+      dy /= g;
+      const bool forward = dx > 0 || (dx == 0 && dy > 0);
+      if (!forward) {
+        dx = -dx;
+        dy = -dy;
+      }
+      const long long a = x0 * dx + y0 * dy, b = x1 * dx + y1 * dy;
+      runs.push_back({dx, dy, dx * y0 - dy * x0, std::min(a, b), std::max(a, b), forward});
+    });
+  std::sort(runs.begin(), runs.end(), [](const Run& p, const Run& q) {
+    if (p.dx != q.dx) return p.dx < q.dx;
+    if (p.dy != q.dy) return p.dy < q.dy;
+    if (p.offset != q.offset) return p.offset < q.offset;
+    return p.from < q.from;
+  });
+  std::size_t found = 0;
+  long long reach[2] = {0, 0};  // the farthest end of the runs met so far on the line, each way
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const Run& r = runs[k];
+    if (k == 0 || r.dx != runs[k - 1].dx || r.dy != runs[k - 1].dy || r.offset != runs[k - 1].offset)
+      reach[0] = reach[1] = LLONG_MIN;
+    if (reach[r.forward ? 0 : 1] > r.from) ++found;
+    reach[r.forward ? 1 : 0] = std::max(reach[r.forward ? 1 : 0], r.to);
+  }
+  return found;
+}
+
+// The region of a set of closed outlines under a fill rule, walked with the
+// plain nudges (firstAttempt 0) or the grown ones (kGrownAttempt); loops
+// that pass a point twice are split there when splitPinches is set, and
+// always after grown nudges. The census, if any, takes the loops' lines.
+RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nested, bool reverseLoops,
+                    int firstAttempt = 0, bool splitPinches = false, LineCensus* census = nullptr) {
+  splitPinches = splitPinches || Grown(firstAttempt);
   RegionRun run;
   CutResult cut;
   RegionOptions opt;
@@ -275,7 +579,7 @@ RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nest
   // Outlines nudged further apart while they touch; the last try of each
   // kind is walked even so, and a walk that comes out inconsistent (loops
   // of the region lost) tries the next kind of nudges.
-  for (int attempt = 0; attempt < 2 * kAttempts; ++attempt) {
+  for (int attempt = firstAttempt; attempt < firstAttempt + 2 * kAttempts; ++attempt) {
     cut = CutContours(source.cutInput(attempt));
     if (cut.degenerate && attempt % kAttempts != kAttempts - 1) continue;
     region = BuildRegion(cut.graph, opt);
@@ -300,6 +604,7 @@ RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nest
       for (const LoopPiece& p : loop) ++pieces[g.sourceContour[p.contour]];
   }
 
+  if (census) census->Reset(g.nodes.size());
   std::unordered_map<long long, int> fresh;
   int counter = 900000000;
   int plainIds = 700000000;
@@ -374,14 +679,16 @@ RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nest
     rec.area = SignedArea(rec.v);
     // A sliver thinner than a unit on average (two outlines that run along
     // each other, nudged apart) is no shape to cut.
-    double perimeter = 0;
-    for (std::size_t k = 0; k + 1 < rec.v.size(); ++k)
-      perimeter += std::hypot(rec.v[k + 1].x - rec.v[k].x, rec.v[k + 1].y - rec.v[k].y);
-    if (std::fabs(rec.area) < 0.5 * perimeter) continue;
-    run.loops.push_back(std::move(rec));
+    if (std::fabs(rec.area) < 0.5 * (census ? census->PerimeterCounting(rec.v) : Perimeter(rec.v))) continue;
+    if (splitPinches)
+      SplitAtPinches(std::move(rec), run.loops);
+    else
+      run.loops.push_back(std::move(rec));
   }
+  if (census) census->Close();
   return run;
 }
+
 
 // Records of the source curves that the vertices name.
 void GatherRecords(const std::vector<CSuperAray>& v, const std::unordered_map<long long, const DoubleChemin::SInfoStruct*>& all,
@@ -484,20 +791,40 @@ EPath* Boolean(EPath& A, EPath& B, Op op) {
   const std::vector<CSuperAray> a0 = la.vertices, b0 = lb.vertices;
   const double baseStep = op == Op::kIntersection ? 0.001 : 0.0001;
   const std::size_t coords = 2 * (a0.size() + b0.size()) + 2;
+  // The grown attempts' moves: the union grows both operands, the
+  // intersection shrinks both, the difference shrinks A and grows B, so
+  // that where the operands' edges run along each other the result keeps
+  // nothing of no width.
+  std::vector<std::pair<double, double>> growA, growB;
+  auto grow = [&](const std::vector<CSuperAray>& from, bool grows, std::vector<std::pair<double, double>>& out) {
+    const double turn = SignedArea(from) < 0 ? -1.0 : 1.0;  // right of a clockwise outline is its inside
+    GrowthOfOutline(static_cast<int>(from.size()), [&](int k) { return std::make_pair(from[k].x, from[k].y); },
+                    (grows ? kGrowth : -kGrowth) * turn, out);
+  };
   auto perturb = [&](int attempt) {
-    const double step = NudgeStep(std::min(baseStep, (kMaxShift - 0.002) / coords), attempt);
+    const double step = RunningStep(std::min(baseStep, (kMaxShift - 0.002) / coords), coords, attempt);
     const double shareOfY = NudgeShareOfY(attempt);
+    if (Grown(attempt) && growA.empty()) {
+      grow(a0, op == Op::kUnion, growA);
+      grow(b0, op != Op::kIntersection, growB);
+    }
     double e = 0.001;
-    auto move = [&](std::vector<CSuperAray>& v, const std::vector<CSuperAray>& from) {
+    auto move = [&](std::vector<CSuperAray>& v, const std::vector<CSuperAray>& from,
+                    const std::vector<std::pair<double, double>>& growth) {
+      const bool grown = Grown(attempt) && growth.size() == v.size();
       for (std::size_t i = 0; i < v.size(); ++i) {
         v[i].x = from[i].x + e;
         e += step;
         v[i].y = from[i].y + e * shareOfY;
         e += step;
+        if (grown) {
+          v[i].x += growth[i].first;
+          v[i].y += growth[i].second;
+        }
       }
     };
-    move(la.vertices, a0);
-    move(lb.vertices, b0);
+    move(la.vertices, a0, growA);
+    move(lb.vertices, b0, growB);
     CloseExactly(la);
     CloseExactly(lb);
   };
@@ -542,10 +869,35 @@ EPath* Boolean(EPath& A, EPath& B, Op op) {
   // Results turn the way the first operand turns.
   const bool reverse = SignedArea(la.vertices) < 0;
   OutlineLists lists({RefOf(la), RefOf(lb)}, {0, 1}, perturb);
-  RegionRun run = RunRegion(lists.Source(), rule, false, reverse);
+  const OutlineSource source = lists.Source();
+  LineCensus census;
+  RegionRun run = RunRegion(source, rule, false, reverse, 0, false, &census);
   // A region that could not be walked whole is no result: nothing changes.
   if (!run.usable) return nullptr;
+  if (!run.crossed && op == Op::kUnion) {
+    if (EPath* held = containment()) return held;
+    // Apart, or parted where they butt against each other: grown over each
+    // other, they are one outline when they shared more than a corner.
+    RegionRun grown = RunRegion(source, rule, false, reverse, kGrownAttempt, true, &census);
+    int outer = 0;
+    for (const LoopRecord& loop : grown.loops) outer += (loop.area < 0) == reverse ? 1 : 0;
+    if (!grown.usable || !grown.crossed || outer != 1 || OppositeRuns(grown.loops, census) != 0) return nullptr;
+    run = std::move(grown);
+  } else if (const std::size_t opposite = run.crossed ? OppositeRuns(run.loops, census) : 0) {
+    RegionRun grown = RunRegion(source, rule, false, reverse, kGrownAttempt, true, &census);
+    if (grown.usable && grown.crossed && OppositeRuns(grown.loops, census) < opposite) run = std::move(grown);
+  }
   if (!run.crossed) return containment();
+  // A neighbour that only touches A takes nothing away (the nudges let it
+  // overlap by a sliver): A stays as it is rather than stored anew.
+  if (op == Op::kDifference && run.loops.size() == 1) {
+    std::vector<CSuperAray> settled = run.loops[0].v;
+    for (CSuperAray& v : settled) {
+      v.x = Settled(v.x);
+      v.y = Settled(v.y);
+    }
+    if (std::fabs(std::fabs(SignedArea(settled)) - std::fabs(SignedArea(a0))) <= 1.0) return nullptr;
+  }
 
   const int storeMode = op == Op::kUnion ? 1 : 0;
   const auto records = RecordIndex(outlines);
@@ -717,8 +1069,17 @@ class WeldOutlines {
   // outline closed exactly.
   void Nudge(int attempt) {
     const std::size_t total = cut_.points.size();
-    const double step = NudgeStep(std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2)), attempt);
+    const double step = RunningStep(std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2)), 2 * total, attempt);
     const double shareOfY = NudgeShareOfY(attempt);
+    const bool grown = Grown(attempt);
+    if (grown && growth_.size() != total) Grow();
+    if (attempt == kGrownAttempt) {
+      // Records loaded at the points of an earlier walk are loaded again.
+      for (std::size_t c = 0; c < records_.size(); ++c) {
+        std::vector<CSuperAray>().swap(records_[c]);
+        refs_[c] = OutlineRef{};
+      }
+    }
     double e = 0.001;
     for (int c = 0; c < cut_.ContourCount(); ++c) {
       const int s = cut_.contourStart[c], t = cut_.contourStart[c + 1];
@@ -728,8 +1089,29 @@ class WeldOutlines {
         e += step;
         p.second = (whole_ ? std::round(p.second) : original_[i].second) + e * shareOfY;
         e += step;
+        if (grown) {
+          p.first += growth_[i].first;
+          p.second += growth_[i].second;
+        }
       }
       cut_.points[s] = cut_.points[t - 1];
+    }
+  }
+
+  // How far each point moves for the outlines to grow out of the region
+  // they bound: outer contours (counter-clockwise) and holes (clockwise)
+  // alike to the right of their direction.
+  void Grow() {
+    growth_.assign(cut_.points.size(), {0.0, 0.0});
+    std::vector<std::pair<double, double>> one;
+    for (int c = 0; c < cut_.ContourCount(); ++c) {
+      const int s = cut_.contourStart[c], t = cut_.contourStart[c + 1];
+      auto at = [&](int k) {
+        const std::pair<double, double>& p = whole_ ? cut_.points[s + k] : original_[s + k];
+        return whole_ ? std::make_pair(std::round(p.first), std::round(p.second)) : p;
+      };
+      GrowthOfOutline(t - s, at, kGrowth, one);
+      std::copy(one.begin(), one.end(), growth_.begin() + s);
     }
   }
 
@@ -756,6 +1138,7 @@ class WeldOutlines {
   bool whole_ = true;
   bool arcs_ = false;  // some outline has vertices of arcs
   std::vector<std::pair<double, double>> original_;
+  std::vector<std::pair<double, double>> growth_;  // the grown attempts' moves, once asked for
   std::vector<std::vector<CSuperAray>> records_;
   std::vector<OutlineRef> refs_;
 };
@@ -776,7 +1159,18 @@ int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inne
   if (progress) progress->Step();
   if (progress && progress->PollCancel()) return 0;
   const std::vector<EPath*>& sources = outlines.Sources();
-  RegionRun run = RunRegion(outlines.Source(), [](const Winding& w) { return w[0] >= 1; }, true, false);
+  const OutlineSource source = outlines.Source();
+  const FillRule covered = [](const Winding& w) { return w[0] >= 1; };
+  // Each loop is an outline of its own: one that meets itself at a point
+  // (outlines that share a corner) is two.
+  LineCensus census;
+  RegionRun run = RunRegion(source, covered, true, false, 0, true, &census);
+  // Outlines parted where they butt against each other: walked again, grown
+  // over each other there.
+  if (const std::size_t opposite = run.usable ? OppositeRuns(run.loops, census) : 0) {
+    RegionRun grown = RunRegion(source, covered, true, false, kGrownAttempt, true, &census);
+    if (grown.usable && OppositeRuns(grown.loops, census) < opposite) run = std::move(grown);
+  }
   outlines.Release();
   // A region that could not be walked whole would lose outlines: the weld
   // fails and the outlines stay as they are.
@@ -1143,6 +1537,20 @@ int InsertCrossings(DoubleChemin& first, DoubleChemin& second, const CRect& wind
   return 1;
 }
 
+namespace {
+
+// Whether the point lies inside the closed vertex list (even-odd).
+bool EvenOddInside(const std::vector<CSuperAray>& v, double x, double y) {
+  bool inside = false;
+  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+    if ((v[i].y > y) != (v[j].y > y) && x < (v[j].x - v[i].x) * (y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
+      inside = !inside;
+  }
+  return inside;
+}
+
+}  // namespace
+
 EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
   // Every contour of both paths, ids running on from one to the next.
   std::vector<std::unique_ptr<DoubleChemin>> loaded;
@@ -1179,9 +1587,31 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
     original.push_back(d->vertices);
     total += d->vertices.size();
   }
+  // The grown attempts' moves, as for two outlines: the union grows both
+  // operands, the intersection shrinks both, the difference shrinks A and
+  // grows B. An operand grows where its contours move out of the area they
+  // enclose, and its holes (contours inside an odd number of its others)
+  // into it.
+  std::vector<std::vector<std::pair<double, double>>> growth;
+  auto grow = [&] {
+    growth.resize(outlines.size());
+    for (std::size_t c = 0; c < outlines.size(); ++c) {
+      const std::vector<CSuperAray>& v = original[c];
+      int depth = 0;
+      for (std::size_t k = 0; k < outlines.size(); ++k)
+        if (k != c && operands[k] == operands[c] && EvenOddInside(original[k], v[0].x, v[0].y)) ++depth;
+      const bool grows = operands[c] == 0 ? operation == 1 : operation != 2;
+      const double turn = SignedArea(v) < 0 ? -1.0 : 1.0;
+      const double amount = kGrowth * turn * (depth % 2 == 0 ? 1.0 : -1.0) * (grows ? 1.0 : -1.0);
+      GrowthOfOutline(static_cast<int>(v.size()), [&](int k) { return std::make_pair(v[k].x, v[k].y); }, amount,
+                      growth[c]);
+    }
+  };
   auto perturb = [&](int attempt) {
-    const double step = NudgeStep(std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2)), attempt);
+    const double step =
+        RunningStep(std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2)), 2 * total, attempt);
     const double shareOfY = NudgeShareOfY(attempt);
+    const bool grown = Grown(attempt) && growth.size() == outlines.size();
     double e = 0.001;
     for (std::size_t c = 0; c < outlines.size(); ++c) {
       auto& v = outlines[c]->vertices;
@@ -1190,6 +1620,10 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
         e += step;
         v[i].y = original[c][i].y + e * shareOfY;
         e += step;
+        if (grown) {
+          v[i].x += growth[c][i].first;
+          v[i].y += growth[c][i].second;
+        }
       }
       CloseExactly(*outlines[c]);
     }
@@ -1203,7 +1637,16 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
   std::vector<OutlineRef> refs;
   for (DoubleChemin* d : outlines) refs.push_back(RefOf(*d));
   OutlineLists lists(refs, operands, perturb);
-  RegionRun run = RunRegion(lists.Source(), rule, true, false);
+  const OutlineSource source = lists.Source();
+  LineCensus census;
+  RegionRun run = RunRegion(source, rule, true, false, 0, false, &census);
+  // Contours parted where they butt against each other: walked again, grown
+  // over each other there (or shrunk apart).
+  if (const std::size_t opposite = run.usable ? OppositeRuns(run.loops, census) : 0) {
+    grow();
+    RegionRun grown = RunRegion(source, rule, true, false, kGrownAttempt, true, &census);
+    if (grown.usable && OppositeRuns(grown.loops, census) < opposite) run = std::move(grown);
+  }
   if (!run.usable || run.loops.empty()) return nullptr;
   const int storeMode = operation == 1 ? 1 : 0;
   const auto records = RecordIndex(outlines);

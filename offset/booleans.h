@@ -1,7 +1,9 @@
 // Booleans of closed outlines and the welds built on them, done on the
 // engine's outlines: both operands loaded, nudged apart by tiny growing
-// offsets, cut at every crossing, the pieces on the wanted side kept and
-// chained, and each loop stored back as path nodes, curves restored.
+// offsets (and walked again grown over each other where the nudges parted
+// outlines that butt against each other), cut at every crossing, the pieces
+// on the wanted side kept and chained, and each loop stored back as path
+// nodes, curves restored.
 #pragma once
 
 #include "offset/double_chemin.h"

@@ -2,6 +2,8 @@
 // Clipper library as the reference for shapes that cross.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "offset/booleans.h"
@@ -403,6 +405,296 @@ TEST(WeldOfTouchingOutlines, CoversTheirRegion) {
       EXPECT_NEAR(ours, area, 1e-4 * area);
       for (EPathList* l : {&outer, &inner, &welded, &holes})
         for (EPath* p : *l) delete p;
+    }
+  }
+}
+
+}  // namespace boolean_test
+
+namespace boolean_test {
+
+namespace {
+
+// The configuration turned by quarter turns about the origin (exact on
+// whole units).
+Poly QuarterTurned(const Poly& p, int quarters) {
+  Poly out;
+  for (CPoint c : p) {
+    for (int k = 0; k < quarters % 4; ++k) c = CPoint(-c.y, c.x);
+    out.push_back(c);
+  }
+  return out;
+}
+
+// A polygon's corners without the points that lie on the line of their
+// neighbours, the closing point dropped.
+Poly TrueCorners(const Poly& p) {
+  Poly v = p;
+  if (v.size() > 1 && v.front() == v.back()) v.pop_back();
+  for (bool changed = true; changed && v.size() > 2;) {
+    changed = false;
+    for (std::size_t i = 0; i < v.size() && v.size() > 2; ++i) {
+      const CPoint a = v[(i + v.size() - 1) % v.size()], b = v[i], c = v[(i + 1) % v.size()];
+      const long long cross = static_cast<long long>(b.x - a.x) * (c.y - a.y) - static_cast<long long>(b.y - a.y) * (c.x - a.x);
+      if (cross == 0) {
+        v.erase(v.begin() + static_cast<long>(i));
+        changed = true;
+      }
+    }
+  }
+  return v;
+}
+
+// Outline points that turn straight back (a spike of no width) or repeat.
+int BackTracks(const Poly& p) {
+  Poly v = p;
+  if (v.size() > 1 && v.front() == v.back()) v.pop_back();
+  int found = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const CPoint a = v[(i + v.size() - 1) % v.size()], b = v[i], c = v[(i + 1) % v.size()];
+    if (a == b) {
+      ++found;
+      continue;
+    }
+    const long long cross = static_cast<long long>(b.x - a.x) * (c.y - a.y) - static_cast<long long>(b.y - a.y) * (c.x - a.x);
+    const long long dot = static_cast<long long>(b.x - a.x) * (c.x - b.x) + static_cast<long long>(b.y - a.y) * (c.y - b.y);
+    if (cross == 0 && dot < 0) ++found;
+  }
+  return found;
+}
+
+CRect BoundsOfPolys(const ClipperLib::Paths& paths) {
+  CRect r(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+  for (const auto& q : paths)
+    for (const auto& c : q) {
+      r.left = std::min<int>(r.left, static_cast<int>(c.X));
+      r.top = std::min<int>(r.top, static_cast<int>(c.Y));
+      r.right = std::max<int>(r.right, static_cast<int>(c.X));
+      r.bottom = std::max<int>(r.bottom, static_cast<int>(c.Y));
+    }
+  return r;
+}
+
+// Half a disc standing on the edge x = 1000, 0 <= y <= 1000, bulging right.
+Poly HalfDiscOnTheRightEdge() {
+  Poly p;
+  for (int k = 0; k <= 24; ++k) {
+    const double a = -M_PI / 2 + M_PI * k / 24;
+    p.push_back(CPoint(1000 + static_cast<int>(std::lround(500 * std::cos(a))),
+                       500 + static_cast<int>(std::lround(500 * std::sin(a)))));
+  }
+  return p;
+}
+
+struct SharedEdgeCase {
+  const char* name;
+  std::vector<Poly> shapes;  // counter-clockwise
+  int outlines;              // of their union
+  // Polygons the weld refits as curves: their union is compared within a
+  // fraction of its area and size, not unit by unit and corner by corner.
+  bool refitted = false;
+};
+
+// Whether the bounds agree within the slack on every side.
+bool BoundsAgree(const CRect& a, const CRect& b, int slack) {
+  return std::abs(a.left - b.left) <= slack && std::abs(a.right - b.right) <= slack &&
+         std::abs(a.top - b.top) <= slack && std::abs(a.bottom - b.bottom) <= slack;
+}
+
+std::vector<SharedEdgeCase> SharedEdgeCases() {
+  return {
+      {"squares sharing a full edge", {Rect(0, 0, 1000, 1000), Rect(1000, 0, 1000, 1000)}, 1},
+      {"rectangles sharing a full edge", {Rect(0, 0, 3000, 1000), Rect(3000, 0, 2000, 1000)}, 1},
+      {"squares sharing half an edge", {Rect(0, 0, 1000, 1000), Rect(1000, 500, 1000, 1000)}, 1},
+      {"an L of three squares", {Rect(0, 0, 1000, 1000), Rect(1000, 0, 1000, 1000), Rect(0, 1000, 1000, 1000)}, 1},
+      {"a row of three squares", {Rect(0, 0, 1000, 1000), Rect(2000, 0, 1000, 1000), Rect(1000, 0, 1000, 1000)}, 1},
+      {"squares touching at a corner", {Rect(0, 0, 1000, 1000), Rect(1000, 1000, 1000, 1000)}, 2},
+      {"a square and half a disc on its edge", {Rect(0, 0, 1000, 1000), HalfDiscOnTheRightEdge()}, 1, true},
+      {"a wide panel and a narrow one", {Rect(0, 0, 5000, 1000), Rect(5000, 200, 300, 600)}, 1},
+  };
+}
+
+}  // namespace
+
+// Shapes that butt against each other (the letters built of blocks, the
+// panels of a sign): their weld is one outline over both, without the
+// shared edge, a gap or a spike of no width; only a common corner, having
+// no area, leaves them apart. Each case in four quarter turns and with its
+// shapes in both orders, since which way the shapes lie to each other must
+// not matter.
+TEST(WeldOfSharedEdges, OneOutlineOverTheShapesThatShareAnEdge) {
+  for (const SharedEdgeCase& c : SharedEdgeCases()) {
+    for (int quarters = 0; quarters < 4; ++quarters) {
+      for (bool reversedOrder : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(quarters) + " quarter turns" +
+                     (reversedOrder ? ", last shape first" : ""));
+        std::vector<Poly> shapes;
+        for (const Poly& p : c.shapes) shapes.push_back(QuarterTurned(p, quarters));
+        if (reversedOrder) std::reverse(shapes.begin(), shapes.end());
+        ClipperLib::Paths flat;
+        for (const Poly& p : shapes) flat.push_back(ToClipper(p));
+        ClipperLib::Clipper clip;
+        clip.AddPaths(flat, ClipperLib::ptSubject, true);
+        ClipperLib::Paths theirs;
+        clip.Execute(ClipperLib::ctUnion, theirs, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        ASSERT_EQ(static_cast<int>(theirs.size()), c.outlines);
+        const double area = std::fabs(Area(theirs));
+
+        EPathList outer, inner, welded, holes;
+        for (const Poly& p : shapes) outer.push_back(PolygonPath(Poly(p.rbegin(), p.rend())).release());
+        EPath scratch;
+        EXPECT_TRUE(scratch.WeldElementList(nullptr, outer, inner, welded, holes));
+        EXPECT_EQ(static_cast<int>(welded.size()), c.outlines);
+        EXPECT_TRUE(holes.empty());
+        ClipperLib::Paths ours;
+        for (EPath* p : welded) {
+          EXPECT_TRUE(p->m_closed);
+          EXPECT_EQ(BackTracks(p->m_points), 0);
+          for (const auto& q : ToClipper(*p)) ours.push_back(q);
+        }
+        const double tolerance = c.refitted ? 0.005 * area : 1.0;
+        EXPECT_NEAR(std::fabs(Area(ours)), area, tolerance);
+        EXPECT_LT(XorArea(ours, theirs), tolerance);
+        EXPECT_TRUE(BoundsAgree(BoundsOfPolys(ours), BoundsOfPolys(theirs), c.refitted ? 5 : 0));
+        if (!c.refitted && c.outlines == 1 && welded.size() == 1 && theirs.size() == 1) {
+          EXPECT_EQ(TrueCorners(welded.front()->m_points).size(), theirs[0].size());
+        }
+        for (EPathList* l : {&outer, &inner, &welded, &holes})
+          for (EPath* p : *l) delete p;
+      }
+    }
+  }
+}
+
+// The booleans of two shapes that share an edge: the union is one outline
+// over both (a shared corner joins nothing); they have nothing in
+// common; taking the neighbour away leaves a shape as it was (no result:
+// the caller keeps it, or the same outline).
+TEST(WeldOfSharedEdges, BooleansOfTwoShapesThatShareAnEdge) {
+  for (const SharedEdgeCase& c : SharedEdgeCases()) {
+    if (c.shapes.size() != 2) continue;
+    for (int quarters = 0; quarters < 4; ++quarters) {
+      for (bool reversedOrder : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(quarters) + " quarter turns" +
+                     (reversedOrder ? ", last shape first" : ""));
+        Poly pa = QuarterTurned(c.shapes[0], quarters), pb = QuarterTurned(c.shapes[1], quarters);
+        if (reversedOrder) std::swap(pa, pb);
+        auto a = PolygonPath(pa);
+        auto b = PolygonPath(pb);
+        const ClipperLib::Paths peerUnion = PeerBoolean(pa, pb, Op::kUnion);
+        const double areaA = std::fabs(Area(ToClipper(*a)));
+
+        auto u = Apply(*a, *b, Op::kUnion);
+        if (c.outlines == 1) {
+          ASSERT_TRUE(u);
+          EXPECT_EQ(u->m_contourCount, 1);
+          EXPECT_TRUE(u->m_closed);
+          EXPECT_EQ(BackTracks(u->m_points), 0);
+          const ClipperLib::Paths mine = ToClipper(*u);
+          const double tolerance = c.refitted ? 0.005 * std::fabs(Area(peerUnion)) : 1.0;
+          EXPECT_NEAR(std::fabs(Area(mine)), std::fabs(Area(peerUnion)), tolerance);
+          EXPECT_LT(XorArea(mine, peerUnion), tolerance);
+          EXPECT_TRUE(BoundsAgree(BoundsOfPolys(mine), BoundsOfPolys(peerUnion), c.refitted ? 5 : 0));
+          if (!c.refitted) {
+            EXPECT_EQ(TrueCorners(u->m_points).size(), peerUnion[0].size());
+          }
+        } else if (u) {
+          // Shapes that share only a corner: the result, when there is one,
+          // covers the two of them and nothing else (one outline meeting
+          // itself at the corner, or two).
+          EXPECT_LT(XorArea(ToClipper(*u), peerUnion), 1.0);
+          EXPECT_NEAR(std::fabs(Area(ToClipper(*u))), std::fabs(Area(peerUnion)), 1.0);
+        }
+
+        auto i = Apply(*a, *b, Op::kIntersection);
+        if (i) {
+          EXPECT_LT(std::fabs(Area(ToClipper(*i))), 1.0);
+        }
+
+        auto d = Apply(*a, *b, Op::kDifference);
+        if (d) {
+          EXPECT_NEAR(std::fabs(Area(ToClipper(*d))), areaA, 1.0);
+          EXPECT_LT(XorArea(ToClipper(*d), ToClipper(*a)), 1.0);
+          EXPECT_EQ(BackTracks(d->m_points), 0);
+          EXPECT_EQ(TrueCorners(d->m_points).size(), TrueCorners(pa).size());
+        }
+      }
+    }
+  }
+}
+
+}  // namespace boolean_test
+
+namespace boolean_test {
+
+namespace {
+
+// One path of the contours given, each closed.
+std::unique_ptr<EPath> ContoursPath(const std::vector<Poly>& contours) {
+  auto p = std::make_unique<EPath>();
+  for (const Poly& c : contours) {
+    for (std::size_t k = 0; k <= c.size(); ++k) {
+      p->m_kinds.push_back(k == 0 ? kNodeMove : kNodeLine);
+      p->m_points.push_back(c[k % c.size()]);
+    }
+  }
+  p->m_closed = 1;
+  p->m_contourCount = static_cast<int>(contours.size());
+  p->RecalcBounds(1);
+  return p;
+}
+
+}  // namespace
+
+// Paths of several contours (a frame round its opening) combined with a
+// shape that butts against them: against the frame's outside the union is
+// the frame grown by the shape, still round its opening; filling the opening
+// exactly it is one solid outline. The two have nothing in common, and
+// taking the shape away leaves the frame. Each in four quarter turns, and
+// the union and intersection with the operands swapped too.
+TEST(WeldOfSharedEdges, PathsOfSeveralContoursCombinedWithAShapeThatSharesAnEdge) {
+  struct Case {
+    const char* name;
+    Poly shape;
+    int contours;  // of the union
+  };
+  const Poly outside = Rect(0, 0, 3000, 3000), opening = Rect(1000, 1000, 1000, 1000);
+  const Case cases[] = {
+      {"a panel against the frame's side", Rect(3000, 0, 1000, 3000), 2},
+      {"a panel against part of the frame's side", Rect(3000, 1000, 1000, 3000), 2},
+      {"a square filling the opening", opening, 1},
+  };
+  for (const Case& c : cases) {
+    for (int quarters = 0; quarters < 4; ++quarters) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(quarters) + " quarter turns");
+      const Poly out = QuarterTurned(outside, quarters), hole = QuarterTurned(opening, quarters),
+                 shape = QuarterTurned(c.shape, quarters);
+      auto frame = ContoursPath({out, Poly(hole.rbegin(), hole.rend())});
+      auto panel = ContoursPath({shape});
+      ClipperLib::Clipper clip;
+      clip.AddPaths({ToClipper(out), ToClipper(hole)}, ClipperLib::ptSubject, true);
+      clip.AddPath(ToClipper(shape), ClipperLib::ptClip, true);
+      ClipperLib::Paths theirs;
+      clip.Execute(ClipperLib::ctUnion, theirs, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+      const double frameArea = std::fabs(Area({ToClipper(out)})) - std::fabs(Area({ToClipper(hole)}));
+      for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "the shape first" : "the frame first");
+        EPath& a = swapped ? *panel : *frame;
+        EPath& b = swapped ? *frame : *panel;
+        std::unique_ptr<EPath> u(CombineEvenOdd(a, b, 1));
+        ASSERT_TRUE(u);
+        EXPECT_EQ(u->m_contourCount, c.contours);
+        EXPECT_EQ(BackTracks(u->m_points), 0);
+        EXPECT_LT(XorArea(ToClipper(*u), theirs), 1.0);
+        std::unique_ptr<EPath> i(CombineEvenOdd(a, b, 2));
+        if (i) {
+          EXPECT_LT(std::fabs(Area(ToClipper(*i))), 1.0);
+        }
+      }
+      std::unique_ptr<EPath> d(CombineEvenOdd(*frame, *panel, 4));
+      ASSERT_TRUE(d);
+      EXPECT_EQ(d->m_contourCount, 2);
+      EXPECT_NEAR(std::fabs(Area({ToClipper(*d)[0]})) - std::fabs(Area({ToClipper(*d)[1]})), frameArea, 1.0);
     }
   }
 }

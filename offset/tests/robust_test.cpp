@@ -199,4 +199,106 @@ TEST(Robust, ManyCirclesWeldWithoutLosingAnyContour) {
   EXPECT_LT(XorArea(mine, peerOut), 0.005 * std::fabs(Area(peerOut)));
 }
 
+// Tiles of a grid of uneven rows and columns, some left out, welded: the
+// tiles of a group that share edges lie in one outline, tiles that share
+// only corners join no more than the 8-connected groups, every gap the tiles
+// close in is a hole, and the tiles' area is covered exactly.
+TEST(Robust, TilesThatButtWeldIntoOneOutlinePerGroup) {
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int> step(300, 3000), fill(0, 99);
+  constexpr int kSide = 7;
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int xs[kSide + 1] = {0}, ys[kSide + 1] = {0};
+    for (int k = 1; k <= kSide; ++k) {
+      xs[k] = xs[k - 1] + step(rng);
+      ys[k] = ys[k - 1] + step(rng);
+    }
+    bool on[kSide][kSide];
+    const int share = 45 + round % 40;
+    for (auto& row : on)
+      for (bool& cell : row) cell = fill(rng) < share;
+    // Groups of tiles (or of gaps) reaching each other across edges, or
+    // across corners too; gaps that reach the border are no groups.
+    int group[kSide][kSide];
+    auto count = [&](bool tiles, bool corners) {
+      for (auto& row : group)
+        for (int& g : row) g = -1;
+      int groups = 0;
+      for (int i = 0; i < kSide; ++i)
+        for (int j = 0; j < kSide; ++j) {
+          if (on[i][j] != tiles || group[i][j] >= 0) continue;
+          bool border = false;
+          std::vector<std::pair<int, int>> todo{{i, j}};
+          group[i][j] = groups;
+          while (!todo.empty()) {
+            const auto [a, b] = todo.back();
+            todo.pop_back();
+            border = border || a == 0 || b == 0 || a == kSide - 1 || b == kSide - 1;
+            for (int da = -1; da <= 1; ++da)
+              for (int db = -1; db <= 1; ++db) {
+                const int na = a + da, nb = b + db;
+                if ((da == 0) == (db == 0) && !(corners && da != 0)) continue;
+                if (na >= 0 && nb >= 0 && na < kSide && nb < kSide && on[na][nb] == tiles && group[na][nb] < 0) {
+                  group[na][nb] = group[i][j];
+                  todo.push_back({na, nb});
+                }
+              }
+          }
+          if (tiles || !border) ++groups;
+        }
+      return groups;
+    };
+    const int byCorners = count(true, true);
+    const int gaps = count(false, false);
+    const int byEdges = count(true, false);  // leaves group[][] to the tiles' edge groups
+    EPathList outer, inner, welded, holes;
+    double area = 0;
+    for (int i = 0; i < kSide; ++i)
+      for (int j = 0; j < kSide; ++j) {
+        if (!on[i][j]) continue;
+        Poly tile = Rect(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]);
+        area += static_cast<double>(xs[i + 1] - xs[i]) * (ys[j + 1] - ys[j]);
+        outer.push_back(PolygonPath(Poly(tile.rbegin(), tile.rend())).release());  // clockwise
+      }
+    if (outer.size() < 2) {
+      for (EPath* p : outer) delete p;
+      continue;
+    }
+    EPath scratch;
+    ASSERT_EQ(scratch.WeldElementList(nullptr, outer, inner, welded, holes), 1);
+    EXPECT_GE(static_cast<int>(welded.size()), byCorners);
+    EXPECT_LE(static_cast<int>(welded.size()), byEdges);
+    EXPECT_EQ(static_cast<int>(holes.size()), gaps);
+    double covered = 0;
+    std::vector<ClipperLib::Path> outlines;
+    for (EPath* p : welded) {
+      const ClipperLib::Paths q = ToClipper(*p);
+      ASSERT_EQ(q.size(), 1u);
+      outlines.push_back(q[0]);
+      covered += std::fabs(ClipperLib::Area(q[0]));
+    }
+    for (EPath* p : holes) covered -= std::fabs(Area(ToClipper(*p)));
+    EXPECT_NEAR(covered, area, 1.0);
+    // The smallest outline round each tile's centre is its group's.
+    std::vector<int> outlineOfGroup(static_cast<std::size_t>(byEdges), -1);
+    for (int i = 0; i < kSide; ++i)
+      for (int j = 0; j < kSide; ++j) {
+        if (!on[i][j]) continue;
+        const ClipperLib::IntPoint centre((xs[i] + xs[i + 1]) / 2, (ys[j] + ys[j + 1]) / 2);
+        int best = -1;
+        for (int k = 0; k < static_cast<int>(outlines.size()); ++k)
+          if (ClipperLib::PointInPolygon(centre, outlines[k]) == 1 &&
+              (best < 0 || std::fabs(ClipperLib::Area(outlines[k])) < std::fabs(ClipperLib::Area(outlines[best]))))
+            best = k;
+        ASSERT_GE(best, 0) << "tile " << i << ", " << j << " lies in no outline";
+        int& mine = outlineOfGroup[static_cast<std::size_t>(group[i][j])];
+        if (mine < 0) mine = best;
+        EXPECT_EQ(best, mine) << "tile " << i << ", " << j << " is parted from its neighbours";
+      }
+    for (EPathList* l : {&outer, &inner, &welded, &holes})
+      for (EPath* p : *l) delete p;
+  }
+}
+
 }  // namespace robust_test

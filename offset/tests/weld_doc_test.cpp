@@ -2,6 +2,8 @@
 // contour pass, on a document without windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "document/doc.h"
 #include "offset/booleans.h"
 #include "offset/contour_doc.h"
@@ -233,6 +235,55 @@ TEST(KeyedGroups, KeysAndWelds) {
   EXPECT_EQ(Live(doc2).size(), 1u);
 }
 
+// Keyed groups whose outlines butt against each other (the contour of a
+// sign's panels, letters built of blocks) weld into one outline per group,
+// the shared edges gone; outlines of a group that share only a corner stay
+// two.
+TEST(KeyedGroups, OutlinesThatShareAnEdgeWeldIntoOne) {
+  struct Group {
+    Poly first, second;
+    std::vector<CRect> results;  // the bounds of the group's welded outlines (left, bottom, right, top)
+  };
+  const std::vector<Group> groups = {
+      {Rect(0, 0, 1000, 1000), Rect(1000, 0, 1000, 1000), {CRect(0, 0, 2000, 1000)}},
+      {Rect(5000, 0, 2000, 1000), Rect(5000, 1000, 2000, 1000), {CRect(5000, 0, 7000, 2000)}},
+      {Rect(11000, 500, 1000, 1000), Rect(10000, 0, 1000, 1000), {CRect(10000, 0, 12000, 1500)}},
+      {Rect(15000, 0, 1000, 1000), Rect(16000, 1000, 1000, 1000), {CRect(15000, 0, 16000, 1000), CRect(16000, 1000, 17000, 2000)}},
+  };
+  EPathArray outlines;
+  int key = 1;
+  for (const Group& g : groups) {
+    for (const Poly& p : {g.first, g.second}) {
+      auto e = PolygonPath(p);
+      e->SetDirection(1);
+      e->m_classIndices[1] = key;
+      outlines.push_back(std::move(e));
+    }
+    ++key;
+  }
+  SDoc doc;
+  WeldOverlappingGroups(doc, nullptr, outlines, false);
+  std::vector<CRect> got;
+  for (SElem* e : Live(doc)) {
+    CRect r;
+    e->GetBounds(&r, 0);
+    r.NormalizeRect();
+    got.push_back(r);
+    ASSERT_TRUE(e->IsPath());
+    EXPECT_TRUE(static_cast<EPath*>(e)->m_closed);
+  }
+  std::vector<CRect> want;
+  for (const Group& g : groups)
+    for (CRect r : g.results) {
+      r.NormalizeRect();
+      want.push_back(r);
+    }
+  auto order = [](const CRect& a, const CRect& b) { return a.left != b.left ? a.left < b.left : a.top < b.top; };
+  std::sort(got.begin(), got.end(), order);
+  std::sort(want.begin(), want.end(), order);
+  EXPECT_EQ(got, want);
+}
+
 TEST(ContourPass, PreviewAndFinal) {
   FrenchTexts french;
   SDoc doc;
@@ -273,6 +324,52 @@ TEST(ContourPass, PreviewAndFinal) {
 
 // A contour is a line to cut: hollow round a filled path, and as hollow
 // round a group of filled paths, with the pen width of what it goes round.
+// Shapes twice the thickness apart: their contours butt against each other
+// and are welded into one outline round both, whichever shape comes first
+// and whichever way they lie to each other.
+TEST(ContourPass, ContoursThatButtAgainstEachOtherWeldIntoOne) {
+  struct Arrangement {
+    const char* name;
+    Poly first, second;
+    CRect around;  // left, bottom, right, top
+  };
+  const Arrangement arrangements[] = {
+      {"side by side", Rect(2000, 2000, 10000, 10000), Rect(14000, 2000, 10000, 10000), CRect(1000, 1000, 25000, 13000)},
+      {"side by side, the right one first", Rect(14000, 2000, 10000, 10000), Rect(2000, 2000, 10000, 10000),
+       CRect(1000, 1000, 25000, 13000)},
+      {"one above the other", Rect(2000, 2000, 10000, 10000), Rect(2000, 14000, 10000, 10000),
+       CRect(1000, 1000, 13000, 25000)},
+      {"one above the other, the upper one first", Rect(2000, 14000, 10000, 10000), Rect(2000, 2000, 10000, 10000),
+       CRect(1000, 1000, 13000, 25000)},
+  };
+  for (const Arrangement& a : arrangements) {
+    SCOPED_TRACE(a.name);
+    SDoc doc;
+    NullView view;
+    EPath* first = Selected(PolygonPath(a.first));
+    EPath* second = Selected(PolygonPath(a.second));
+    doc.AddElement(first, false);
+    doc.AddElement(second, false);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    ContourSettings s;
+    s.thickness = 1000;
+    s.cornerType = 0;  // miter: the contour of a square is a square
+    EPathArray preview;
+    ApplyContour(doc, &view, nullptr, s, true, preview);
+    std::vector<EPath*> contours;
+    for (SElem* e : Live(doc))
+      if (e != first && e != second) contours.push_back(static_cast<EPath*>(e));
+    ASSERT_EQ(contours.size(), 1u);
+    CRect r;
+    contours[0]->GetBounds(&r, 0);
+    r.NormalizeRect();
+    CRect want = a.around;
+    want.NormalizeRect();
+    EXPECT_EQ(r, want);
+    EXPECT_NEAR(std::fabs(Area(ToClipper(*contours[0]))), static_cast<double>(want.Width()) * want.Height(), 1.0);
+  }
+}
+
 TEST(ContourPass, TheCutLinesRoundAPathAndRoundAGroupAreHollow) {
   SDoc doc;
   NullView view;

@@ -237,6 +237,76 @@ TEST(OffsetCommands, WeldKeepsWhatShowsThroughTheHoleOnTop) {
   EXPECT_EQ(reopened.StoreToBytes(), after);
 }
 
+// Shapes that butt against each other (a sign's panels, letters built of
+// blocks) weld through the Tools menu into one outline over both: the
+// shared edge gone, the area and the bounds those of the two together,
+// whichever of them was drawn first and whichever way they lie to each
+// other. Undo gives the shapes back.
+TEST(OffsetCommands, WeldOfShapesSharingAnEdgeIsOneOutline) {
+  DrawingWindow d("weld_shared_edge");
+  ScopedMessageRecorder messages;
+  // The outline's area when it is made of straight segments only.
+  auto areaOf = [](const EPath* p) {
+    for (int kind : p->m_kinds)
+      if (kind != kNodeMove && kind != kNodeLine) return -1.0;
+    double twice = 0;
+    for (std::size_t k = 0; k + 1 < p->m_points.size(); ++k)
+      twice += static_cast<double>(p->m_points[k].x) * p->m_points[k + 1].y -
+               static_cast<double>(p->m_points[k + 1].x) * p->m_points[k].y;
+    return std::fabs(twice) / 2;
+  };
+  auto boundsOf = [](SElem* e) {
+    CRect r;
+    e->GetBounds(&r, 0);
+    r.NormalizeRect();
+    return r;
+  };
+  struct Arrangement {
+    const char* name;
+    CRect first, second;  // left, bottom, right, top
+    CRect together;
+  };
+  const Arrangement arrangements[] = {
+      {"the right one drawn second", {10000, 10000, 11000, 11000}, {11000, 10000, 12000, 11000}, {10000, 10000, 12000, 11000}},
+      {"the right one drawn first", {31000, 10000, 32000, 11000}, {30000, 10000, 31000, 11000}, {30000, 10000, 32000, 11000}},
+      {"one on the other", {50000, 10000, 52000, 11000}, {50000, 11000, 52000, 12000}, {50000, 10000, 52000, 12000}},
+      {"sharing half an edge", {70000, 10000, 71000, 11000}, {71000, 10500, 72000, 11500}, {70000, 10000, 72000, 11500}},
+  };
+  for (const Arrangement& a : arrangements) {
+    SCOPED_TRACE(a.name);
+    for (SElem* e : d.Live()) e->Select(0);
+    EPath* first = Box(a.first.left, a.first.top, a.first.right, a.first.bottom);
+    EPath* second = Box(a.second.left, a.second.top, a.second.right, a.second.bottom);
+    for (EPath* p : {first, second}) {
+      p->Select(1);
+      d.doc->AddElement(p, false);
+    }
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    const std::size_t before = d.Live().size();
+    d.Choose(cmd::kWeld);
+    const std::vector<SElem*> live = d.Live();
+    ASSERT_EQ(live.size(), before - 1) << "the two shapes give one outline";
+    EXPECT_TRUE(first->m_erased && second->m_erased);
+    auto* welded = dynamic_cast<EPath*>(live.back());
+    ASSERT_NE(welded, nullptr);
+    EXPECT_TRUE(welded->IsSelected());
+    EXPECT_TRUE(welded->m_closed);
+    EXPECT_EQ(welded->m_contourCount, 1);
+    EXPECT_EQ(std::count(welded->m_kinds.begin(), welded->m_kinds.end(), kNodeMove), 1);
+    const double area = static_cast<double>(a.first.Width()) * std::abs(a.first.Height()) +
+                        static_cast<double>(a.second.Width()) * std::abs(a.second.Height());
+    EXPECT_NEAR(areaOf(welded), area, 1.0);
+    const CRect got = boundsOf(welded);
+    CRect want = a.together;
+    want.NormalizeRect();
+    EXPECT_EQ(got, want);
+  }
+  // Undo gives the last two shapes back.
+  const std::size_t welded = d.Live().size();
+  d.Choose(cmd::kEditUndo);
+  EXPECT_EQ(d.Live().size(), welded + 1);
+}
+
 TEST(OffsetCommands, UnionOfTwoPickedPathsInTheOperationWindow) {
   Sandbox box("union");
   Drawing d;
