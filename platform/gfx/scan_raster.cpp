@@ -2200,24 +2200,21 @@ struct CellSink {
     // cells are taken from the marks at the end.
     std::uint8_t* const marks = kTrack ? nullptr : scratch().marksFor(static_cast<std::size_t>(B - T) * bw);
     // Eight rows of an edge noted at once (those past its own are noted
-    // over by the next edge's); an edge over more rows, eight at a time.
+    // over by the next edge's). An edge over more rows is walked alone, four
+    // rows at a time, once the stretches noted before it are laid.
     auto note = [&](const Edge* e, int top, int rows) __attribute__((always_inline, target("avx2"))) {
-      for (;;) {
+      if (rows <= 8) [[likely]] {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(edgeOf + n), _mm256_set1_epi32(static_cast<int>(e - from)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(rowOf + n), _mm256_add_epi32(_mm256_set1_epi32(top), upTo8));
-        if (rows <= 8) [[likely]] {
-          n += rows;
-          return;
-        }
-        n += 8;
-        top += 8;
-        rows -= 8;
-        if (n + 8 > kRoom) {
-          layStretches(from, edgeOf, rowOf, n, marks);
-          from = e;
-          n = 0;
-        }
+        n += rows;
+        return;
       }
+      layStretches(from, edgeOf, rowOf, n, marks);
+      from = e;
+      n = 0;
+      const double dy = e->y1 - e->y0;
+      tallRows(e->x0, e->y0, (e->x1 - e->x0) / dy, dy / std::fabs(e->x1 - e->x0), minOf(e->y0, e->y1),
+               maxOf(e->y0, e->y1), top);
     };
     const Edge* e = first;
     for (; last - e >= 4; e += 4) {
