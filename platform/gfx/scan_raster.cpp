@@ -1844,7 +1844,7 @@ struct Scratch {
     return marks.data();
   }
   void ensure(std::size_t cells, std::size_t rows, std::size_t columns) {
-    if (acc.size() < cells) acc.assign(cells, 0.0f);
+    if (acc.size() < cells + 1) acc.assign(cells + 1, 0.0f);  // one spare past the last cell
     if (rowMin.size() < rows) {
       rowMin.resize(rows);
       rowMax.resize(rows);
@@ -2187,7 +2187,8 @@ struct CellSink {
   // edges work out one, and laid on the cells in that order. So the cells
   // receive the same sums in the same order as walking each edge alone, and
   // the edges of one, two or more rows take one route, without branches (a
-  // stretch over three cells or more is laid as the one-row walk lays it).
+  // stretch over four cells is worked out in the lanes too, one over five or
+  // more is laid as the one-row walk lays it).
   [[gnu::target("avx2")]] void withinLanes(const Edge* first, const Edge* last) const {
     constexpr int kRoom = 1024;  // stretches noted before they are laid
     alignas(32) std::int32_t edgeOf[kRoom + 8], rowOf[kRoom + 8];
@@ -2282,7 +2283,7 @@ struct CellSink {
     const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
     const __m256d sign = _mm256_set1_pd(-0.0);
     const __m128i vT = _mm_set1_epi32(T), vbw = _mm_set1_epi32(static_cast<int>(bw));
-    alignas(16) float cells[12];  // each lane's first two cells side by side, then the lanes' third cells
+    alignas(16) float cells[16];  // each lane's first two cells side by side, then the lanes' third cells, and fourth
     alignas(16) int at[3][4];     // each stretch's row in the buffer, first cell, and first cell from the buffer's start
     // The last group filled up with copies of the last stretch (not laid).
     for (int k = n; k < ((n + 3) & ~3); ++k) {
@@ -2335,7 +2336,8 @@ struct CellSink {
       _mm_store_si128(reinterpret_cast<__m128i*>(at[0]), rowIn);
       _mm_store_si128(reinterpret_cast<__m128i*>(at[1]), i0);
       _mm_store_si128(reinterpret_cast<__m128i*>(at[2]), _mm_add_epi32(_mm_mullo_epi32(rowIn, vbw), i0));
-      const int fit = _mm256_movemask_pd(_mm256_cmp_pd(hi, _mm256_add_pd(side, one), _CMP_LE_OQ));
+      const __m256d fits = _mm256_cmp_pd(hi, _mm256_add_pd(side, one), _CMP_LE_OQ);
+      const int fit = _mm256_movemask_pd(fits);
       auto lay = [&](int k) __attribute__((always_inline, target("avx2"))) {
         const std::ptrdiff_t cell = at[2][k];
         float* line = acc + cell;
@@ -2350,11 +2352,49 @@ struct CellSink {
           marks[cell] = 1;
         }
       };
+      const __m256d three = _mm256_set1_pd(3.0);
       if (fit == 15 && p + 4 <= n) [[likely]] {
         lay(0);
         lay(1);
         lay(2);
         lay(3);
+      } else if (_mm256_movemask_pd(_mm256_cmp_pd(hi, _mm256_add_pd(left, three), _CMP_LE_OQ)) == 15 && p + 4 <= n) {
+        // A stretch over four cells in a lane or more (its end within the
+        // fourth): worked out in the lanes by wide()'s operations, the
+        // others laid with nothing on their fourth cell (the buffer keeps
+        // room for one past its last).
+        const __m256d i1 = _mm256_ceil_pd(hi);
+        const __m256d x0f = _mm256_sub_pd(lo, left);
+        const __m256d in = _mm256_sub_pd(one, x0f);
+        const __m256d halfDs = _mm256_mul_pd(half, ds);
+        const __m256d a0 = _mm256_mul_pd(_mm256_mul_pd(halfDs, in), in);
+        const __m256d x1f = _mm256_add_pd(_mm256_sub_pd(hi, i1), one);
+        const __m256d am = _mm256_mul_pd(_mm256_mul_pd(halfDs, x1f), x1f);
+        const __m256d a1 = _mm256_mul_pd(ds, _mm256_sub_pd(_mm256_set1_pd(1.5), x0f));
+        const __m256d a2 = _mm256_add_pd(a1, _mm256_mul_pd(_mm256_sub_pd(_mm256_sub_pd(i1, left), three), ds));
+        const __m128 fit4 = _mm256_cvtpd_ps(fits);  // -NaN where the stretch fits three cells
+        const __m128 w0 = _mm_blendv_ps(_mm256_cvtpd_ps(a0), c0, fit4);
+        const __m128 w1 = _mm_blendv_ps(_mm256_cvtpd_ps(_mm256_sub_pd(a1, a0)), c1, fit4);
+        _mm_store_ps(cells, _mm_unpacklo_ps(w0, w1));
+        _mm_store_ps(cells + 4, _mm_unpackhi_ps(w0, w1));
+        _mm_store_ps(cells + 8, _mm_blendv_ps(_mm256_cvtpd_ps(_mm256_sub_pd(_mm256_sub_pd(d, a2), am)),
+                                              _mm256_cvtpd_ps(_mm256_mul_pd(dr, mr)), fit4));
+        _mm_store_ps(cells + 12, _mm_andnot_ps(fit4, _mm256_cvtpd_ps(am)));
+        for (int k = 0; k < 4; ++k) {
+          const std::ptrdiff_t cell = at[2][k];
+          float* line = acc + cell;
+          line[0] += cells[2 * k];
+          line[1] += cells[2 * k + 1];
+          line[2] += cells[8 + k];
+          line[3] += cells[12 + k];
+          if constexpr (kTrack) {
+            const std::ptrdiff_t rk = at[0][k];
+            lowerTo(rmin[rk], at[1][k]);
+            raiseTo(rmax[rk], at[1][k] + 3);
+          } else {
+            marks[cell] = 1;
+          }
+        }
       } else {
         alignas(32) double span[4][4];  // lo, hi, d, ds
         _mm256_store_pd(span[0], lo);
@@ -2868,7 +2908,8 @@ void WalkCells(const EdgeList& list, const Clip& clip, CellRows& out) {
   out.width = R - L;
   out.height = B - T;
   out.stride = out.width + 3;
-  out.cells.assign(static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height), 0.0f);
+  // (One spare past the last cell, as the walk's buffer keeps.)
+  out.cells.assign(static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height) + 1, 0.0f);
   const bool wholeRows = out.width <= kWholeRowWidth;
   out.rowMin.assign(static_cast<std::size_t>(out.height), INT32_MAX);
   out.rowMax.assign(static_cast<std::size_t>(out.height), wholeRows ? out.stride - 1 : INT32_MIN);
