@@ -1837,8 +1837,14 @@ struct Scratch {
   std::vector<int> rowMin, rowMax;
   std::vector<std::uint8_t> rowCov;  // one row's coverage bytes
   std::vector<std::uint64_t> rowSet;  // one row's cells that hold a sum, a bit each
+  std::vector<std::uint8_t> marks;  // a byte for each cell: a stretch starts there
+  // Room for n marks and 32 bytes past them.
+  std::uint8_t* marksFor(std::size_t n) {
+    if (marks.size() < n + 32) marks.assign(n + 32, 0);
+    return marks.data();
+  }
   void ensure(std::size_t cells, std::size_t rows, std::size_t columns) {
-    if (acc.size() < cells) acc.assign(cells, 0.0f);
+    if (acc.size() < cells + 1) acc.assign(cells + 1, 0.0f);  // one spare past the last cell
     if (rowMin.size() < rows) {
       rowMin.resize(rows);
       rowMax.resize(rows);
@@ -2174,19 +2180,99 @@ struct CellSink {
 
 #if defined(GFX_WALK_LANES)
   // Every edge from first to last, each within the buffer's rows and
-  // columns, four at a time: the edges within one or two rows whose
-  // stretches cover one or two cells each (nine in ten of a thin pen's) are
-  // worked out in the four lanes, by the same operations in the same order
-  // as within() and rows() work out one, and laid on the cells edge after
-  // edge; a taller edge has its first two rows laid from the lanes too (the
-  // same stretches as the walk of tall edges lays), and goes on from its
-  // third in its turn; the others of the four are walked one by one in
-  // their turn. So the cells receive the same sums in the same order as
-  // walking each edge alone.
-  // An edge within one row lays a second stretch of no height on its own
-  // cells (adding nothing to a cell changes nothing: cells never hold minus
-  // zero).
+  // columns, taken as the stretches it leaves in its rows: the rows of a run
+  // of edges are noted first (edge after edge, each edge's from the top),
+  // then the stretches of the run are worked out four at a time in the
+  // lanes, by the same operations as within(), rows() and the walk of tall
+  // edges work out one, and laid on the cells in that order. So the cells
+  // receive the same sums in the same order as walking each edge alone, and
+  // the edges of one, two or more rows take one route, without branches (a
+  // stretch over four cells is worked out in the lanes too, one over five or
+  // more is laid as the one-row walk lays it).
   [[gnu::target("avx2")]] void withinLanes(const Edge* first, const Edge* last) const {
+    constexpr int kRoom = 1024;  // stretches noted before they are laid
+    alignas(32) std::int32_t edgeOf[kRoom + 8], rowOf[kRoom + 8];
+    alignas(16) std::int32_t tops[4], counts[4];
+    const __m256i upTo8 = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const Edge* from = first;  // the run's first edge (edgeOf counts from it)
+    int n = 0;                 // stretches noted
+    // Without kTrack, the cell where each stretch laid from the lanes starts
+    // is marked (a store that waits for nothing), and the rows' first touched
+    // cells are taken from the marks at the end.
+    std::uint8_t* const marks = kTrack ? nullptr : scratch().marksFor(static_cast<std::size_t>(B - T) * bw);
+    // Eight rows of an edge noted at once (those past its own are noted
+    // over by the next edge's). An edge over more rows is walked alone, four
+    // rows at a time, once the stretches noted before it are laid.
+    auto note = [&](const Edge* e, int top, int rows) __attribute__((always_inline, target("avx2"))) {
+      if (rows <= 8) [[likely]] {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(edgeOf + n), _mm256_set1_epi32(static_cast<int>(e - from)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rowOf + n), _mm256_add_epi32(_mm256_set1_epi32(top), upTo8));
+        n += rows;
+        return;
+      }
+      layStretches(from, edgeOf, rowOf, n, marks);
+      from = e;
+      n = 0;
+      const double dy = e->y1 - e->y0;
+      tallRows(e->x0, e->y0, (e->x1 - e->x0) / dy, dy / std::fabs(e->x1 - e->x0), minOf(e->y0, e->y1),
+               maxOf(e->y0, e->y1), top);
+    };
+    const Edge* e = first;
+    for (; last - e >= 4; e += 4) {
+      if (n + 32 > kRoom) {
+        layStretches(from, edgeOf, rowOf, n, marks);
+        from = e;
+        n = 0;
+      }
+      // The top row and the rows of four edges at once.
+      const __m256d e0 = _mm256_loadu_pd(&e[0].x0), e1 = _mm256_loadu_pd(&e[1].x0);
+      const __m256d e2 = _mm256_loadu_pd(&e[2].x0), e3 = _mm256_loadu_pd(&e[3].x0);
+      const __m256d t1 = _mm256_unpackhi_pd(e0, e1), t3 = _mm256_unpackhi_pd(e2, e3);
+      const __m256d y0 = _mm256_permute2f128_pd(t1, t3, 0x20), y1 = _mm256_permute2f128_pd(t1, t3, 0x31);
+      const __m128i top = _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_min_pd(y0, y1)));
+      const __m128i end = _mm256_cvttpd_epi32(_mm256_ceil_pd(_mm256_max_pd(y0, y1)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(tops), top);
+      _mm_store_si128(reinterpret_cast<__m128i*>(counts), _mm_sub_epi32(end, top));
+      note(e, tops[0], counts[0]);
+      note(e + 1, tops[1], counts[1]);
+      note(e + 2, tops[2], counts[2]);
+      note(e + 3, tops[3], counts[3]);
+    }
+    for (; e != last; ++e) {
+      if (n + 8 > kRoom) {
+        layStretches(from, edgeOf, rowOf, n, marks);
+        from = e;
+        n = 0;
+      }
+      const int top = ifloor(minOf(e->y0, e->y1));
+      note(e, top, iceil(maxOf(e->y0, e->y1)) - top);
+    }
+    layStretches(from, edgeOf, rowOf, n, marks);
+    if constexpr (!kTrack) {
+      // Each row's first mark, thirty-two cells at a time; the marks are
+      // cleared for the next walk.
+      const int rows = B - T;
+      for (int r = 0; r < rows; ++r) {
+        const std::uint8_t* m = marks + static_cast<std::ptrdiff_t>(r) * bw;
+        for (int i = 0; i < bw; i += 32) {
+          const std::uint32_t none = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+              _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(m + i)), _mm256_setzero_si256())));
+          if (none != 0xFFFFFFFFu) {
+            const int at = i + __builtin_ctz(~none);
+            if (at < bw) lowerTo(rmin[r], at);
+            break;
+          }
+        }
+      }
+      std::memset(marks, 0, static_cast<std::size_t>(rows) * static_cast<std::size_t>(bw));
+    }
+  }
+
+  // The n stretches noted (edgeOf: the edge from `from`, rowOf: the device
+  // row), four at a time. The tables have room for four entries past n.
+  [[gnu::target("avx2")]] void layStretches(const Edge* from, std::int32_t* edgeOf, std::int32_t* rowOf, int n,
+                                            std::uint8_t* marks) const {
+    if (n == 0) return;
     // Held here, not read through this: the cells' stores could be taken
     // to change them.
     float* const acc = this->acc;
@@ -2194,116 +2280,140 @@ struct CellSink {
     int* const rmax = this->rmax;
     const std::ptrdiff_t bw = this->bw;
     const __m256d vL = _mm256_set1_pd(fL), vW = _mm256_set1_pd(fW), zero = _mm256_setzero_pd();
-    const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0), half = _mm256_set1_pd(0.5);
+    const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5);
     const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m128i vT = _mm_set1_epi32(T);
-    alignas(32) float cells[6][4];  // the three cells of the first stretch, then of the second, lane by lane
-    alignas(16) int at[3][4];       // the first stretch's row and first cell; the second's first cell
-    alignas(32) double slopes[2][4];  // each edge's x per y, and height per unit of width
-    // One stretch from xs to xe of height d in each lane, as the one-row
-    // walk lays it over one or two cells; fit: the lanes where it does.
-    auto stretch = [&](__m256d xs, __m256d xe, __m256d d, __m256d ds, __m256d& fit, __m128i& i0, float* c)
-                       __attribute__((always_inline, target("avx2"))) {
-      const __m256d lo = _mm256_min_pd(xs, xe), hi = _mm256_max_pd(xs, xe);
-      i0 = _mm256_cvttpd_epi32(lo);
-      const __m256d left = _mm256_cvtepi32_pd(i0);
-      const __m256d side = _mm256_add_pd(left, one);
-      fit = _mm256_cmp_pd(hi, _mm256_add_pd(side, one), _CMP_LE_OQ);
-      const __m256d m = _mm256_min_pd(hi, side), r = _mm256_max_pd(hi, side);
-      const __m256d crosses = _mm256_cmp_pd(hi, side, _CMP_GT_OQ);
-      const __m256d dl = _mm256_blendv_pd(d, _mm256_mul_pd(_mm256_sub_pd(m, lo), ds), crosses);
-      const __m256d dr = _mm256_sub_pd(d, dl);
-      const __m256d ml = _mm256_sub_pd(_mm256_mul_pd(half, _mm256_add_pd(lo, m)), left);
-      const __m256d mr = _mm256_mul_pd(half, _mm256_sub_pd(r, side));
-      _mm_store_ps(c, _mm256_cvtpd_ps(_mm256_sub_pd(dl, _mm256_mul_pd(dl, ml))));
-      _mm_store_ps(c + 4, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(dl, ml), _mm256_sub_pd(dr, _mm256_mul_pd(dr, mr)))));
-      _mm_store_ps(c + 8, _mm256_cvtpd_ps(_mm256_mul_pd(dr, mr)));
-    };
-    for (; last - first >= 4; first += 4) {
-      const __m256d e0 = _mm256_loadu_pd(&first[0].x0), e1 = _mm256_loadu_pd(&first[1].x0);
-      const __m256d e2 = _mm256_loadu_pd(&first[2].x0), e3 = _mm256_loadu_pd(&first[3].x0);
+    const __m128i vT = _mm_set1_epi32(T), vbw = _mm_set1_epi32(static_cast<int>(bw));
+    alignas(16) float cells[16];  // each lane's first two cells side by side, then the lanes' third cells, and fourth
+    alignas(16) int at[3][4];     // each stretch's row in the buffer, first cell, and first cell from the buffer's start
+    // The last group filled up with copies of the last stretch (not laid).
+    for (int k = n; k < ((n + 3) & ~3); ++k) {
+      edgeOf[k] = edgeOf[n - 1];
+      rowOf[k] = rowOf[n - 1];
+    }
+    for (int p = 0; p < n; p += 4) {
+      const __m256d e0 = _mm256_loadu_pd(&from[edgeOf[p]].x0), e1 = _mm256_loadu_pd(&from[edgeOf[p + 1]].x0);
+      const __m256d e2 = _mm256_loadu_pd(&from[edgeOf[p + 2]].x0), e3 = _mm256_loadu_pd(&from[edgeOf[p + 3]].x0);
       const __m256d t0 = _mm256_unpacklo_pd(e0, e1), t1 = _mm256_unpackhi_pd(e0, e1);
       const __m256d t2 = _mm256_unpacklo_pd(e2, e3), t3 = _mm256_unpackhi_pd(e2, e3);
       const __m256d x0 = _mm256_permute2f128_pd(t0, t2, 0x20), x1 = _mm256_permute2f128_pd(t0, t2, 0x31);
       const __m256d y0 = _mm256_permute2f128_pd(t1, t3, 0x20), y1 = _mm256_permute2f128_pd(t1, t3, 0x31);
       const __m256d dy = _mm256_sub_pd(y1, y0), dx = _mm256_sub_pd(x1, x0);
       const __m256d ylo = _mm256_min_pd(y0, y1), yhi = _mm256_max_pd(y0, y1);
-      const __m256d top = _mm256_floor_pd(ylo);
-      const __m256d sy = _mm256_add_pd(top, one);  // the side between the two rows
-      const __m256d oneRow = _mm256_cmp_pd(yhi, sy, _CMP_LE_OQ);
-      const __m256d twoRows = _mm256_cmp_pd(yhi, _mm256_add_pd(top, two), _CMP_LE_OQ);
+      const __m256d oneRow = _mm256_cmp_pd(yhi, _mm256_add_pd(_mm256_floor_pd(ylo), one), _CMP_LE_OQ);
       const __m256d ds = _mm256_div_pd(dy, _mm256_andnot_pd(sign, dx));
       const __m256d dxdy = _mm256_div_pd(dx, dy);
       const __m256d dir = _mm256_or_pd(_mm256_and_pd(dy, sign), one);
-      _mm256_store_pd(slopes[0], dxdy);
-      _mm256_store_pd(slopes[1], ds);
+      const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowOf + p));
+      const __m256d r = _mm256_cvtepi32_pd(row);
+      // The stretch from where the edge enters the row to where it leaves
+      // it; an edge within one row from end to end.
+      const __m256d sy0 = _mm256_max_pd(r, ylo), sy1 = _mm256_min_pd(_mm256_add_pd(r, one), yhi);
       auto xAt = [&](__m256d y) __attribute__((always_inline, target("avx2"))) {
         return _mm256_min_pd(
             _mm256_max_pd(_mm256_sub_pd(_mm256_add_pd(x0, _mm256_mul_pd(_mm256_sub_pd(y, y0), dxdy)), vL), zero), vW);
       };
-      const __m256d xm = xAt(sy);
-      const __m256d xsA = _mm256_blendv_pd(xAt(ylo), _mm256_sub_pd(x0, vL), oneRow);
-      const __m256d xeA = _mm256_blendv_pd(xm, _mm256_sub_pd(x1, vL), oneRow);
-      const __m256d dA = _mm256_blendv_pd(_mm256_mul_pd(dir, _mm256_sub_pd(sy, ylo)), dy, oneRow);
-      const __m256d xsB = _mm256_blendv_pd(xm, xsA, oneRow);
-      // The second row's stretch ends at the edge's end, or at the row's
-      // end where the edge goes on (its first two rows laid from the lanes).
-      const __m256d syB = _mm256_min_pd(_mm256_add_pd(top, two), yhi);
-      const __m256d xeB = _mm256_blendv_pd(xAt(syB), xsA, oneRow);
-      const __m256d dB = _mm256_andnot_pd(oneRow, _mm256_mul_pd(dir, _mm256_sub_pd(syB, sy)));
-      __m256d fitA, fitB;
-      __m128i iA, iB;
-      stretch(xsA, xeA, dA, ds, fitA, iA, cells[0]);
-      stretch(xsB, xeB, dB, ds, fitB, iB, cells[3]);
-      _mm_store_si128(reinterpret_cast<__m128i*>(at[0]), _mm_sub_epi32(_mm256_cvttpd_epi32(top), vT));
-      _mm_store_si128(reinterpret_cast<__m128i*>(at[1]), iA);
-      _mm_store_si128(reinterpret_cast<__m128i*>(at[2]), iB);
-      const int fast = _mm256_movemask_pd(_mm256_and_pd(_mm256_and_pd(twoRows, fitA), fitB));
-      const int second = 15 & ~_mm256_movemask_pd(oneRow);
+      const __m256d xs = _mm256_blendv_pd(xAt(sy0), _mm256_sub_pd(x0, vL), oneRow);
+      const __m256d xe = _mm256_blendv_pd(xAt(sy1), _mm256_sub_pd(x1, vL), oneRow);
+      const __m256d d = _mm256_blendv_pd(_mm256_mul_pd(dir, _mm256_sub_pd(sy1, sy0)), dy, oneRow);
+      // As the one-row walk lays it over one or two cells (fit: the lanes
+      // where it does).
+      const __m256d lo = _mm256_min_pd(xs, xe), hi = _mm256_max_pd(xs, xe);
+      const __m128i i0 = _mm256_cvttpd_epi32(lo);
+      const __m256d left = _mm256_cvtepi32_pd(i0);
+      const __m256d side = _mm256_add_pd(left, one);
+      const __m256d m = _mm256_min_pd(hi, side), rr = _mm256_max_pd(hi, side);
+      const __m256d crosses = _mm256_cmp_pd(hi, side, _CMP_GT_OQ);
+      const __m256d dl = _mm256_blendv_pd(d, _mm256_mul_pd(_mm256_sub_pd(m, lo), ds), crosses);
+      const __m256d dr = _mm256_sub_pd(d, dl);
+      const __m256d ml = _mm256_sub_pd(_mm256_mul_pd(half, _mm256_add_pd(lo, m)), left);
+      const __m256d mr = _mm256_mul_pd(half, _mm256_sub_pd(rr, side));
+      const __m128 c0 = _mm256_cvtpd_ps(_mm256_sub_pd(dl, _mm256_mul_pd(dl, ml)));
+      const __m128 c1 = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(dl, ml), _mm256_sub_pd(dr, _mm256_mul_pd(dr, mr))));
+      _mm_store_ps(cells, _mm_unpacklo_ps(c0, c1));
+      _mm_store_ps(cells + 4, _mm_unpackhi_ps(c0, c1));
+      _mm_store_ps(cells + 8, _mm256_cvtpd_ps(_mm256_mul_pd(dr, mr)));
+      const __m128i rowIn = _mm_sub_epi32(row, vT);
+      _mm_store_si128(reinterpret_cast<__m128i*>(at[0]), rowIn);
+      _mm_store_si128(reinterpret_cast<__m128i*>(at[1]), i0);
+      _mm_store_si128(reinterpret_cast<__m128i*>(at[2]), _mm_add_epi32(_mm_mullo_epi32(rowIn, vbw), i0));
+      const __m256d fits = _mm256_cmp_pd(hi, _mm256_add_pd(side, one), _CMP_LE_OQ);
+      const int fit = _mm256_movemask_pd(fits);
       auto lay = [&](int k) __attribute__((always_inline, target("avx2"))) {
-        const std::ptrdiff_t r = at[0][k];
-        const int ia = at[1][k], ib = at[2][k];
-        float* la = acc + r * bw + ia;
-        la[0] += cells[0][k];
-        la[1] += cells[1][k];
-        la[2] += cells[2][k];
-        lowerTo(rmin[r], ia);
-        if constexpr (kTrack) raiseTo(rmax[r], ia + 2);
-        const std::ptrdiff_t rb = r + ((second >> k) & 1);
-        float* lb = acc + rb * bw + ib;
-        lb[0] += cells[3][k];
-        lb[1] += cells[4][k];
-        lb[2] += cells[5][k];
-        lowerTo(rmin[rb], ib);
-        if constexpr (kTrack) raiseTo(rmax[rb], ib + 2);
+        const std::ptrdiff_t cell = at[2][k];
+        float* line = acc + cell;
+        line[0] += cells[2 * k];
+        line[1] += cells[2 * k + 1];
+        line[2] += cells[8 + k];
+        if constexpr (kTrack) {
+          const std::ptrdiff_t rk = at[0][k];
+          lowerTo(rmin[rk], at[1][k]);
+          raiseTo(rmax[rk], at[1][k] + 2);
+        } else {
+          marks[cell] = 1;
+        }
       };
-      if (fast == 15) [[likely]] {
+      const __m256d three = _mm256_set1_pd(3.0);
+      if (fit == 15 && p + 4 <= n) [[likely]] {
         lay(0);
         lay(1);
         lay(2);
         lay(3);
-      } else {
-        const int tallOnes = 15 & ~_mm256_movemask_pd(twoRows);
-        const int fits = _mm256_movemask_pd(_mm256_and_pd(fitA, fitB));
+      } else if (_mm256_movemask_pd(_mm256_cmp_pd(hi, _mm256_add_pd(left, three), _CMP_LE_OQ)) == 15 && p + 4 <= n) {
+        // A stretch over four cells in a lane or more (its end within the
+        // fourth): worked out in the lanes by wide()'s operations, the
+        // others laid with nothing on their fourth cell (the buffer keeps
+        // room for one past its last).
+        const __m256d i1 = _mm256_ceil_pd(hi);
+        const __m256d x0f = _mm256_sub_pd(lo, left);
+        const __m256d in = _mm256_sub_pd(one, x0f);
+        const __m256d halfDs = _mm256_mul_pd(half, ds);
+        const __m256d a0 = _mm256_mul_pd(_mm256_mul_pd(halfDs, in), in);
+        const __m256d x1f = _mm256_add_pd(_mm256_sub_pd(hi, i1), one);
+        const __m256d am = _mm256_mul_pd(_mm256_mul_pd(halfDs, x1f), x1f);
+        const __m256d a1 = _mm256_mul_pd(ds, _mm256_sub_pd(_mm256_set1_pd(1.5), x0f));
+        const __m256d a2 = _mm256_add_pd(a1, _mm256_mul_pd(_mm256_sub_pd(_mm256_sub_pd(i1, left), three), ds));
+        const __m128 fit4 = _mm256_cvtpd_ps(fits);  // -NaN where the stretch fits three cells
+        const __m128 w0 = _mm_blendv_ps(_mm256_cvtpd_ps(a0), c0, fit4);
+        const __m128 w1 = _mm_blendv_ps(_mm256_cvtpd_ps(_mm256_sub_pd(a1, a0)), c1, fit4);
+        _mm_store_ps(cells, _mm_unpacklo_ps(w0, w1));
+        _mm_store_ps(cells + 4, _mm_unpackhi_ps(w0, w1));
+        _mm_store_ps(cells + 8, _mm_blendv_ps(_mm256_cvtpd_ps(_mm256_sub_pd(_mm256_sub_pd(d, a2), am)),
+                                              _mm256_cvtpd_ps(_mm256_mul_pd(dr, mr)), fit4));
+        _mm_store_ps(cells + 12, _mm_andnot_ps(fit4, _mm256_cvtpd_ps(am)));
         for (int k = 0; k < 4; ++k) {
-          const Edge& e = first[k];
-          if ((fits >> k) & 1) {
-            lay(k);
-            // A tall edge goes on from its third row, in the walk of tall
-            // edges that rows() would call (its divisions taken from the
-            // lanes: the same quotients; the third row starts where the
-            // lanes' second ended, by the same expression).
-            if ((tallOnes >> k) & 1)
-              tallRows(e.x0, e.y0, slopes[0][k], slopes[1][k], minOf(e.y0, e.y1), maxOf(e.y0, e.y1), at[0][k] + T + 2);
-          } else if ((tallOnes >> k) & 1) {
-            tallRows(e.x0, e.y0, slopes[0][k], slopes[1][k], minOf(e.y0, e.y1), maxOf(e.y0, e.y1), at[0][k] + T);
+          const std::ptrdiff_t cell = at[2][k];
+          float* line = acc + cell;
+          line[0] += cells[2 * k];
+          line[1] += cells[2 * k + 1];
+          line[2] += cells[8 + k];
+          line[3] += cells[12 + k];
+          if constexpr (kTrack) {
+            const std::ptrdiff_t rk = at[0][k];
+            lowerTo(rmin[rk], at[1][k]);
+            raiseTo(rmax[rk], at[1][k] + 3);
           } else {
-            edgeWithin(e.x0, e.y0, e.x1, e.y1);
+            marks[cell] = 1;
+          }
+        }
+      } else {
+        alignas(32) double span[4][4];  // lo, hi, d, ds
+        _mm256_store_pd(span[0], lo);
+        _mm256_store_pd(span[1], hi);
+        _mm256_store_pd(span[2], d);
+        _mm256_store_pd(span[3], ds);
+        const int lanes = n - p < 4 ? n - p : 4;
+        for (int k = 0; k < lanes; ++k) {
+          if ((fit >> k) & 1) {
+            lay(k);
+          } else {
+            const std::ptrdiff_t rk = at[0][k];
+            const int i = at[1][k];
+            lowerTo(rmin[rk], i);
+            wide(acc + rk * bw, rmax[rk], i, span[0][k], span[1][k], span[2][k], span[3][k]);
           }
         }
       }
     }
-    for (const Edge* e = first; e != last; ++e) edgeWithin(e->x0, e->y0, e->x1, e->y1);
   }
 #endif
 
@@ -2798,7 +2908,8 @@ void WalkCells(const EdgeList& list, const Clip& clip, CellRows& out) {
   out.width = R - L;
   out.height = B - T;
   out.stride = out.width + 3;
-  out.cells.assign(static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height), 0.0f);
+  // (One spare past the last cell, as the walk's buffer keeps.)
+  out.cells.assign(static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height) + 1, 0.0f);
   const bool wholeRows = out.width <= kWholeRowWidth;
   out.rowMin.assign(static_cast<std::size_t>(out.height), INT32_MAX);
   out.rowMax.assign(static_cast<std::size_t>(out.height), wholeRows ? out.stride - 1 : INT32_MIN);
