@@ -20,6 +20,8 @@
 #include "app/shell/application.h"
 #include "app/shell/document_port.h"
 #include "app/shell/profile_port.h"
+#include "app/shell/texts.h"
+#include "platform/message.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
@@ -176,5 +178,27 @@ template <class Dialog>
 void WhenModal(std::function<void(Dialog*)> fn, int tries = 50) {
   WatchForModal<Dialog>(std::move(fn), tries, TestsEnded());
 }
+
+// Records the messages shown while it lives and counts those saying that the
+// settings could not be written to the settings file of `folder`.
+class SettingsNotWrittenReports {
+ public:
+  explicit SettingsNotWrittenReports(const std::filesystem::path& folder) {
+    std::string text = AppText(kStrSettingsNotWritten);
+    const auto at = text.find("%s");
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text.replace(at, 2, (folder / "profile.ini").string());
+    expected_ = CString::FromUtf8(text);
+  }
+  int operator()() const {
+    int n = 0;
+    for (const auto& m : messages_.Messages()) n += m.text == expected_;
+    return n;
+  }
+
+ private:
+  ScopedMessageRecorder messages_;
+  CString expected_;
+};
 
 }  // namespace pavrino::app::testing

@@ -14,7 +14,6 @@
 #include <QtTest/QTest>
 
 #include "app/path/round_corner_dialog.h"
-#include "app/shell/texts.h"
 #include "app/shell/view_commands.h"
 #include "document/doc.h"
 #include "app/testing/drawing_window.h"
@@ -22,7 +21,6 @@
 #include "geometry/scalcul.h"
 #include "app/testing/gui_support.h"
 #include "path/path.h"
-#include "platform/message.h"
 #include "platform/profile.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -113,15 +111,7 @@ TEST(RoundCornerWindow, SettingsThatCannotBeWrittenAreReportedOnce) {
   const fs::path folder = d.box.dir / "settings_here";
   std::ofstream(folder) << "x";  // a file where the settings folder should be
   SetProfileFolder(folder);
-  std::string expected = AppText(kStrSettingsNotWritten);
-  ASSERT_NE(expected.find("%s"), std::string::npos);
-  expected.replace(expected.find("%s"), 2, (folder / "profile.ini").string());
-  ScopedMessageRecorder messages;
-  auto reports = [&] {
-    int n = 0;
-    for (const auto& m : messages.Messages()) n += m.text == CString::FromUtf8(expected);
-    return n;
-  };
+  const SettingsNotWrittenReports reports(folder);
   auto* p = new EPath();
   p->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine},
                  {CPoint(10000, 5000), CPoint(40000, 5000), CPoint(40000, 30000), CPoint(10000, 30000),

@@ -452,15 +452,7 @@ TEST(PreferenceSheet, SettingsThatCannotBeWrittenAreReported) {
     if (c.blocked) std::ofstream(folder) << "x";
     SetProfileFolder(folder);
     SetProgramProfile(nullptr);
-    std::string expected = AppText(kStrSettingsNotWritten);
-    ASSERT_NE(expected.find("%s"), std::string::npos);
-    expected.replace(expected.find("%s"), 2, (folder / "profile.ini").string());
-    ScopedMessageRecorder messages;
-    auto reports = [&] {
-      int n = 0;
-      for (const auto& m : messages.Messages()) n += m.text == CString::FromUtf8(expected);
-      return n;
-    };
+    const SettingsNotWrittenReports reports(folder);
     auto fileHolds = [&](const std::string& line) {
       std::ifstream in(folder / "profile.ini");
       const std::string text((std::istreambuf_iterator<char>(in)), {});

@@ -14,6 +14,7 @@
 #include "document/doc.h"
 #include "path/path.h"
 #include "raster/bitmap.h"
+#include "raster/tests/drawn_back.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "raster/vectorize/trace_fitting.h"
 #include "view/tests/view_test_support.h"
@@ -126,28 +127,16 @@ constexpr int kSide = 160;           // pixels
 constexpr int kUnits = 25;           // document units to a pixel
 constexpr int kLeft = 1000, kBottom = 1000;
 
-using Ring = std::vector<std::pair<double, double>>;
+using drawn_back::Ring;
 
 // Fills the pixels whose centre is inside the rings (even-odd), in pixel
 // units, y down.
 void FillRings(std::vector<std::uint8_t>& grid, const std::vector<Ring>& rings, std::uint8_t value)
 {
-    std::vector<double> xs;
-    for (int y = 0; y < kSide; ++y) {
-        const double cy = y + 0.5;
-        xs.clear();
-        for (const Ring& r : rings)
-            for (std::size_t i = 0; i < r.size(); ++i) {
-                const auto [ax, ay] = r[i];
-                const auto [bx, by] = r[(i + 1) % r.size()];
-                if ((ay <= cy) != (by <= cy)) xs.push_back(ax + (cy - ay) * (bx - ax) / (by - ay));
-            }
-        std::sort(xs.begin(), xs.end());
-        for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
-            for (int x = std::max(0, static_cast<int>(std::ceil(xs[i] - 0.5)));
-                 x < std::min(kSide, static_cast<int>(std::ceil(xs[i + 1] - 0.5))); ++x)
-                grid[static_cast<std::size_t>(y) * kSide + x] = value;
-    }
+    drawn_back::FillRings(rings, false, kSide, kSide, [&](int y, int a, int b) {
+        std::fill(grid.begin() + static_cast<std::ptrdiff_t>(y) * kSide + a,
+                  grid.begin() + static_cast<std::ptrdiff_t>(y) * kSide + b + 1, value);
+    });
 }
 
 Ring Disc(double cx, double cy, double r)
@@ -219,28 +208,18 @@ TEST(TraceFitting, BatchOutlinesDrawnBackKeepThePicture)
     tool.m_placeOnImage = 1;
     tool.VectorizeBitmap(false, &view, image.get());
 
-    std::vector<std::uint8_t> drawn(ink.size(), 0);
     std::size_t nodes = 0, arcs = 0, outlines = 0;
+    std::vector<EPath*> paths;
     for (SElem* e : doc.m_elements) {
         if (e->m_erased || !e->IsPath()) continue;
         auto* path = static_cast<EPath*>(e);
+        paths.push_back(path);
         ++outlines;
         nodes += path->m_kinds.size();
         arcs += static_cast<std::size_t>(std::count(path->m_kinds.begin(), path->m_kinds.end(), kNodeArc));
-        std::vector<CPoint> flat;
-        std::vector<int> starts;
-        path->FlattenAll(flat, &starts, 1.0);
-        starts.push_back(static_cast<int>(flat.size()));
-        std::vector<Ring> rings;
-        for (std::size_t s = 0; s + 1 < starts.size(); ++s) {
-            Ring ring;
-            for (int i = starts[s]; i < starts[s + 1]; ++i)
-                ring.emplace_back(static_cast<double>(flat[i].x - kLeft) / kUnits,
-                                  static_cast<double>(kBottom + kSide * kUnits - flat[i].y) / kUnits);
-            rings.push_back(std::move(ring));
-        }
-        FillRings(drawn, rings, (path->GetBrushColor() & 0xFFFFFF) == RGB(0, 0, 0) ? 1 : 0);
     }
+    const std::vector<std::uint8_t> drawn =
+        drawn_back::DrawnBack(paths, {kSide, kSide, kLeft, kBottom + kSide * kUnits, kUnits});
     // The disc, the ring and its hole, the box, the stroke.
     EXPECT_EQ(outlines, 5u);
     std::size_t differing = 0;
