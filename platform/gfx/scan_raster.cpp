@@ -1262,11 +1262,19 @@ struct Piece {
   // every sign turned, so the same bits as working it out again): worked
   // out once for both sides.
   Seg seg, back;
-  static Piece line(Pt a, Pt b) {
-    const Seg s = segOf(LineF{a, b});
-    return Piece{false, a, {}, {}, b, s, Seg{Pt{-s.u.x, -s.u.y}, Pt{-s.n.x, -s.n.y}, s.len}};
-  }
 };
+
+// A line's piece, written field by field where it is kept (a piece put
+// together on the stack and copied was stored in halves and read back in
+// wholes, each read waiting until the halves had landed).
+[[gnu::always_inline]] inline void setLine(Piece& pc, Pt a, Pt b) {
+  const Seg s = segOf(LineF{a, b});
+  pc.curve = false;
+  pc.a = a;
+  pc.b = b;
+  pc.seg = s;
+  pc.back = Seg{Pt{-s.u.x, -s.u.y}, Pt{-s.n.x, -s.n.y}, s.len};
+}
 
 // One side of a subpath, along the pieces in their order, or backwards
 // (from the last piece, each from its end). Returns true when the subpath
@@ -1364,29 +1372,36 @@ bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap f
 void strokeCurvedSubpath(const Pt* pts, int count, const Outline::Curve* curves, int curveCount, std::uint32_t base,
                          bool closed, const StrokeStyle& st, EdgeList& out, std::vector<Piece>& pieces) {
   const Pen pen(st.width * 0.5, st.joinArcSag, st.joinWinBack);
-  pieces.clear();
+  // Room for every piece the points can make (kept from subpath to
+  // subpath: no room made piece by piece).
+  if (pieces.size() < static_cast<std::size_t>(count) + 1) pieces.resize(static_cast<std::size_t>(count) + 1);
+  Piece* const pcs = pieces.data();
+  int n = 0;
   int ci = 0;
   for (int i = 0; i + 1 < count;) {
     if (ci < curveCount && curves[ci].start == base + static_cast<std::uint32_t>(i)) {
       const int e = static_cast<int>(curves[ci].end - base);
-      pieces.push_back(Piece{true, pts[i], curves[ci].c1, curves[ci].c2, pts[e], {}, {}});
+      Piece& pc = pcs[n++];
+      pc.curve = true;
+      pc.a = pts[i];
+      pc.c1 = curves[ci].c1;
+      pc.c2 = curves[ci].c2;
+      pc.b = pts[e];
       ++ci;
       i = e;
     } else {
-      if (pts[i].x != pts[i + 1].x || pts[i].y != pts[i + 1].y) pieces.push_back(Piece::line(pts[i], pts[i + 1]));
+      if (pts[i].x != pts[i + 1].x || pts[i].y != pts[i + 1].y) setLine(pcs[n++], pts[i], pts[i + 1]);
       ++i;
     }
   }
-  if (pieces.empty()) return;
-  if (closed && (pts[count - 1].x != pts[0].x || pts[count - 1].y != pts[0].y))
-    pieces.push_back(Piece::line(pts[count - 1], pts[0]));
-  const int n = static_cast<int>(pieces.size());
+  if (n == 0) return;
+  if (closed && (pts[count - 1].x != pts[0].x || pts[count - 1].y != pts[0].y)) setLine(pcs[n++], pts[count - 1], pts[0]);
   Contour k(out);
   k.nearEnough = st.nearEnough;
   LineF back{}, fwStart{}, bwStart{};
-  const bool fwClosed = strokeSide<false>(k, pieces.data(), n, false, st.endCap, back, fwStart, pen, st);
-  const bool bwClosed = strokeSide<true>(k, pieces.data(), n, !fwClosed, st.endCap, back, bwStart, pen, st);
-  if (!bwClosed && fwStart.length() > 0) cap(k, st.startCap, pieces[0].a, segOf(back), pen);
+  const bool fwClosed = strokeSide<false>(k, pcs, n, false, st.endCap, back, fwStart, pen, st);
+  const bool bwClosed = strokeSide<true>(k, pcs, n, !fwClosed, st.endCap, back, bwStart, pen, st);
+  if (!bwClosed && fwStart.length() > 0) cap(k, st.startCap, pcs[0].a, segOf(back), pen);
   k.close();
 }
 
