@@ -1248,11 +1248,37 @@ constexpr ArcWeights kArcWeights;
   k.lineTo(Pt{curve.x4, curve.y4});
 }
 
+// The direction of the line from p1 to p2 into s, and with back, the same
+// run from p2 to p1 (every sign turned). (The normal is turned in the
+// lanes of one register and each pair stored whole: put together half by
+// half, it was stored in halves and read back at once, which waits until
+// both halves have landed.)
+[[gnu::always_inline]] inline void segInto(Pt p1, Pt p2, Seg& s, Seg* back = nullptr) {
+  const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+  const double len = std::sqrt(dx * dx + dy * dy);
+#if defined(__SSE2__)
+  const __m128d u = len > 0 ? _mm_mul_pd(_mm_set_pd(dy, dx), _mm_set1_pd(1.0 / len)) : _mm_set_pd(0.0, 1.0);
+  const __m128d n = _mm_xor_pd(_mm_shuffle_pd(u, u, 1), _mm_set_pd(-0.0, 0.0));  // (u.y, -u.x)
+  _mm_storeu_pd(&s.u.x, u);
+  _mm_storeu_pd(&s.n.x, n);
+  s.len = len;
+  if (back) {
+    const __m128d turn = _mm_set1_pd(-0.0);
+    _mm_storeu_pd(&back->u.x, _mm_xor_pd(u, turn));
+    _mm_storeu_pd(&back->n.x, _mm_xor_pd(n, turn));
+    back->len = len;
+  }
+#else
+  const Pt u = len > 0 ? mul(Pt{dx, dy}, 1.0 / len) : Pt{1, 0};
+  s = Seg{u, Pt{u.y, -u.x}, len};
+  if (back) *back = Seg{Pt{-u.x, -u.y}, Pt{-u.y, u.x}, len};
+#endif
+}
+
 Seg segOf(const LineF& l) {
-  const Pt d = sub(l.p2, l.p1);
-  const double len = std::sqrt(dot(d, d));
-  const Pt u = len > 0 ? mul(d, 1.0 / len) : Pt{1, 0};
-  return Seg{u, Pt{u.y, -u.x}, len};
+  Seg s;
+  segInto(l.p1, l.p2, s);
+  return s;
 }
 
 struct Piece {
@@ -1268,12 +1294,10 @@ struct Piece {
 // together on the stack and copied was stored in halves and read back in
 // wholes, each read waiting until the halves had landed).
 [[gnu::always_inline]] inline void setLine(Piece& pc, Pt a, Pt b) {
-  const Seg s = segOf(LineF{a, b});
   pc.curve = false;
   pc.a = a;
   pc.b = b;
-  pc.seg = s;
-  pc.back = Seg{Pt{-s.u.x, -s.u.y}, Pt{-s.n.x, -s.n.y}, s.len};
+  segInto(a, b, pc.seg, &pc.back);
 }
 
 // One side of a subpath, along the pieces in their order, or backwards
