@@ -63,6 +63,17 @@ void Outline::lineTo(Pt p, bool smooth) {
     return;
   }
   m_pending = false;
+  if (m_pts.size() == m_pts.capacity() || m_smooth.size() == m_smooth.capacity()) {
+    addGrowing(p, smooth);
+    return;
+  }
+  // (Room known: no growth, and no registers kept across a call for it.)
+  m_pts.push_back(p);
+  m_smooth.push_back(smooth ? 1 : 0);
+  ++m_subs.back().end;
+}
+
+void Outline::addGrowing(Pt p, bool smooth) {
   m_pts.push_back(p);
   m_smooth.push_back(smooth ? 1 : 0);
   ++m_subs.back().end;
@@ -444,6 +455,26 @@ struct Pen {
   }
 };
 
+// The pen of a style: kept from the last stroke the thread built with the
+// same width and join settings (working it out takes an arc cosine, a
+// square root and three divisions, for every subpath of every stroke).
+const Pen& penOf(const StrokeStyle& st) {
+  struct Kept {
+    double width = 0, sag = 0, winBack = 0;
+    bool set = false;
+    Pen pen{1.0};
+  };
+  thread_local Kept kept;
+  if (!kept.set || st.width != kept.width || st.joinArcSag != kept.sag || st.joinWinBack != kept.winBack) {
+    kept.pen = Pen(st.width * 0.5, st.joinArcSag, st.joinWinBack);
+    kept.width = st.width;
+    kept.sag = st.joinArcSag;
+    kept.winBack = st.joinWinBack;
+    kept.set = true;
+  }
+  return kept.pen;
+}
+
 // Arc of radius h round c from c + va to c + vb (the shorter way), the
 // points after the start added to the contour. A piece is flat enough when
 // the arc strays at most kArcTolerance from its chord:
@@ -814,7 +845,7 @@ void cap(Contour& k, Cap c, Pt p, const Seg& s, const Pen& pen) {
 
 void strokeSubpath(const Pt* pts, const std::uint8_t* smooth, int count, bool closed, const StrokeStyle& st,
                    EdgeList& out, std::vector<Pt>& ps, std::vector<std::uint8_t>& sm, std::vector<Seg>& segs) {
-  const Pen pen(st.width * 0.5, st.joinArcSag, st.joinWinBack);
+  const Pen pen = penOf(st);
   const double h = pen.h;
   ps.clear();
   sm.clear();
@@ -1395,7 +1426,7 @@ bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap f
 // loops; open: round the end cap and back, the start cap closing it).
 void strokeCurvedSubpath(const Pt* pts, int count, const Outline::Curve* curves, int curveCount, std::uint32_t base,
                          bool closed, const StrokeStyle& st, EdgeList& out, std::vector<Piece>& pieces) {
-  const Pen pen(st.width * 0.5, st.joinArcSag, st.joinWinBack);
+  const Pen pen = penOf(st);
   // Room for every piece the points can make (kept from subpath to
   // subpath: no room made piece by piece).
   if (pieces.size() < static_cast<std::size_t>(count) + 1) pieces.resize(static_cast<std::size_t>(count) + 1);
