@@ -974,8 +974,10 @@ constexpr LaneWeights laneWeightsAt(double t) {
 
 // The offset stays within threshold of the true offset at t = 1/4, 1/2, 3/4.
 // (The weights at those t are known beforehand, and the distance from the
-// normal is compared without dividing.)
-bool goodOffset(const Bez& b1, const Bez& b2, double offset, double threshold) {
+// normal is compared without dividing. Laid inside each shift that calls
+// it: the shifted piece is then read from registers, not stored and loaded
+// back.)
+[[gnu::always_inline]] inline bool goodOffset(const Bez& b1, const Bez& b2, double offset, double threshold) {
   const double o2 = offset * offset;
   const double maxLine = threshold * offset * offset;
   const double maxNormal = threshold * offset;
