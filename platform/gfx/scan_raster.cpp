@@ -63,6 +63,17 @@ void Outline::lineTo(Pt p, bool smooth) {
     return;
   }
   m_pending = false;
+  if (m_pts.size() == m_pts.capacity() || m_smooth.size() == m_smooth.capacity()) {
+    addGrowing(p, smooth);
+    return;
+  }
+  // (Room known: no growth, and no registers kept across a call for it.)
+  m_pts.push_back(p);
+  m_smooth.push_back(smooth ? 1 : 0);
+  ++m_subs.back().end;
+}
+
+void Outline::addGrowing(Pt p, bool smooth) {
   m_pts.push_back(p);
   m_smooth.push_back(smooth ? 1 : 0);
   ++m_subs.back().end;
@@ -444,6 +455,26 @@ struct Pen {
   }
 };
 
+// The pen of a style: kept from the last stroke the thread built with the
+// same width and join settings (working it out takes an arc cosine, a
+// square root and three divisions, for every subpath of every stroke).
+const Pen& penOf(const StrokeStyle& st) {
+  struct Kept {
+    double width = 0, sag = 0, winBack = 0;
+    bool set = false;
+    Pen pen{1.0};
+  };
+  thread_local Kept kept;
+  if (!kept.set || st.width != kept.width || st.joinArcSag != kept.sag || st.joinWinBack != kept.winBack) {
+    kept.pen = Pen(st.width * 0.5, st.joinArcSag, st.joinWinBack);
+    kept.width = st.width;
+    kept.sag = st.joinArcSag;
+    kept.winBack = st.joinWinBack;
+    kept.set = true;
+  }
+  return kept.pen;
+}
+
 // Arc of radius h round c from c + va to c + vb (the shorter way), the
 // points after the start added to the contour. A piece is flat enough when
 // the arc strays at most kArcTolerance from its chord:
@@ -814,7 +845,7 @@ void cap(Contour& k, Cap c, Pt p, const Seg& s, const Pen& pen) {
 
 void strokeSubpath(const Pt* pts, const std::uint8_t* smooth, int count, bool closed, const StrokeStyle& st,
                    EdgeList& out, std::vector<Pt>& ps, std::vector<std::uint8_t>& sm, std::vector<Seg>& segs) {
-  const Pen pen(st.width * 0.5, st.joinArcSag, st.joinWinBack);
+  const Pen pen = penOf(st);
   const double h = pen.h;
   ps.clear();
   sm.clear();
@@ -943,8 +974,10 @@ constexpr LaneWeights laneWeightsAt(double t) {
 
 // The offset stays within threshold of the true offset at t = 1/4, 1/2, 3/4.
 // (The weights at those t are known beforehand, and the distance from the
-// normal is compared without dividing.)
-bool goodOffset(const Bez& b1, const Bez& b2, double offset, double threshold) {
+// normal is compared without dividing. Laid inside each shift that calls
+// it: the shifted piece is then read from registers, not stored and loaded
+// back.)
+[[gnu::always_inline]] inline bool goodOffset(const Bez& b1, const Bez& b2, double offset, double threshold) {
   const double o2 = offset * offset;
   const double maxLine = threshold * offset * offset;
   const double maxNormal = threshold * offset;
@@ -1248,11 +1281,37 @@ constexpr ArcWeights kArcWeights;
   k.lineTo(Pt{curve.x4, curve.y4});
 }
 
+// The direction of the line from p1 to p2 into s, and with back, the same
+// run from p2 to p1 (every sign turned). (The normal is turned in the
+// lanes of one register and each pair stored whole: put together half by
+// half, it was stored in halves and read back at once, which waits until
+// both halves have landed.)
+[[gnu::always_inline]] inline void segInto(Pt p1, Pt p2, Seg& s, Seg* back = nullptr) {
+  const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+  const double len = std::sqrt(dx * dx + dy * dy);
+#if defined(__SSE2__)
+  const __m128d u = len > 0 ? _mm_mul_pd(_mm_set_pd(dy, dx), _mm_set1_pd(1.0 / len)) : _mm_set_pd(0.0, 1.0);
+  const __m128d n = _mm_xor_pd(_mm_shuffle_pd(u, u, 1), _mm_set_pd(-0.0, 0.0));  // (u.y, -u.x)
+  _mm_storeu_pd(&s.u.x, u);
+  _mm_storeu_pd(&s.n.x, n);
+  s.len = len;
+  if (back) {
+    const __m128d turn = _mm_set1_pd(-0.0);
+    _mm_storeu_pd(&back->u.x, _mm_xor_pd(u, turn));
+    _mm_storeu_pd(&back->n.x, _mm_xor_pd(n, turn));
+    back->len = len;
+  }
+#else
+  const Pt u = len > 0 ? mul(Pt{dx, dy}, 1.0 / len) : Pt{1, 0};
+  s = Seg{u, Pt{u.y, -u.x}, len};
+  if (back) *back = Seg{Pt{-u.x, -u.y}, Pt{-u.y, u.x}, len};
+#endif
+}
+
 Seg segOf(const LineF& l) {
-  const Pt d = sub(l.p2, l.p1);
-  const double len = std::sqrt(dot(d, d));
-  const Pt u = len > 0 ? mul(d, 1.0 / len) : Pt{1, 0};
-  return Seg{u, Pt{u.y, -u.x}, len};
+  Seg s;
+  segInto(l.p1, l.p2, s);
+  return s;
 }
 
 struct Piece {
@@ -1262,11 +1321,17 @@ struct Piece {
   // every sign turned, so the same bits as working it out again): worked
   // out once for both sides.
   Seg seg, back;
-  static Piece line(Pt a, Pt b) {
-    const Seg s = segOf(LineF{a, b});
-    return Piece{false, a, {}, {}, b, s, Seg{Pt{-s.u.x, -s.u.y}, Pt{-s.n.x, -s.n.y}, s.len}};
-  }
 };
+
+// A line's piece, written field by field where it is kept (a piece put
+// together on the stack and copied was stored in halves and read back in
+// wholes, each read waiting until the halves had landed).
+[[gnu::always_inline]] inline void setLine(Piece& pc, Pt a, Pt b) {
+  pc.curve = false;
+  pc.a = a;
+  pc.b = b;
+  segInto(a, b, pc.seg, &pc.back);
+}
 
 // One side of a subpath, along the pieces in their order, or backwards
 // (from the last piece, each from its end). Returns true when the subpath
@@ -1363,30 +1428,37 @@ bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap f
 // loops; open: round the end cap and back, the start cap closing it).
 void strokeCurvedSubpath(const Pt* pts, int count, const Outline::Curve* curves, int curveCount, std::uint32_t base,
                          bool closed, const StrokeStyle& st, EdgeList& out, std::vector<Piece>& pieces) {
-  const Pen pen(st.width * 0.5, st.joinArcSag, st.joinWinBack);
-  pieces.clear();
+  const Pen pen = penOf(st);
+  // Room for every piece the points can make (kept from subpath to
+  // subpath: no room made piece by piece).
+  if (pieces.size() < static_cast<std::size_t>(count) + 1) pieces.resize(static_cast<std::size_t>(count) + 1);
+  Piece* const pcs = pieces.data();
+  int n = 0;
   int ci = 0;
   for (int i = 0; i + 1 < count;) {
     if (ci < curveCount && curves[ci].start == base + static_cast<std::uint32_t>(i)) {
       const int e = static_cast<int>(curves[ci].end - base);
-      pieces.push_back(Piece{true, pts[i], curves[ci].c1, curves[ci].c2, pts[e], {}, {}});
+      Piece& pc = pcs[n++];
+      pc.curve = true;
+      pc.a = pts[i];
+      pc.c1 = curves[ci].c1;
+      pc.c2 = curves[ci].c2;
+      pc.b = pts[e];
       ++ci;
       i = e;
     } else {
-      if (pts[i].x != pts[i + 1].x || pts[i].y != pts[i + 1].y) pieces.push_back(Piece::line(pts[i], pts[i + 1]));
+      if (pts[i].x != pts[i + 1].x || pts[i].y != pts[i + 1].y) setLine(pcs[n++], pts[i], pts[i + 1]);
       ++i;
     }
   }
-  if (pieces.empty()) return;
-  if (closed && (pts[count - 1].x != pts[0].x || pts[count - 1].y != pts[0].y))
-    pieces.push_back(Piece::line(pts[count - 1], pts[0]));
-  const int n = static_cast<int>(pieces.size());
+  if (n == 0) return;
+  if (closed && (pts[count - 1].x != pts[0].x || pts[count - 1].y != pts[0].y)) setLine(pcs[n++], pts[count - 1], pts[0]);
   Contour k(out);
   k.nearEnough = st.nearEnough;
   LineF back{}, fwStart{}, bwStart{};
-  const bool fwClosed = strokeSide<false>(k, pieces.data(), n, false, st.endCap, back, fwStart, pen, st);
-  const bool bwClosed = strokeSide<true>(k, pieces.data(), n, !fwClosed, st.endCap, back, bwStart, pen, st);
-  if (!bwClosed && fwStart.length() > 0) cap(k, st.startCap, pieces[0].a, segOf(back), pen);
+  const bool fwClosed = strokeSide<false>(k, pcs, n, false, st.endCap, back, fwStart, pen, st);
+  const bool bwClosed = strokeSide<true>(k, pcs, n, !fwClosed, st.endCap, back, bwStart, pen, st);
+  if (!bwClosed && fwStart.length() > 0) cap(k, st.startCap, pcs[0].a, segOf(back), pen);
   k.close();
 }
 

@@ -75,6 +75,8 @@ class Outline {
 
  private:
   void hairlineCubic(Pt p0, Pt p1, Pt p2, Pt p3, int level);
+  // lineTo's point added where a table must grow first.
+  [[gnu::noinline]] void addGrowing(Pt p, bool smooth);
   std::vector<Pt> m_pts;
   std::vector<std::uint8_t> m_smooth;
   std::vector<Sub> m_subs;
