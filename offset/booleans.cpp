@@ -115,6 +115,33 @@ double SignedArea(const std::vector<CSuperAray>& v) {
   return static_cast<double>(a / 2);
 }
 
+// The growth of a closed vertex list out of the region it bounds (into it
+// when it shrinks), by kGrowth.
+void GrowthOfVertices(const std::vector<CSuperAray>& from, bool grows, std::vector<std::pair<double, double>>& out) {
+  const double turn = SignedArea(from) < 0 ? -1.0 : 1.0;  // right of a clockwise outline is its inside
+  GrowthOfOutline(static_cast<int>(from.size()), [&](int k) { return std::make_pair(from[k].x, from[k].y); },
+                  (grows ? kGrowth : -kGrowth) * turn, out);
+}
+
+// The vertices moved from where they were loaded by the running offset e
+// (x by e, y by its share of the next e, e going on by step after each),
+// and by their growth on a grown attempt.
+void NudgeVertices(std::vector<CSuperAray>& v, const std::vector<CSuperAray>& from,
+                   const std::vector<std::pair<double, double>>& growth, bool grownAttempt, double step,
+                   double shareOfY, double& e) {
+  const bool grown = grownAttempt && growth.size() == v.size();
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    v[i].x = from[i].x + e;
+    e += step;
+    v[i].y = from[i].y + e * shareOfY;
+    e += step;
+    if (grown) {
+      v[i].x += growth[i].first;
+      v[i].y += growth[i].second;
+    }
+  }
+}
+
 // A vertex walked against its outline's direction: its curve is described
 // the other way round and gets an id of its own, so that the store step never
 // takes it for the source curve run forward.
@@ -563,6 +590,34 @@ std::size_t OppositeRuns(const std::vector<LoopRecord>& loops, const LineCensus&
   return found;
 }
 
+// The same for the loops of a walk as its graph gives them.
+std::size_t OppositeRuns(const offsetcore::RegionResult& region, const TopoGraph& g) {
+  std::vector<LoopRecord> loops;
+  LineCensus census;
+  census.Reset(g.nodes.size());
+  std::vector<int> nodes;
+  for (const Loop& loop : region.loops) {
+    LoopRecord rec;
+    for (const LoopPiece& piece : loop) {
+      nodes.clear();
+      offsetcore::PieceNodes(g, piece, nodes);
+      for (std::size_t k = 0; k < nodes.size(); ++k) {
+        if (k == 0 && !rec.v.empty()) continue;
+        CSuperAray v;
+        v.x = g.nodes[nodes[k]].x;
+        v.y = g.nodes[nodes[k]].y;
+        rec.v.push_back(v);
+      }
+    }
+    if (rec.v.size() < 3) continue;
+    if (rec.v.front().x != rec.v.back().x || rec.v.front().y != rec.v.back().y) rec.v.push_back(rec.v.front());
+    census.PerimeterCounting(rec.v);
+    loops.push_back(std::move(rec));
+  }
+  census.Close();
+  return OppositeRuns(loops, census);
+}
+
 // The region of a set of closed outlines under a fill rule, walked with the
 // plain nudges (firstAttempt 0) or the grown ones (kGrownAttempt); loops
 // that pass a point twice are split there when splitPinches is set, and
@@ -796,35 +851,16 @@ EPath* Boolean(EPath& A, EPath& B, Op op) {
   // that where the operands' edges run along each other the result keeps
   // nothing of no width.
   std::vector<std::pair<double, double>> growA, growB;
-  auto grow = [&](const std::vector<CSuperAray>& from, bool grows, std::vector<std::pair<double, double>>& out) {
-    const double turn = SignedArea(from) < 0 ? -1.0 : 1.0;  // right of a clockwise outline is its inside
-    GrowthOfOutline(static_cast<int>(from.size()), [&](int k) { return std::make_pair(from[k].x, from[k].y); },
-                    (grows ? kGrowth : -kGrowth) * turn, out);
-  };
   auto perturb = [&](int attempt) {
     const double step = RunningStep(std::min(baseStep, (kMaxShift - 0.002) / coords), coords, attempt);
     const double shareOfY = NudgeShareOfY(attempt);
     if (Grown(attempt) && growA.empty()) {
-      grow(a0, op == Op::kUnion, growA);
-      grow(b0, op != Op::kIntersection, growB);
+      GrowthOfVertices(a0, op == Op::kUnion, growA);
+      GrowthOfVertices(b0, op != Op::kIntersection, growB);
     }
     double e = 0.001;
-    auto move = [&](std::vector<CSuperAray>& v, const std::vector<CSuperAray>& from,
-                    const std::vector<std::pair<double, double>>& growth) {
-      const bool grown = Grown(attempt) && growth.size() == v.size();
-      for (std::size_t i = 0; i < v.size(); ++i) {
-        v[i].x = from[i].x + e;
-        e += step;
-        v[i].y = from[i].y + e * shareOfY;
-        e += step;
-        if (grown) {
-          v[i].x += growth[i].first;
-          v[i].y += growth[i].second;
-        }
-      }
-    };
-    move(la.vertices, a0, growA);
-    move(lb.vertices, b0, growB);
+    NudgeVertices(la.vertices, a0, growA, Grown(attempt), step, shareOfY, e);
+    NudgeVertices(lb.vertices, b0, growB, Grown(attempt), step, shareOfY, e);
     CloseExactly(la);
     CloseExactly(lb);
   };
@@ -1260,7 +1296,9 @@ int OffsetBooleanEngine::WeldForPerspective(OperationProgress* progress, EPathLi
 
 namespace {
 
-// The open pieces of A and B on the sides the mode keeps, not chained.
+// The open pieces of A and B on the sides the mode keeps, not chained; or,
+// where the operands butt against each other or run along each other, the
+// closed loops of the kept region walked again grown over each other.
 int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
   DoubleChemin la, lb;
   la.LoadPath(&A, 1.0, 1, 0, 0);
@@ -1273,25 +1311,20 @@ int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
   if (la.vertices.size() < 3 || lb.vertices.size() < 3) return 0;
   const std::vector<CSuperAray> a0 = la.vertices, b0 = lb.vertices;
   const std::size_t coords = 2 * (a0.size() + b0.size()) + 2;
+  const double plainStep = std::min(0.001, kMaxShift / coords);
+  const std::vector<std::pair<double, double>> none;
   auto perturb = [&](int attempt) {
-    double step = std::min(0.001, kMaxShift / coords);
+    double step = plainStep;
     for (int k = 0; k < attempt; ++k) step *= 0.618034;
     double e = 0.0;
-    auto move = [&](std::vector<CSuperAray>& v, const std::vector<CSuperAray>& from) {
-      for (std::size_t i = 0; i < v.size(); ++i) {
-        v[i].x = from[i].x + e;
-        e += step;
-        v[i].y = from[i].y + e;
-        e += step;
-      }
-    };
-    move(la.vertices, a0);
-    move(lb.vertices, b0);
+    NudgeVertices(la.vertices, a0, none, false, step, 1.0, e);
+    NudgeVertices(lb.vertices, b0, none, false, step, 1.0, e);
   };
   CutResult cut;
   std::vector<DoubleChemin*> outlines{&la, &lb};
+  int walked = 0;  // the attempt the pieces are taken from
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    perturb(attempt);
+    perturb(walked = attempt);
     CutInput in;
     for (int c = 0; c < 2; ++c) {
       const std::size_t s = in.points.size();
@@ -1305,14 +1338,72 @@ int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
   const TopoGraph& g = cut.graph;
   for (const auto& n : g.nodes)
     if (n.Twin() >= 0 && g.nodes[n.Twin()].contour != n.contour) crossed = true;
-  if (!crossed) return 0;
   // Mode 0: A inside B and B outside A (B minus A); mode 1: A minus B.
   FillRule rule = mode == 0 ? FillRule([](const Winding& w) { return (w[1] & 1) && !(w[0] & 1); })
                             : FillRule([](const Winding& w) { return (w[0] & 1) && !(w[1] & 1); });
+  const auto records = RecordIndex(outlines);
+  // Where the outlines butt against each other or run along each other, the
+  // nudges part them or let one stand a little beyond the other: a strip of
+  // no width on the kept side (the loops run along themselves the opposite
+  // way), or an outline lying against the other one's edge from inside
+  // that crosses nothing. The region is then walked again with the kept
+  // operand shrunk and the other grown over it, and its loops are the
+  // pieces, whole and back on the units they were nudged off.
+  const bool keepA = mode != 0;
+  LineCensus census;
+  auto grownWalk = [&]() {
+    std::vector<std::pair<double, double>> growA, growB;
+    GrowthOfVertices(a0, !keepA, growA);
+    GrowthOfVertices(b0, keepA, growB);
+    auto grownPerturb = [&](int attempt) {
+      const double step = RunningStep(plainStep, coords, attempt);
+      double e = 0.0;
+      NudgeVertices(la.vertices, a0, growA, Grown(attempt), step, NudgeShareOfY(attempt), e);
+      NudgeVertices(lb.vertices, b0, growB, Grown(attempt), step, NudgeShareOfY(attempt), e);
+      CloseExactly(la);
+      CloseExactly(lb);
+    };
+    OutlineLists lists({RefOf(la), RefOf(lb)}, {0, 1}, grownPerturb);
+    RegionRun run = RunRegion(lists.Source(), rule, false, false, kGrownAttempt, true, &census);
+    perturb(walked);  // the plain walk's vertices back for its pieces
+    return run;
+  };
+  auto takeLoops = [&](RegionRun& run) {
+    for (LoopRecord& loop : run.loops) {
+      std::unique_ptr<EPath> path = StoreLoop(loop, 0, records);
+      if (path->m_points.size() >= 3) out.push_back(path.release());
+    }
+    return 1;
+  };
+  if (!crossed) {
+    // Apart, or one lying inside the other against its edge: only a walk
+    // that takes something away from the kept operand is a cut.
+    if (!BoundsMeet(A, B)) return 0;
+    RegionRun grown = grownWalk();
+    if (!grown.usable || !grown.crossed) return 0;
+    double area = 0;
+    for (const LoopRecord& loop : grown.loops) {
+      std::vector<CSuperAray> settled = loop.v;
+      for (CSuperAray& v : settled) {
+        v.x = Settled(v.x);
+        v.y = Settled(v.y);
+      }
+      area += SignedArea(settled);
+    }
+    if (std::fabs(std::fabs(area) - std::fabs(SignedArea(keepA ? a0 : b0))) <= 1.0) return 0;
+    crossed = true;
+    return takeLoops(grown);
+  }
   RegionOptions opt;
   opt.inside = rule;
   const offsetcore::RegionResult region = BuildRegion(g, opt);
-  const auto records = RecordIndex(outlines);
+  if (const std::size_t opposite = OppositeRuns(region, g)) {
+    RegionRun grown = grownWalk();
+    // Grown over it, the kept operand lies inside the other: nothing is
+    // left of it.
+    if (grown.usable && !grown.crossed) return 1;
+    if (grown.usable && OppositeRuns(grown.loops, census) < opposite) return takeLoops(grown);
+  }
   std::vector<std::unique_ptr<EPath>> pieces;
   std::vector<int> nodes;
   std::unordered_map<long long, int> fresh;
@@ -1347,6 +1438,12 @@ int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
       q.vertices.push_back(v);
     }
     if (q.vertices.size() < 2) continue;
+    // The nudges move every point up and right: a point nudged off a whole
+    // unit below zero goes back to it, where the store step would truncate
+    // it one unit towards zero.
+    for (CSuperAray& v : q.vertices)
+      for (double* c : {&v.x, &v.y})
+        if (*c < 0 && *c - std::floor(*c) <= kMaxShift) *c = std::floor(*c);
     GatherRecords(q.vertices, records, q.segments);
     auto path = std::make_unique<EPath>();
     q.StoreToPath(path.get(), 0);
