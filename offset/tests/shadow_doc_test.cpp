@@ -2,7 +2,9 @@
 // Clipper library's booleans.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <optional>
 
 #include "elements/shapes/circle.h"
 #include "offset/booleans.h"
@@ -90,6 +92,166 @@ TEST(ShadowPieces, FillTheOutlineUnionItsMovedCopy) {
   EPathList none;
   EXPECT_EQ(BuildShadowPieces(*open, 100, 100, none, 0), 0);
   EXPECT_TRUE(none.empty());
+}
+
+// Where a run of the pieces turns back along itself: a hairline of no
+// width. The first such point, or none.
+std::optional<CPoint> TurnBack(const EPath& p) {
+  std::vector<CPoint> q;
+  for (const CPoint& c : p.m_points)
+    if (q.empty() || q.back() != c) q.push_back(c);
+  if (q.size() > 2 && q.front() == q.back()) q.pop_back();
+  const std::size_t n = q.size();
+  for (std::size_t k = 0; n >= 3 && k < n; ++k) {
+    if (!p.m_closed && (k == 0 || k + 1 == n)) continue;
+    const CPoint a = q[(k + n - 1) % n], b = q[k], c = q[(k + 1) % n];
+    const long long ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+    if (ux * vy - uy * vx == 0 && ux * vx + uy * vy < 0) return b;
+  }
+  return std::nullopt;
+}
+
+CRect BoundsOf(const ClipperLib::Paths& paths) {
+  CRect r(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+  for (const auto& path : paths)
+    for (const auto& q : path) {
+      r.left = std::min<int>(r.left, static_cast<int>(q.X));
+      r.top = std::min<int>(r.top, static_cast<int>(q.Y));
+      r.right = std::max<int>(r.right, static_cast<int>(q.X));
+      r.bottom = std::max<int>(r.bottom, static_cast<int>(q.Y));
+    }
+  return r;
+}
+
+// Pieces joined end to end against the expected region: closed pieces, as
+// many as given, no hairline, the same bounds to the unit and the same area
+// within a unit along the outline.
+void ExpectPiecesFill(EPathList& pieces, const ClipperLib::Paths& want, std::size_t count) {
+  JoinOpenEnds(pieces, 50);
+  EXPECT_EQ(pieces.size(), count);
+  for (EPath* p : pieces) {
+    EXPECT_TRUE(p->m_closed);
+    const std::optional<CPoint> back = TurnBack(*p);
+    EXPECT_FALSE(back) << "hairline at " << back->x << "," << back->y;
+  }
+  const ClipperLib::Paths got = RegionOf(pieces);
+  CRect a = BoundsOf(got), b = BoundsOf(want);
+  EXPECT_EQ(a, b);
+  EXPECT_LT(XorArea(got, want), 2.0 * (b.Width() + b.Height()));
+}
+
+// Blocks against their moved copies where edges of the two lie on one line:
+// the copy moved along an edge by less than the block's size or exactly by
+// it (the shadow butting against the block), each way, below and above the
+// origin, in both forms. The pieces fill what the copy adds to the block
+// (what the block keeps beyond its copy) with nothing of no width along
+// the block's edges, and points below zero stay on their units.
+TEST(ShadowPieces, BlocksWhoseCopyRunsAlongTheirEdges) {
+  struct Case {
+    Poly shape;
+    CPoint offset;
+    std::size_t pieces[2];  // outside form, inside form
+  };
+  // A staircase of two steps of 1000 moved right by a step: the blocks its
+  // copy adds touch each other only at a corner, and stay apart.
+  auto stairs = [](int x, int y) {
+    return Poly{{x, y}, {x + 1000, y}, {x + 1000, y + 1000}, {x + 2000, y + 1000}, {x + 2000, y + 2000}, {x, y + 2000}};
+  };
+  const Case cases[] = {
+      {Rect(0, 0, 1000, 1000), {200, 0}, {1, 1}},          {Rect(0, 0, 1000, 1000), {-200, 0}, {1, 1}},
+      {Rect(0, 0, 1000, 1000), {0, 200}, {1, 1}},          {Rect(0, 0, 1000, 1000), {0, -200}, {1, 1}},
+      {Rect(0, 0, 1000, 1000), {1000, 0}, {1, 1}},         {Rect(0, 0, 1000, 1000), {-1000, 0}, {1, 1}},
+      {Rect(0, 0, 1000, 1000), {0, 1000}, {1, 1}},         {Rect(0, 0, 1000, 1000), {0, -1000}, {1, 1}},
+      {Rect(-6000, -5000, 3000, 2000), {700, 0}, {1, 1}},  {Rect(-6000, -5000, 3000, 2000), {-3000, 0}, {1, 1}},
+      {Rect(-6000, -5000, 3000, 2000), {0, -900}, {1, 1}}, {Rect(-6000, -5000, 3000, 2000), {1000, -2000}, {1, 1}},
+      {stairs(0, 0), {1000, 0}, {2, 1}},                   {stairs(-3000, -3000), {1000, 0}, {2, 1}},
+  };
+  for (const Case& c : cases) {
+    auto path = PolygonPath(c.shape);
+    const ClipperLib::Paths src = ToClipper(*path);
+    const ClipperLib::Paths moved = Shifted(src, c.offset.x, c.offset.y);
+    for (int inside : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "from " << c.shape[0].x << "," << c.shape[0].y << " by " << c.offset.x
+                                      << "," << c.offset.y << (inside ? " inside" : ""));
+      const ClipperLib::Paths want = inside ? Clip(src, moved, ClipperLib::ctDifference)
+                                            : Clip(moved, src, ClipperLib::ctDifference);
+      // A copy that only butts against the block casts itself whole, in
+      // either form.
+      const bool apart = Area(Clip(src, moved, ClipperLib::ctIntersection)) == 0;
+      EPathList pieces;
+      ASSERT_EQ(BuildShadowPieces(*path, c.offset.x, c.offset.y, pieces, inside), 1);
+      if (apart && inside) {
+        // Which of the two a touching copy leaves in the inside form is
+        // not asked here: one whole block, no hairline.
+        JoinOpenEnds(pieces, 50);
+        ASSERT_EQ(pieces.size(), 1u);
+        EXPECT_FALSE(TurnBack(*pieces.front()));
+        EXPECT_NEAR(SumOfAreas(pieces), Area(src), 1.0);
+      } else {
+        ExpectPiecesFill(pieces, want, c.pieces[inside]);
+      }
+      DeleteAll(pieces);
+    }
+  }
+  // A copy that does not move leaves nothing of either.
+  for (const Case& c : cases) {
+    auto path = PolygonPath(c.shape);
+    for (int inside : {0, 1}) {
+      EPathList pieces;
+      ASSERT_EQ(BuildShadowPieces(*path, 0, 0, pieces, inside), 1);
+      EXPECT_TRUE(pieces.empty()) << c.shape[0].x << "," << c.shape[0].y << (inside ? " inside" : "");
+      DeleteAll(pieces);
+    }
+  }
+}
+
+// The difference pieces of two blocks sharing an edge, or half of one, or
+// overlapping with edges on one line, each drawn first, in both modes:
+// joined, they fill the difference with no hairline; blocks that only butt
+// against each other take nothing away.
+TEST(DifferencePieces, BlocksSharingEdgesGiveTheDifference) {
+  struct Case {
+    Poly a, b;
+  };
+  const Case cases[] = {
+      {Rect(0, 0, 1000, 1000), Rect(1000, 0, 1000, 1000)},   {Rect(0, 0, 1000, 1000), Rect(0, 1000, 1000, 1000)},
+      {Rect(0, 0, 1000, 1000), Rect(1000, 500, 1000, 1000)}, {Rect(0, 0, 1000, 1000), Rect(600, 0, 1000, 1000)},
+      {Rect(0, 0, 1000, 1000), Rect(0, 400, 1000, 1000)},    {Rect(0, 0, 2000, 1000), Rect(500, 0, 1000, 600)},
+      {Rect(-3000, -3000, 1000, 1000), Rect(-2400, -3000, 1000, 1000)},
+  };
+  for (const Case& c : cases) {
+    for (bool swapped : {false, true}) {
+      auto a = PolygonPath(swapped ? c.b : c.a);
+      auto b = PolygonPath(swapped ? c.a : c.b);
+      const ClipperLib::Paths pa = ToClipper(*a), pb = ToClipper(*b);
+      for (int mode : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "A from " << (swapped ? c.b : c.a)[0].x << "," << (swapped ? c.b : c.a)[0].y
+                                        << " B from " << (swapped ? c.a : c.b)[0].x << ","
+                                        << (swapped ? c.a : c.b)[0].y << " mode " << mode);
+        const ClipperLib::Paths want =
+            mode ? Clip(pa, pb, ClipperLib::ctDifference) : Clip(pb, pa, ClipperLib::ctDifference);
+        const bool butting = Area(Clip(pa, pb, ClipperLib::ctIntersection)) == 0;
+        EPathList pieces;
+        const int made = a->AddDifferencePieces(nullptr, b.get(), pieces, mode);
+        if (butting) {
+          // Nothing is cut: no pieces, or the kept block whole.
+          EXPECT_TRUE(made == 0 ? pieces.empty() : pieces.size() == 1u);
+          if (made) {
+            EXPECT_FALSE(TurnBack(*pieces.front()));
+            EXPECT_NEAR(SumOfAreas(pieces), Area(want), 1.0);
+          }
+        } else if (Area(want) == 0) {
+          // Inside the other: nothing left.
+          EXPECT_EQ(made, 0);
+          EXPECT_TRUE(pieces.empty());
+        } else {
+          EXPECT_EQ(made, 1);
+          ExpectPiecesFill(pieces, want, 1);
+        }
+        DeleteAll(pieces);
+      }
+    }
+  }
 }
 
 // The shadow of the selection: asked once, added on top in the prompt's

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "app/shell/app_settings.h"
 #include "app/shell/application.h"
@@ -1182,4 +1183,80 @@ TEST(OffsetCommands, ShadowOfTheSelectionFromThePathMenu) {
   const auto redone = d.Live();
   ASSERT_EQ(redone.size(), live.size());
   for (SElem* e : redone) EXPECT_TRUE(e->IsSelected());
+}
+
+// The shadow of a block moved along one axis, by less than its size or
+// exactly by it (the shadow then butts against the block), each way, in
+// both forms: one closed piece that fills the band the block and its moved
+// copy do not share, with no hairline running back along the block's edges
+// (its bounds are the band's, its corners the band's four).
+TEST(OffsetCommands, ShadowAlongAnAxisIsOneBandBesideTheBlock) {
+  Sandbox box("shadow_band");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  const int unit = Prefs().displayUnit, shared = g_displayUnit;
+  Prefs().displayUnit = g_displayUnit = kUnitCm;  // 0.635 cm: 2500 units
+  struct Case {
+    int direction;  // as the dialog numbers them
+    bool inside;
+    int width, height;
+  };
+  const Case cases[] = {
+      {3, false, 5000, 5000}, {7, false, 5000, 5000}, {1, false, 5000, 5000}, {5, false, 5000, 5000},
+      {3, true, 5000, 5000},  {7, true, 5000, 5000},  {1, true, 5000, 5000},  {5, true, 5000, 5000},
+      {3, false, 2500, 4000}, {7, false, 2500, 4000}, {1, false, 4000, 2500}, {5, false, 4000, 2500},
+  };
+  int x = 10000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "direction " << c.direction << (c.inside ? " inside " : " ") << c.width
+                                    << "x" << c.height);
+    for (SElem* e : d.Live()) e->Select(0);
+    const int left = x, bottom = 10000, right = x + c.width, top = 10000 + c.height;
+    x += 20000;
+    EPath* shape = Box(left, bottom, right, top);
+    shape->Select(1);
+    d.doc->AddElement(shape, false);
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    const std::size_t before = d.Live().size();
+    WhenModal<CShadowDlg>([&](CShadowDlg* dlg) {
+      dlg->HorizontalEdit()->setText("0.635");
+      dlg->VerticalEdit()->setText("0.635");
+      dlg->InsideBox()->setChecked(c.inside);
+      dlg->Directions()->button(c.direction)->click();
+      dlg->accept();
+    });
+    d.Action(cmd::kShadowSelection)->trigger();
+    const CPoint offset = ShadowOffset(c.direction, c.inside, 2500, 2500);
+    ASSERT_TRUE((offset.x == 0) != (offset.y == 0));
+    // The band: of the moved copy beyond the block, or of the block beyond
+    // its moved copy.
+    int l = left, b = bottom, r = right, t = top;
+    if (offset.x > 0) l = c.inside ? left : right, r = l + 2500;
+    if (offset.x < 0) r = c.inside ? right : left, l = r - 2500;
+    if (offset.y > 0) b = c.inside ? bottom : top, t = b + 2500;
+    if (offset.y < 0) t = c.inside ? top : bottom, b = t - 2500;
+    const std::vector<SElem*> live = d.Live();
+    ASSERT_EQ(live.size(), before + 1) << "one piece";
+    auto* piece = dynamic_cast<EPath*>(live.back());
+    ASSERT_NE(piece, nullptr);
+    EXPECT_TRUE(piece->m_closed);
+    EXPECT_EQ(std::count(piece->m_kinds.begin(), piece->m_kinds.end(), kNodeMove), 1);
+    EXPECT_NEAR(std::fabs(PolygonArea(piece)), 2500.0 * (offset.x ? c.height : c.width), 1.0);
+    // Its points are the band's four corners and nothing else (a point
+    // where a run turns back along an edge would be a hairline), its bounds
+    // the band's.
+    std::set<std::pair<int, int>> corners;
+    for (const CPoint& q : piece->m_points) corners.insert({q.x, q.y});
+    const std::set<std::pair<int, int>> bandCorners = {{l, b}, {r, b}, {r, t}, {l, t}};
+    EXPECT_EQ(corners, bandCorners);
+    CRect got;
+    piece->GetBounds(&got, 0);
+    got.NormalizeRect();
+    CRect want(l, b, r, t);
+    want.NormalizeRect();
+    EXPECT_EQ(got, want);
+  }
+  Prefs().displayUnit = unit;
+  g_displayUnit = shared;
 }
