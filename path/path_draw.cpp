@@ -191,49 +191,86 @@ namespace {
 // A digest of the nodes (their kinds and every point): their bytes taken
 // eight at a time in four independent lanes (the walk of a drawing digests
 // every path it draws, so the lanes are not made to wait for each other).
-void NodeDigest(const EPath& path, std::uint64_t out[2])
-{
-    constexpr std::uint64_t P1 = 0x9E3779B185EBCA87ull, P2 = 0xC2B2AE3D27D4EB4Full, P3 = 0x165667B19E3779F9ull;
-    std::uint64_t lane[4] = {P1 + P2, P2, 0, 0 - P1};
-    auto round = [](std::uint64_t acc, std::uint64_t w) {
+// The lanes are named values, never indexed: an array indexed at run time
+// lives in memory, and every round then waits for its lane to be stored and
+// read back.
+struct DigestLanes {
+    static constexpr std::uint64_t P1 = 0x9E3779B185EBCA87ull, P2 = 0xC2B2AE3D27D4EB4Full, P3 = 0x165667B19E3779F9ull;
+    std::uint64_t a = P1 + P2, b = P2, c = 0, d = 0 - P1;
+
+    static std::uint64_t round(std::uint64_t acc, std::uint64_t w)
+    {
         acc += w * P2;
         acc = (acc << 31) | (acc >> 33);
         return acc * P1;
-    };
-    auto take = [&](const unsigned char* bytes, std::size_t size) {
+    }
+    static std::uint64_t word(const unsigned char* at)
+    {
+        std::uint64_t w;
+        std::memcpy(&w, at, 8);
+        return w;
+    }
+    // Inlined into the digest, where the lanes stay in registers (out of
+    // line they were stored back at every round, the bytes possibly being
+    // the lanes themselves as far as the compiler knew).
+    [[gnu::always_inline]] void take(const unsigned char* bytes, std::size_t size)
+    {
         std::size_t at = 0;
         for (; at + 32 <= size; at += 32) {
-            std::uint64_t w[4];
-            std::memcpy(w, bytes + at, 32);
-            for (int k = 0; k < 4; ++k) lane[k] = round(lane[k], w[k]);
+            a = round(a, word(bytes + at));
+            b = round(b, word(bytes + at + 8));
+            c = round(c, word(bytes + at + 16));
+            d = round(d, word(bytes + at + 24));
         }
-        for (int k = 0; at + 8 <= size; at += 8, ++k) {
-            std::uint64_t w;
-            std::memcpy(&w, bytes + at, 8);
-            lane[k] = round(lane[k], w);
+        // Up to three whole words left, in the lanes a, b, c; the bytes past
+        // them with their count in lane d.
+        if (at + 8 <= size) {
+            a = round(a, word(bytes + at));
+            at += 8;
+            if (at + 8 <= size) {
+                b = round(b, word(bytes + at));
+                at += 8;
+                if (at + 8 <= size) {
+                    c = round(c, word(bytes + at));
+                    at += 8;
+                }
+            }
         }
         if (at < size) {
             std::uint64_t w = 0;
             std::memcpy(&w, bytes + at, size - at);
-            lane[3] = round(lane[3], w ^ (std::uint64_t(size - at) << 56));
+            d = round(d, w ^ (std::uint64_t(size - at) << 56));
         }
-    };
+    }
+    // Where one run of bytes ends and the next begins.
+    [[gnu::always_inline]] void mark(std::uint64_t v)
+    {
+        a = round(a, v);
+        b = round(b, v + 1);
+        c = round(c, v + 2);
+        d = round(d, v + 3);
+    }
+};
+
+void NodeDigest(const EPath& path, std::uint64_t out[2])
+{
+    using L = DigestLanes;
+    L lanes;
     static_assert(sizeof(CPoint) == 8);
-    take(reinterpret_cast<const unsigned char*>(path.m_kinds.data()), path.m_kinds.size() * sizeof(int));
-    // Where the kinds end and the points begin is part of what is digested.
-    for (int k = 0; k < 4; ++k) lane[k] = round(lane[k], path.m_kinds.size() * 4 + static_cast<std::uint64_t>(k));
-    take(reinterpret_cast<const unsigned char*>(path.m_points.data()), path.m_points.size() * sizeof(CPoint));
-    for (int k = 0; k < 4; ++k) lane[k] = round(lane[k], path.m_points.size() * 4 + static_cast<std::uint64_t>(k));
+    lanes.take(reinterpret_cast<const unsigned char*>(path.m_kinds.data()), path.m_kinds.size() * sizeof(int));
+    lanes.mark(path.m_kinds.size() * 4);
+    lanes.take(reinterpret_cast<const unsigned char*>(path.m_points.data()), path.m_points.size() * sizeof(CPoint));
+    lanes.mark(path.m_points.size() * 4);
     auto avalanche = [](std::uint64_t h) {
         h ^= h >> 33;
-        h *= P2;
+        h *= L::P2;
         h ^= h >> 29;
-        h *= P3;
+        h *= L::P3;
         return h ^ (h >> 32);
     };
     const auto rotl = [](std::uint64_t v, int r) { return (v << r) | (v >> (64 - r)); };
-    out[0] = avalanche(rotl(lane[0], 1) + rotl(lane[1], 7) + rotl(lane[2], 12) + rotl(lane[3], 18));
-    out[1] = avalanche((lane[0] * P3) ^ rotl(lane[1], 23) ^ (lane[2] * P1) ^ rotl(lane[3], 41) ^ out[0]);
+    out[0] = avalanche(rotl(lanes.a, 1) + rotl(lanes.b, 7) + rotl(lanes.c, 12) + rotl(lanes.d, 18));
+    out[1] = avalanche((lanes.a * L::P3) ^ rotl(lanes.b, 23) ^ (lanes.c * L::P1) ^ rotl(lanes.d, 41) ^ out[0]);
 }
 
 // A uniform scale with no turn: the device outline is stroked at device
@@ -337,8 +374,17 @@ void PrefetchPathFields(const EPath& path)
 
 void PrefetchPathOutline(const EPath& path)
 {
-    __builtin_prefetch(path.m_kinds.data());
-    __builtin_prefetch(path.m_points.data());
+    // The nodes are digested whole at every repaint: all their lines are
+    // asked for (up to a kilobyte of each; the rest of a longer run the
+    // processor streams in by itself).
+    const auto ask = [](const void* data, std::size_t bytes) {
+        const auto from = reinterpret_cast<std::uintptr_t>(data);
+        const std::uintptr_t to = from + std::min<std::size_t>(bytes, 1024);
+        for (std::uintptr_t line = from & ~std::uintptr_t(63); line < to; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
+    };
+    ask(path.m_kinds.data(), path.m_kinds.size() * sizeof(int));
+    ask(path.m_points.data(), path.m_points.size() * sizeof(CPoint));
     if (const PathScreenCache* c = path.m_screenCache.get()) {
         const char* at = reinterpret_cast<const char*>(c);
         for (std::size_t line = 0; line < sizeof(PathScreenCache); line += 64) __builtin_prefetch(at + line);

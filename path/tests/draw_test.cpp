@@ -138,13 +138,19 @@ TEST_F(Screen, AnOutlinePreparedAheadDrawsTheBytesOfOneBuiltAtTheRepaint)
         bool closed;
         bool curve;
         int smoothing;
+        int movedNode;  // the point moved after the outline was prepared
     } cases[] = {
-        {"open quad", 4, false, false, 0},
-        {"open quad, smoothed", 4, false, false, 1},
-        {"filled square", 4, true, false, 1},
-        {"curve", 4, false, true, 1},
-        {"forty nodes", 40, false, false, 1},
-        {"sixteen nodes, closed", 15, true, false, 0},
+        {"open quad", 4, false, false, 0, 1},
+        {"open quad, smoothed", 4, false, false, 1, 1},
+        {"filled square", 4, true, false, 1, 1},
+        {"curve", 4, false, true, 1, 1},
+        {"forty nodes", 40, false, false, 1, 1},
+        {"sixteen nodes, closed", 15, true, false, 0, 1},
+        // Digested nodes whose points end in one, two or three words past
+        // the last whole run of four: the last point moved.
+        {"seventeen nodes, the last moved", 17, false, false, 1, 16},
+        {"eighteen nodes, the last moved", 18, false, false, 1, 17},
+        {"nineteen nodes, the last moved", 19, false, false, 1, 18},
     };
     for (const Case& c : cases) {
         auto make = [&] {
@@ -175,7 +181,8 @@ TEST_F(Screen, AnOutlinePreparedAheadDrawsTheBytesOfOneBuiltAtTheRepaint)
         EXPECT_TRUE(drawn(*prepared) == built) << c.what << ": prepared";
         // A node moved, the count kept.
         auto moved = [&](EPath& p) {
-            p.m_points[1] = CPoint(p.m_points[1].x + 2300, p.m_points[1].y - 1700);
+            CPoint& m = p.m_points[c.movedNode];
+            m = CPoint(m.x + 2300, m.y - 1700);
             p.RecalcBounds(0);
         };
         PrepareScreenOutline(*prepared, &view);
