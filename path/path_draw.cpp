@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "color/gradient.h"
 #include "elements/display_settings.h"
@@ -188,6 +192,129 @@ struct PathScreenCache {
 
 namespace {
 
+// Room for the kept outline records of a drawing's paths. A first frame
+// makes one for every path drawn, one after the other: taken one by one
+// from the heap each cost a search of its bins and, on fresh memory, a page
+// fault every dozen records. Here they are cut in turn from blocks of 2 MiB
+// on large pages (one fault per block where the system gives them; the
+// first, smaller blocks from the heap, so that a drawing of a few paths
+// takes no more than it needs), and a record given back is reused by the
+// next one. The blocks stay with the process. Records are made and given
+// back on any thread.
+class RecordRoom {
+public:
+    // A record and its count (two words and the count's table pointer).
+    static constexpr std::size_t kSlot = (sizeof(PathScreenCache) + 32 + 31) / 32 * 32;
+
+    static RecordRoom& Shared()
+    {
+        static RecordRoom* room = new RecordRoom;  // outlives every path
+        return *room;
+    }
+
+    void* take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_free) {
+            Free* f = m_free;
+            m_free = f->next;
+            return f;
+        }
+        if (m_at == m_end) newBlock();
+        void* p = m_at;
+        m_at += kSlot;
+        return p;
+    }
+
+    void give(void* p)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto* f = static_cast<Free*>(p);
+        f->next = m_free;
+        m_free = f;
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    static constexpr std::size_t kSmallBlock = std::size_t(64) << 10, kLargeBlock = std::size_t(2) << 20;
+
+    void newBlock()
+    {
+        // Four small blocks first (some 680 records), then large ones.
+        std::size_t size = kSmallBlock;
+        char* block = nullptr;
+        if (m_smallBlocks < 4) {
+            ++m_smallBlocks;
+        } else {
+            size = kLargeBlock;
+            block = LargeBlock();
+        }
+        if (!block) {
+            size = kSmallBlock;
+            block = static_cast<char*>(::operator new(size, std::align_val_t(64)));
+        }
+        m_at = block;
+        m_end = block + size / kSlot * kSlot;
+    }
+
+    // 2 MiB on a 2 MiB boundary, on a large page where the system gives
+    // one; null when the system refuses the mapping.
+    static char* LargeBlock()
+    {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        void* raw = mmap(nullptr, 2 * kLargeBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) return nullptr;
+        const auto at = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t from = (at + kLargeBlock - 1) & ~(kLargeBlock - 1);
+        if (from > at) munmap(raw, from - at);
+        const std::uintptr_t end = at + 2 * kLargeBlock;
+        if (end > from + kLargeBlock) munmap(reinterpret_cast<void*>(from + kLargeBlock), end - from - kLargeBlock);
+        madvise(reinterpret_cast<void*>(from), kLargeBlock, MADV_HUGEPAGE);
+        return reinterpret_cast<char*>(from);
+#else
+        return nullptr;
+#endif
+    }
+
+    std::mutex m_mutex;
+    Free* m_free = nullptr;
+    char* m_at = nullptr;
+    char* m_end = nullptr;
+    int m_smallBlocks = 0;
+};
+
+// Gives std::allocate_shared the record room for the record and its count
+// (one piece); anything larger than a slot comes from the heap.
+template <class T>
+struct RecordAllocator {
+    using value_type = T;
+    RecordAllocator() = default;
+    template <class U>
+    RecordAllocator(const RecordAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n * sizeof(T) <= RecordRoom::kSlot && alignof(T) <= 64)
+            return static_cast<T*>(RecordRoom::Shared().take());
+        return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
+    }
+    void deallocate(T* p, std::size_t n)
+    {
+        if (n * sizeof(T) <= RecordRoom::kSlot && alignof(T) <= 64)
+            RecordRoom::Shared().give(p);
+        else
+            ::operator delete(p, std::align_val_t(alignof(T)));
+    }
+    template <class U>
+    bool operator==(const RecordAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
 // A digest of the nodes (their kinds and every point): their bytes taken
 // eight at a time in four independent lanes (the walk of a drawing digests
 // every path it draws, so the lanes are not made to wait for each other).
@@ -284,7 +411,7 @@ bool UniformMapping(const double m[6])
 // mapping changes.
 PathScreenCache& ScreenOutline(EPath& path, const double m[6], bool closeFigures)
 {
-    if (!path.m_screenCache) path.m_screenCache = std::make_shared<PathScreenCache>();
+    if (!path.m_screenCache) path.m_screenCache = std::allocate_shared<PathScreenCache>(RecordAllocator<PathScreenCache>());
     PathScreenCache& c = *path.m_screenCache;
     const std::size_t kinds = path.m_kinds.size(), points = path.m_points.size();
     const bool few = kinds <= PathScreenCache::kFew && points <= PathScreenCache::kFew;
