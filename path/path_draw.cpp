@@ -203,7 +203,8 @@ namespace {
 // back on any thread.
 class RecordRoom {
 public:
-    // A record and its count (two words and the count's table pointer).
+    // A record with the header of its shared count (a table pointer and two
+    // counts) before it, and room to spare.
     static constexpr std::size_t kSlot = (sizeof(PathScreenCache) + 32 + 31) / 32 * 32;
 
     static RecordRoom& Shared()
@@ -242,7 +243,7 @@ private:
 
     void newBlock()
     {
-        // Four small blocks first (some 680 records), then large ones.
+        // Four small blocks first (some eight hundred records), then large ones.
         std::size_t size = kSmallBlock;
         char* block = nullptr;
         if (m_smallBlocks < 4) {
