@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "color/gradient.h"
 #include "elements/display_settings.h"
@@ -188,52 +192,213 @@ struct PathScreenCache {
 
 namespace {
 
+// Room for the kept outline records of a drawing's paths. A first frame
+// makes one for every path drawn, one after the other: taken one by one
+// from the heap each cost a search of its bins and, on fresh memory, a page
+// fault every dozen records. Here they are cut in turn from blocks of 2 MiB
+// on large pages (one fault per block where the system gives them; the
+// first, smaller blocks from the heap, so that a drawing of a few paths
+// takes no more than it needs), and a record given back is reused by the
+// next one. The blocks stay with the process. Records are made and given
+// back on any thread.
+class RecordRoom {
+public:
+    // A record with the header of its shared count (a table pointer and two
+    // counts) before it, and room to spare.
+    static constexpr std::size_t kSlot = (sizeof(PathScreenCache) + 32 + 31) / 32 * 32;
+
+    static RecordRoom& Shared()
+    {
+        static RecordRoom* room = new RecordRoom;  // outlives every path
+        return *room;
+    }
+
+    void* take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_free) {
+            Free* f = m_free;
+            m_free = f->next;
+            return f;
+        }
+        if (m_at == m_end) newBlock();
+        void* p = m_at;
+        m_at += kSlot;
+        return p;
+    }
+
+    void give(void* p)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto* f = static_cast<Free*>(p);
+        f->next = m_free;
+        m_free = f;
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    static constexpr std::size_t kSmallBlock = std::size_t(64) << 10, kLargeBlock = std::size_t(2) << 20;
+
+    void newBlock()
+    {
+        // Four small blocks first (some eight hundred records), then large ones.
+        std::size_t size = kSmallBlock;
+        char* block = nullptr;
+        if (m_smallBlocks < 4) {
+            ++m_smallBlocks;
+        } else {
+            size = kLargeBlock;
+            block = LargeBlock();
+        }
+        if (!block) {
+            size = kSmallBlock;
+            block = static_cast<char*>(::operator new(size, std::align_val_t(64)));
+        }
+        m_at = block;
+        m_end = block + size / kSlot * kSlot;
+    }
+
+    // 2 MiB on a 2 MiB boundary, on a large page where the system gives
+    // one; null when the system refuses the mapping.
+    static char* LargeBlock()
+    {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        void* raw = mmap(nullptr, 2 * kLargeBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED) return nullptr;
+        const auto at = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t from = (at + kLargeBlock - 1) & ~(kLargeBlock - 1);
+        if (from > at) munmap(raw, from - at);
+        const std::uintptr_t end = at + 2 * kLargeBlock;
+        if (end > from + kLargeBlock) munmap(reinterpret_cast<void*>(from + kLargeBlock), end - from - kLargeBlock);
+        madvise(reinterpret_cast<void*>(from), kLargeBlock, MADV_HUGEPAGE);
+        return reinterpret_cast<char*>(from);
+#else
+        return nullptr;
+#endif
+    }
+
+    std::mutex m_mutex;
+    Free* m_free = nullptr;
+    char* m_at = nullptr;
+    char* m_end = nullptr;
+    int m_smallBlocks = 0;
+};
+
+// Gives std::allocate_shared the record room for the record and its count
+// (one piece); anything larger than a slot comes from the heap.
+template <class T>
+struct RecordAllocator {
+    using value_type = T;
+    RecordAllocator() = default;
+    template <class U>
+    RecordAllocator(const RecordAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n * sizeof(T) <= RecordRoom::kSlot && alignof(T) <= 64)
+            return static_cast<T*>(RecordRoom::Shared().take());
+        return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
+    }
+    void deallocate(T* p, std::size_t n)
+    {
+        if (n * sizeof(T) <= RecordRoom::kSlot && alignof(T) <= 64)
+            RecordRoom::Shared().give(p);
+        else
+            ::operator delete(p, std::align_val_t(alignof(T)));
+    }
+    template <class U>
+    bool operator==(const RecordAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
 // A digest of the nodes (their kinds and every point): their bytes taken
 // eight at a time in four independent lanes (the walk of a drawing digests
 // every path it draws, so the lanes are not made to wait for each other).
-void NodeDigest(const EPath& path, std::uint64_t out[2])
-{
-    constexpr std::uint64_t P1 = 0x9E3779B185EBCA87ull, P2 = 0xC2B2AE3D27D4EB4Full, P3 = 0x165667B19E3779F9ull;
-    std::uint64_t lane[4] = {P1 + P2, P2, 0, 0 - P1};
-    auto round = [](std::uint64_t acc, std::uint64_t w) {
+// The lanes are named values, never indexed: an array indexed at run time
+// lives in memory, and every round then waits for its lane to be stored and
+// read back.
+struct DigestLanes {
+    static constexpr std::uint64_t P1 = 0x9E3779B185EBCA87ull, P2 = 0xC2B2AE3D27D4EB4Full, P3 = 0x165667B19E3779F9ull;
+    std::uint64_t a = P1 + P2, b = P2, c = 0, d = 0 - P1;
+
+    static std::uint64_t round(std::uint64_t acc, std::uint64_t w)
+    {
         acc += w * P2;
         acc = (acc << 31) | (acc >> 33);
         return acc * P1;
-    };
-    auto take = [&](const unsigned char* bytes, std::size_t size) {
+    }
+    static std::uint64_t word(const unsigned char* at)
+    {
+        std::uint64_t w;
+        std::memcpy(&w, at, 8);
+        return w;
+    }
+    // Inlined into the digest, where the lanes stay in registers (out of
+    // line they were stored back at every round, the bytes possibly being
+    // the lanes themselves as far as the compiler knew).
+    [[gnu::always_inline]] void take(const unsigned char* bytes, std::size_t size)
+    {
         std::size_t at = 0;
         for (; at + 32 <= size; at += 32) {
-            std::uint64_t w[4];
-            std::memcpy(w, bytes + at, 32);
-            for (int k = 0; k < 4; ++k) lane[k] = round(lane[k], w[k]);
+            a = round(a, word(bytes + at));
+            b = round(b, word(bytes + at + 8));
+            c = round(c, word(bytes + at + 16));
+            d = round(d, word(bytes + at + 24));
         }
-        for (int k = 0; at + 8 <= size; at += 8, ++k) {
-            std::uint64_t w;
-            std::memcpy(&w, bytes + at, 8);
-            lane[k] = round(lane[k], w);
+        // Up to three whole words left, in the lanes a, b, c; the bytes past
+        // them with their count in lane d.
+        if (at + 8 <= size) {
+            a = round(a, word(bytes + at));
+            at += 8;
+            if (at + 8 <= size) {
+                b = round(b, word(bytes + at));
+                at += 8;
+                if (at + 8 <= size) {
+                    c = round(c, word(bytes + at));
+                    at += 8;
+                }
+            }
         }
         if (at < size) {
             std::uint64_t w = 0;
             std::memcpy(&w, bytes + at, size - at);
-            lane[3] = round(lane[3], w ^ (std::uint64_t(size - at) << 56));
+            d = round(d, w ^ (std::uint64_t(size - at) << 56));
         }
-    };
+    }
+    // Where one run of bytes ends and the next begins.
+    [[gnu::always_inline]] void mark(std::uint64_t v)
+    {
+        a = round(a, v);
+        b = round(b, v + 1);
+        c = round(c, v + 2);
+        d = round(d, v + 3);
+    }
+};
+
+void NodeDigest(const EPath& path, std::uint64_t out[2])
+{
+    using L = DigestLanes;
+    L lanes;
     static_assert(sizeof(CPoint) == 8);
-    take(reinterpret_cast<const unsigned char*>(path.m_kinds.data()), path.m_kinds.size() * sizeof(int));
-    // Where the kinds end and the points begin is part of what is digested.
-    for (int k = 0; k < 4; ++k) lane[k] = round(lane[k], path.m_kinds.size() * 4 + static_cast<std::uint64_t>(k));
-    take(reinterpret_cast<const unsigned char*>(path.m_points.data()), path.m_points.size() * sizeof(CPoint));
-    for (int k = 0; k < 4; ++k) lane[k] = round(lane[k], path.m_points.size() * 4 + static_cast<std::uint64_t>(k));
+    lanes.take(reinterpret_cast<const unsigned char*>(path.m_kinds.data()), path.m_kinds.size() * sizeof(int));
+    lanes.mark(path.m_kinds.size() * 4);
+    lanes.take(reinterpret_cast<const unsigned char*>(path.m_points.data()), path.m_points.size() * sizeof(CPoint));
+    lanes.mark(path.m_points.size() * 4);
     auto avalanche = [](std::uint64_t h) {
         h ^= h >> 33;
-        h *= P2;
+        h *= L::P2;
         h ^= h >> 29;
-        h *= P3;
+        h *= L::P3;
         return h ^ (h >> 32);
     };
     const auto rotl = [](std::uint64_t v, int r) { return (v << r) | (v >> (64 - r)); };
-    out[0] = avalanche(rotl(lane[0], 1) + rotl(lane[1], 7) + rotl(lane[2], 12) + rotl(lane[3], 18));
-    out[1] = avalanche((lane[0] * P3) ^ rotl(lane[1], 23) ^ (lane[2] * P1) ^ rotl(lane[3], 41) ^ out[0]);
+    out[0] = avalanche(rotl(lanes.a, 1) + rotl(lanes.b, 7) + rotl(lanes.c, 12) + rotl(lanes.d, 18));
+    out[1] = avalanche((lanes.a * L::P3) ^ rotl(lanes.b, 23) ^ (lanes.c * L::P1) ^ rotl(lanes.d, 41) ^ out[0]);
 }
 
 // A uniform scale with no turn: the device outline is stroked at device
@@ -247,7 +412,7 @@ bool UniformMapping(const double m[6])
 // mapping changes.
 PathScreenCache& ScreenOutline(EPath& path, const double m[6], bool closeFigures)
 {
-    if (!path.m_screenCache) path.m_screenCache = std::make_shared<PathScreenCache>();
+    if (!path.m_screenCache) path.m_screenCache = std::allocate_shared<PathScreenCache>(RecordAllocator<PathScreenCache>());
     PathScreenCache& c = *path.m_screenCache;
     const std::size_t kinds = path.m_kinds.size(), points = path.m_points.size();
     const bool few = kinds <= PathScreenCache::kFew && points <= PathScreenCache::kFew;
@@ -337,8 +502,17 @@ void PrefetchPathFields(const EPath& path)
 
 void PrefetchPathOutline(const EPath& path)
 {
-    __builtin_prefetch(path.m_kinds.data());
-    __builtin_prefetch(path.m_points.data());
+    // The nodes are digested whole at every repaint: all their lines are
+    // asked for (up to a kilobyte of each; the rest of a longer run the
+    // processor streams in by itself).
+    const auto ask = [](const void* data, std::size_t bytes) {
+        const auto from = reinterpret_cast<std::uintptr_t>(data);
+        const std::uintptr_t to = from + std::min<std::size_t>(bytes, 1024);
+        for (std::uintptr_t line = from & ~std::uintptr_t(63); line < to; line += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(line));
+    };
+    ask(path.m_kinds.data(), path.m_kinds.size() * sizeof(int));
+    ask(path.m_points.data(), path.m_points.size() * sizeof(CPoint));
     if (const PathScreenCache* c = path.m_screenCache.get()) {
         const char* at = reinterpret_cast<const char*>(c);
         for (std::size_t line = 0; line < sizeof(PathScreenCache); line += 64) __builtin_prefetch(at + line);

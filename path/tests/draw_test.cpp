@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "color/gradient.h"
 #include "elements/display_settings.h"
@@ -138,13 +139,19 @@ TEST_F(Screen, AnOutlinePreparedAheadDrawsTheBytesOfOneBuiltAtTheRepaint)
         bool closed;
         bool curve;
         int smoothing;
+        int movedNode;  // the point moved after the outline was prepared
     } cases[] = {
-        {"open quad", 4, false, false, 0},
-        {"open quad, smoothed", 4, false, false, 1},
-        {"filled square", 4, true, false, 1},
-        {"curve", 4, false, true, 1},
-        {"forty nodes", 40, false, false, 1},
-        {"sixteen nodes, closed", 15, true, false, 0},
+        {"open quad", 4, false, false, 0, 1},
+        {"open quad, smoothed", 4, false, false, 1, 1},
+        {"filled square", 4, true, false, 1, 1},
+        {"curve", 4, false, true, 1, 1},
+        {"forty nodes", 40, false, false, 1, 1},
+        {"sixteen nodes, closed", 15, true, false, 0, 1},
+        // Digested nodes whose points end in one, two or three words past
+        // the last whole run of four: the last point moved.
+        {"seventeen nodes, the last moved", 17, false, false, 1, 16},
+        {"eighteen nodes, the last moved", 18, false, false, 1, 17},
+        {"nineteen nodes, the last moved", 19, false, false, 1, 18},
     };
     for (const Case& c : cases) {
         auto make = [&] {
@@ -175,7 +182,8 @@ TEST_F(Screen, AnOutlinePreparedAheadDrawsTheBytesOfOneBuiltAtTheRepaint)
         EXPECT_TRUE(drawn(*prepared) == built) << c.what << ": prepared";
         // A node moved, the count kept.
         auto moved = [&](EPath& p) {
-            p.m_points[1] = CPoint(p.m_points[1].x + 2300, p.m_points[1].y - 1700);
+            CPoint& m = p.m_points[c.movedNode];
+            m = CPoint(m.x + 2300, m.y - 1700);
             p.RecalcBounds(0);
         };
         PrepareScreenOutline(*prepared, &view);
@@ -192,6 +200,59 @@ TEST_F(Screen, AnOutlinePreparedAheadDrawsTheBytesOfOneBuiltAtTheRepaint)
         EXPECT_TRUE(drawn(*prepared) == shifted) << c.what << ": the view moved after";
         view.ox = 0;
     }
+}
+
+// Outlines prepared for a thousand paths on four threads at once, half of
+// the paths then deleted and as many new ones prepared the same way (their
+// records reusing what the deleted ones gave back): every path draws the
+// bytes of the same nodes drawn afresh. Two paths sharing a record, or a
+// record handed out while still in use, would draw another path's outline.
+TEST_F(Screen, OutlinesPreparedOnSeveralThreadsAtOnceDrawTheirOwnNodes)
+{
+    SmoothingSetting = 1;
+    auto nodesOf = [](int k) {
+        // 3 to 40 nodes (kept whole or digested), spread over the view.
+        const int count = 3 + k % 38;
+        std::vector<CPoint> pts;
+        for (int i = 0; i < count; ++i)
+            pts.push_back(CPoint(1000 + (k * 37 % 90) * 100 + 250 * i, 2000 + (k * 53 % 70) * 150 + ((i * 7) % 5) * 900));
+        return pts;
+    };
+    constexpr int kPaths = 1000, kThreads = 4;
+    std::vector<std::unique_ptr<EPath>> paths(kPaths);
+    std::vector<int> made(kPaths);
+    auto prepareAll = [&](int from) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (int k = t; k < kPaths; k += kThreads)
+                    if (made[k] >= from) PrepareScreenOutline(*paths[k], &view);
+            });
+        for (std::thread& th : threads) th.join();
+    };
+    for (int k = 0; k < kPaths; ++k) {
+        paths[k] = Poly(nodesOf(k), k % 3 == 0);
+        made[k] = 0;
+    }
+    prepareAll(0);
+    for (int k = 0; k < kPaths; k += 2) {
+        paths[k].reset();
+        paths[k] = Poly(nodesOf(k + kPaths), k % 3 == 0);
+        made[k] = 1;
+    }
+    prepareAll(1);
+    auto drawn = [&](EPath& p) {
+        img.fill(qRgb(255, 255, 255));
+        DrawOnScreen(p);
+        return img.copy();
+    };
+    int differing = 0;
+    for (int k = 0; k < kPaths; ++k) {
+        auto fresh = Poly(nodesOf(made[k] ? k + kPaths : k), k % 3 == 0);
+        const QImage expected = drawn(*fresh);
+        if (drawn(*paths[k]) != expected) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 // One path whose node count crosses back and forth between a few nodes
