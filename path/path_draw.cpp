@@ -11,11 +11,10 @@
 #include <new>
 #include <vector>
 
-#include <sys/mman.h>
-
 #include "color/gradient.h"
 #include "elements/display_settings.h"
 #include "elements/services.h"
+#include "platform/large_pages.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "path/path_arc_figure.h"
@@ -250,7 +249,7 @@ private:
             ++m_smallBlocks;
         } else {
             size = kLargeBlock;
-            block = LargeBlock();
+            block = static_cast<char*>(platform::MapLargePageBlock());
         }
         if (!block) {
             size = kSmallBlock;
@@ -258,25 +257,6 @@ private:
         }
         m_at = block;
         m_end = block + size / kSlot * kSlot;
-    }
-
-    // 2 MiB on a 2 MiB boundary, on a large page where the system gives
-    // one; null when the system refuses the mapping.
-    static char* LargeBlock()
-    {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        void* raw = mmap(nullptr, 2 * kLargeBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED) return nullptr;
-        const auto at = reinterpret_cast<std::uintptr_t>(raw);
-        const std::uintptr_t from = (at + kLargeBlock - 1) & ~(kLargeBlock - 1);
-        if (from > at) munmap(raw, from - at);
-        const std::uintptr_t end = at + 2 * kLargeBlock;
-        if (end > from + kLargeBlock) munmap(reinterpret_cast<void*>(from + kLargeBlock), end - from - kLargeBlock);
-        madvise(reinterpret_cast<void*>(from), kLargeBlock, MADV_HUGEPAGE);
-        return reinterpret_cast<char*>(from);
-#else
-        return nullptr;
-#endif
     }
 
     std::mutex m_mutex;

@@ -31,6 +31,22 @@ void AdviseLargePages(const void* p, std::size_t bytes) {
 #endif
 }
 
+void* MapLargePageBlock() {
+  constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
+  // Twice the room mapped, the 2 MiB-aligned part kept.
+  void* raw = mmap(nullptr, 2 * kLarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto at = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t from = (at + kLarge - 1) & ~(kLarge - 1);
+  if (from > at) munmap(raw, from - at);
+  const std::uintptr_t end = at + 2 * kLarge;
+  if (end > from + kLarge) munmap(reinterpret_cast<void*>(from + kLarge), end - from - kLarge);
+#ifdef MADV_HUGEPAGE
+  madvise(reinterpret_cast<void*>(from), kLarge, MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<void*>(from);
+}
+
 bool PrepareForWriting(const void* p, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
   constexpr std::uintptr_t kPage = 4096;

@@ -35,6 +35,12 @@ void AdviseLargePages(const void* p, std::size_t bytes);
 // there, on another processor, instead of where they are first written.
 void ReserveHeapOnLargePages(std::size_t bytes, std::size_t readyBytes = 0);
 
+// A block of 2 MiB on a 2 MiB boundary, on one large page where the system
+// gives one (one fault for the block), for room carved into many small
+// records; it stays with the process. Null when the system refuses the
+// mapping.
+void* MapLargePageBlock();
+
 // Makes the whole pages of [p, p + bytes) ready for writing in one call
 // before they are first written: a page first written costs a fault of its
 // own, several times what it costs here (nothing for pages already there;
