@@ -354,6 +354,16 @@ double Settled(double c) {
   return std::fabs(c - r) <= kMaxShift ? r : c;
 }
 
+// The area of a closed vertex list with its points settled back on the
+// whole units they were nudged off.
+double SettledArea(std::vector<CSuperAray> v) {
+  for (CSuperAray& p : v) {
+    p.x = Settled(p.x);
+    p.y = Settled(p.y);
+  }
+  return SignedArea(v);
+}
+
 double Perimeter(const std::vector<CSuperAray>& v) {
   double perimeter = 0;
   for (std::size_t k = 0; k + 1 < v.size(); ++k) perimeter += std::hypot(v[k + 1].x - v[k].x, v[k + 1].y - v[k].y);
@@ -744,7 +754,6 @@ RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nest
   return run;
 }
 
-
 // Records of the source curves that the vertices name.
 void GatherRecords(const std::vector<CSuperAray>& v, const std::unordered_map<long long, const DoubleChemin::SInfoStruct*>& all,
                    std::vector<DoubleChemin::SInfoStruct>& out) {
@@ -926,14 +935,9 @@ EPath* Boolean(EPath& A, EPath& B, Op op) {
   if (!run.crossed) return containment();
   // A neighbour that only touches A takes nothing away (the nudges let it
   // overlap by a sliver): A stays as it is rather than stored anew.
-  if (op == Op::kDifference && run.loops.size() == 1) {
-    std::vector<CSuperAray> settled = run.loops[0].v;
-    for (CSuperAray& v : settled) {
-      v.x = Settled(v.x);
-      v.y = Settled(v.y);
-    }
-    if (std::fabs(std::fabs(SignedArea(settled)) - std::fabs(SignedArea(a0))) <= 1.0) return nullptr;
-  }
+  if (op == Op::kDifference && run.loops.size() == 1 &&
+      std::fabs(std::fabs(SettledArea(run.loops[0].v)) - std::fabs(SignedArea(a0))) <= 1.0)
+    return nullptr;
 
   const int storeMode = op == Op::kUnion ? 1 : 0;
   const auto records = RecordIndex(outlines);
@@ -1314,8 +1318,7 @@ int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
   const double plainStep = std::min(0.001, kMaxShift / coords);
   const std::vector<std::pair<double, double>> none;
   auto perturb = [&](int attempt) {
-    double step = plainStep;
-    for (int k = 0; k < attempt; ++k) step *= 0.618034;
+    const double step = NudgeStep(plainStep, attempt);  // attempt < kAttempts
     double e = 0.0;
     NudgeVertices(la.vertices, a0, none, false, step, 1.0, e);
     NudgeVertices(lb.vertices, b0, none, false, step, 1.0, e);
@@ -1382,14 +1385,7 @@ int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
     RegionRun grown = grownWalk();
     if (!grown.usable || !grown.crossed) return 0;
     double area = 0;
-    for (const LoopRecord& loop : grown.loops) {
-      std::vector<CSuperAray> settled = loop.v;
-      for (CSuperAray& v : settled) {
-        v.x = Settled(v.x);
-        v.y = Settled(v.y);
-      }
-      area += SignedArea(settled);
-    }
+    for (const LoopRecord& loop : grown.loops) area += SettledArea(loop.v);
     if (std::fabs(std::fabs(area) - std::fabs(SignedArea(keepA ? a0 : b0))) <= 1.0) return 0;
     crossed = true;
     return takeLoops(grown);
@@ -1698,10 +1694,8 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
       for (std::size_t k = 0; k < outlines.size(); ++k)
         if (k != c && operands[k] == operands[c] && EvenOddInside(original[k], v[0].x, v[0].y)) ++depth;
       const bool grows = operands[c] == 0 ? operation == 1 : operation != 2;
-      const double turn = SignedArea(v) < 0 ? -1.0 : 1.0;
-      const double amount = kGrowth * turn * (depth % 2 == 0 ? 1.0 : -1.0) * (grows ? 1.0 : -1.0);
-      GrowthOfOutline(static_cast<int>(v.size()), [&](int k) { return std::make_pair(v[k].x, v[k].y); }, amount,
-                      growth[c]);
+      // A hole of a growing operand shrinks, and the other way round.
+      GrowthOfVertices(v, grows == (depth % 2 == 0), growth[c]);
     }
   };
   auto perturb = [&](int attempt) {
@@ -1709,19 +1703,10 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
         RunningStep(std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2)), 2 * total, attempt);
     const double shareOfY = NudgeShareOfY(attempt);
     const bool grown = Grown(attempt) && growth.size() == outlines.size();
+    const std::vector<std::pair<double, double>> none;
     double e = 0.001;
     for (std::size_t c = 0; c < outlines.size(); ++c) {
-      auto& v = outlines[c]->vertices;
-      for (std::size_t i = 0; i < v.size(); ++i) {
-        v[i].x = original[c][i].x + e;
-        e += step;
-        v[i].y = original[c][i].y + e * shareOfY;
-        e += step;
-        if (grown) {
-          v[i].x += growth[c][i].first;
-          v[i].y += growth[c][i].second;
-        }
-      }
+      NudgeVertices(outlines[c]->vertices, original[c], grown ? growth[c] : none, grown, step, shareOfY, e);
       CloseExactly(*outlines[c]);
     }
   };
