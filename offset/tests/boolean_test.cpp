@@ -463,18 +463,6 @@ int BackTracks(const Poly& p) {
   return found;
 }
 
-CRect BoundsOfPolys(const ClipperLib::Paths& paths) {
-  CRect r(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
-  for (const auto& q : paths)
-    for (const auto& c : q) {
-      r.left = std::min<int>(r.left, static_cast<int>(c.X));
-      r.top = std::min<int>(r.top, static_cast<int>(c.Y));
-      r.right = std::max<int>(r.right, static_cast<int>(c.X));
-      r.bottom = std::max<int>(r.bottom, static_cast<int>(c.Y));
-    }
-  return r;
-}
-
 // Half a disc standing on the edge x = 1000, 0 <= y <= 1000, bulging right.
 Poly HalfDiscOnTheRightEdge() {
   Poly p;
@@ -555,7 +543,7 @@ TEST(WeldOfSharedEdges, OneOutlineOverTheShapesThatShareAnEdge) {
         const double tolerance = c.refitted ? 0.005 * area : 1.0;
         EXPECT_NEAR(std::fabs(Area(ours)), area, tolerance);
         EXPECT_LT(XorArea(ours, theirs), tolerance);
-        EXPECT_TRUE(BoundsAgree(BoundsOfPolys(ours), BoundsOfPolys(theirs), c.refitted ? 5 : 0));
+        EXPECT_TRUE(BoundsAgree(BoundsOfPaths(ours), BoundsOfPaths(theirs), c.refitted ? 5 : 0));
         if (!c.refitted && c.outlines == 1 && welded.size() == 1 && theirs.size() == 1) {
           EXPECT_EQ(TrueCorners(welded.front()->m_points).size(), theirs[0].size());
         }
@@ -594,7 +582,7 @@ TEST(WeldOfSharedEdges, BooleansOfTwoShapesThatShareAnEdge) {
           const double tolerance = c.refitted ? 0.005 * std::fabs(Area(peerUnion)) : 1.0;
           EXPECT_NEAR(std::fabs(Area(mine)), std::fabs(Area(peerUnion)), tolerance);
           EXPECT_LT(XorArea(mine, peerUnion), tolerance);
-          EXPECT_TRUE(BoundsAgree(BoundsOfPolys(mine), BoundsOfPolys(peerUnion), c.refitted ? 5 : 0));
+          EXPECT_TRUE(BoundsAgree(BoundsOfPaths(mine), BoundsOfPaths(peerUnion), c.refitted ? 5 : 0));
           if (!c.refitted) {
             EXPECT_EQ(TrueCorners(u->m_points).size(), peerUnion[0].size());
           }

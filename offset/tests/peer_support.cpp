@@ -1,6 +1,7 @@
 #include "offset/tests/peer_support.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "geometry/scalcul.h"
@@ -134,6 +135,18 @@ double Area(const ClipperLib::Paths& p) {
   double a = 0;
   for (const auto& q : p) a += ClipperLib::Area(q);
   return a;
+}
+
+CRect BoundsOfPaths(const ClipperLib::Paths& paths) {
+  CRect r(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+  for (const auto& path : paths)
+    for (const auto& q : path) {
+      r.left = std::min<int>(r.left, static_cast<int>(q.X));
+      r.top = std::min<int>(r.top, static_cast<int>(q.Y));
+      r.right = std::max<int>(r.right, static_cast<int>(q.X));
+      r.bottom = std::max<int>(r.bottom, static_cast<int>(q.Y));
+    }
+  return r;
 }
 
 double XorArea(const ClipperLib::Paths& a, const ClipperLib::Paths& b) {

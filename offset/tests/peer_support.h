@@ -38,6 +38,8 @@ ClipperLib::Paths ToClipper(const std::vector<std::unique_ptr<EPath>>& paths);
 ClipperLib::Path ToClipper(const Poly& p);
 
 double Area(const ClipperLib::Paths& p);
+// The box of every point of the paths (left and top the smallest).
+CRect BoundsOfPaths(const ClipperLib::Paths& paths);
 // |A xor B| with both sides taken with the non-zero rule.
 double XorArea(const ClipperLib::Paths& a, const ClipperLib::Paths& b);
 // Largest distance from a point of either boundary (vertices and edge

@@ -111,18 +111,6 @@ std::optional<CPoint> TurnBack(const EPath& p) {
   return std::nullopt;
 }
 
-CRect BoundsOf(const ClipperLib::Paths& paths) {
-  CRect r(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
-  for (const auto& path : paths)
-    for (const auto& q : path) {
-      r.left = std::min<int>(r.left, static_cast<int>(q.X));
-      r.top = std::min<int>(r.top, static_cast<int>(q.Y));
-      r.right = std::max<int>(r.right, static_cast<int>(q.X));
-      r.bottom = std::max<int>(r.bottom, static_cast<int>(q.Y));
-    }
-  return r;
-}
-
 // Pieces joined end to end against the expected region: closed pieces, as
 // many as given, no hairline, the same bounds to the unit and the same area
 // within a unit along the outline.
@@ -135,7 +123,7 @@ void ExpectPiecesFill(EPathList& pieces, const ClipperLib::Paths& want, std::siz
     EXPECT_FALSE(back) << "hairline at " << back->x << "," << back->y;
   }
   const ClipperLib::Paths got = RegionOf(pieces);
-  CRect a = BoundsOf(got), b = BoundsOf(want);
+  CRect a = BoundsOfPaths(got), b = BoundsOfPaths(want);
   EXPECT_EQ(a, b);
   EXPECT_LT(XorArea(got, want), 2.0 * (b.Width() + b.Height()));
 }
