@@ -31,6 +31,7 @@ class EPath;
 class CDxf : public CFichierImp {
 public:
     CDxf(const CString& path, int read);
+    CDxf(const std::filesystem::path& path, int read);
     ~CDxf() override;
 
     // Compares a without its leading blanks with b.

@@ -817,6 +817,7 @@ bool CDxf::Reader::Instantiate(const PendingInsert& ref, Group& target, int dept
 // ---------------------------------------------------------------------------
 
 CDxf::CDxf(const CString& path, int read) : CFichierImp(path, read) {}
+CDxf::CDxf(const std::filesystem::path& path, int read) : CFichierImp(path, read) {}
 
 CDxf::~CDxf() = default;
 

@@ -31,7 +31,10 @@ void SetFileProgressFactory(FileProgressFactory factory) { ProgressFactory() = s
 
 CFichierImp::CFichierImp() = default;
 
-CFichierImp::CFichierImp(const CString& path, int read) : m_path(path)
+CFichierImp::CFichierImp(const CString& path, int read) : CFichierImp(PathFromCString(path), read) {}
+
+CFichierImp::CFichierImp(const std::filesystem::path& path, int read)
+    : m_path(CStringFromPath(path)), m_filePath(path)
 {
     if (read != 0) {
         CFileException error;
@@ -44,7 +47,7 @@ CFichierImp::CFichierImp(const CString& path, int read) : m_path(path)
         return;
     }
     try {
-        m_writer = std::make_unique<AtomicFileWriter>(PathFromCString(path));
+        m_writer = std::make_unique<AtomicFileWriter>(path);
         m_fileOpen = 1;
         m_writing = true;
     } catch (const CFileException& e) {

@@ -12,6 +12,7 @@
 // a failed export never leaves a half-written file in place of a good one.
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,9 @@ public:
     // box with the system's description, one error-log line) and leaves
     // IsOpen() false; every entry operation then does nothing.
     CFichierImp(const CString& path, int read);
+    // The same for a file named as the file system names it (any letters,
+    // where a CString path holds only those of Windows-1252).
+    CFichierImp(const std::filesystem::path& path, int read);
     virtual ~CFichierImp();
     CFichierImp(const CFichierImp&) = delete;
     CFichierImp& operator=(const CFichierImp&) = delete;
@@ -87,6 +91,7 @@ public:
 
     bool IsOpen() const { return m_fileOpen != 0; }
     const CString& Path() const { return m_path; }
+    const std::filesystem::path& FilePath() const { return m_filePath; }
     // The description of the last failure to open, write or commit.
     const CString& LastError() const { return m_lastError; }
 
@@ -102,7 +107,8 @@ protected:
     // Reports a failure of the file (message box and error log).
     void ReportFileError(const CString& description);
 
-    CString m_path;
+    CString m_path;                   // for messages and the error log
+    std::filesystem::path m_filePath;  // the file itself
     CString m_lastError;
     std::unique_ptr<AtomicFileWriter> m_writer;  // writing
     std::string m_writeBuffer;

@@ -184,6 +184,7 @@ struct CLun::Reader {
 };
 
 CLun::CLun(const CString& path, int read) : CFichierImp(path, read) {}
+CLun::CLun(const std::filesystem::path& path, int read) : CFichierImp(path, read) {}
 
 CLun::~CLun() = default;
 

@@ -17,6 +17,7 @@ class DocView;
 class CLun : public CFichierImp {
 public:
     CLun(const CString& path, int read);
+    CLun(const std::filesystem::path& path, int read);
     ~CLun() override;
 
     // Only '-', '.' and the digits: a comma separates two numbers.

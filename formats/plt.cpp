@@ -604,6 +604,7 @@ struct CPlt::Reader {
 };
 
 CPlt::CPlt(const CString& path, int read) : CFichierImp(path, read) {}
+CPlt::CPlt(const std::filesystem::path& path, int read) : CFichierImp(path, read) {}
 
 CPlt::~CPlt() = default;
 

@@ -31,6 +31,7 @@ class SElem;
 class CPlt : public CFichierImp {
 public:
     CPlt(const CString& path, int read);
+    CPlt(const std::filesystem::path& path, int read);
     ~CPlt() override;
 
     // Only '-', '.' and the digits: a comma separates two numbers.

@@ -13,6 +13,7 @@
 #include "platform/utf8.h"
 
 CTxt::CTxt(const CString& path, int read) : CFichierImp(path, read) {}
+CTxt::CTxt(const std::filesystem::path& path, int read) : CFichierImp(path, read) {}
 CTxt::~CTxt() = default;
 
 void CTxt::Import(SDoc* doc)
@@ -84,6 +85,7 @@ void CTxt::Import(SDoc* doc)
 }
 
 CPointxy::CPointxy(const CString& path, int read) : CFichierImp(path, read) {}
+CPointxy::CPointxy(const std::filesystem::path& path, int read) : CFichierImp(path, read) {}
 CPointxy::~CPointxy() = default;
 
 int CPointxy::IsNumberChar(char c)

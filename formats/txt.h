@@ -14,6 +14,7 @@ class SDoc;
 class CTxt : public CFichierImp {
 public:
     CTxt(const CString& path, int read);
+    CTxt(const std::filesystem::path& path, int read);
     ~CTxt() override;
     // Adds one text element per non-blank line, each selected (the import
     // command makes them one undo step).  Lines that are valid UTF-8 are
@@ -41,6 +42,7 @@ private:
 class CPointxy : public CFichierImp {
 public:
     CPointxy(const CString& path, int read);
+    CPointxy(const std::filesystem::path& path, int read);
     ~CPointxy() override;
     int IsNumberChar(char c) override;
     // Reads the pairs into one path (a move, then lines) and adds it when it

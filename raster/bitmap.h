@@ -154,6 +154,8 @@ public:
     // ---- output ----
     // Throws a CString carrying the reason when the file cannot be written;
     // nothing is left at the path then.
+    int ExportPng(const std::filesystem::path& path, const RasterImage* image, int bitsPerPixel, int alpha,
+                  const RasterImage* alphaImage, const CString texts[4]);
     int ExportPng(const CString& path, const RasterImage* image, int bitsPerPixel, int alpha,
                   const RasterImage* alphaImage, const CString texts[4]);
 

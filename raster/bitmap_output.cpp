@@ -11,6 +11,7 @@
 #include "elements/services.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
+#include "platform/file.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
 #include "platform/imaging/raster_ops.h"
@@ -333,6 +334,12 @@ BOOL EBitmap::RenderToBitmap(RasterImage* bitmap, COLORREF color, int left, int 
 int EBitmap::ExportPng(const CString& path, const RasterImage* image, int bitsPerPixel, int alpha,
                        const RasterImage* alphaImage, const CString texts[4])
 {
+    return ExportPng(PathFromCString(path), image, bitsPerPixel, alpha, alphaImage, texts);
+}
+
+int EBitmap::ExportPng(const std::filesystem::path& path, const RasterImage* image, int bitsPerPixel, int alpha,
+                       const RasterImage* alphaImage, const CString texts[4])
+{
     const RasterImage& img = image ? *image : m_pImage->m_bitmap;
     if (img.BitsPerPixel() != 24) throw CString("L'image doit etre a 24 bits");
     if (alpha && (!alphaImage || alphaImage->BitsPerPixel() != 8)) throw CString("L'image pour alpha doit etre 8 bits");
@@ -377,7 +384,7 @@ int EBitmap::ExportPng(const CString& path, const RasterImage* image, int bitsPe
     }
     if (!writer.Write(path)) {
         CString msg;
-        msg.Format(LoadStringId(IDS_PNG_WRITE_FAILED).GetString(), path.GetString());
+        msg.Format(LoadStringId(IDS_PNG_WRITE_FAILED).GetString(), CStringFromPath(path).GetString());
         throw msg;
     }
     return 1;

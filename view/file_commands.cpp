@@ -69,7 +69,7 @@ void EnsureDirectory(const std::string& folder)
     if (folder.empty())
         return;
     std::error_code ec;
-    fs::create_directories(PathFromCString(CString(folder)), ec);
+    fs::create_directories(fs::path(folder), ec);
 }
 
 CString Text(UINT id, const char* fallback)
@@ -346,7 +346,7 @@ void SelectLast(SDoc& doc)
 bool LoadRaster(SView* view, SDoc& doc, const std::string& path)
 {
     auto image = std::make_unique<EBitmap>();
-    if (!image->LoadImageFile(PathFromCString(CString(path)), 24))
+    if (!image->LoadImageFile(fs::path(path), 24))
         return false;
     FileFolders().image = FolderOf(path);
     Frame frame(view, doc);
@@ -370,13 +370,13 @@ void ImportPostScript(SView* view, SDoc& doc, FileCommandUi& ui, const std::stri
         Wait wait(ui);
         Frame frame(view, doc);
         frame.Read([&] {
-            CPrn prn(CString(path), 1);
+            CPrn prn(fs::path(path), 1);
             prn.Import(&doc, view);
             // The reader tells the user about what it could not read.
             told = prn.LastReport().opened || prn.LastReport().readError || !prn.IsOpen();
         });
         JoinPathEnds(doc);
-        GroupNewElements(doc, frame.mark, CString(path));
+        GroupNewElements(doc, frame.mark, CString::FromUtf8(path));
         nothing = doc.m_elements.empty();
         frame.Merge(1);
     }
@@ -391,13 +391,16 @@ void ImportPostScript(SView* view, SDoc& doc, FileCommandUi& ui, const std::stri
 void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path, const std::string& ext,
                        int& vectorise, int& ask)
 {
+    // The readers open the file by its own name; the drawing's functions
+    // take a path as its UTF-8 bytes.
+    const fs::path file(path);
     const CString cpath(path);
     if (ext == "TXT") {
         Frame frame(view, doc);
         bool opened = false;
         CTxt::ReadReport report;
         frame.Read([&] {
-            CTxt reader(cpath, 1);
+            CTxt reader(file, 1);
             opened = reader.IsOpen();
             reader.Import(&doc);
             report = reader.Report();
@@ -425,7 +428,7 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         bool opened = false, limit = false;
         std::vector<std::string> passedOver;
         frame.Read([&] {
-            CPlt reader(cpath, 1);
+            CPlt reader(file, 1);
             opened = reader.IsOpen();
             reader.m_resolution = std::clamp(resolution, 10, 5000);
             reader.Import(&doc);
@@ -450,7 +453,7 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         Frame frame(view, doc);
         bool opened = false, limit = false;
         frame.Read([&] {
-            CLun reader(cpath, 1);
+            CLun reader(file, 1);
             opened = reader.IsOpen();
             reader.Import(&doc);
             limit = reader.LimitReached();
@@ -471,7 +474,7 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         Frame frame(view, doc);
         bool opened = false, binary = false, limit = false, ended = false;
         frame.Read([&] {
-            CDxf reader(cpath, 1);
+            CDxf reader(file, 1);
             opened = reader.IsOpen();
             reader.Import(&doc);
             binary = reader.Report().binary;
@@ -502,7 +505,7 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         Wait wait(ui);
         Frame frame(view, doc);
         frame.Read([&] {
-            CPrn reader(cpath, 1);
+            CPrn reader(file, 1);
             reader.Import(&doc, view);
         });
         JoinPathEnds(doc);
@@ -530,7 +533,7 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
             FileFolders().image = FolderOf(path);
             Frame frame(view, doc);
             MetafileResult report;
-            frame.Read([&] { EBitmap::ImportMetafile(doc, PathFromCString(cpath), &report); });
+            frame.Read([&] { EBitmap::ImportMetafile(doc, file, &report); });
             const bool nothing = doc.m_elements.empty();
             frame.Merge(1);
             if (frame.failed)
@@ -682,7 +685,7 @@ bool ImportPoints(SView* view, SDoc& doc, FileCommandUi& ui)
         Frame frame(view, doc);
         bool opened = false;
         frame.Read([&] {
-            CPointxy reader(CString(files.front()), 1);
+            CPointxy reader(fs::path(files.front()), 1);
             opened = reader.IsOpen();
             reader.Import(&doc);
         });
@@ -864,7 +867,7 @@ void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const s
         if (o.bitsPerPixel < 16 && o.bitsPerPixel > 0)
             image.ChangeColorResolution(o.bitsPerPixel);
     };
-    const fs::path target = PathFromCString(CString(path));
+    const fs::path target(path);
     imaging::ImageComments comments;
     imaging::ImageFormat format = imaging::ImageFormat::Bmp;
     const char* name = "BMP";
@@ -903,7 +906,7 @@ void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const s
                                       CString::FromUtf8(o.description), CString::FromUtf8(o.rights)};
             EBitmap writer;
             try {
-                writer.ExportPng(CString(path), &image, 24, 1, &mask, texts);
+                writer.ExportPng(target, &image, 24, 1, &mask, texts);
             } catch (const CString& reason) {
                 ReportExportFailure(reason);
             }
@@ -927,7 +930,8 @@ void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const s
     const imaging::CodecError e = imaging::SaveImage(target, image, format, quality, comments);
     if (e != imaging::CodecError::None) {
         CString line;
-        line.Format("Erreur lors de l'exportation %s du fichier %s. Code %d", name, path.c_str(), static_cast<int>(e));
+        line.Format("Erreur lors de l'exportation %s du fichier %s. Code %d", name, CString::FromUtf8(path).GetString(),
+                    static_cast<int>(e));
         ReportExportFailure(line);
     }
 }
@@ -972,7 +976,7 @@ void Export(SView* view, SDoc& doc, FileCommandUi& ui)
     // The drawing's own name, with the type of the last export, in the
     // drawing's folder when it still exists, else in the folder of the last
     // export; a drawing never saved goes by the name its window shows.
-    const fs::path drawing = PathFromCString(doc.GetPathName());
+    const fs::path drawing(doc.GetPathName().str());
     std::error_code ec;
     const bool saved = !drawing.empty() && fs::is_directory(drawing.parent_path(), ec);
     const std::string name = drawing.empty() ? Text(kUntitledName, "Import").ToUtf8() : drawing.stem().string();
@@ -992,7 +996,8 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
     const std::string ext = dot == std::string::npos ? std::string() : Lower(name.substr(dot + 1));
     WriteProfileString("Preference", "Export", ext.c_str());
     FileFolders().exportFolder = FolderOf(path);
-    const CString cpath(path);
+    const fs::path file(path);
+    const CString cpath(path);  // the drawing's functions take a path as its UTF-8 bytes
     const int selectionOnly = SelectionOnly(doc);
     if (ext == "ovn" || ext == "rvx") {
         const int kept = g_formatLevel;
@@ -1009,16 +1014,16 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
         ui.BeginWait();
         try {
             if (ext == "plt") {
-                CPlt writer(cpath, 0);
+                CPlt writer(file, 0);
                 writer.Export(view, &doc, selectionOnly);
             } else if (ext == "lun") {
-                CLun writer(cpath, 0);
+                CLun writer(file, 0);
                 writer.Export(view, &doc, selectionOnly);
             } else if (ext == "dxf") {
-                CDxf writer(cpath, 0);
+                CDxf writer(file, 0);
                 writer.Export(view, &doc, selectionOnly);
             } else {
-                CPrn writer(cpath, 0);
+                CPrn writer(file, 0);
                 writer.ExportAi(view, &doc, selectionOnly);
             }
         } catch (const CException& e) {
@@ -1027,7 +1032,7 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
         ui.EndWait();
         doc.RestoreSavedList();
     } else if (ext == "eps") {
-        CPrn writer(cpath, 0);
+        CPrn writer(file, 0);
         writer.ExportEps(view, &doc, selectionOnly);
     } else if (ext == "jpg" || ext == "bmp" || ext == "png" || ext == "tif") {
         ExportRaster(doc, ui, path, ext);

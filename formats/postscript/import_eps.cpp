@@ -192,19 +192,25 @@ std::string CImportEpsCorel::ReadStringToken(PsByteReader& file)
 
 BOOL CImportEpsCorel::Import(CString path, SDoc* doc, DocView* view, CString type, CString* title, bool* flag)
 {
+    return Import(PathFromCString(path), doc, view, type, title, flag);
+}
+
+BOOL CImportEpsCorel::Import(const std::filesystem::path& path, SDoc* doc, DocView* view, CString type,
+                             CString* title, bool* flag)
+{
     if (flag)
         *flag = false;
     m_report = PsImportReport{};
     PsByteReader file;
     CFileException error;
-    if (!file.Open(PathFromCString(path), &error)) {
+    if (!file.Open(path, &error)) {
         CString text = LoadStringId(IDS_CANNOT_OPEN);
         if (text.IsEmpty())
             text = "Impossible d'ouvrir";
         AfxMessageBox(text, MB_OK);
         return TRUE;
     }
-    return Run(file, path, doc, view, type, title);
+    return Run(file, CStringFromPath(path), doc, view, type, title);
 }
 
 BOOL CImportEpsCorel::ImportBytes(std::vector<BYTE> bytes, const CString& name, SDoc* doc, DocView* view,

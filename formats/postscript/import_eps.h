@@ -49,6 +49,8 @@ public:
     // no end of the setup part (nothing imported); TRUE otherwise, also
     // after a file that did not open (reported) or a run stopped at a bound.
     BOOL Import(CString path, SDoc* doc, DocView* view, CString type, CString* title, bool* flag);
+    BOOL Import(const std::filesystem::path& path, SDoc* doc, DocView* view, CString type, CString* title,
+                bool* flag);
     // The same over bytes in memory, with the name giving the extension.
     BOOL ImportBytes(std::vector<BYTE> bytes, const CString& name, SDoc* doc, DocView* view, CString type,
                      CString* title);

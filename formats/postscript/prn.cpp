@@ -55,6 +55,7 @@ CString Fill(CString format, std::initializer_list<std::string> values)
 }  // namespace
 
 CPrn::CPrn(const CString& path, int read) : CFichierImp(path, read) {}
+CPrn::CPrn(const std::filesystem::path& path, int read) : CFichierImp(path, read) {}
 
 CPrn::~CPrn() = default;
 
@@ -111,7 +112,7 @@ BOOL CPrn::Import(SDoc* doc, DocView* view)
     BOOL corel = FALSE;
     {
         PsByteReader scan;
-        if (!scan.Open(PathFromCString(m_path)))
+        if (!scan.Open(m_filePath))
             return TRUE;
         try {
             scan.SkipBinaryHeader();
@@ -132,7 +133,7 @@ BOOL CPrn::Import(SDoc* doc, DocView* view)
     CImportEpsCorel importer;
     importer.Limits = Limits;
     CString title;
-    const BOOL result = importer.Import(m_path, doc, view, m_typeWord, &title, &m_importFlag);
+    const BOOL result = importer.Import(m_filePath, doc, view, m_typeWord, &title, &m_importFlag);
     m_report = importer.Report();
     ShowImportMessages();
     return result;

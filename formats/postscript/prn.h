@@ -26,6 +26,7 @@ class CPrn : public CFichierImp, public ElemTextOutput {
 public:
     // read non-zero: the file is read; 0: it is created for writing.
     CPrn(const CString& path, int read);
+    CPrn(const std::filesystem::path& path, int read);
     ~CPrn() override;
 
     // ---- reading ----

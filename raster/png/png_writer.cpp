@@ -79,12 +79,14 @@ void PngWriter::MergeAlpha(const BYTE* mask, int width, int height, int bitsPerP
     m_alpha = 1;
 }
 
-BOOL PngWriter::Write(const CString& path)
+BOOL PngWriter::Write(const CString& path) { return Write(PathFromCString(path)); }
+
+BOOL PngWriter::Write(const std::filesystem::path& path)
 {
     if (m_pixels.empty()) throw CString("Image vide. Aucun PNG de cr\xE9" "er");
     std::unique_ptr<AtomicFileWriter> file;
     try {
-        file = std::make_unique<AtomicFileWriter>(PathFromCString(path));
+        file = std::make_unique<AtomicFileWriter>(path);
     } catch (const CException&) {
         return FALSE;
     }

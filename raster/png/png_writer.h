@@ -10,6 +10,7 @@
 // of that name as it was.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -46,6 +47,7 @@ public:
     // TRUE when the file is complete; FALSE, with nothing written, when it
     // cannot be created. Other failures are thrown.
     BOOL Write(const CString& path);
+    BOOL Write(const std::filesystem::path& path);
     // The same bytes, in memory.
     std::vector<BYTE> Encode();
 

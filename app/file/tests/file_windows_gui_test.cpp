@@ -16,6 +16,7 @@
 #include "app/testing/file_windows.h"
 #include "app/testing/road_window.h"
 #include "app/testing/square_path.h"
+#include "app/testing/window_texts.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -198,4 +199,116 @@ TEST(FileWindows, AnImageExportWritesTheWholeDrawingUnlessTheSelectionIsChosen) 
       EXPECT_EQ(w.Selected().size(), w.Live().size());
     }
   }
+}
+
+// A drawing whose folder and name hold letters outside Windows-1252
+// (Polish, Cyrillic): saved, saved again, closed and opened under its own
+// name, and nothing written under a name with question marks.
+TEST(FileWindows, DrawingsNamedInAnyAlphabetSaveAndOpenUnderTheirOwnNames) {
+  Sandbox box("file_windows_alphabets");
+  DocumentsFolder documents(box.dir);
+  const fs::path folder = box.dir / fs::path(u8"Łódź чертежи");
+  fs::create_directories(folder);
+  const fs::path sign = folder / fs::path(u8"Żółw.ovn");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
+  ChooseIn(f, cmd::kFileNew);
+  CChildFrame* child = f->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  SDoc* doc = &static_cast<SDocDocument&>(child->Document()).Doc();
+  doc->AddElement(FilledSquare(10000, 10000, 20000, RGB(200, 0, 0)), true);
+  FileWindowSeen seen;
+  NextFileWindow(seen, sign);
+  ChooseIn(f, cmd::kFileSaveAs);
+  ASSERT_TRUE(fs::exists(sign));
+  EXPECT_EQ(child->Document().Path(), sign);
+  EXPECT_NE(child->windowTitle().toStdString().find("Żółw"), std::string::npos) << child->windowTitle().toStdString();
+  doc->AddElement(FilledSquare(30000, 10000, 20000, RGB(0, 0, 200)), true);
+  ChooseIn(f, cmd::kFileSave);
+  ChooseIn(f, cmd::kFileClose);
+  ASSERT_EQ(f->ActiveChild(), nullptr);
+  NextFileWindow(seen, sign);
+  ChooseIn(f, cmd::kFileOpen);
+  EXPECT_EQ(seen.folder, folder);
+  ASSERT_NE(f->ActiveChild(), nullptr);
+  EXPECT_EQ(f->ActiveChild()->Document().Path(), sign);
+  SDoc* again = &static_cast<SDocDocument&>(f->ActiveChild()->Document()).Doc();
+  int live = 0;
+  for (SElem* e : again->m_elements) live += !e->m_erased;
+  EXPECT_EQ(live, 2);
+  // Exported beside it, under a name of the same letters.
+  const fs::path plot = folder / fs::path(u8"Żółw.eps");
+  NextFileWindow(seen, plot);
+  ChooseIn(f, filecmd::kExport);
+  EXPECT_TRUE(fs::exists(plot));
+  ChooseIn(f, cmd::kFileClose);
+  // The File menu's recent entry names it as it is, and opens it.
+  QAction* recent = nullptr;
+  for (QAction* top : f->menuBar()->actions())
+    if (top->menu()) {
+      emit top->menu()->aboutToShow();
+      for (QAction* a : top->menu()->actions())
+        if (a->text().contains(QString::fromUtf8("Żółw.ovn"))) recent = a;
+    }
+  ASSERT_NE(recent, nullptr) << "no recent entry for the drawing";
+  recent->trigger();
+  QApplication::processEvents();
+  ASSERT_NE(f->ActiveChild(), nullptr);
+  EXPECT_EQ(f->ActiveChild()->Document().Path(), sign);
+  for (const auto& entry : fs::recursive_directory_iterator(box.dir))
+    EXPECT_EQ(entry.path().string().find('?'), std::string::npos) << entry.path();
+  ChooseIn(f, cmd::kFileClose);
+  f->close();
+}
+
+// The export and import windows give the file the name the user chose, with
+// its accents (a folder "Clients été", a file "Enseigne café") or in another
+// alphabet: each writer and reader opens that very file, and the import
+// reads back what the export wrote.
+TEST(FileWindows, ExportAndImportKeepAccentedNames) {
+  MessageReader messages;
+  Sandbox box("file_windows_accents");
+  DocumentsFolder documents(box.dir);
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
+  ChooseIn(f, cmd::kFileNew);
+  CChildFrame* child = f->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  SDoc* doc = &static_cast<SDocDocument&>(child->Document()).Doc();
+  doc->AddElement(FilledSquare(10000, 10000, 20000, RGB(200, 0, 0)), true);
+  FileWindowSeen seen;
+  for (const char8_t* folderName : {u8"Clients été", u8"Łódź"}) {
+    const fs::path folder = box.dir / fs::path(folderName);
+    fs::create_directories(folder);
+    for (const char8_t* name : {u8"Enseigne café.eps", u8"Enseigne café.dxf", u8"Żółw.plt", u8"Enseigne café.png"}) {
+      const fs::path out = folder / fs::path(name);
+      SCOPED_TRACE(out.string());
+      NextFileWindow(seen, out, [] { WhenModal<CExportImage>([](CExportImage* o) { o->accept(); }); });
+      ChooseIn(f, filecmd::kExport);
+      EXPECT_TRUE(fs::exists(out));
+      EXPECT_GT(fs::exists(out) ? fs::file_size(out) : 0, 0u);
+    }
+    // Read back through Import: one more group in the drawing.
+    const fs::path dxf = folder / fs::path(u8"Enseigne café.dxf");
+    const auto live = [&] {
+      int n = 0;
+      for (SElem* e : doc->m_elements) n += !e->m_erased;
+      return n;
+    };
+    const int before = live();
+    NextFileWindow(seen, dxf);
+    ChooseIn(f, filecmd::kImportAll);
+    EXPECT_EQ(live(), before + 1) << dxf;
+  }
+  for (const auto& m : messages.shown) ADD_FAILURE() << "told: " << m.text.ToUtf8();
+  for (const auto& entry : fs::recursive_directory_iterator(box.dir)) {
+    const std::string p = entry.path().string();
+    EXPECT_TRUE(p.find('?') == std::string::npos && p.find("\xC3\x83") == std::string::npos) << p;
+  }
+  child->Document().SetModified(false);
+  f->close();
 }
