@@ -25,6 +25,10 @@ QRect Dlu(int x, int y, int w, int h) { return QRect(x * 3 / 2, y * 13 / 8, w * 
 
 QString Text(UINT id) { return StringIdText(id); }
 
+// The panel's own texts.
+constexpr UINT kStrTitle = 33126001, kStrConvert = 33126002, kStrBezier = 33126003, kStrCourbe = 33126004;
+constexpr UINT kStrCorner = 33126005, kStrTransform = 33126006, kStrOk = 33126007, kStrCancel = 33126008;
+constexpr UINT kStrReplaceText = 33126009;
 constexpr UINT kTipVectorize = 2498;
 constexpr UINT kTipResolution = 33120;
 constexpr UINT kTipIntensity = 33132;
@@ -37,23 +41,23 @@ constexpr CommandId kPictureIntensity = 33132;
 
 CVectorization::CVectorization(QWidget* parent) : FramedDialog(parent, 8, 3)
 {
-  setWindowTitle(QStringLiteral("Vectorization"));
+  setWindowTitle(Text(kStrTitle));
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(false);
   setFixedSize(Dlu(0, 0, 109, 146).size());
 
-  auto* group = new QGroupBox(QStringLiteral("Convert image "), this);
+  auto* group = new QGroupBox(Text(kStrConvert), this);
   group->setGeometry(Dlu(7, 30, 95, 58));
-  const auto radio = [this](int id, const char* text, int y) {
-    auto* r = new QRadioButton(QString::fromUtf8(text), this);
+  const auto radio = [this](int id, UINT text, int y) {
+    auto* r = new QRadioButton(Text(text), this);
     r->setObjectName(QString::number(id));
     r->setGeometry(Dlu(15, y, 80, 12));
     r->setAutoExclusive(false);  // the program clears and sets them itself
     return r;
   };
-  bezier_ = radio(kBezier, "Bezier", 42);
-  courbe_ = radio(kCourbe, "Courbe", 56);
-  corner_ = radio(kCornerDetection, "Detection Coin", 70);
+  bezier_ = radio(kBezier, kStrBezier, 42);
+  courbe_ = radio(kCourbe, kStrCourbe, 56);
+  corner_ = radio(kCornerDetection, kStrCorner, 70);
   connect(bezier_, &QRadioButton::clicked, this, [this] { OnBezier(); });
   connect(courbe_, &QRadioButton::clicked, this, [this] { OnCourbe(); });
   connect(corner_, &QRadioButton::clicked, this, [this] { OnDetectionCoin(); });
@@ -65,7 +69,7 @@ CVectorization::CVectorization(QWidget* parent) : FramedDialog(parent, 8, 3)
     b->setAutoDefault(false);
     return b;
   };
-  transform_ = push(kTransformSelection, QString::fromUtf8("Transforme sélection"), Dlu(15, 94, 80, 14));
+  transform_ = push(kTransformSelection, Text(kStrTransform), Dlu(15, 94, 80, 14));
   connect(transform_, &QPushButton::clicked, this, [this] { OnTransformSelection(); });
 
   const auto toolButton = [&](int id, CommandId picture, UINT tip, int x) {
@@ -82,18 +86,18 @@ CVectorization::CVectorization(QWidget* parent) : FramedDialog(parent, 8, 3)
   connect(resolution_, &QPushButton::clicked, this, [this] { OnResolutionButton(); });
   connect(intensity_, &QPushButton::clicked, this, [this] { OnIntensityButton(); });
 
-  QPushButton* ok = push(1, QStringLiteral("OK"), Dlu(7, 124, 45, 14));
+  QPushButton* ok = push(1, Text(kStrOk), Dlu(7, 124, 45, 14));
   ok->setDefault(true);
-  QPushButton* cancel = push(2, QStringLiteral("Annuler"), Dlu(57, 124, 45, 14));
+  QPushButton* cancel = push(2, Text(kStrCancel), Dlu(57, 124, 45, 14));
   // Both only put the panel away.
   connect(ok, &QPushButton::clicked, this, &QDialog::hide);
   connect(cancel, &QPushButton::clicked, this, &QDialog::hide);
 
-  // The text edit and "Remplace Texte" are part of the panel but never shown.
+  // The text edit and its replace button are part of the panel but never shown.
   textEdit_ = new QLineEdit(this);
   textEdit_->setObjectName(QString::number(kTextEdit));
   textEdit_->hide();
-  replaceText_ = push(kReplaceText, QStringLiteral("Remplace Texte"), Dlu(15, 110, 80, 14));
+  replaceText_ = push(kReplaceText, Text(kStrReplaceText), Dlu(15, 110, 80, 14));
   replaceText_->hide();
   connect(replaceText_, &QPushButton::clicked, this, [this] { OnReplaceText(); });
 

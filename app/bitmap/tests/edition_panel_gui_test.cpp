@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
 
 #include "app/bitmap/edition_panel.h"
 #include "app/bitmap/image_commands.h"
@@ -52,6 +53,12 @@ std::vector<std::string> Items(QComboBox* list) {
   for (int i = 0; i < list->count(); ++i) out.push_back(list->itemText(i).toStdString());
   return out;
 }
+
+// The texts follow the language while it lives; French again after.
+struct Language {
+  explicit Language(const char* lang) { SetStringLanguage(lang); }
+  ~Language() { SetStringLanguage("fr"); }
+};
 
 // The four bands, 80 x 40 pixels.
 PictureRows Bands() {
@@ -348,6 +355,74 @@ TEST_F(EditionPanelWindows, QuitAndEscapeCloseItAndTheContourCutPanelTakesTurns)
   EXPECT_TRUE(panel->isVisible());
   EXPECT_FALSE(ContourCutPanelWindow()->isVisible());
   EXPECT_TRUE(panel->Button(CEditionBitmap::kColourButton)->isChecked());
+}
+
+// The panel speaks the program's language: its title, its button and the
+// mode names of its lists, which its tools understand in that language.
+TEST_F(EditionPanelWindows, TextsAndModeNamesFollowTheLanguage) {
+  struct Item {
+    const char* text;
+    int mode;
+  };
+  struct Case {
+    const char* language;
+    const char* title;
+    const char* quit;
+    std::vector<Item> shapes, zones, modes;  // in the lists' order
+  };
+  const Case cases[] = {
+      {"fr",
+       "Édition",
+       "< QUITTER >",
+       {{"LIGNE", SToolFillBmp::kLine},
+        {"POINT", SToolFillBmp::kPoint},
+        {"POLYGONE", SToolFillBmp::kPolygon},
+        {"RECTANGLE", SToolFillBmp::kRectangle}},
+       {{"REGION", 1}, {"TOUT", 0}},
+       {{"COUPE", SToolTakeColBmp::kCut}, {"MOYENNE", SToolTakeColBmp::kMedium}, {"PLANE", SToolTakeColBmp::kFlat}}},
+      {"en",
+       "Edition",
+       "< QUIT >",
+       {{"LINE", SToolFillBmp::kLine},
+        {"POINT", SToolFillBmp::kPoint},
+        {"POLYGON", SToolFillBmp::kPolygon},
+        {"RECTANGLE", SToolFillBmp::kRectangle}},
+       {{"ALL", 0}, {"REGION", 1}},
+       {{"AVERAGE", SToolTakeColBmp::kMedium}, {"CUT", SToolTakeColBmp::kCut}, {"PLANE", SToolTakeColBmp::kFlat}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    Language language(c.language);
+    EditionWindow d("edition_texts");
+    CEditionBitmap* panel = d.Open();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowTitle().toStdString(), c.title);
+    ASSERT_NE(panel->QuitButton(), nullptr);
+    EXPECT_EQ(panel->QuitButton()->text().toStdString(), c.quit);
+
+    const struct {
+      int list;
+      const std::vector<Item>& items;
+      std::function<int()> mode;
+    } lists[] = {
+        {CEditionBitmap::kShapeList, c.shapes, [] { return PaintTool().Mode(); }},
+        {CEditionBitmap::kZoneList, c.zones, [] { return ColorReplaceTool().Mode(); }},
+        {CEditionBitmap::kModeList, c.modes, [] { return TakeColBmpTool().m_mode; }},
+    };
+    for (const auto& l : lists) {
+      QComboBox* list = panel->List(l.list);
+      ASSERT_NE(list, nullptr) << l.list;
+      std::vector<std::string> expected;
+      for (const Item& i : l.items) expected.push_back(i.text);
+      EXPECT_EQ(Items(list), expected) << l.list;
+      // Each name chosen gives its tool the mode it names; the last item
+      // first, so that every choice is a change.
+      for (auto i = l.items.rbegin(); i != l.items.rend(); ++i) {
+        EditionWindow::Pick(list, i->text);
+        EXPECT_EQ(l.mode(), i->mode) << i->text;
+      }
+    }
+  }
 }
 
 }  // namespace

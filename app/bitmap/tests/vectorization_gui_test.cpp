@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
@@ -38,6 +39,12 @@ namespace {
 constexpr CommandId kSelectAll = 33090;
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// The texts follow the language while it lives; French again after.
+struct Language {
+    explicit Language(const char* lang) { SetStringLanguage(lang); }
+    ~Language() { SetStringLanguage("fr"); }
+};
 
 // A 120 x 90 picture at 100 pixels per inch: a black disc of radius 35 round
 // (60, 45) on white.
@@ -228,6 +235,70 @@ TEST(VectorizationGui, PanelChoicesAndToolButtons)
     EXPECT_EQ(ModifColorBmpTool().m_mode, 2);
     EXPECT_EQ(Tool().m_wholeImage, 1);
     EXPECT_EQ(Tool().m_cornerDetection, 0);
+}
+
+// The panel speaks the program's language: every text of it, the hidden
+// "Remplace Texte" too, and the message of "Transforme sélection" without
+// traced outlines names the buttons as the panel shows them.
+TEST(VectorizationGui, PanelTextsFollowTheLanguage)
+{
+    struct Case {
+        const char* language;
+        const char* title;
+        const char* group;
+        const char* bezier;
+        const char* courbe;
+        const char* corner;
+        const char* transform;
+        const char* ok;
+        const char* cancel;
+        const char* replace;
+    };
+    const Case cases[] = {
+        {"fr", "Vectorization", "Convert image ", "Bezier", "Courbe", "Detection Coin", "Transforme sélection", "OK",
+         "Annuler", "Remplace Texte"},
+        {"en", "Vectorization", "Convert image", "Bezier", "Curve", "Corner detection", "Refit selection", "OK",
+         "Cancel", "Replace text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        Language language(c.language);
+        VectorizeWindow w("vectorize_texts");
+        w.BarButton(Bar::kBitmapTools, cmd::kAutoVectorize)->trigger();
+        QApplication::processEvents();
+        CVectorization* panel = g_pVectorizationPanel;
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->windowTitle().toStdString(), c.title);
+        const auto groups = panel->findChildren<QGroupBox*>();
+        ASSERT_EQ(groups.size(), 1);
+        EXPECT_EQ(groups.front()->title().toStdString(), c.group);
+        const struct {
+            QAbstractButton* button;
+            const char* text;
+        } controls[] = {
+            {panel->Control(CVectorization::kBezier), c.bezier},
+            {panel->Control(CVectorization::kCourbe), c.courbe},
+            {panel->Control(CVectorization::kCornerDetection), c.corner},
+            {panel->Control(CVectorization::kTransformSelection), c.transform},
+            {panel->findChild<QAbstractButton*>("1"), c.ok},
+            {panel->findChild<QAbstractButton*>("2"), c.cancel},
+            {panel->Control(CVectorization::kReplaceText), c.replace},
+        };
+        for (const auto& k : controls) {
+            ASSERT_NE(k.button, nullptr) << k.text;
+            EXPECT_EQ(k.button->text().toStdString(), k.text);
+        }
+
+        // Nothing traced yet: the button says what it works on, in the
+        // names the panel shows.
+        VectorizeWindow::ClickOn(panel->Control(CVectorization::kTransformSelection));
+        ASSERT_EQ(w.messages.Count(), 1u);
+        const std::string said = w.messages.Last().text.ToUtf8();
+        EXPECT_EQ(said, LoadStringId(91760).ToUtf8());
+        for (const char* name : {c.transform, c.bezier, c.courbe, c.corner})
+            EXPECT_NE(said.find(name), std::string::npos) << said << " / " << name;
+    }
 }
 
 }  // namespace vectorization_gui_test

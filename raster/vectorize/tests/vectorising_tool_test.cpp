@@ -144,21 +144,29 @@ TEST(VectorisingTool, PixelToDocPointCountsFromTheRightEdgeAndTheHeight)
             << c.px << "," << c.py;
 }
 
+// The names are those of the language's table: the French ones mean
+// nothing to the English table.
 TEST(VectorisingTool, ModeByNameIgnoresCase)
 {
     SToolTakeColBmp& tool = TakeColBmpTool();
     const int mode = tool.m_mode;
     const double tolerance = tool.m_tolerance;
     struct Case {
+        const char* language;
         CString name;
         int mode;
-    } cases[] = {{LoadStringId(2413), 0}, {"MOYENNE", 1}, {"coupe", 3}, {"Automatique", 0}, {"", 0}};
+    } cases[] = {
+        {"fr", "Plane", 0}, {"fr", "MOYENNE", 1}, {"fr", "coupe", 3}, {"fr", "Automatique", 0}, {"fr", "", 0},
+        {"en", "plane", 0}, {"en", "AVERAGE", 1}, {"en", "cut", 3},   {"en", "MOYENNE", 0},     {"en", "Coupe", 0},
+    };
     for (const Case& c : cases) {
+        SetStringLanguage(c.language);
         tool.m_mode = 2;
         tool.SetModeByName(c.name, 12.5);
-        EXPECT_EQ(tool.m_mode, c.mode) << c.name.GetString();
+        EXPECT_EQ(tool.m_mode, c.mode) << c.language << " " << c.name.GetString();
         EXPECT_EQ(tool.m_tolerance, 12.5);
     }
+    SetStringLanguage("fr");
     tool.m_mode = mode;
     tool.m_tolerance = tolerance;
 }
