@@ -151,7 +151,7 @@ void CDlgNewLogo::BuildControls() {
   });
   label(4350, QString(), QRect(10, 228, 190, 18));
   for (int i = 0; i < 27; ++i) {
-    const QString text = i < 26 ? QString(QChar('A' + i)) : QStringLiteral("Autre");
+    const QString text = i < 26 ? QString(QChar('A' + i)) : QText(wintext::kOther);
     const int col = i % 7, row = i / 7;
     auto* b = new QPushButton(text, this);
     b->setAutoDefault(false);
@@ -183,24 +183,24 @@ void CDlgNewLogo::BuildControls() {
     y += h + 3 + extra;
     return r;
   };
-  button(IDC_MENU, QStringLiteral("&Menu"), 2295, next());
+  button(IDC_MENU, QText(wintext::kMenu), 2295, next());
   button(IDC_PREVIOUS_PAGE, QString(), 2088, QRect(x, y, 58, h));
   button(IDC_NEXT_PAGE, QString(), 2087, QRect(x + 62, y, 58, h));
   y += h + 3;
   check(IDC_ZOOM, QText(2488), 2103, next(), false);
-  check(IDC_PRESENTATION, QStringLiteral("Présentation"), 2291, next(), true);
-  check(IDC_VALIDATION, QStringLiteral("Validation"), 2290, next(4), true);
-  button(IDC_ADD, QStringLiteral("&Ajouter"), 0, next());
-  button(IDC_INSERT, QStringLiteral("&Insérer"), 0, next());
-  button(IDC_DELETE, QStringLiteral("&Effacer"), 2299, next());
-  button(IDC_CREATE, QStringLiteral("Création"), 0, next(4));
-  button(IDC_SEARCH, QStringLiteral("Recherche"), 2294, next());
-  button(IDC_DB_UPDATE, QStringLiteral("Mise à jour"), 2293, next());
-  button(IDC_CORRECTION, QStringLiteral("Correction"), 0, next());
-  button(IDC_TRANSLATION, QStringLiteral("TRADUCTION"), 0, next());
-  button(IDC_DB_TO_FILE, QStringLiteral("Database to File"), 0, next());
-  button(IDC_CONVERSION, QStringLiteral("Conversion"), 0, next());
-  button(IDC_CHANGE, QStringLiteral("Changer"), 0, next(4));
+  check(IDC_PRESENTATION, QText(wintext::kPresentation), 2291, next(), true);
+  check(IDC_VALIDATION, QText(wintext::kValidation), 2290, next(4), true);
+  button(IDC_ADD, QText(wintext::kAdd), 0, next());
+  button(IDC_INSERT, QText(wintext::kInsert), 0, next());
+  button(IDC_DELETE, QText(wintext::kDelete), 2299, next());
+  button(IDC_CREATE, QText(wintext::kCreate), 0, next(4));
+  button(IDC_SEARCH, QText(wintext::kSearch), 2294, next());
+  button(IDC_DB_UPDATE, QText(wintext::kDbUpdate), 2293, next());
+  button(IDC_CORRECTION, QText(wintext::kCorrection), 0, next());
+  button(IDC_TRANSLATION, QText(wintext::kTranslation), 0, next());
+  button(IDC_DB_TO_FILE, QText(wintext::kDbToFile), 0, next());
+  button(IDC_CONVERSION, QText(wintext::kConversion), 0, next());
+  button(IDC_CHANGE, QText(wintext::kChange), 0, next(4));
   button(IDC_MUSIC, QString(), 2091, QRect(x, y, 38, h));
   button(IDC_BACKGROUND, QString(), 2191, QRect(x + 41, y, 38, h));
   button(IDC_KEYWORDS, QString(), 2189, QRect(x + 82, y, 38, h));
@@ -221,15 +221,15 @@ void CDlgNewLogo::BuildControls() {
   spin->setGeometry(x + 98, y, 22, h);
   AddControl(IDC_DISPLAY_SPIN, spin);
   y += h + 3;
-  check(IDC_ALL, QStringLiteral("Tous"), 0, next(), false);
-  button(IDC_COMMANDS, QStringLiteral("Commandes"), 0, next());
+  check(IDC_ALL, QText(wintext::kAll), 0, next(), false);
+  button(IDC_COMMANDS, QText(wintext::kCommands), 0, next());
   check(IDC_DISPLAY_SWITCH, QString(), 1, QRect(x, y, 38, h), true);
   button(IDC_LOCK, QString(), 2298, QRect(x + 41, y, 38, h));
   y += h + 3;
   // OK and Quitter close the column, below its last row; the window is as
   // tall as the column. Quitter, with its picture, takes the wider share.
-  button(IDC_OK, QStringLiteral("OK"), 0, QRect(x, y + 3, 40, 30));
-  button(IDC_QUIT, QStringLiteral("&Quitter"), 2292, QRect(x + 44, y + 3, 76, 30));
+  button(IDC_OK, QText(wintext::kOk), 0, QRect(x, y + 3, 40, 30));
+  button(IDC_QUIT, QText(wintext::kQuit), 2292, QRect(x + 44, y + 3, 76, 30));
   setFixedSize(1000, std::max(700, y + 3 + 30 + 10));
 
   // Bottom band: the shop.
@@ -237,10 +237,10 @@ void CDlgNewLogo::BuildControls() {
   check(IDC_PURCHASE_2, QStringLiteral("B"), 0, QRect(252, 646, 40, 20), false);
   check(IDC_PURCHASE_3, QStringLiteral("C"), 0, QRect(294, 646, 40, 20), false);
   check(IDC_PURCHASE_4, QStringLiteral("D"), 0, QRect(336, 646, 40, 20), false);
-  check(IDC_PURCHASE_GROUP, QStringLiteral("Groupe"), 0, QRect(378, 646, 70, 20), false);
-  label(IDC_INFO, QStringLiteral("Info"), QRect(450, 646, 60, 20));
+  check(IDC_PURCHASE_GROUP, QText(wintext::kWholeGroup), 0, QRect(378, 646, 70, 20), false);
+  label(IDC_INFO, QText(wintext::kInfo), QRect(450, 646, 60, 20));
   label(IDC_GROUP_PRICE_LABEL, QString(), QRect(510, 646, 130, 20));
-  label(4494, QStringLiteral("Total"), QRect(640, 646, 40, 20));
+  label(4494, QText(wintext::kTotal), QRect(640, 646, 40, 20));
   edit(IDC_PURCHASE_TOTAL, QRect(680, 644, 80, 24));
   label(4321, QStringLiteral("$"), QRect(762, 646, 12, 20));
   edit(IDC_GROUP_PRICE_EDIT, QRect(776, 644, 80, 24));
@@ -249,16 +249,16 @@ void CDlgNewLogo::BuildControls() {
   AddControl(IDC_GROUP_PRICE_BOX, priceBox);
   label(IDC_LOGO_PRICE_LABEL, QString(), QRect(515, 672, 140, 20));
   edit(IDC_LOGO_PRICE_TEXT, QRect(660, 672, 70, 22));
-  label(4272, QStringLiteral("Réf."), QRect(734, 672, 30, 20));
+  label(4272, QText(wintext::kReference), QRect(734, 672, 30, 20));
   edit(IDC_LOGO_REF_TEXT, QRect(766, 672, 90, 22));
   label(4274, QString(), QRect(10, 490, 190, 20));
   label(4328, QString(), QRect(10, 512, 190, 20));
   label(4336, QString(), QRect(10, 534, 190, 20));
   label(4379, QString(), QRect(10, 556, 190, 20));
   label(4667, QString(), QRect(10, 578, 190, 20));
-  button(IDC_EXPORT, QStringLiteral("Export"), 0, QRect(10, 600, 90, 24));
-  button(IDC_VIEW_GROUP, QStringLiteral("Voir le groupe"), 0, QRect(10, 628, 90, 24));
-  button(IDC_BUY, QStringLiteral("Achat"), 0, QRect(104, 628, 90, 24));
+  button(IDC_EXPORT, QText(wintext::kExport), 0, QRect(10, 600, 90, 24));
+  button(IDC_VIEW_GROUP, QText(wintext::kViewGroup), 0, QRect(10, 628, 90, 24));
+  button(IDC_BUY, QText(wintext::kBuy), 0, QRect(104, 628, 90, 24));
 
   // Handlers of the buttons.
   auto on = [this](int id, void (CDlgNewLogo::*handler)()) {
@@ -424,7 +424,7 @@ void CDlgNewLogo::FillFolderList() {
   auto* list = static_cast<QListWidget*>(Control(IDC_FOLDER_LIST));
   QSignalBlocker block(list);
   list->clear();
-  auto* first = new QListWidgetItem(QStringLiteral("Logo Velmora"), list);
+  auto* first = new QListWidgetItem(QText(wintext::kLibraryEntry), list);
   first->setData(Qt::UserRole, Q(m_baseFolder));
   std::error_code ec;
   std::vector<std::string> names;
@@ -465,7 +465,7 @@ bool CDlgNewLogo::OnInitDialog() {
   ShowControl(IDC_CHANGE, true);
 
   // 4. The folders (the collection list needs the base folder).
-  m_infoTabs.assign(4, CString("Information"));
+  m_infoTabs.assign(4, CString(ToWindows1252(AppText(wintext::kInformation))));
   m_baseFolder = logos::CurrentLogoFolder();
   m_velmoraFolder = CString((PathOf(m_baseFolder) / "Velmora").string());
   if (m_folder.IsEmpty()) m_folder = m_baseFolder;

@@ -212,8 +212,9 @@ void CDlgNewLogo::ReloadGroupList() {
 void CDlgNewLogo::SelectLogoFolderEntry() {
   auto* list = static_cast<QListWidget*>(Control(IDC_FOLDER_LIST));
   QSignalBlocker block(list);
-  const auto found = list->findItems(QStringLiteral("Logo Velmora"), Qt::MatchExactly);
-  if (!found.isEmpty()) list->setCurrentItem(found.front());
+  // The library itself is the list's first entry, whatever its text says in
+  // the program's language.
+  if (list->count() > 0) list->setCurrentRow(0);
 }
 
 void CDlgNewLogo::ShowPricedGroupControls() {
@@ -231,14 +232,14 @@ void CDlgNewLogo::ShowZoomedLogoShopControls() {
   for (int id : {IDC_VIEW_GROUP, IDC_BUY, IDC_LOGO_PRICE_LABEL, IDC_GROUP_PRICE_BOX}) ShowControl(id, true);
   CString groupPrice;
   groupPrice.Format("$%2.f", m_pLogo->m_groupPrice);
-  SetControlText(IDC_GROUP_PRICE_BOX, QStringLiteral("Prix du groupe ") + Q(groupPrice));
+  SetControlText(IDC_GROUP_PRICE_BOX, QText(wintext::kGroupPrice) + Q(groupPrice));
   m_pLogo->CollectPrices();
   const std::size_t i = static_cast<std::size_t>(std::max(0, m_zoomLogo - 1));
   const double price = i < m_pLogo->m_prices.size() ? m_pLogo->m_prices[i] : 0.0;
   if (price > 0.0) {
     CString text;
     text.Format(" $%.2f", price);
-    SetControlText(IDC_LOGO_PRICE_LABEL, QStringLiteral("Prix de ce Logo") + Q(text));
+    SetControlText(IDC_LOGO_PRICE_LABEL, QText(wintext::kLogoPrice) + Q(text));
   } else if (m_searchMode) {
     for (int id : {4350, 4667, IDC_BUY, IDC_PURCHASE_GROUP}) ShowControl(id, false);
   }

@@ -14,6 +14,41 @@
 
 namespace pavrino::app::logowin {
 
+// Texts of the window's own buttons and labels in the string tables: the
+// command that opens the window (33028) followed by three digits.
+namespace wintext {
+inline constexpr unsigned kOther = 33028001;         // the letter button of the other collections
+inline constexpr unsigned kMenu = 33028002;
+inline constexpr unsigned kPresentation = 33028003;
+inline constexpr unsigned kValidation = 33028004;
+inline constexpr unsigned kAdd = 33028005;
+inline constexpr unsigned kInsert = 33028006;
+inline constexpr unsigned kDelete = 33028007;
+inline constexpr unsigned kCreate = 33028008;
+inline constexpr unsigned kSearch = 33028009;
+inline constexpr unsigned kDbUpdate = 33028010;
+inline constexpr unsigned kCorrection = 33028011;
+inline constexpr unsigned kTranslation = 33028012;
+inline constexpr unsigned kDbToFile = 33028013;
+inline constexpr unsigned kConversion = 33028014;
+inline constexpr unsigned kChange = 33028015;
+inline constexpr unsigned kAll = 33028016;
+inline constexpr unsigned kCommands = 33028017;
+inline constexpr unsigned kOk = 33028018;
+inline constexpr unsigned kQuit = 33028019;
+inline constexpr unsigned kWholeGroup = 33028020;
+inline constexpr unsigned kInfo = 33028021;
+inline constexpr unsigned kTotal = 33028022;
+inline constexpr unsigned kReference = 33028023;
+inline constexpr unsigned kExport = 33028024;
+inline constexpr unsigned kViewGroup = 33028025;
+inline constexpr unsigned kBuy = 33028026;
+inline constexpr unsigned kGroupPrice = 33028027;    // followed by the group's price
+inline constexpr unsigned kLogoPrice = 33028028;     // followed by the zoomed logo's price
+inline constexpr unsigned kLibraryEntry = 33028029;  // first entry of the collection list
+inline constexpr unsigned kInformation = 33028030;   // caption under each logo of a page
+}  // namespace wintext
+
 // Windows-1252 bytes of the program's strings to the widgets' text and back.
 inline QString Q(const CString& s) { return ToQString(s); }
 inline CString C(const QString& s) { return FromQString(s); }

@@ -51,6 +51,7 @@ constexpr unsigned kStrRecord = 96749;
 constexpr unsigned kStrStop = 96750;
 constexpr unsigned kStrRecordFailed = 96751;
 constexpr unsigned kStrRecordNotWritten = 96752;
+constexpr unsigned kStrOk = 96753;
 
 CString C(unsigned id) { return CString::FromUtf8(AppText(id)); }
 using logo_edit::COf;
@@ -234,7 +235,7 @@ CMusicBox::CMusicBox(QWidget* parent) : FramedDialog(parent) {
   bits_ = static_cast<QLabel*>(add(kBitsText, new QLabel(this)));
   channel_ = static_cast<QLabel*>(add(kChannelText, new QLabel(this)));
   rate_ = static_cast<QLabel*>(add(kRateText, new QLabel(this)));
-  auto* ok = static_cast<QPushButton*>(add(1, new QPushButton("OK", this)));
+  auto* ok = static_cast<QPushButton*>(add(1, new QPushButton(QText(kStrOk), this)));
   ok->setDefault(true);
 
   auto* row = new QHBoxLayout;

@@ -693,6 +693,103 @@ TEST(LogoWindow, ButtonTextsFitTheirButtonsInBothLanguages) {
   }
 }
 
+// The language of the program for one test, French again after it whatever
+// the test did.
+struct Language {
+  explicit Language(const char* language) { SetStringLanguage(language); }
+  ~Language() { SetStringLanguage("fr"); }
+  Language(const Language&) = delete;
+  Language& operator=(const Language&) = delete;
+};
+
+// The window's own texts, in French and in English.
+struct WindowText {
+  int id;
+  const char* fr;
+  const char* en;
+};
+const WindowText kWindowTexts[] = {
+    {W::IDC_MENU, "&Menu", "&Menu"},
+    {W::IDC_ZOOM, "Zoom", "Zoom"},
+    {W::IDC_PRESENTATION, "Présentation", "Display"},
+    {W::IDC_VALIDATION, "Validation", "Validation"},
+    {W::IDC_ADD, "&Ajouter", "&Add"},
+    {W::IDC_INSERT, "&Insérer", "&Insert"},
+    {W::IDC_DELETE, "&Effacer", "&Erase"},
+    {W::IDC_CREATE, "Création", "Create"},
+    {W::IDC_SEARCH, "Recherche", "Search"},
+    {W::IDC_DB_UPDATE, "Mise à jour", "Update"},
+    {W::IDC_CORRECTION, "Correction", "Correction"},
+    {W::IDC_TRANSLATION, "TRADUCTION", "TRANSLATION"},
+    {W::IDC_DB_TO_FILE, "Database to File", "Database to File"},
+    {W::IDC_CONVERSION, "Conversion", "Conversion"},
+    {W::IDC_CHANGE, "Changer", "Change"},
+    {W::IDC_ALL, "Tous", "All"},
+    {W::IDC_COMMANDS, "Commandes", "Orders"},
+    {W::IDC_OK, "OK", "OK"},
+    {W::IDC_QUIT, "&Quitter", "&Quit"},
+    {W::IDC_COLLECTION_OTHER, "Autre", "Other"},
+    {W::IDC_PURCHASE_GROUP, "Groupe", "Group"},
+    {W::IDC_INFO, "Info", "Info"},
+    {4494, "Total", "Total"},
+    {4272, "Réf.", "Ref."},
+    {W::IDC_EXPORT, "Export", "Export"},
+    {W::IDC_VIEW_GROUP, "Voir le groupe", "See the group"},
+    {W::IDC_BUY, "Achat", "Buy"},
+};
+
+// Opened from the File menu in French and in English, the window's buttons
+// and labels read in the program's language; the groups' labels and the
+// collection folders' names, which are the library's own, stay as they are.
+TEST(LogoWindow, ButtonsAndLabelsReadInTheProgramsLanguage) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    const bool french = std::string(language) == "fr";
+    LogoWindowFixture w((std::string("logo_window_texts_") + language).c_str());
+    w.MakeGroup("SPic1.pic", "Panneaux", 2);
+    std::filesystem::create_directories(w.pic / "Fleurs");
+    Language shown(language);
+    w.OpenLogoWindow([&](CDlgNewLogo& d) {
+      for (const WindowText& t : kWindowTexts)
+        EXPECT_EQ(d.ControlText(t.id).toStdString(), french ? t.fr : t.en) << t.id;
+      // The first collection is the library itself, and is the one chosen.
+      auto* folders = qobject_cast<QListWidget*>(d.Control(W::IDC_FOLDER_LIST));
+      ASSERT_NE(folders, nullptr);
+      ASSERT_GE(folders->count(), 2);
+      EXPECT_EQ(folders->item(0)->text().toStdString(), french ? "Logo Velmora" : "Velmora logos");
+      EXPECT_EQ(folders->findItems(QStringLiteral("Fleurs"), Qt::MatchExactly).size(), 1);
+      EXPECT_EQ(folders->currentRow(), 0);
+      EXPECT_EQ(LogoWindowFixture::Labels(d), std::vector<std::string>{"Panneaux"});
+    });
+  }
+}
+
+// The prices of a priced group's zoomed logo, in French and in English.
+TEST(LogoWindow, PricesOfTheZoomedLogoReadInTheProgramsLanguage) {
+  struct Case {
+    const char* language;
+    const char* logoPrice;
+    const char* groupPrice;
+  };
+  for (const Case& c : {Case{"fr", "Prix de ce Logo $5.00", "Prix du groupe "},
+                        Case{"en", "Price of this logo $5.00", "Group price "}}) {
+    SCOPED_TRACE(c.language);
+    LogoWindowFixture w((std::string("logo_price_texts_") + c.language).c_str());
+    w.MakeGroup("Apriced.pic", "shop", 6, {}, 2.5);
+    Language shown(c.language);
+    w.OpenLogoWindow([&](CDlgNewLogo& d) {
+      ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "shop"));
+      (void)LogoWindowFixture::FramePicture(d);
+      LogoWindowFixture::ClickCell(d, 2, Qt::RightButton);
+      ASSERT_EQ(d.m_zoomLogo, 2);
+      (void)LogoWindowFixture::FramePicture(d);
+      EXPECT_EQ(d.ControlText(W::IDC_LOGO_PRICE_LABEL).toStdString(), c.logoPrice);
+      const std::string box = d.ControlText(W::IDC_GROUP_PRICE_BOX).toStdString();
+      EXPECT_EQ(box.rfind(c.groupPrice, 0), 0u) << box;
+    });
+  }
+}
+
 // A priced group shown as a page, then zoomed on a logo: the shop controls
 // switch to the zoomed logo's (its price, "buy") as they do when the group is
 // loaded in the zoom, follow the logo stepped to, and switch back to the page's
