@@ -32,6 +32,9 @@ namespace {
 constexpr CommandId kShadowCommand = 33099;
 constexpr unsigned kStrCaption = 2956, kStrKindLabel = 2956001, kStrOrientation = 2956002, kStrApply = 33000,
                    kStrActivate = 2960001;
+// The shadow types, in the order of the tool's type index: none, drop, drop
+// with background.
+constexpr unsigned kStrKinds[] = {2956003, 2956004, 2956005};
 constexpr unsigned kTipApply = 2855, kTipAngle = 2852, kTipDistance = 2853, kTipSwatch = 2847, kTipX = 2849,
                    kTipY = 2850, kTipDial = 2851, kTipKind = 2854, kTipOrientation = 2875, kTipActivate = 2980;
 constexpr int kDelayMs = 2000;
@@ -126,7 +129,7 @@ CMyPropertyOmbrage::CMyPropertyOmbrage(ViewSource activeView, QWidget* parent)
   swatch_->installEventFilter(this);
   kindList_ = new QComboBox(this);
   kindList_->setObjectName("list4129");
-  kindList_->addItems({"AUCUN", "DROP", "DROP + FOND"});
+  for (unsigned id : kStrKinds) kindList_->addItem(QText(id));
   kindList_->setToolTip(QText(kTipKind));
   orientationBox_ = new QCheckBox(QText(kStrOrientation), this);
   orientationBox_->setObjectName("check4204");

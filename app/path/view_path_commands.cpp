@@ -62,6 +62,8 @@ constexpr CommandId kRouterBitTangents = 33277;
 constexpr CommandId kMeasurements = 2919;
 constexpr UINT kStrMeasurementTitle = 2302;
 constexpr UINT kStrAddTable = 4149;
+// The list's column headers: number, length, surface, angle.
+constexpr UINT kStrMeasurementColumns[] = {2302001, 2302002, 2302003, 2302004};
 constexpr CommandId kShowOpenPaths = 33150;
 constexpr CommandId kShowDirections = 33151;
 constexpr CommandId kSimulation = 33316;
@@ -139,7 +141,9 @@ bool ShowMeasurementDialog(QWidget* parent, const std::vector<CMesureInfo>& reco
   dialog.setWindowTitle(QString::fromStdString(LoadStringId(kStrMeasurementTitle).ToUtf8()));
   auto* layout = new QVBoxLayout(&dialog);
   auto* table = new QTableWidget(static_cast<int>(records.size()), 4, &dialog);
-  table->setHorizontalHeaderLabels({QString::fromUtf8("N°"), "Longueur", "Surface", "Angle"});
+  QStringList headers;
+  for (UINT id : kStrMeasurementColumns) headers << QString::fromStdString(LoadStringId(id).ToUtf8());
+  table->setHorizontalHeaderLabels(headers);
   table->verticalHeader()->hide();
   for (int i = 0; i < static_cast<int>(records.size()); ++i) {
     const CMesureInfo& m = records[static_cast<std::size_t>(i)];

@@ -17,6 +17,7 @@
 #include "app/shell/command_pictures.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/profile_port.h"
+#include "app/shell/qtext.h"
 #include "document/doc.h"
 #include "path/path.h"
 #include "platform/qt_text.h"
@@ -55,7 +56,6 @@ std::vector<CharButton> CharacterButtons() {
 }
 
 QString Text(const CString& s) { return ToQString(s); }
-QString Utf8(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
@@ -85,7 +85,7 @@ void RecherchePolice::Toggle(CMainFrame* mainFrame) {
 RecherchePolice::RecherchePolice(CMainFrame* mainFrame, QWidget* parent)
     : FramedDialog(parent, 8, 3), m_mainFrame(mainFrame) {
   g_identification = this;
-  setWindowTitle(Utf8("Recherche de polices  "));
+  setWindowTitle(QText(kStrIdentificationCaption));
   setObjectName("RecherchePolice");
   setModal(false);
   setFixedSize(kWidth, kHeight);
@@ -105,7 +105,7 @@ RecherchePolice::RecherchePolice(CMainFrame* mainFrame, QWidget* parent)
   letterEdit_ = new QLineEdit(this);
   letterEdit_->setGeometry(388, 10, 30, 22);
   connect(letterEdit_, &QLineEdit::textChanged, this, [this] { OnLetterChange(); });
-  search_ = new QPushButton(Utf8("Recherche"), this);
+  search_ = new QPushButton(QText(kStrIdentificationSearch), this);
   search_->setGeometry(380, 38, 66, 24);
   search_->setDefault(true);
   connect(search_, &QPushButton::clicked, this, [this] { OnOK(); });
@@ -120,16 +120,16 @@ RecherchePolice::RecherchePolice(CMainFrame* mainFrame, QWidget* parent)
   }
   trace_->setAutoDefault(false);
   connect(trace_, &QPushButton::clicked, this, [this] { OnTraceFromBitmap(); });
-  cancel_ = new QPushButton(Utf8("Cancel"), this);
+  cancel_ = new QPushButton(QText(kStrIdentificationCancel), this);
   cancel_->setGeometry(380, 66, 66, 24);
   cancel_->setAutoDefault(false);
   connect(cancel_, &QPushButton::clicked, this, [this] { OnCancel(); });
 
-  auto* selectionBox = new QGroupBox(Utf8("Votre sélection"), this);
+  auto* selectionBox = new QGroupBox(QText(kStrIdentificationSelection), this);
   selectionBox->setGeometry(kMarkerW - 4, 4, kPreviewW + 10, kMarkerH - 2);
   selectionBox->lower();
 
-  auto* results = new QGroupBox(Utf8("Résultats"), this);
+  auto* results = new QGroupBox(QText(kStrIdentificationResults), this);
   results->setGeometry(6, 100, 440, 100);
   results->lower();
   list_ = new QListWidget(this);
@@ -146,19 +146,19 @@ RecherchePolice::RecherchePolice(CMainFrame* mainFrame, QWidget* parent)
   picture_->setIconSize(QSize(48, 48));
   picture_->setFlat(true);
   picture_->setAutoDefault(false);
-  newSearch_ = new QPushButton(Utf8("Nouvelle recherche"), this);
+  newSearch_ = new QPushButton(QText(kStrIdentificationNewSearch), this);
   newSearch_->setGeometry(310, 118, 130, 24);
   newSearch_->setAutoDefault(false);
   connect(newSearch_, &QPushButton::clicked, this, [this] { OnNewSearch(); });
-  perfect_ = new QPushButton(Utf8("Perfect Match"), this);
+  perfect_ = new QPushButton(QText(kStrIdentificationPerfectMatch), this);
   perfect_->setGeometry(310, 144, 130, 24);
   perfect_->setAutoDefault(false);
   connect(perfect_, &QPushButton::clicked, this, [this] { OnPerfectMatch(); });
-  allFonts_ = new QPushButton(Utf8("Visualiser toutes les polices"), this);
+  allFonts_ = new QPushButton(QText(kStrIdentificationAllFonts), this);
   allFonts_->setGeometry(310, 170, 130, 24);
   allFonts_->setAutoDefault(false);
   connect(allFonts_, &QPushButton::clicked, this, [this] { OnShowAllFonts(); });
-  auto* label = new QLabel(Utf8("Caractere(s) en recherche-->"), this);
+  auto* label = new QLabel(QText(kStrIdentificationSearched), this);
   label->setGeometry(452, 100, 146, 18);
   searchedLabel_ = new QLabel(this);
   searchedLabel_->setObjectName("searchedLetters");

@@ -30,6 +30,17 @@ class CMainFrame;
 
 inline constexpr unsigned kMsgFontIdentification = 0x422;
 
+// The window's texts (dialog 3032).
+inline constexpr unsigned int kStrIdentificationCaption = 3032001;       // "Recherche de polices  "
+inline constexpr unsigned int kStrIdentificationSearch = 3032002;        // "Recherche"
+inline constexpr unsigned int kStrIdentificationCancel = 3032003;        // "Cancel"
+inline constexpr unsigned int kStrIdentificationResults = 3032004;       // "Résultats"
+inline constexpr unsigned int kStrIdentificationNewSearch = 3032005;     // "Nouvelle recherche"
+inline constexpr unsigned int kStrIdentificationPerfectMatch = 3032006;  // "Perfect Match"
+inline constexpr unsigned int kStrIdentificationAllFonts = 3032007;      // "Visualiser toutes les polices"
+inline constexpr unsigned int kStrIdentificationSearched = 3032008;      // "Caractere(s) en recherche-->"
+inline constexpr unsigned int kStrIdentificationSelection = 3032009;     // "Votre sélection"
+
 // The candidates kept from one search to the next while the window is open.
 std::vector<fonts::ListeFonte>& IdentificationCandidates();
 

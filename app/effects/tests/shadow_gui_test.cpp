@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest/QTest>
+#include <string>
 
 #include "app/effects/property_sheet.h"
 #include "app/effects/shadow_page.h"
@@ -162,6 +163,32 @@ TEST(ShadowWindow, ShadowShownMovedColouredAppliedUndoneAndSaved) {
   ASSERT_EQ(paths.size(), 2u);
   EXPECT_EQ(Bounds(paths[0]), CRect(20000, 20000, 38000, 30000));
   EXPECT_EQ(paths[0]->GetBrushColor(), RGB(0, 200, 0));
+}
+
+// The shadow types of the page in each language, from the string tables.
+TEST(ShadowWindow, ShadowTypesSpeakTheProgramsLanguage) {
+  struct Language {
+    ~Language() { SetStringLanguage("fr"); }
+  } restore;
+  struct Case {
+    const char* language;
+    QStringList kinds;
+  };
+  const Case cases[] = {
+      {"fr", {"AUCUN", "DROP", "DROP + FOND"}},
+      {"en", {"NONE", "DROP", "DROP + BACKGROUND"}},
+  };
+  for (const Case& c : cases) {
+    SetStringLanguage(c.language);
+    ShadowWindow w((std::string("shadow_kinds_") + c.language).c_str());
+    w.AddSquare(20000, 20000, 10000);
+    w.Run(kShadow);
+    CMyPropertyOmbrage* page = w.Page();
+    ASSERT_NE(page, nullptr) << c.language;
+    QStringList kinds;
+    for (int i = 0; i < page->KindList()->count(); ++i) kinds << page->KindList()->itemText(i);
+    EXPECT_EQ(kinds.join(" | ").toStdString(), c.kinds.join(" | ").toStdString()) << c.language;
+  }
 }
 
 TEST(ShadowWindow, ClosingThePageDropsTheShadow) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QLineEdit>
@@ -27,6 +29,7 @@
 #include "app/testing/drawing_window.h"
 #include "app/testing/gui_support.h"
 #include "path/path.h"
+#include "platform/strings.h"
 #include "tools/tool.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -363,6 +366,44 @@ TEST(LineCut, MeasurementsListTheSelectedSquare) {
   EXPECT_TRUE(d.doc->m_workPoints.empty());
 }
 
+// The measurement list in each language: its title, its column headers and
+// its add button come from the string tables.
+TEST(LineCut, MeasurementsListSpeaksTheProgramsLanguage) {
+  struct Language {
+    ~Language() { SetStringLanguage("fr"); }
+  } restore;
+  struct Case {
+    const char* language;
+    const char* title;
+    QStringList headers;
+    const char* add;
+  };
+  const Case cases[] = {
+      {"fr", "Mesure des objets en s\xC3\xA9lection", {"Num\xC3\xA9ro", "Longueur", "Surface", "Angle"}, "Ajouter"},
+      {"en", "Measurement of the selected objects", {"No.", "Length", "Area", "Angle"}, "Add"},
+  };
+  for (const Case& c : cases) {
+    SetStringLanguage(c.language);
+    CutDrawing d((std::string("line_cut_measure_") + c.language).c_str());
+    d.Square(10000, 10000, 10000)->Select(TRUE);
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    QString title, add;
+    QStringList headers;
+    WhenModal<QDialog>([&](QDialog* dlg) {
+      title = dlg->windowTitle();
+      if (auto* table = dlg->findChild<QTableWidget*>())
+        for (int k = 0; k < table->columnCount(); ++k)
+          headers << table->model()->headerData(k, Qt::Horizontal).toString();
+      if (auto* b = dlg->findChild<QPushButton*>("add")) add = b->text();
+      dlg->accept();
+    });
+    d.Choose(2919);
+    EXPECT_EQ(title.toStdString(), c.title) << c.language;
+    EXPECT_EQ(headers.join(" | ").toStdString(), c.headers.join(" | ").toStdString()) << c.language;
+    EXPECT_EQ(add.toStdString(), c.add) << c.language;
+  }
+}
+
 // The measurements read each outline contour by contour: two squares of one
 // inch side in one path measure 8 inches around and 2 square inches, with
 // nothing for the way from one square to the other; "Ajouter" puts the same
@@ -488,6 +529,36 @@ TEST(LineCut, StencilBridgeThroughTheMenuOpensARingAlongTheLine) {
   d.frame->Commands().UpdateAll();
   EXPECT_FALSE(entry->isChecked());
   EXPECT_FALSE(window->isVisible());
+}
+
+// The bridge window in each language: the width's label and the hint come
+// from the string tables.
+TEST(LineCut, StencilBridgeWindowSpeaksTheProgramsLanguage) {
+  struct Language {
+    ~Language() { SetStringLanguage("fr"); }
+  } restore;
+  struct Case {
+    const char* language;
+    QStringList texts;
+  };
+  const Case cases[] = {
+      {"fr", {"Bridge largeur", "Attention tracer un segment entre deux chemins"}},
+      {"en", {"Bridge width", "Caution: draw a segment between two paths"}},
+  };
+  for (const Case& c : cases) {
+    SetStringLanguage(c.language);
+    CutDrawing d((std::string("line_cut_bridge_") + c.language).c_str());
+    d.Choose(33311);
+    QDialog* window = d.frame->findChild<QDialog*>("bridge");
+    ASSERT_NE(window, nullptr) << c.language;
+    EXPECT_TRUE(window->isVisible()) << c.language;
+    QStringList shown;
+    for (QLabel* l : window->findChildren<QLabel*>()) shown << l->text();
+    shown.sort();
+    QStringList expected = c.texts;
+    expected.sort();
+    EXPECT_EQ(shown.join(" | ").toStdString(), expected.join(" | ").toStdString()) << c.language;
+  }
 }
 
 // A plain cut line that cuts nothing joins the ring's two outlines into one

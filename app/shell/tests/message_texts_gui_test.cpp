@@ -105,7 +105,9 @@ std::vector<NamedPath> MenuPathsIn(const QString& text) {
   }
   last = last.trimmed();
   while (last.endsWith('.') || last.endsWith('!') || last.endsWith(',')) last.chop(1);
-  if (last.endsWith(':')) return {};
+  // Nothing after the arrow: a label pointing at the field beside it
+  // ("Caractere(s) en recherche-->"), not a menu path.
+  if (last.endsWith(':') || last.isEmpty()) return {};
   QString lead = pieces.front();
   for (const QString& stop : {QString("\n"), QString("."), QString(","), QString(";"), QString(":"), QString("("),
                               QString("\""), QString(QChar(0xAB))}) {

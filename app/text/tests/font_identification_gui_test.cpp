@@ -4,6 +4,7 @@
 // "Perfect Match" adds the candidate's letter at the selection's height.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +21,7 @@
 #include "fonts/outline_matching.h"
 #include "fonts/signature_package.h"
 #include "path/path.h"
+#include "platform/strings.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
 
@@ -169,6 +171,51 @@ TEST_F(FontIdentificationWindow, ADrawnSerifLetterIsIdentifiedRefinedAndMatched)
   QTest::mouseClick(RecherchePolice::Instance()->CancelButton(), Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(RecherchePolice::Instance(), nullptr);
+}
+
+// The window in each language: caption, frames, buttons and label come from
+// the string tables, none left in the other language.
+TEST_F(FontIdentificationWindow, TheWindowSpeaksTheProgramsLanguage) {
+  struct Language {
+    ~Language() { SetStringLanguage("fr"); }
+  } restore;
+  struct Case {
+    const char* language;
+    const char* caption;
+    QStringList texts;
+  };
+  const Case cases[] = {
+      {"fr",
+       "Recherche de polices  ",
+       {"Recherche", "Cancel", "R\xC3\xA9sultats", "Votre s\xC3\xA9lection", "Nouvelle recherche", "Perfect Match",
+        "Visualiser toutes les polices", "Caractere(s) en recherche-->"}},
+      {"en",
+       "Font search",
+       {"Search", "Cancel", "Results", "Your selection", "New search", "Perfect Match", "Show all fonts",
+        "Character(s) searched-->"}},
+  };
+  for (const Case& c : cases) {
+    SetStringLanguage(c.language);
+    w.Choose(cmd::kFontIdentification);
+    RecherchePolice* dlg = RecherchePolice::Instance();
+    ASSERT_NE(dlg, nullptr) << c.language;
+    EXPECT_EQ(dlg->windowTitle().toStdString(), c.caption) << c.language;
+    // Every text the window shows but the one-character buttons' own.
+    QStringList shown;
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+      if (b->text().size() > 1) shown << b->text();
+    for (QGroupBox* g : dlg->findChildren<QGroupBox*>()) shown << g->title();
+    for (QLabel* l : dlg->findChildren<QLabel*>())
+      if (!l->text().isEmpty()) shown << l->text();
+    QStringList expected = c.texts;
+    shown.sort();
+    expected.sort();
+    EXPECT_EQ(shown.join(" | ").toStdString(), expected.join(" | ").toStdString()) << c.language;
+    // The command again closes it.
+    w.Choose(cmd::kFontIdentification);
+    QApplication::processEvents();
+    ASSERT_EQ(RecherchePolice::Instance(), nullptr) << c.language;
+  }
 }
 
 TEST_F(FontIdentificationWindow, TheCommandIsOffWhileATextIsSelectedWithTheSelectionTool) {
