@@ -35,6 +35,7 @@ MagicContour::MagicContour(QWidget* parent) : FramedDialog(parent, 8, 3)
   const auto label = [this](const char* text, int x, int y) {
     auto* l = new QLabel(QString::fromUtf8(text), this);
     l->move(Dlu(x, y, 0, 0).topLeft());
+    l->adjustSize();
     return l;
   };
   const auto slider = [this](int id, int x, int y, int low, int high, int position) {
@@ -47,21 +48,25 @@ MagicContour::MagicContour(QWidget* parent) : FramedDialog(parent, 8, 3)
     connect(s, &QSlider::valueChanged, this, [this, id](int v) { OnHScroll(id, v); });
     return s;
   };
-  label("Tolerance", 47, 21);
-  label("-", 19, 24);
-  label("+", 103, 23);
+  // The captions over a slider end above it, however high the font's lines.
+  const auto over = [](QSlider* s, std::initializer_list<QLabel*> captions) {
+    for (QLabel* l : captions) l->move(l->x(), std::min(l->y(), s->y() - l->height()));
+  };
   tolerance_ = slider(kTolerance, 12, 31, 5, 75, 30);
-  label("Smoot", 49, 49);
-  label("-", 18, 48);
-  label("+", 103, 46);
+  over(tolerance_, {label("Tolerance", 47, 21), label("-", 19, 24), label("+", 103, 23)});
   smoothing_ = slider(kSmoothing, 12, 57, 1, 45, 1);
+  over(smoothing_, {label("Smoot", 49, 49), label("-", 18, 48), label("+", 103, 46)});
   offset_ = slider(kOffset, 12, 81, 0, 400, 200);
   label("Inline", 15, 97);
   label("0", 59, 96);
   label("Outline", 82, 97);
+  // The button is as wide as its text needs in the panel's font, about the
+  // same middle.
   addPath_ = new QPushButton(Text(4832), this);
   addPath_->setObjectName(QString::number(kAddPath));
-  addPath_->setGeometry(Dlu(39, 112, 49, 12));
+  const QRect place = Dlu(39, 112, 49, 12);
+  const int width = std::max(place.width(), addPath_->sizeHint().width());
+  addPath_->setGeometry(place.center().x() + 1 - width / 2, place.y(), width, place.height());
   connect(addPath_, &QPushButton::clicked, this, [this] { OnAddPath(); });
   m_traced = nullptr;
   m_smoothing = 1;

@@ -176,7 +176,10 @@ PenSpecial::PenSpecial(QWidget* parent) : FramedDialog(parent, 8, 3) {
   auto applyButton = [this](QGridLayout* grid, int row, int index) {
     apply_[index] = new QPushButton(QText(path_tool_text::kApply), grid->parentWidget());
     apply_[index]->setObjectName(QString("apply%1").arg(index));
-    grid->addWidget(apply_[index], row, 1);
+    // Under the fields at the right, spanning the labels' column too: the
+    // button's width is no floor for the fields' column, which the labels
+    // of the narrow frame leave room for.
+    grid->addWidget(apply_[index], row, 0, 1, 2, Qt::AlignRight);
     connect(apply_[index], &QPushButton::clicked, this, [this, index] { Apply(index); });
   };
 
@@ -212,7 +215,9 @@ PenSpecial::PenSpecial(QWidget* parent) : FramedDialog(parent, 8, 3) {
     presets_->addItem(QString::fromStdString(d + " " + si + " " + sh));
   }
   scissors->addWidget(presets_, 0, 0, 1, 2);
-  scissors->addWidget(new QLabel(QText(path_tool_text::kScissorPatterns)), 1, 0, 1, 2);
+  auto* patterns = new QLabel(QText(path_tool_text::kScissorPatterns));
+  patterns->setWordWrap(true);
+  scissors->addWidget(patterns, 1, 0, 1, 2);
   digits_ = new QLineEdit;
   sides_ = new QLineEdit;
   shapes_ = new QLineEdit;

@@ -1,5 +1,7 @@
 #include "color/widgets/gradient_editor.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -34,6 +36,29 @@ int IndexOfKind(int kind) {
   for (int i = 0; i < 4; ++i)
     if (kKindOfIndex[i] == kind) return i;
   return -1;
+}
+
+// The room left between two controls of a row (four dialog units).
+constexpr int kGap = 6;
+
+// Widens a text control to the width its text needs in the window's font;
+// the number of pixels it grew by.
+int GrowToText(QWidget* w) {
+  const int growth = std::max(0, w->sizeHint().width() - w->width());
+  w->resize(w->width() + growth, w->height());
+  return growth;
+}
+
+// Makes room for the control before `next` on its row, grown by `by`: `next`
+// moves right by as much, its right edge going no further than `limit`, so
+// that it narrows by what is left over.
+void MakeRoom(QWidget* next, int by, int limit) {
+  if (by <= 0) return;
+  QRect g = next->geometry();
+  const int right = std::max(g.right(), std::min(g.right() + by, limit));
+  g.setLeft(g.left() + by);
+  g.setRight(right);
+  next->setGeometry(g);
 }
 
 // Spin buttons step by 1 during the first second, then by 25.
@@ -125,6 +150,39 @@ CColor::CColor(QWidget* parent) : QDialog(parent), m_stops(CurrentBrush.lbColor)
   reset->setGeometry(DU(125, 121, 66, 14));
   auto* cancel = new QPushButton(ColorText(92290), this);
   cancel->setGeometry(DU(241, 121, 66, 14));
+
+  // The texts can need more room in the program's font than the places
+  // drawn for them: each grows to its text, and what follows it on its row
+  // moves along within the frame around it.
+  GrowToText(angleLabel);
+  {
+    const int width = std::max(levelLabel->width(), levelLabel->sizeHint().width());
+    const int centred = m_level->geometry().center().x() - width / 2;
+    const int left = std::max(std::min(centred, model->geometry().right() + 1 - width),
+                              angleLabel->geometry().right() + 1 + kGap);
+    levelLabel->setGeometry(left, levelLabel->y(), width, levelLabel->height());
+  }
+  MakeRoom(m_import, GrowToText(m_tile), tileGroup->geometry().right() - kGap);
+  {
+    const int growth = GrowToText(countLabel);
+    for (QWidget* w : {static_cast<QWidget*>(m_countEdit), static_cast<QWidget*>(countUp),
+                       static_cast<QWidget*>(countDown), static_cast<QWidget*>(icon)})
+      w->move(w->x() + growth, w->y());
+    MakeRoom(hint, growth, hint->geometry().right());
+  }
+  // The hint takes as many lines as it needs: its frame, the buttons under
+  // it and the window grow down by as much, the controls beside it staying
+  // in the middle of the frame.
+  if (const int lower = hint->heightForWidth(hint->width()) - hint->height(); lower > 0) {
+    hint->resize(hint->width(), hint->height() + lower);
+    countGroup->resize(countGroup->width(), countGroup->height() + lower);
+    for (QWidget* w : {static_cast<QWidget*>(countLabel), static_cast<QWidget*>(m_countEdit),
+                       static_cast<QWidget*>(countUp), static_cast<QWidget*>(countDown), static_cast<QWidget*>(icon)})
+      w->move(w->x(), w->y() + lower / 2);
+    for (QWidget* w : {ok, reset, cancel}) w->move(w->x(), w->y() + lower);
+    setFixedSize(width(), height() + lower);
+  }
+
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(reset, &QPushButton::clicked, this, [this] { OnReset(); });

@@ -225,6 +225,26 @@ TEST(GradientEditor, ToolEditsThroughTheDialog) {
   SetGradientEditor(nullptr);
 }
 
+// Every text of the editor shows whole in both languages, in the program's
+// font, and no two of its controls (nor a control and a frame's title) lie
+// over each other.
+TEST(GradientEditor, EveryTextShowsWholeInBothLanguages) {
+  Sandbox box(TestName());
+  struct Case {
+    const char* language;
+    const char* title;
+  };
+  for (const Case& c : {Case{"fr", "Dégradé de couleur"}, Case{"en", "Colour gradient"}}) {
+    SetStringLanguage(c.language);
+    CColor d;
+    d.show();
+    QApplication::processEvents();
+    EXPECT_EQ(d.windowTitle(), QString::fromUtf8(c.title));
+    EXPECT_TRUE(UnreadableParts(&d).empty()) << c.language << Lines(UnreadableParts(&d));
+  }
+  SetStringLanguage("fr");
+}
+
 // ---------------------------------------------------------------- pen and brush panel
 
 TEST(PenBrushPanel, TypedWidthsApplyASecondLater) {
