@@ -47,9 +47,10 @@ void OpenContourCut(CChildFrame* child)
   panel->SetOffsetPosition(200);
   if (SDoc* doc = view.GetDocument()) doc->DeselectAll(&view);
   SetCurrentTool(&view, nullptr, kToolColBmp, TRUE);
-  // The French name, as it has always been passed: the English table's
-  // "Average" does not match it, and the tool takes its first mode there.
-  TakeColBmpTool().SetModeByName("MOYENNE", 35.0);
+  // The medium mode by its name in the program's language (string 2414,
+  // "Moyenne" or "Average"): the French name alone would leave an English
+  // user in the first mode.
+  TakeColBmpTool().SetModeByName(LoadStringId(2414), 35.0);
   TakeColBmpTool().ShowPrompt();
   // After the tool switch: leaving the vectorising tool hides the panel.
   panel->show();

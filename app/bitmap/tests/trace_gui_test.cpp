@@ -607,7 +607,7 @@ TEST(TraceGui, WholePictureClickKeepsToThePixelEdges)
 
 // The panel's texts show whole in French and in English, in the program's
 // font, and none of its controls lies over another.
-TEST(TraceGui, PanelTextsShowWholeInBothLanguages)
+TEST(TraceGui, PanelTextsShowWholeAndItsModeHoldsInBothLanguages)
 {
     struct Case {
         const char* language;
@@ -623,6 +623,8 @@ TEST(TraceGui, PanelTextsShowWholeInBothLanguages)
         ASSERT_TRUE(panel->isVisible());
         EXPECT_EQ(panel->AddPathButton()->text(), c.addPath);
         EXPECT_EQ(UnreadableParts(panel), "") << c.language;
+        // The pick traces in the medium mode whatever the language.
+        EXPECT_EQ(TakeColBmpTool().m_mode, SToolTakeColBmp::kMedium) << c.language;
     }
     SetStringLanguage("fr");
 }
