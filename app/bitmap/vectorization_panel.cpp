@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "app/shell/command_pictures.h"
 #include "app/text/generated_texts.h"
@@ -70,6 +71,16 @@ CVectorization::CVectorization(QWidget* parent) : FramedDialog(parent, 8, 3)
     return b;
   };
   transform_ = push(kTransformSelection, Text(kStrTransform), Dlu(15, 94, 80, 14));
+  // Texts wider in the program's font than the room the panel was laid out
+  // for: the radio buttons take the group's inner width, and the refit button
+  // grows about its middle, within the panel.
+  for (QRadioButton* r : {bezier_, courbe_, corner_})
+    r->resize(std::max(r->width(), std::min(r->sizeHint().width(), group->geometry().right() - 4 - r->x())), r->height());
+  if (const int need = transform_->fontMetrics().horizontalAdvance(QString(transform_->text()).remove('&')) + 14;
+      need > transform_->width()) {
+    const int w = std::min(need, width() - 2 * group->x());
+    transform_->setGeometry(transform_->geometry().center().x() - w / 2, transform_->y(), w, transform_->height());
+  }
   connect(transform_, &QPushButton::clicked, this, [this] { OnTransformSelection(); });
 
   const auto toolButton = [&](int id, CommandId picture, UINT tip, int x) {

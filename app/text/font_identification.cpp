@@ -106,7 +106,7 @@ RecherchePolice::RecherchePolice(CMainFrame* mainFrame, QWidget* parent)
   letterEdit_->setGeometry(388, 10, 30, 22);
   connect(letterEdit_, &QLineEdit::textChanged, this, [this] { OnLetterChange(); });
   search_ = new QPushButton(QText(kStrIdentificationSearch), this);
-  search_->setGeometry(380, 38, 66, 24);
+  search_->setGeometry(376, 38, 70, 24);
   search_->setDefault(true);
   connect(search_, &QPushButton::clicked, this, [this] { OnOK(); });
   trace_ = new QPushButton(this);
@@ -121,7 +121,7 @@ RecherchePolice::RecherchePolice(CMainFrame* mainFrame, QWidget* parent)
   trace_->setAutoDefault(false);
   connect(trace_, &QPushButton::clicked, this, [this] { OnTraceFromBitmap(); });
   cancel_ = new QPushButton(QText(kStrIdentificationCancel), this);
-  cancel_->setGeometry(380, 66, 66, 24);
+  cancel_->setGeometry(376, 66, 70, 24);
   cancel_->setAutoDefault(false);
   connect(cancel_, &QPushButton::clicked, this, [this] { OnCancel(); });
 
@@ -158,11 +158,25 @@ RecherchePolice::RecherchePolice(CMainFrame* mainFrame, QWidget* parent)
   allFonts_->setGeometry(310, 170, 130, 24);
   allFonts_->setAutoDefault(false);
   connect(allFonts_, &QPushButton::clicked, this, [this] { OnShowAllFonts(); });
+  // The three buttons beside the results as wide as their longest text
+  // needs in the program's font, the list giving way to their left.
+  int buttonsW = 130;
+  for (QPushButton* b : {newSearch_, perfect_, allFonts_})
+    buttonsW = std::max(buttonsW, b->fontMetrics().horizontalAdvance(b->text().remove('&')) + 14);
+  const int buttonsX = 440 - buttonsW;
+  newSearch_->setGeometry(buttonsX, 118, buttonsW, 24);
+  perfect_->setGeometry(buttonsX, 144, buttonsW, 24);
+  allFonts_->setGeometry(buttonsX, 170, buttonsW, 24);
+  for (QWidget* w : std::initializer_list<QWidget*>{list_, progress_, picture_})
+    w->setGeometry(14, w->y(), buttonsX - 6 - 14, w->height());
+  // The caption over the letters searched takes a second line when it needs it.
   auto* label = new QLabel(QText(kStrIdentificationSearched), this);
-  label->setGeometry(452, 100, 146, 18);
+  label->setWordWrap(true);
+  label->setGeometry(452, 100, 146, 34);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   searchedLabel_ = new QLabel(this);
   searchedLabel_->setObjectName("searchedLetters");
-  searchedLabel_->setGeometry(452, 120, 146, 18);
+  searchedLabel_->setGeometry(452, 136, 146, 18);
 
   m_initialClient = rect();
   // The letter chosen last.
