@@ -16,7 +16,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
 #include <string>
@@ -66,6 +69,22 @@ inline std::string MisDecoded(const QString& text) {
            "\" is UTF-8 read as Windows-1252";
   }
   return {};
+}
+
+// Whether a text reads as French: a letter with an accent French uses (the
+// English tables write "Bézier" as the French do), or one of the French
+// words the windows are made of.
+inline bool ReadsFrench(const QString& text) {
+  static const QRegularExpression accent(QStringLiteral("[àâçèéêëîïôùûœ]"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression word(
+      QStringLiteral("\\b(annuler|courbe|coin|transforme|remplace|texte|autre|ajouter|effacer|recherche|"
+                     "traduction|longueur|aucun|fond|coupe|moyenne|largeur|tracer|nouvelle|visualiser|toutes|"
+                     "polices|caractere|fichier|couleur|fermer|quitter|oui|les|des|une|entre|deux|avec|pour|dans)\\b"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+  QString t = text;
+  t.replace(QStringLiteral("Bézier"), QStringLiteral("Bezier"));
+  return t.contains(accent) || t.contains(word);
 }
 
 inline void ReadMenuTexts(QMenu* menu, const std::string& where, std::vector<ShownText>& out) {
@@ -131,6 +150,38 @@ inline void ReadWindowTexts(QWidget* root, const std::string& where, std::vector
       for (const QString& t : {a->text(), a->toolTip(), a->statusTip()}) add(w, t);
     }
   }
+}
+
+// The texts of a window's labels, buttons and frames that do not fit the
+// room the window gives them, each as "class: text (needs n, has m)": the
+// user sees them cut off. Pictures, rich text and wrapped labels are left
+// out, and a push button is measured by its text alone (the style's least
+// width is no text's need).
+inline std::vector<std::string> ClippedTexts(QWidget* root) {
+  std::vector<std::string> out;
+  QList<QWidget*> all = root->findChildren<QWidget*>();
+  for (QWidget* w : all) {
+    if (!w->isVisibleTo(root)) continue;
+    QString text;
+    int need = 0;
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      text = l->text();
+      if (l->wordWrap() || !l->pixmap().isNull() || Qt::mightBeRichText(text)) continue;
+      need = l->sizeHint().width();
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      if (b->inherits("QToolButton")) continue;
+      text = b->text();
+      need = qobject_cast<QPushButton*>(b) ? b->fontMetrics().horizontalAdvance(QString(text).remove('&')) + 8
+                                           : b->sizeHint().width();
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+      text = g->title();
+      need = g->fontMetrics().horizontalAdvance(QString(text).remove('&')) + 16;
+    }
+    if (text.trimmed().isEmpty() || w->width() + 4 >= need) continue;
+    out.push_back(std::string(w->metaObject()->className()) + ": \"" + text.toStdString() + "\" (needs " +
+                  std::to_string(need) + ", has " + std::to_string(w->width()) + ")");
+  }
+  return out;
 }
 
 // Message boxes answered as a careful user answers a window test: Cancel

@@ -10,8 +10,10 @@
 // with Cancel or No; windows left open are read and closed. Every menu, the
 // context menus, the bars and the main window itself are read as well. A
 // text fails when it holds a replacement character or UTF-8 read as
-// Windows-1252 ("Ã©", "ï¿½", "Â°"). PAVRINO_WALK_DUMP=1 lists each window
-// read, with its buttons, on the error output.
+// Windows-1252 ("Ã©", "ï¿½", "Â°"), or that the window cuts off for want of
+// room; in English, a text of a window's own that reads as French fails
+// too. PAVRINO_WALK_DUMP=1 lists each window read, with its buttons, on the
+// error output.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -229,6 +231,27 @@ class WindowWalk {
     return out;
   }
 
+  // The texts of the English walk that read as French: the windows' own
+  // words, not the lists of data they show (the cutting media and the logo
+  // keywords come in French from their files and databases).
+  std::vector<std::string> FrenchTexts() const {
+    std::set<std::string> seen;
+    std::vector<std::string> out;
+    for (const ShownText& t : texts) {
+      if (!ReadsFrench(t.text) || !seen.insert(t.text.toStdString()).second) continue;
+      const bool data = (t.where.find("\"Cutting control panel\" / QComboBox") != std::string::npos) ||
+                        t.where.find("\"Keyword to search\" / QListWidget") != std::string::npos;
+      if (!data) out.push_back(t.where + ": \"" + t.text.toStdString() + "\"");
+    }
+    for (const auto& m : messages.shown)
+      for (const CString& s : {m.text, m.caption}) {
+        const QString text = ToQString(s);
+        if (ReadsFrench(text) && seen.insert(text.toStdString()).second)
+          out.push_back("message box: \"" + text.toStdString() + "\"");
+      }
+    return out;
+  }
+
   // Whether some window showed the text of the id exactly (after '&' and
   // surrounding blanks are taken away).
   bool Showed(UINT id) const {
@@ -250,6 +273,7 @@ class WindowWalk {
   SDoc* doc = nullptr;
   SViewWidget* view = nullptr;
   std::vector<ShownText> texts;
+  std::set<std::string> clipped;  // texts cut off, with their window
   int windowsRead = 0, commandsRun = 0, notEnabled = 0;
 
  private:
@@ -264,6 +288,8 @@ class WindowWalk {
 
   void Read(QWidget* w, const std::string& where) {
     ReadWindowTexts(w, where, texts);
+    if (w != frame)
+      for (const std::string& cut : ClippedTexts(w)) clipped.insert(where.substr(where.rfind(" > ") + 3) + " / " + cut);
     if (qEnvironmentVariableIsSet("PAVRINO_WALK_DUMP") && w != frame) {
       std::string buttons;
       for (auto* b : w->findChildren<QAbstractButton*>())
@@ -400,6 +426,10 @@ void Walk(const char* language) {
   walk.ReadMenus();
   walk.RunEveryCommand();
   for (const std::string& fault : walk.Faults()) ADD_FAILURE() << fault;
+  for (const std::string& cut : walk.clipped) ADD_FAILURE() << "Cut off: " << cut;
+  // In English no window keeps a French text of its own.
+  if (std::string(language) == "en")
+    for (const std::string& french : walk.FrenchTexts()) ADD_FAILURE() << "French in English: " << french;
   // The walk went everywhere: the start-up windows, the cutting panel and
   // the warning before it, many windows, most commands.
   EXPECT_GT(walk.commandsRun, 250) << walk.notEnabled << " commands were never enabled";
@@ -414,6 +444,18 @@ TEST(WindowTexts, EveryWindowAndMenuReadsRightInEnglish) { Walk("en"); }
 
 // The check itself: texts decoded in the wrong code page are found, right
 // texts in both languages are not.
+TEST(WindowTexts, FrenchTextsAreTold) {
+  struct Case {
+    const char* utf8;
+    bool french;
+  };
+  const Case cases[] = {{"Change to Bézier curves", false},  {"Cancel", false},      {"Non-zero fill", false},
+                        {"Annuler", true},                   {"Courbe", true},       {"Transforme sélection", true},
+                        {"Réf.", true},                      {"DROP + FOND", true},  {"Bridge largeur", true},
+                        {"Attention tracer un segment entre deux chemins", true}};
+  for (const Case& c : cases) EXPECT_EQ(ReadsFrench(QString::fromUtf8(c.utf8)), c.french) << c.utf8;
+}
+
 TEST(WindowTexts, MisDecodedTextsAreTold) {
   struct Case {
     const char* utf8;
