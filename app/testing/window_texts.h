@@ -16,10 +16,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
 #include <string>
@@ -27,6 +25,7 @@
 
 #include "platform/cstring.h"
 #include "platform/message.h"
+#include "platform/tests/readable_window.h"
 
 namespace pavrino::app::testing {
 
@@ -154,30 +153,13 @@ inline void ReadWindowTexts(QWidget* root, const std::string& where, std::vector
 
 // The texts of a window's labels, buttons and frames that do not fit the
 // room the window gives them, each as "class: text (needs n, has m)": the
-// user sees them cut off. Pictures, rich text and wrapped labels are left
-// out, and a push button is measured by its text alone (the style's least
-// width is no text's need).
+// user sees them cut off.
 inline std::vector<std::string> ClippedTexts(QWidget* root) {
   std::vector<std::string> out;
-  QList<QWidget*> all = root->findChildren<QWidget*>();
-  for (QWidget* w : all) {
-    if (!w->isVisibleTo(root)) continue;
+  for (QWidget* w : root->findChildren<QWidget*>()) {
     QString text;
     int need = 0;
-    if (auto* l = qobject_cast<QLabel*>(w)) {
-      text = l->text();
-      if (l->wordWrap() || !l->pixmap().isNull() || Qt::mightBeRichText(text)) continue;
-      need = l->sizeHint().width();
-    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-      if (b->inherits("QToolButton")) continue;
-      text = b->text();
-      need = qobject_cast<QPushButton*>(b) ? b->fontMetrics().horizontalAdvance(QString(text).remove('&')) + 8
-                                           : b->sizeHint().width();
-    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
-      text = g->title();
-      need = g->fontMetrics().horizontalAdvance(QString(text).remove('&')) + 16;
-    }
-    if (text.trimmed().isEmpty() || w->width() + 4 >= need) continue;
+    if (!w->isVisibleTo(root) || !readable::CutsItsText(w, &text, &need)) continue;
     out.push_back(std::string(w->metaObject()->className()) + ": \"" + text.toStdString() + "\" (needs " +
                   std::to_string(need) + ", has " + std::to_string(w->width()) + ")");
   }

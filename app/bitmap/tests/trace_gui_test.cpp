@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/tests/readable_window.h"
 #include "app/bitmap/edition_panel.h"
 #include "app/bitmap/image_commands.h"
 #include "app/text/font_commands.h"
@@ -60,80 +61,6 @@ std::filesystem::path TwoColourPicture(const std::filesystem::path& dir)
     return file;
 }
 
-// The width a text control needs to show its text whole, or -1 for a
-// control without one: a label (not wrapped, no picture) and a check box or
-// radio button as they size themselves, a push button its text and a
-// little room on each side, a frame's title its text and its indents.
-int NeededWidth(QWidget* w, QString* text)
-{
-    if (auto* l = qobject_cast<QLabel*>(w)) {
-        if (l->wordWrap() || !l->pixmap().isNull() || l->text().isEmpty()) return -1;
-        *text = l->text();
-        return l->sizeHint().width();
-    }
-    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
-        *text = static_cast<QAbstractButton*>(w)->text();
-        return w->sizeHint().width();
-    }
-    if (auto* b = qobject_cast<QPushButton*>(w)) {
-        *text = b->text().remove('&');
-        return text->isEmpty() ? -1 : b->fontMetrics().horizontalAdvance(*text) + 8;
-    }
-    if (auto* g = qobject_cast<QGroupBox*>(w)) {
-        *text = g->title();
-        return text->isEmpty() ? -1 : g->fontMetrics().horizontalAdvance(*text) + 16;
-    }
-    return -1;
-}
-
-// A control the user sees and works: not a frame, nor a part of a compound
-// control (the scroll arrows of a tab bar, the field of a combo box).
-bool IsControl(QWidget* w)
-{
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (qobject_cast<QAbstractButton*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractScrollArea*>(p) ||
-            qobject_cast<QTabBar*>(p))
-            return false;
-    return qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
-           qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QAbstractScrollArea*>(w);
-}
-
-// What of a window the user cannot read or reach whole: every visible text
-// control narrower than its text (a few pixels of slack), every wrapped
-// label lower than its lines, every control that leaves the window, and
-// every two visible controls over each other. Empty when all is well.
-std::string UnreadableParts(QWidget* window)
-{
-    std::string faults;
-    struct Control {
-        QWidget* widget;
-        QRect at;  // in the window
-        std::string name;
-    };
-    std::vector<Control> controls;
-    auto name = [](QWidget* w, const QString& text) {
-        return std::string(w->metaObject()->className()) + " \"" + text.toStdString() + "\"";
-    };
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window)) continue;
-        QString text;
-        const int needed = NeededWidth(w, &text);
-        if (needed >= 0 && w->width() < needed - 4)
-            faults += "\n  " + name(w, text) + " is " + std::to_string(w->width()) + " px wide, its text needs " +
-                      std::to_string(needed);
-        if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap() && l->heightForWidth(l->width()) > l->height() + 2)
-            faults += "\n  " + name(w, l->text()) + " is " + std::to_string(l->height()) + " px high, its lines need " +
-                      std::to_string(l->heightForWidth(l->width()));
-        if (!IsControl(w)) continue;
-        const Control c{w, QRect(w->mapTo(window, QPoint(0, 0)), w->size()), name(w, text)};
-        if (!window->rect().contains(c.at)) faults += "\n  " + c.name + " leaves the window";
-        for (const Control& other : controls)
-            if (other.widget->parentWidget() == w->parentWidget() && other.at.intersects(c.at))
-                faults += "\n  " + c.name + " and " + other.name + " overlap";
-        controls.push_back(c);
-    }
-    return faults;
-}
 
 struct TraceWindow : EditingWindow {
     explicit TraceWindow(const char* name) : EditingWindow(name)
@@ -622,7 +549,7 @@ TEST(TraceGui, PanelTextsShowWholeAndItsModeHoldsInBothLanguages)
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->isVisible());
         EXPECT_EQ(panel->AddPathButton()->text(), c.addPath);
-        EXPECT_EQ(UnreadableParts(panel), "") << c.language;
+        EXPECT_EQ(readable::UnreadableText(panel), "") << c.language;
         // The pick traces in the medium mode whatever the language.
         EXPECT_EQ(TakeColBmpTool().m_mode, SToolTakeColBmp::kMedium) << c.language;
     }

@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "platform/tests/readable_window.h"
 #include "app/path/path_tools_commands.h"
 #include "app/shell/property_frames.h"
 #include "app/shell/profile_port.h"
@@ -75,77 +76,6 @@ PenSpecial* OpenPenSheet(DrawingWindow& w) {
   return dynamic_cast<PenSpecial*>(frame->Sheet());
 }
 
-// The width a text control needs to show its text whole, or -1 for a
-// control without one: a label (not wrapped, no picture) and a check box or
-// radio button as they size themselves, a push button its text and a
-// little room on each side, a frame's title its text and its indents.
-int NeededWidth(QWidget* w, QString* text) {
-  if (auto* l = qobject_cast<QLabel*>(w)) {
-    if (l->wordWrap() || !l->pixmap().isNull() || l->text().isEmpty()) return -1;
-    *text = l->text();
-    return l->sizeHint().width();
-  }
-  if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
-    *text = static_cast<QAbstractButton*>(w)->text();
-    return w->sizeHint().width();
-  }
-  if (auto* b = qobject_cast<QPushButton*>(w)) {
-    *text = b->text().remove('&');
-    return text->isEmpty() ? -1 : b->fontMetrics().horizontalAdvance(*text) + 8;
-  }
-  if (auto* g = qobject_cast<QGroupBox*>(w)) {
-    *text = g->title();
-    return text->isEmpty() ? -1 : g->fontMetrics().horizontalAdvance(*text) + 16;
-  }
-  return -1;
-}
-
-// A control the user sees and works: not a frame, nor a part of a compound
-// control (the scroll arrows of a tab bar, the field of a combo box).
-bool IsControl(QWidget* w) {
-  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-    if (qobject_cast<QAbstractButton*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractScrollArea*>(p) ||
-        qobject_cast<QTabBar*>(p))
-      return false;
-  return qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
-         qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QAbstractScrollArea*>(w);
-}
-
-// What of a window the user cannot read or reach whole: every visible text
-// control narrower than its text (a few pixels of slack), every wrapped
-// label lower than its lines, every control that leaves the window, and
-// every two visible controls over each other. Empty when all is well.
-std::string UnreadableParts(QWidget* window) {
-  std::string faults;
-  struct Control {
-    QWidget* widget;
-    QRect at;  // in the window
-    std::string name;
-  };
-  std::vector<Control> controls;
-  auto name = [](QWidget* w, const QString& text) {
-    return std::string(w->metaObject()->className()) + " \"" + text.toStdString() + "\"";
-  };
-  for (QWidget* w : window->findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(window)) continue;
-    QString text;
-    const int needed = NeededWidth(w, &text);
-    if (needed >= 0 && w->width() < needed - 4)
-      faults += "\n  " + name(w, text) + " is " + std::to_string(w->width()) + " px wide, its text needs " +
-                std::to_string(needed);
-    if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap() && l->heightForWidth(l->width()) > l->height() + 2)
-      faults += "\n  " + name(w, l->text()) + " is " + std::to_string(l->height()) + " px high, its lines need " +
-                std::to_string(l->heightForWidth(l->width()));
-    if (!IsControl(w)) continue;
-    const Control c{w, QRect(w->mapTo(window, QPoint(0, 0)), w->size()), name(w, text)};
-    if (!window->rect().contains(c.at)) faults += "\n  " + c.name + " leaves the window";
-    for (const Control& other : controls)
-      if (other.widget->parentWidget() == w->parentWidget() && other.at.intersects(c.at))
-        faults += "\n  " + c.name + " and " + other.name + " overlap";
-    controls.push_back(c);
-  }
-  return faults;
-}
 
 void Undo(DrawingWindow& w) {
   w.frame->Commands().UpdateAll();
@@ -224,7 +154,7 @@ TEST(PathToolsWindow, SpecialPenTextsShowWholeInBothLanguages) {
     for (int page : {PenSpecial::kPunching, PenSpecial::kStitching, PenSpecial::kScissors}) {
       d->Pages()->setCurrentIndex(page);
       QApplication::processEvents();
-      EXPECT_EQ(UnreadableParts(frame), "") << c.language << " page " << page;
+      EXPECT_EQ(readable::UnreadableText(frame), "") << c.language << " page " << page;
     }
   }
   SetStringLanguage("fr");

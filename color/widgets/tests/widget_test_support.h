@@ -29,6 +29,7 @@
 #include "document/doc.h"
 #include "path/path.h"
 #include "platform/strings.h"
+#include "platform/tests/readable_window.h"
 #include "tools/tool.h"
 #include "view/view_widget.h"
 
@@ -159,79 +160,7 @@ void WhenModal(std::function<void(Dialog*)> fn, int tries = 50) {
   });
 }
 
-// The width a text control needs to show its text whole, or -1 for a
-// control without one: a label (not wrapped, no picture) and a check box or
-// radio button as they size themselves, a push button its text and a
-// little room on each side, a frame's title its text and its indents.
-inline int NeededWidth(QWidget* w, QString* text) {
-  if (auto* l = qobject_cast<QLabel*>(w)) {
-    if (l->wordWrap() || !l->pixmap().isNull() || l->text().isEmpty()) return -1;
-    *text = l->text();
-    return l->sizeHint().width();
-  }
-  if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
-    *text = static_cast<QAbstractButton*>(w)->text();
-    return w->sizeHint().width();
-  }
-  if (auto* b = qobject_cast<QPushButton*>(w)) {
-    *text = b->text().remove('&');
-    return text->isEmpty() ? -1 : b->fontMetrics().horizontalAdvance(*text) + 8;
-  }
-  if (auto* g = qobject_cast<QGroupBox*>(w)) {
-    *text = g->title();
-    return text->isEmpty() ? -1 : g->fontMetrics().horizontalAdvance(*text) + 16;
-  }
-  return -1;
-}
-
-// A control the user sees and works: not a frame, nor a part of a compound
-// control (the scroll arrows of a tab bar, the field of a combo box).
-inline bool IsControl(QWidget* w) {
-  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-    if (qobject_cast<QAbstractButton*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractScrollArea*>(p))
-      return false;
-  if (qobject_cast<QGroupBox*>(w)) return false;
-  return qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
-         qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSlider*>(w) || qobject_cast<QAbstractScrollArea*>(w);
-}
-
-// What of a window the user cannot read or reach whole: every visible text
-// control narrower than its text (a few pixels of slack), every wrapped
-// label lower than its lines, every control that leaves the window, and
-// every two visible controls over each other. Empty when all is well.
-inline std::vector<std::string> UnreadableParts(QWidget* window) {
-  std::vector<std::string> faults;
-  struct Part {
-    QWidget* widget;
-    QRect rect;  // in the window
-    std::string name;
-  };
-  std::vector<Part> parts;
-  for (QWidget* w : window->findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(window)) continue;
-    QString text;
-    const int needed = NeededWidth(w, &text);
-    const std::string name = std::string(w->metaObject()->className()) + " \"" + text.toStdString() + "\"";
-    if (needed >= 0 && w->width() < needed - 4)
-      faults.push_back(name + " is " + std::to_string(w->width()) + " px wide, its text needs " +
-                       std::to_string(needed));
-    // A wrapped text cut at the bottom.
-    if (auto* l = qobject_cast<QLabel*>(w); l && l->wordWrap() && l->heightForWidth(l->width()) > l->height() + 2)
-      faults.push_back("QLabel \"" + l->text().toStdString() + "\" is " + std::to_string(l->height()) +
-                       " px high, its lines need " + std::to_string(l->heightForWidth(l->width())));
-    const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
-    if (IsControl(w)) {
-      if (!window->rect().contains(inWindow)) faults.push_back(name + " leaves the window");
-      parts.push_back({w, inWindow, name});
-    }
-  }
-  for (std::size_t i = 0; i < parts.size(); ++i)
-    for (std::size_t j = i + 1; j < parts.size(); ++j)
-      if (parts[i].widget->parentWidget() == parts[j].widget->parentWidget() &&
-          parts[i].rect.intersects(parts[j].rect))
-        faults.push_back(parts[i].name + " and " + parts[j].name + " overlap");
-  return faults;
-}
+using readable::UnreadableParts;
 
 inline std::string Lines(const std::vector<std::string>& lines) {
   std::string out;
