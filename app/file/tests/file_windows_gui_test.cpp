@@ -33,6 +33,17 @@ void ChooseIn(CMainFrame* f, CommandId id) {
   QApplication::processEvents();
 }
 
+// File > New, then a red square drawn in it; the drawing's window.
+CChildFrame* NewDrawingWithASquare(CMainFrame* f) {
+  WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
+  ChooseIn(f, cmd::kFileNew);
+  CChildFrame* child = f->ActiveChild();
+  if (child)
+    static_cast<SDocDocument&>(child->Document()).Doc().AddElement(FilledSquare(10000, 10000, 20000, RGB(200, 0, 0)),
+                                                                  true);
+  return child;
+}
+
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -213,12 +224,9 @@ TEST(FileWindows, DrawingsNamedInAnyAlphabetSaveAndOpenUnderTheirOwnNames) {
   COstravineApp app;
   ASSERT_TRUE(app.InitInstance(Quiet()));
   CMainFrame* f = app.MainFrame();
-  WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
-  ChooseIn(f, cmd::kFileNew);
-  CChildFrame* child = f->ActiveChild();
+  CChildFrame* child = NewDrawingWithASquare(f);
   ASSERT_NE(child, nullptr);
   SDoc* doc = &static_cast<SDocDocument&>(child->Document()).Doc();
-  doc->AddElement(FilledSquare(10000, 10000, 20000, RGB(200, 0, 0)), true);
   FileWindowSeen seen;
   NextFileWindow(seen, sign);
   ChooseIn(f, cmd::kFileSaveAs);
@@ -274,12 +282,9 @@ TEST(FileWindows, ExportAndImportKeepAccentedNames) {
   COstravineApp app;
   ASSERT_TRUE(app.InitInstance(Quiet()));
   CMainFrame* f = app.MainFrame();
-  WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
-  ChooseIn(f, cmd::kFileNew);
-  CChildFrame* child = f->ActiveChild();
+  CChildFrame* child = NewDrawingWithASquare(f);
   ASSERT_NE(child, nullptr);
   SDoc* doc = &static_cast<SDocDocument&>(child->Document()).Doc();
-  doc->AddElement(FilledSquare(10000, 10000, 20000, RGB(200, 0, 0)), true);
   FileWindowSeen seen;
   for (const char8_t* folderName : {u8"Clients été", u8"Łódź"}) {
     const fs::path folder = box.dir / fs::path(folderName);
