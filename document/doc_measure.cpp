@@ -12,6 +12,7 @@
 #include "path/path.h"
 #include "path/path_measurement.h"
 #include "platform/gfx/dc.h"
+#include "platform/strings.h"
 
 using docutil::BoundsOf;
 using docutil::IsLive;
@@ -49,7 +50,20 @@ std::vector<CMesureInfo> SDoc::CollectMeasurements(CRect* bounds) {
 }
 
 CString SDoc::MeasurementTable(const std::vector<CMesureInfo>& records) {
-  CString text = CString::FromUtf8("Numéro          Longueur           Surface         Angle");
+  // The column titles in the program's language ("Numéro", "Longueur",
+  // "Surface", "Angle" in French), each from the column where the French
+  // title stands, at least a blank apart.
+  static constexpr UINT kTitles[] = {2302001, 2302002, 2302003, 2302004};
+  static constexpr int kStarts[] = {0, 16, 35, 51};
+  static constexpr const char* kFrench[] = {"Num\xE9ro", "Longueur", "Surface", "Angle"};
+  CString text;
+  for (int i = 0; i < 4; ++i) {
+    CString title = LoadStringId(kTitles[i]);
+    if (title.IsEmpty()) title = kFrench[i];
+    if (i > 0) text += " ";
+    while (text.GetLength() < kStarts[i]) text += " ";
+    text += title;
+  }
   text += "\n";
   for (std::size_t i = 0; i < records.size(); ++i) {
     char line[160];

@@ -883,10 +883,17 @@ TEST_F(EraseSnapTest, MeasurementTableAddedOnlyWhenAsked) {
   EXPECT_FALSE(view.invalidated.empty()) << "the numbered area is repainted";
   EXPECT_TRUE(doc.m_workPoints.empty());
   answer = true;
-  doc.ShowMeasurements(&view, nullptr);
-  const std::string table = added.ToUtf8();
-  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3) << "the header and a line per element";
-  EXPECT_EQ(table.rfind("Numéro", 0), 0u);
+  // The column titles in the program's language, over the columns.
+  for (const auto& [language, header] :
+       {std::pair<const char*, const char*>{"fr", "Numéro          Longueur           Surface         Angle\n"},
+        {"en", "No.             Length             Area            Angle\n"}}) {
+    SetStringLanguage(language);
+    doc.ShowMeasurements(&view, nullptr);
+    const std::string table = added.ToUtf8();
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3) << "the header and a line per element";
+    EXPECT_EQ(table.substr(0, table.find('\n') + 1), header) << language;
+  }
+  SetStringLanguage("fr");
   SDoc::s_measurementDialog = dialog;
   SDoc::s_addTableText = addText;
   EXPECT_EQ(doc.m_undoStep, 0);
