@@ -13,12 +13,14 @@
 #include <QTranslator>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 #include "app/shell/app_settings.h"
 #include "platform/atomic_write.h"
 #include "platform/file.h"
 #include "platform/profile.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "app/path/bez_config_dialog.h"
 #include "app/shell/child_frame.h"
@@ -113,10 +115,48 @@ std::string Fill(std::string text, std::initializer_list<std::string> args) {
 void Report(const std::string& utf8, UINT type = MB_OK | MB_ICONEXCLAMATION) {
   AfxMessageBox(CString::FromUtf8(utf8), type);
 }
+// The texts of Qt's own windows that Qt's French catalogue leaves in English
+// (the print window's two-sided settings and its hint on page lists, the
+// file window's kinds of drives and folders): taken from the program's
+// string tables, in its language.
+class QtCatalogueGaps : public QTranslator {
+ public:
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    struct Gap {
+      const char* context;
+      const char* source;
+      UINT id;
+    };
+    static constexpr Gap kGaps[] = {
+        {"QPrintSettingsOutput", "Double Sided Printing", 99540},
+        {"QPrintSettingsOutput", "Off", 99541},
+        {"QPrintSettingsOutput", "Long side binding", 99542},
+        {"QPrintSettingsOutput", "Short side binding", 99543},
+        {"QPrintSettingsOutput", "Pages", 99544},
+        {"QPrintSettingsOutput",
+         "Specify pages or ranges separated by commas. Ranges are specified by two numbers separated by a hyphen. "
+         "E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9.",
+         99545},
+        {"QAbstractFileIconProvider", "Drive", 99546},
+        {"QAbstractFileIconProvider", "Folder", 99547},
+    };
+    if (!context || !source || GetStringLanguage() == "en") return {};
+    for (const Gap& g : kGaps)
+      if (std::strcmp(g.context, context) == 0 && std::strcmp(g.source, source) == 0) return QText(g.id);
+    return {};
+  }
+  bool isEmpty() const override { return false; }
+};
+
 // Qt's own windows (the standard colour and file dialogs, the buttons of
 // message boxes) speak the program's language, when Qt's translations are
 // installed; English otherwise, as Qt writes them.
 void FollowLanguageInQtWindows() {
+  static QtCatalogueGaps* gaps = nullptr;
+  if (!gaps) {
+    gaps = new QtCatalogueGaps;  // lives for the process; silent in English
+    QCoreApplication::installTranslator(gaps);
+  }
   static QTranslator* translator = nullptr;
   static std::string loaded;
   const std::string language = GetStringLanguage().GetString();

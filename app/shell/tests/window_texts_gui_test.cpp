@@ -427,6 +427,15 @@ void Walk(const char* language) {
   walk.RunEveryCommand();
   for (const std::string& fault : walk.Faults()) ADD_FAILURE() << fault;
   for (const std::string& cut : walk.clipped) ADD_FAILURE() << "Cut off: " << cut;
+  // Qt's print window in French: not even the texts Qt's French catalogue
+  // leaves in English.
+  if (std::string(language) == "fr")
+    for (const char* english : {"Double Sided Printing", "Long side binding", "Short side binding"})
+      for (const ShownText& t : walk.texts)
+        if (t.text == QLatin1String(english)) {
+          ADD_FAILURE() << t.where << ": \"" << english << "\" in French";
+          break;
+        }
   // In English no window keeps a French text of its own.
   if (std::string(language) == "en")
     for (const std::string& french : walk.FrenchTexts()) ADD_FAILURE() << "French in English: " << french;
