@@ -32,8 +32,8 @@ MagicContour::MagicContour(QWidget* parent) : FramedDialog(parent, 8, 3)
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(false);
   setFixedSize(Dlu(0, 0, 124, 134).size());
-  const auto label = [this](const char* text, int x, int y) {
-    auto* l = new QLabel(QString::fromUtf8(text), this);
+  const auto label = [this](const QString& text, int x, int y) {
+    auto* l = new QLabel(text, this);
     l->move(Dlu(x, y, 0, 0).topLeft());
     l->adjustSize();
     return l;
@@ -53,13 +53,13 @@ MagicContour::MagicContour(QWidget* parent) : FramedDialog(parent, 8, 3)
     for (QLabel* l : captions) l->move(l->x(), std::min(l->y(), s->y() - l->height()));
   };
   tolerance_ = slider(kTolerance, 12, 31, 5, 75, 30);
-  over(tolerance_, {label("Tolerance", 47, 21), label("-", 19, 24), label("+", 103, 23)});
+  over(tolerance_, {label(Text(4034001), 47, 21), label(QStringLiteral("-"), 19, 24), label(QStringLiteral("+"), 103, 23)});
   smoothing_ = slider(kSmoothing, 12, 57, 1, 45, 1);
-  over(smoothing_, {label("Smoot", 49, 49), label("-", 18, 48), label("+", 103, 46)});
+  over(smoothing_, {label(Text(4034002), 49, 49), label(QStringLiteral("-"), 18, 48), label(QStringLiteral("+"), 103, 46)});
   offset_ = slider(kOffset, 12, 81, 0, 400, 200);
-  label("Inline", 15, 97);
-  label("0", 59, 96);
-  label("Outline", 82, 97);
+  label(Text(4034003), 15, 97);
+  label(QStringLiteral("0"), 59, 96);
+  label(Text(4034004), 82, 97);
   // The button is as wide as its text needs in the panel's font, about the
   // same middle.
   addPath_ = new QPushButton(Text(4832), this);

@@ -539,8 +539,9 @@ TEST(TraceGui, PanelTextsShowWholeAndItsModeHoldsInBothLanguages)
     struct Case {
         const char* language;
         const char* addPath;
+        const char* smoothing;  // the caption over the second slider
     };
-    for (const Case& c : {Case{"fr", "Ajout chemin"}, Case{"en", "Add path"}}) {
+    for (const Case& c : {Case{"fr", "Ajout chemin", "Smoot"}, Case{"en", "Add path", "Smoothing"}}) {
         SetStringLanguage(c.language);
         TraceWindow w("trace_texts");
         w.BarButton(Bar::kToolsPalette, cmd::kContourCut)->trigger();
@@ -549,6 +550,9 @@ TEST(TraceGui, PanelTextsShowWholeAndItsModeHoldsInBothLanguages)
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->isVisible());
         EXPECT_EQ(panel->AddPathButton()->text(), c.addPath);
+        bool captioned = false;
+        for (QLabel* l : panel->findChildren<QLabel*>()) captioned = captioned || l->text() == c.smoothing;
+        EXPECT_TRUE(captioned) << c.language;
         EXPECT_EQ(readable::UnreadableText(panel), "") << c.language;
         // The pick traces in the medium mode whatever the language.
         EXPECT_EQ(TakeColBmpTool().m_mode, SToolTakeColBmp::kMedium) << c.language;
