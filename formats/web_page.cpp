@@ -1,6 +1,7 @@
 #include "formats/web_page.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/exceptions.h"
 #include "platform/file.h"
@@ -41,7 +42,7 @@ bool WriteWebPage(const std::string& pagePath, const std::string& imagePath, int
     line(page, "</BODY>");
     line(page, "</HTML>");
     try {
-        WriteFileAtomically(PathFromCString(CString(pagePath)), [&](CFile& f) {
+        WriteFileAtomically(std::filesystem::path(pagePath), [&](CFile& f) {
             f.Write(page.data(), static_cast<UINT>(page.size()));
         });
     } catch (const CFileException&) {

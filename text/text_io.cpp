@@ -98,14 +98,14 @@ CString AfterLastSeparator(const CString& name) { return CDocFonts::FileNamePart
 // A vector-font name from a file: the font folder and a plain file name.
 CString VectorFontPath(const CString& stored) {
   const CString name = CDocFonts::SafeFontFileName(stored);
-  return CString::FromUtf8((CDocFonts::VectorFontFolder() / name.str()).string());
+  return CStringFromPath(CDocFonts::VectorFontFolder() / PathFromCString(name));
 }
 
 // A name from an old file joined to the font folder; nothing that leaves it.
 CString FolderPath(const CString& stored) {
   CString name = AfterLastSeparator(stored);
   if (name == "." || name == "..") name.Empty();
-  return CString::FromUtf8((CDocFonts::VectorFontFolder() / name.str()).string());
+  return CStringFromPath(CDocFonts::VectorFontFolder() / PathFromCString(name));
 }
 
 // The missing-font road of a TrueType font: the replacement and, the first

@@ -8,6 +8,7 @@
 
 #include "document/fonts.h"
 #include "elements/services.h"
+#include "platform/file.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/ttfont.h"
 #include "platform/profile.h"
@@ -76,11 +77,11 @@ void InitTextFontSettings(const CString& defaultVectorFont) {
   s.capitalHeight = static_cast<int>(GetProfileInt("Preference", "TrueType Height", 1));
   const fs::path folder = CDocFonts::VectorFontFolder();
   std::error_code ec;
-  const fs::path font = folder / defaultVectorFont.str();
-  const fs::path index = folder / CDocFonts::IndexFileName(defaultVectorFont).str();
+  const fs::path font = folder / PathFromCString(defaultVectorFont);
+  const fs::path index = folder / PathFromCString(CDocFonts::IndexFileName(defaultVectorFont));
   if (!defaultVectorFont.IsEmpty() && fs::is_regular_file(font, ec) && fs::is_regular_file(index, ec)) {
     s.fontKind = 0;
-    s.fontName = CString::FromUtf8(font.string());
+    s.fontName = CStringFromPath(font);
     return;
   }
   s.fontKind = 1;

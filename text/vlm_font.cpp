@@ -266,7 +266,7 @@ bool CopyFromSource(const CString& fileName) {
   // The source folder is searched without regard to case.
   auto find = [&](const CString& wanted) -> std::optional<fs::path> {
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      if (CString(it->path().filename().string()).CompareNoCase(wanted) == 0) return it->path();
+      if (CStringFromPath(it->path().filename()).CompareNoCase(wanted) == 0) return it->path();
     }
     return std::nullopt;
   };
@@ -277,10 +277,10 @@ bool CopyFromSource(const CString& fileName) {
   fs::create_directories(target, ec);
   // A font that cannot be copied in is still missing: the caller goes on to
   // the substitutes and the user.
-  if (!CopyFileAtomically(*font, target / name.str())) return false;
+  if (!CopyFileAtomically(*font, target / PathFromCString(name))) return false;
   // The index under the name the reader asks for ("HELVE.VLM" -> "HELVEind.VLM").
   const CString indexName = IndexPath(name);
-  if (const auto index = find(indexName)) CopyFileAtomically(*index, target / indexName.str());
+  if (const auto index = find(indexName)) CopyFileAtomically(*index, target / PathFromCString(indexName));
   return true;
 }
 

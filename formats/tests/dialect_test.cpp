@@ -20,7 +20,7 @@ std::string ImportFile(const char* name, CString* type = nullptr)
     ScopedGroupMaker groups;
     ScopedMessageRecorder messages;
     SDoc doc;
-    CPrn reader(CString(DataPath(name).c_str()), 1);
+    CPrn reader(std::filesystem::path(DataPath(name)), 1);
     EXPECT_EQ(reader.Import(&doc, nullptr), TRUE);
     EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
     if (type)

@@ -92,7 +92,7 @@ protected:
     {
         ClearDocument(doc);
         const std::string path = WriteScratch("in.dxf", text);
-        CDxf dxf(CString(path.c_str()), 1);
+        CDxf dxf(std::filesystem::path(path), 1);
         dxf.Import(&doc);
         report = dxf.Report();
         std::vector<std::string> out;
@@ -456,7 +456,7 @@ TEST_F(DxfFiles, WriterLinesArcsAndCircles)
 {
     auto write = [&](const std::string& name) {
         const std::string path = ScratchPath(name);
-        CDxf dxf(CString(path.c_str()), 0);
+        CDxf dxf(std::filesystem::path(path), 0);
         EXPECT_TRUE(dxf.Export(nullptr, &doc, 0));
         return path;
     };
@@ -503,7 +503,7 @@ TEST_F(DxfFiles, WrittenFilesReadBack)
     doc.AddElement(p, false);
     const std::string path = ScratchPath("back.dxf");
     {
-        CDxf out(CString(path.c_str()), 0);
+        CDxf out(std::filesystem::path(path), 0);
         ASSERT_TRUE(out.Export(nullptr, &doc, 0));
     }
     const Lines back = Import(ReadBytes(path));

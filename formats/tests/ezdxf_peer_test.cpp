@@ -59,11 +59,11 @@ TEST(EzdxfPeer, OurImportFollowsEzdxfsFlattening)
     const std::string folder = ScratchPath("ezdxf");
     std::filesystem::remove_all(folder);
     int status = 1;
-    RunCommand(std::string(kPython) + " " + Script() + " make " + folder, &status);
+    RunCommand(std::string(kPython) + " " + ShellWord(Script()) + " make " + ShellWord(folder), &status);
     ASSERT_EQ(status, 0);
     for (const char* name : {"r12", "r2000_inch", "r2018_mm"}) {
         SDoc doc;
-        CDxf dxf(CString((folder + "/" + name + ".dxf").c_str()), 1);
+        CDxf dxf(std::filesystem::path(folder + "/" + name + ".dxf"), 1);
         dxf.Import(&doc);
         const std::vector<PeerOutline> peer = ReadPeerOutlines(folder + "/" + name + ".json");
         ASSERT_FALSE(peer.empty()) << name;
@@ -115,11 +115,11 @@ TEST(EzdxfPeer, EzdxfReadsWhatWeWrite)
     doc.AddElement(curve, false);
     const std::string file = ScratchPath("ours.dxf");
     {
-        CDxf out(CString(file.c_str()), 0);
+        CDxf out(std::filesystem::path(file), 0);
         ASSERT_TRUE(out.Export(nullptr, &doc, 0));
     }
     int status = 1;
-    const std::string json = RunCommand(std::string(kPython) + " " + Script() + " check " + file + " 2>&1", &status);
+    const std::string json = RunCommand(std::string(kPython) + " " + ShellWord(Script()) + " check " + ShellWord(file) + " 2>&1", &status);
     ASSERT_EQ(status, 0) << json;
     const QJsonObject result = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
     EXPECT_EQ(result["errors"].toInt(), 0) << json;

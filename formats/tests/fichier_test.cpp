@@ -8,6 +8,7 @@
 #include "document/services.h"
 #include "formats/fichier_imp.h"
 #include "formats/tests/ps_support.h"
+#include "platform/file.h"
 #include "platform/message.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -37,11 +38,14 @@ TEST(FichierImp, AFileThatCannotBeOpenedIsToldOnceAndLogged)
     SetDocApp(&app);
     ScopedMessageRecorder messages;
     const std::string path = OutputPath("missing-folder") + "/none.plt";
-    CFichierImp reader(CString(path.c_str()), 1);
+    CFichierImp reader(std::filesystem::path(path), 1);
     EXPECT_FALSE(reader.IsOpen());
     ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_GE(messages.Last().text.Find(CStringFromPath(path)), 0) << messages.Last().text.GetString();
     ASSERT_EQ(app.lines.size(), 1u);
-    EXPECT_EQ(app.lines[0], "Impossible d'ouvrir le fichier " + path + ". Code " + messages.Last().text.str());
+    // The log line is a program text: the path in it is Windows-1252 like the message's.
+    EXPECT_EQ(app.lines[0],
+              "Impossible d'ouvrir le fichier " + CStringFromPath(path).str() + ". Code " + messages.Last().text.str());
     char c;
     EXPECT_FALSE(reader.ReadChar(c));
     SetDocApp(nullptr);
@@ -89,8 +93,8 @@ TEST(FichierImp, TheNumberScannerStopsAtItsStopCharacters)
         {false, {"12", "5", "-3.5", "7", "8"}},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<CFichierImp> reader = c.commas ? std::make_unique<CFichierImp>(CString(path.c_str()), 1)
-                                                       : std::make_unique<NoCommaReader>(CString(path.c_str()), 1);
+        std::unique_ptr<CFichierImp> reader = c.commas ? std::make_unique<CFichierImp>(std::filesystem::path(path), 1)
+                                                       : std::make_unique<NoCommaReader>(std::filesystem::path(path), 1);
         ASSERT_TRUE(reader->IsOpen());
         bool more = true;
         char stop = 0;
@@ -122,7 +126,7 @@ TEST(FichierImp, TextModeAndTheProgressWindow)
     });
     const std::string path = OutputPath("text.txt");
     {
-        CFichierImp writer(CString(path.c_str()), 0);
+        CFichierImp writer(std::filesystem::path(path), 0);
         writer.ShowProgress();
         EXPECT_TRUE(writer.ProgressShown());
         writer.WriteString("one\ntwo\n");
@@ -134,7 +138,7 @@ TEST(FichierImp, TextModeAndTheProgressWindow)
     EXPECT_EQ(closed, 2);
     SetFileProgressFactory(nullptr);
     EXPECT_EQ(ReadFileText(path), "one\r\ntwo\r\n");
-    CFichierImp reader(CString(path.c_str()), 1);
+    CFichierImp reader(std::filesystem::path(path), 1);
     std::string read;
     for (char c; reader.ReadChar(c);)
         read.push_back(c);

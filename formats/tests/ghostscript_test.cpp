@@ -182,7 +182,7 @@ void ExpectImportMatches(const std::string& file, double llx, double lly, const 
 {
     ScopedMessageRecorder messages;
     SDoc doc;
-    CPrn reader(CString(file.c_str()), 1);
+    CPrn reader(std::filesystem::path(file), 1);
     reader.Import(&doc, nullptr);
     EXPECT_EQ(messages.Count(), 0u) << what << ": " << (messages.Count() ? messages.Last().text.GetString() : "");
     EXPECT_GT(doc.m_elements.size(), 0u) << what;
@@ -254,7 +254,7 @@ TEST(PsGhostscript, APrintedPageThroughGhostscriptsConvertersReadsBack)
     for (const std::string& raw : {ps, eps}) {
         ScopedMessageRecorder messages;
         SDoc doc;
-        CPrn reader(CString(raw.c_str()), 1);
+        CPrn reader(std::filesystem::path(raw), 1);
         const BOOL result = reader.Import(&doc, nullptr);
         EXPECT_EQ(result, reader.LastReport().headerEnded ? TRUE : FALSE);
         EXPECT_EQ(messages.Count(), 1u) << raw;
@@ -274,7 +274,7 @@ void ExpectWrittenMatches(SDoc& doc, int mode, const std::string& name, bool col
     const CRect bounds = doc.GetDocumentBounds(true, true);
     const std::string file = OutputPath((name + ".eps").c_str());
     {
-        CPrn writer(CString(file.c_str()), 0);
+        CPrn writer(std::filesystem::path(file), 0);
         writer.WriteEpsHeader(ElemLeft(bounds), ElemBottom(bounds), ElemRight(bounds), ElemTop(bounds));
         for (SElem* e : doc.m_elements)
             WritePathBody(writer, *static_cast<EPath*>(e), mode);

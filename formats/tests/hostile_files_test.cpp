@@ -103,7 +103,7 @@ TEST(HostileFiles, ADxfGridBeyondTheBudgetIsRefusedBeforeAnyCopy)
     ScopedMessageRecorder quiet;
     SDoc doc;
     const double start = CpuSeconds();
-    CDxf reader(CString(Hostile("grid.dxf").c_str()), 1);
+    CDxf reader(std::filesystem::path(Hostile("grid.dxf")), 1);
     reader.Import(&doc);
     const double seconds = CpuSeconds() - start;
     EXPECT_TRUE(reader.Report().limitReached);
@@ -152,7 +152,7 @@ TEST(HostileFiles, ADxfGridCountsACellAsTheGroupItMakes)
     };
     for (const auto& c : cases) {
         SDoc doc;
-        CDxf reader(CString(Write("grid_case.dxf", grid(c.columns, c.rows, c.filler, c.idle)).c_str()), 1);
+        CDxf reader(std::filesystem::path(Write("grid_case.dxf", grid(c.columns, c.rows, c.filler, c.idle))), 1);
         reader.Import(&doc);
         std::size_t lines = 0;
         for (SElem* e : doc.m_elements) {
@@ -212,7 +212,7 @@ TEST(HostileFiles, TextFilesBeyondTheBoundsAreRefusedWhole)
     for (const auto& c : cases) {
         SDoc doc;
         const double start = CpuSeconds();
-        CTxt reader(CString(Write("text_case.txt", c.text).c_str()), 1);
+        CTxt reader(std::filesystem::path(Write("text_case.txt", c.text)), 1);
         reader.Import(&doc);
         EXPECT_LT(CpuSeconds() - start, kSeconds) << c.name;
         EXPECT_EQ(reader.Report().tooLarge, c.refused) << c.name;
@@ -367,7 +367,7 @@ TEST(HostileFiles, AThousandfoldStrokeJoinsQuickly)
     SDoc doc;
     const double start = CpuSeconds();
     {
-        CPlt reader(CString(Write("strokes.plt", plot).c_str()), 1);
+        CPlt reader(std::filesystem::path(Write("strokes.plt", plot)), 1);
         reader.Import(&doc);
     }
     ASSERT_EQ(doc.m_elements.size(), 120'000u);
@@ -399,7 +399,7 @@ TEST(HostileFiles, AnEpsFileCutShortIsReportedWithWhatItHeld)
     for (const auto& c : cases) {
         ScopedMessageRecorder messages;
         SDoc doc;
-        CPrn reader(CString(Hostile(c.file).c_str()), 1);
+        CPrn reader(std::filesystem::path(Hostile(c.file)), 1);
         reader.Import(&doc, nullptr);
         EXPECT_EQ(doc.m_elements.size(), c.paths) << c.file;
         EXPECT_EQ(reader.LastReport().endMissing, c.endMissing) << c.file;
@@ -463,7 +463,7 @@ TEST(HostileFiles, ALunFileOfMovesAloneMakesNothing)
         moves += "PU 1,2\n";
     SDoc doc;
     const double start = CpuSeconds();
-    CLun reader(CString(Write("moves.lun", moves).c_str()), 1);
+    CLun reader(std::filesystem::path(Write("moves.lun", moves)), 1);
     reader.Import(&doc);
     EXPECT_LT(CpuSeconds() - start, kSeconds);
     EXPECT_TRUE(doc.m_elements.empty());
@@ -488,7 +488,7 @@ TEST(HostileFiles, PlotterFilesBeyondTheElementBudgetStopThere)
         lun += "PU 0,0\n";  // how the writer ends a file: a move, which draws nothing
         {
             SDoc doc;
-            CPlt reader(CString(Write("budget.plt", plot).c_str()), 1);
+            CPlt reader(std::filesystem::path(Write("budget.plt", plot)), 1);
             reader.Import(&doc);
             EXPECT_EQ(doc.m_elements.size(), static_cast<std::size_t>(budget)) << strokes;
             EXPECT_EQ(reader.LimitReached(), strokes > budget);
@@ -496,7 +496,7 @@ TEST(HostileFiles, PlotterFilesBeyondTheElementBudgetStopThere)
         }
         {
             SDoc doc;
-            CLun reader(CString(Write("budget.lun", lun).c_str()), 1);
+            CLun reader(std::filesystem::path(Write("budget.lun", lun)), 1);
             reader.Import(&doc);
             EXPECT_EQ(doc.m_elements.size(), static_cast<std::size_t>(budget)) << strokes;
             EXPECT_EQ(reader.LimitReached(), strokes > budget);

@@ -76,7 +76,7 @@ std::string SamplePlot(const fs::path& sample)
     if (sample.extension() != ".gz")
         return sample.string();
     const std::string out = ScratchPath(sample.stem().string());
-    RunCommand("gzip -dc " + sample.string() + " > " + out);
+    RunCommand("gzip -dc " + ShellWord(sample.string()) + " > " + ShellWord(out));
     return out;
 }
 
@@ -94,7 +94,7 @@ TEST(Hp2xxPeer, SamplesImportAndMatchTheInkBox)
         if (name.find(".eps") != std::string::npos || name == "readme")
             continue;
         SDoc doc;
-        CPlt plt(CString(SamplePlot(entry.path()).c_str()), 1);
+        CPlt plt(std::filesystem::path(SamplePlot(entry.path())), 1);
         plt.m_resolution = 1016.0;
         EXPECT_NO_THROW(EXPECT_EQ(plt.Import(&doc), 1)) << name;
         ++imported;
@@ -108,7 +108,7 @@ TEST(Hp2xxPeer, SamplesImportAndMatchTheInkBox)
     for (const char* name : {"colors.hp", "acad.hp.gz", "inter.hp.gz", "miter.hp"}) {
         const std::string plot = SamplePlot(fs::path(kSamples) / name);
         SDoc doc;
-        CPlt plt(CString(plot.c_str()), 1);
+        CPlt plt(std::filesystem::path(plot), 1);
         plt.m_resolution = 1016.0;
         plt.Import(&doc);
         const Box ours = DocumentBox(doc);
@@ -138,7 +138,7 @@ TEST(Hp2xxPeer, Hp2xxDrawsOurPlots)
     doc.AddElement(b, false);
     const std::string plot = ScratchPath("ours.plt");
     {
-        CPlt out(CString(plot.c_str()), 0);
+        CPlt out(std::filesystem::path(plot), 0);
         ASSERT_TRUE(out.Export(nullptr, &doc, 0));
     }
     const Box theirs = Hp2xxInkBox(plot);
@@ -239,7 +239,7 @@ TEST(Hp2xxPeer, LabelsLeaveThePenWhereHp2xxDoes)
         const auto theirs = Hp2xxStrokeStarts(plot);
         ASSERT_GE(theirs.size(), 2u);
         SDoc doc;
-        CPlt plt(CString(plot.c_str()), 1);
+        CPlt plt(std::filesystem::path(plot), 1);
         plt.m_resolution = 1016.0;
         plt.Import(&doc);
         ASSERT_EQ(doc.m_elements.size(), 2u);

@@ -8,6 +8,7 @@
 #include "formats/postscript/prn.h"
 #include "formats/postscript/ps_reader.h"
 #include "formats/tests/ps_support.h"
+#include "platform/file.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 
@@ -157,7 +158,7 @@ TEST(PsImport, OwnFilesKeepTheirUnpaintedPaths)
                                  "\n%%EndComments\n%%BeginSetup\n%%EndSetup\n0 0 m 72 0 l 72 72 l cp n\n";
         std::ofstream(OutputPath("own.eps"), std::ios::binary) << text;
         SDoc doc;
-        CPrn reader(CString(OutputPath("own.eps").c_str()), 1);
+        CPrn reader(std::filesystem::path(OutputPath("own.eps")), 1);
         ScopedMessageRecorder messages;
         reader.Import(&doc, nullptr);
         const bool own = std::string(creator) != "Someone Else";
@@ -202,7 +203,7 @@ TEST(PsImport, UnreadableFilesAreReportedOnce)
 {
     ScopedMessageRecorder messages;
     SDoc doc;
-    CPrn reader(CString((OutputPath("missing") + "/none.eps").c_str()), 1);
+    CPrn reader(std::filesystem::path(OutputPath("missing") + "/none.eps"), 1);
     EXPECT_EQ(reader.Import(&doc, nullptr), TRUE);
     EXPECT_EQ(messages.Count(), 1u);
     EXPECT_TRUE(doc.m_elements.empty());
@@ -211,7 +212,7 @@ TEST(PsImport, UnreadableFilesAreReportedOnce)
     CImportEpsCorel importer;
     CString title;
     bool flag = true;
-    EXPECT_EQ(importer.Import(CString((OutputPath("missing") + "/none.eps").c_str()), &doc, nullptr, "Eps", &title,
+    EXPECT_EQ(importer.Import(CStringFromPath(OutputPath("missing") + "/none.eps"), &doc, nullptr, "Eps", &title,
                               &flag),
               TRUE);
     EXPECT_FALSE(flag);
@@ -240,7 +241,7 @@ TEST(PsImport, TheUserHearsWhatTheImportGot)
         std::ofstream(OutputPath("told.eps"), std::ios::binary) << c.text;
         SDoc doc;
         ScopedMessageRecorder messages;
-        CPrn reader(CString(OutputPath("told.eps").c_str()), 1);
+        CPrn reader(std::filesystem::path(OutputPath("told.eps")), 1);
         reader.Limits.maxElements = c.maxElements;
         reader.Import(&doc, nullptr);
         ASSERT_EQ(messages.Count(), 1u) << c.text;
@@ -269,7 +270,7 @@ TEST(PsImport, DosEpsFilesAreReadFromTheirPostScriptSection)
     std::ofstream(OutputPath("dos.eps"), std::ios::binary) << file;
     ScopedMessageRecorder messages;
     SDoc doc;
-    CPrn reader(CString(OutputPath("dos.eps").c_str()), 1);
+    CPrn reader(std::filesystem::path(OutputPath("dos.eps")), 1);
     reader.Import(&doc, nullptr);
     EXPECT_EQ(reader.TypeWord(), "Eps");  // the creator line was found behind the header
     EXPECT_EQ(doc.m_elements.size(), 1u);

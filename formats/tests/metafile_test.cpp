@@ -355,13 +355,13 @@ TEST_F(Metafiles, FilesOfAnotherWriterMatchEmf2svg)
     for (const char* kind : {"shapes", "metric"}) {
         const std::string emf = ScratchPath(std::string(kind) + ".emf");
         int status = 1;
-        RunCommand(std::string(PAVRINO_EMF_FIXTURE_MAKER) + " " + emf + " " + kind, &status);
+        RunCommand(ShellWord(PAVRINO_EMF_FIXTURE_MAKER) + " " + ShellWord(emf) + " " + kind, &status);
         ASSERT_EQ(status, 0) << kind;
         const std::string svg = ScratchPath(std::string(kind) + ".svg");
         const std::string png = ScratchPath(std::string(kind) + ".png");
         // emf2svg sizes its canvas by the frame: a larger canvas shows all.
-        RunCommand("emf2svg-conv -i " + emf + " -o " + svg + " && sed -i -E 's/ width=\"[0-9.]+\" height=\"[0-9.]+\">/ width=\"600\" height=\"600\">/' " +
-                       svg + " && rsvg-convert " + svg + " -o " + png,
+        RunCommand("emf2svg-conv -i " + ShellWord(emf) + " -o " + ShellWord(svg) + " && sed -i -E 's/ width=\"[0-9.]+\" height=\"[0-9.]+\">/ width=\"600\" height=\"600\">/' " +
+                       ShellWord(svg) + " && rsvg-convert " + ShellWord(svg) + " -o " + ShellWord(png),
                    &status);
         ASSERT_EQ(status, 0) << kind;
         RasterImage picture;
@@ -427,7 +427,7 @@ TEST_F(Metafiles, WindowsMetafilesMatchLibwmf)
     const std::string svg = ScratchPath("libwmf.svg");
     const std::string png = ScratchPath("libwmf.png");
     int status = 1;
-    RunCommand("wmf2svg -o " + svg + " " + wmf + " && rsvg-convert -b white " + svg + " -o " + png, &status);
+    RunCommand("wmf2svg -o " + ShellWord(svg) + " " + ShellWord(wmf) + " && rsvg-convert -b white " + ShellWord(svg) + " -o " + ShellWord(png), &status);
     ASSERT_EQ(status, 0);
     RasterImage picture;
     ASSERT_EQ(imaging::LoadImage(png, picture), imaging::CodecError::None);

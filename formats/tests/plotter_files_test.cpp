@@ -21,7 +21,7 @@ protected:
     std::vector<std::string> ImportPlt(const std::string& text, double resolution = 1000.0)
     {
         const std::string path = WriteScratch("in.plt", text);
-        CPlt plt(CString(path.c_str()), 1);
+        CPlt plt(std::filesystem::path(path), 1);
         plt.m_resolution = resolution;
         EXPECT_EQ(plt.Import(&doc), 1);
         return Describe();
@@ -30,7 +30,7 @@ protected:
     std::vector<std::string> ImportLun(const std::string& text)
     {
         const std::string path = WriteScratch("in.lun", text);
-        CLun lun(CString(path.c_str()), 1);
+        CLun lun(std::filesystem::path(path), 1);
         lun.Import(&doc);
         return Describe();
     }
@@ -264,7 +264,7 @@ TEST_F(PlotterFiles, HpglCommandsPassedOverAreNamedOnceInOrder)
     };
     for (const Case& c : cases) {
         const std::string path = WriteScratch("in.plt", c.input);
-        CPlt plt(CString(path.c_str()), 1);
+        CPlt plt(std::filesystem::path(path), 1);
         plt.Import(&doc);
         EXPECT_EQ(plt.PassedOver(), c.expected) << c.input;
         ClearDocument(doc);
@@ -327,7 +327,7 @@ TEST_F(PlotterFiles, HpglExportWritesPenMovesWithThePenOfEachPath)
     doc.AddElement(black, false);
     const std::string path = ScratchPath("out.plt");
     {
-        CPlt plt(CString(path.c_str()), 0);
+        CPlt plt(std::filesystem::path(path), 0);
         ASSERT_TRUE(plt.Export(nullptr, &doc, 0));
     }
     EXPECT_EQ(ReadBytes(path),
@@ -336,7 +336,7 @@ TEST_F(PlotterFiles, HpglExportWritesPenMovesWithThePenOfEachPath)
               "PU 0 0;\r\nSP 13;\r\nPD 2000 0;\r\n\r\n");
     // Read back: the same points and pens (pen 0 writes black).
     ClearDocument(doc);
-    CPlt back(CString(path.c_str()), 1);
+    CPlt back(std::filesystem::path(path), 1);
     back.Import(&doc);
     EXPECT_EQ(Describe(), (Lines{"M0,0 L10000,0 L10000,10000", "M-5000,0 L-5000,25000", "M0,0 L20000,0"}));
     EXPECT_EQ(doc.m_elements.front()->GetPenColor(), RGB(255, 0, 0));
@@ -376,12 +376,12 @@ TEST_F(PlotterFiles, LunExportFormatAndRoundTrip)
     doc.AddElement(p, false);
     const std::string path = ScratchPath("out.lun");
     {
-        CLun lun(CString(path.c_str()), 0);
+        CLun lun(std::filesystem::path(path), 0);
         ASSERT_TRUE(lun.Export(nullptr, &doc, 0));
     }
     EXPECT_EQ(ReadBytes(path), "PU 12.70 ,25.40 \r\nPD 31.36 ,-1.72 \r\nPD 12.70 ,25.40 \r\nPU 0,0\r\n");
     ClearDocument(doc);
-    CLun back(CString(path.c_str()), 1);
+    CLun back(std::filesystem::path(path), 1);
     back.Import(&doc);
     ASSERT_EQ(doc.m_elements.size(), 1u);
     const auto* q = static_cast<EPath*>(doc.m_elements.front());
@@ -412,7 +412,7 @@ TEST_F(PlotterFiles, PointListsMakeOnePath)
     for (const Case& c : cases) {
         ClearDocument(doc);
         const std::string path = WriteScratch("points.txt", c.input);
-        CPointxy reader(CString(path.c_str()), 1);
+        CPointxy reader(std::filesystem::path(path), 1);
         EXPECT_EQ(reader.Import(&doc), 1);
         if (!*c.expected) {
             EXPECT_TRUE(doc.m_elements.empty()) << c.input;
@@ -428,14 +428,14 @@ TEST_F(PlotterFiles, AFileThatCannotBeOpenedAddsNothing)
 {
     ScopedMessageRecorder messages;
     const std::string missing = ScratchPath("no-such-folder/x.plt");
-    CPlt plt(CString(missing.c_str()), 1);
+    CPlt plt(std::filesystem::path(missing), 1);
     EXPECT_EQ(plt.Import(&doc), 1);
-    CLun lun(CString(missing.c_str()), 1);
+    CLun lun(std::filesystem::path(missing), 1);
     lun.Import(&doc);
     EXPECT_TRUE(doc.m_elements.empty());
     EXPECT_EQ(messages.Count(), 2u);
     // A writer on a folder that does not exist writes nothing and says so.
-    CPlt out(CString((ScratchPath("no-such-folder") + "/y.plt").c_str()), 0);
+    CPlt out(std::filesystem::path(ScratchPath("no-such-folder") + "/y.plt"), 0);
     EXPECT_FALSE(out.Export(nullptr, &doc, 0));
     EXPECT_EQ(messages.Count(), 3u);
 }

@@ -143,7 +143,7 @@ TEST(ReaderFuzz, Hpgl)
     ScopedMessageRecorder quiet;
     Fuzz("IN;SP2;PU100,200;PD300,200,300,400;PR;PU10,10;PD10,0,0,10;PA;CI50,5;LB label\x03pd1.5,2.5;SP3;PD0,0;",
          "fuzz.plt", [](const std::string& path, SDoc& doc) {
-             CPlt reader(CString(path.c_str()), 1);
+             CPlt reader(std::filesystem::path(path), 1);
              reader.Import(&doc);
          });
 }
@@ -153,11 +153,11 @@ TEST(ReaderFuzz, LunAndPointLists)
     ScopedMessageRecorder quiet;
     Fuzz("PU 0,0\nPD 25.4,0\nPD 25.4,25.4\nPR 1,1\nPA 3,3\nPD 1,2\npu 0,0\n", "fuzz.lun",
          [](const std::string& path, SDoc& doc) {
-             CLun reader(CString(path.c_str()), 1);
+             CLun reader(std::filesystem::path(path), 1);
              reader.Import(&doc);
          });
     Fuzz("(0.5,0.5 2,0.5) 3,4;5 6,7 P 1,1 S 2,2 C", "fuzz.txt", [](const std::string& path, SDoc& doc) {
-        CPointxy reader(CString(path.c_str()), 1);
+        CPointxy reader(std::filesystem::path(path), 1);
         reader.Import(&doc);
     });
 }
@@ -175,7 +175,7 @@ TEST(ReaderFuzz, Dxf)
         "0\nELLIPSE\n10\n0\n20\n0\n11\n3\n21\n0\n40\n0.5\n41\n0\n42\n6.28\n0\nINSERT\n2\nB\n10\n9\n20\n9\n41\n2\n42\n-1\n50\n30\n70\n3\n71\n2\n44\n5\n45\n5\n"
         "0\nENDSEC\n0\nEOF\n";
     Fuzz(seed, "fuzz.dxf", [](const std::string& path, SDoc& doc) {
-        CDxf reader(CString(path.c_str()), 1);
+        CDxf reader(std::filesystem::path(path), 1);
         reader.Import(&doc);
     });
 }
@@ -195,7 +195,7 @@ TEST(ReaderFuzz, DxfBlocksThatMultiplyStopAtTheBudget)
     const double limit = 8 * kSeconds;
     double seconds = 0;
     ASSERT_TRUE(ReadsSafely([](const std::string& path, SDoc& doc) {
-        CDxf reader(CString(path.c_str()), 1);
+        CDxf reader(std::filesystem::path(path), 1);
         reader.Import(&doc);
     }, text, "blocks.dxf", &seconds, limit));
     EXPECT_LT(seconds, limit);
@@ -218,7 +218,7 @@ TEST(ReaderFuzz, DxfBlocksThatInsertThemselvesTwiceStopAtTheBudget)
         const double limit = 8 * kSeconds;
         double seconds = 0;
         EXPECT_TRUE(ReadsSafely([](const std::string& path, SDoc& doc) {
-            CDxf reader(CString(path.c_str()), 1);
+            CDxf reader(std::filesystem::path(path), 1);
             reader.Import(&doc);
         }, text, "self.dxf", &seconds, limit)) << body;
     }
@@ -319,11 +319,11 @@ TEST(ReaderFuzz, TextsAndShapesOfHostileFilesBecomeTheProgramsElements)
         "0\nCIRCLE\n10\n1\n20\n1\n40\n2\n0\nARC\n10\n0\n20\n0\n40\n5\n50\n350\n51\n10\n"
         "0\nELLIPSE\n10\n0\n20\n0\n11\n3\n21\n1\n40\n0.5\n41\n0.3\n42\n2\n0\nENDSEC\n0\nEOF\n";
     Fuzz(dxf, "fuzz_text.dxf", [](const std::string& path, SDoc& doc) {
-        CDxf reader(CString(path.c_str()), 1);
+        CDxf reader(std::filesystem::path(path), 1);
         reader.Import(&doc);
     });
     Fuzz("  Sign\t\nShop \xE9\xFF\x01\n\n\tlast line\n", "fuzz_text.txt", [](const std::string& path, SDoc& doc) {
-        CTxt reader(CString(path.c_str()), 1);
+        CTxt reader(std::filesystem::path(path), 1);
         reader.Import(&doc);
     });
     const std::string emf = Bytes(EmfBuilder()

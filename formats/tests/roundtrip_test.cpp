@@ -102,12 +102,12 @@ TEST(PsRoundTrip, OurEpsReadsBackPathByPath)
     }
     const std::string file = OutputPath("roundtrip.eps");
     {
-        CPrn writer(CString(file.c_str()), 0);
+        CPrn writer(std::filesystem::path(file), 0);
         ASSERT_TRUE(writer.ExportEps(nullptr, &doc, 0));
     }
     ScopedMessageRecorder messages;
     SDoc back;
-    CPrn reader(CString(file.c_str()), 1);
+    CPrn reader(std::filesystem::path(file), 1);
     EXPECT_EQ(reader.Import(&back, nullptr), TRUE);
     EXPECT_EQ(messages.Count(), 0u);
     EXPECT_EQ(reader.TypeWord(), "AI");  // our own family: its unpainted paths are kept
@@ -153,12 +153,12 @@ TEST(PsRoundTrip, OurIllustratorFilesReadBackPathByPath)
     }
     const std::string file = OutputPath("roundtrip.ai");
     {
-        CPrn writer(CString(file.c_str()), 0);
+        CPrn writer(std::filesystem::path(file), 0);
         ASSERT_TRUE(writer.ExportAi(nullptr, &doc, 0));
     }
     ScopedMessageRecorder messages;
     SDoc back;
-    CPrn reader(CString(file.c_str()), 1);
+    CPrn reader(std::filesystem::path(file), 1);
     EXPECT_EQ(reader.Import(&back, nullptr), TRUE);
     EXPECT_EQ(messages.Count(), 0u);
     ASSERT_EQ(back.m_elements.size(), sources.size());

@@ -53,7 +53,7 @@ CRect Bounds(SElem* e)
 TEST_F(TextImports, TextFileLinesAreTextsOneLineApart)
 {
     const std::string path = WriteScratch("lines.txt", "  Sign\t\n\n\tShop \n");
-    CTxt reader(CString(path.c_str()), 1);
+    CTxt reader(std::filesystem::path(path), 1);
     reader.Import(&doc);
     ASSERT_EQ(doc.m_elements.size(), 2u);
     auto* first = dynamic_cast<ETextLine*>(doc.m_elements.front());
@@ -72,7 +72,7 @@ TEST_F(TextImports, TextFileLinesAreTextsOneLineApart)
 TEST_F(TextImports, DxfTextKeepsItsCaseAndItsHeight)
 {
     const std::string text = "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nSign Shop\n10\n2\n20\n3\n40\n0.5\n62\n5\n0\nENDSEC\n0\nEOF\n";
-    CDxf reader(CString(WriteScratch("text.dxf", text).c_str()), 1);
+    CDxf reader(std::filesystem::path(WriteScratch("text.dxf", text)), 1);
     reader.Import(&doc);
     std::vector<SElem*> leaves = Leaves(doc);
     ASSERT_EQ(leaves.size(), 1u);
@@ -108,7 +108,7 @@ TEST_F(TextImports, ImportedCirclesAndTextsPlotAsTheirOutlines)
 {
     const std::string text = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n2\n20\n2\n40\n1\n"
                              "0\nTEXT\n1\nAB\n10\n4\n20\n1\n40\n0.5\n0\nENDSEC\n0\nEOF\n";
-    CDxf reader(CString(WriteScratch("shapes.dxf", text).c_str()), 1);
+    CDxf reader(std::filesystem::path(WriteScratch("shapes.dxf", text)), 1);
     reader.Import(&doc);
     std::vector<SElem*> leaves = Leaves(doc);
     ASSERT_EQ(leaves.size(), 2u);
@@ -123,11 +123,11 @@ TEST_F(TextImports, ImportedCirclesAndTextsPlotAsTheirOutlines)
     const std::string path = ScratchPath("shapes.plt");
     {
         ScopedMessageRecorder messages;
-        CPlt plt(CString(path.c_str()), 0);
+        CPlt plt(std::filesystem::path(path), 0);
         ASSERT_TRUE(plt.Export(nullptr, &doc, 0)) << (messages.Count() ? messages.Last().text.str() : std::string());
     }
     ClearDocument(doc);
-    CPlt back(CString(path.c_str()), 1);
+    CPlt back(std::filesystem::path(path), 1);
     back.Import(&doc);
     std::vector<EPath*> paths = LeafPaths(doc);
     ASSERT_GE(paths.size(), 3u);  // the circle, then at least one outline per letter
@@ -161,7 +161,7 @@ std::string DxfText(const std::string& extra)
 TEST_F(TextImports, DxfTextsTurnAboutTheirPointAndMirrorInTheirBox)
 {
     auto import = [this](const std::string& name, const std::string& extra) {
-        CDxf reader(CString(WriteScratch(name, DxfText(extra)).c_str()), 1);
+        CDxf reader(std::filesystem::path(WriteScratch(name, DxfText(extra))), 1);
         reader.Import(&doc);
         std::vector<SElem*> leaves = Leaves(doc);
         return leaves.empty() ? nullptr : dynamic_cast<ETextLine*>(leaves.back());

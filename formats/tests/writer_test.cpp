@@ -58,7 +58,7 @@ struct WriterTest : ::testing::Test {
         const std::string path = OutputPath(name);
         std::filesystem::remove(path);
         {
-            CPrn writer(CString(path.c_str()), 0);
+            CPrn writer(std::filesystem::path(path), 0);
             body(writer);
             writer.CommitFile();
         }
@@ -251,13 +251,13 @@ TEST_F(WriterTest, AFailedExportLeavesTheOldFile)
     const std::string path = OutputPath("kept.eps");
     std::ofstream(path) << "the good file";
     {
-        CPrn writer(CString(path.c_str()), 0);
+        CPrn writer(std::filesystem::path(path), 0);
         writer.WriteString(CString("half of a new one"));
         // destroyed without being finished
     }
     EXPECT_EQ(ReadFileText(path), "the good file");
     ScopedMessageRecorder messages;
-    CPrn nowhere(CString((OutputPath("no-such-folder") + "/x.eps").c_str()), 0);
+    CPrn nowhere(std::filesystem::path(OutputPath("no-such-folder") + "/x.eps"), 0);
     EXPECT_FALSE(nowhere.IsOpen());
     EXPECT_EQ(messages.Count(), 1u);
     SDoc doc;

@@ -9,6 +9,7 @@
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
 #include "platform/cstring.h"
+#include "platform/file.h"
 #include "platform/message.h"
 
 namespace {
@@ -297,11 +298,11 @@ class Folders : public ::testing::Test {
 
 TEST_F(Folders, EnsureDirectoryMakesItCurrent) {
   const fs::path sub = dir / "made";
-  EXPECT_EQ(EnsureDirectory(CString(sub.string())), 0);
+  EXPECT_EQ(EnsureDirectory(CStringFromPath(sub)), 0);
   EXPECT_TRUE(fs::is_directory(sub));
   EXPECT_EQ(fs::current_path(), fs::canonical(sub));
   fs::current_path(saved);
-  EXPECT_EQ(EnsureDirectory(CString(sub.string())), 0);  // existing: only changes the current folder
+  EXPECT_EQ(EnsureDirectory(CStringFromPath(sub)), 0);  // existing: only changes the current folder
   EXPECT_EQ(fs::current_path(), fs::canonical(sub));
 }
 
@@ -309,7 +310,7 @@ TEST_F(Folders, ListSubdirectories) {
   for (const char* d : {"Beta", "alpha", ".hidden", "a.b", "x.y.z"}) fs::create_directories(dir / d);
   std::ofstream(dir / "file") << "x";
   std::vector<CString> names{"keep"};
-  ListSubdirectories(CString(dir.string()), names);
+  ListSubdirectories(CStringFromPath(dir), names);
   ASSERT_EQ(names.size(), 3u);
   EXPECT_STREQ(names[0].GetString(), "keep");
   EXPECT_STREQ(names[1].GetString(), "Beta");
@@ -319,7 +320,7 @@ TEST_F(Folders, ListSubdirectories) {
 TEST_F(Folders, SetFilesAttribute) {
   std::ofstream(dir / "one.pal") << "1";
   std::ofstream(dir / "two.pal") << "2";
-  const CString folder(dir.string());
+  const CString folder = CStringFromPath(dir);
   EXPECT_EQ(SetFilesAttribute(folder, "one", "pal", 1), 1);
   EXPECT_EQ(fs::status(dir / "one.pal").permissions() & fs::perms::owner_write, fs::perms::none);
   EXPECT_EQ(SetFilesAttribute(folder, "one", "pal", 0), 1);

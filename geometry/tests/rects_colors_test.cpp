@@ -5,6 +5,7 @@
 
 #include "geometry/scalcul.h"
 #include "platform/cstring.h"
+#include "platform/file.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -180,7 +181,7 @@ class FileHelpers : public ::testing::Test {
   void Write(const char* name, const std::string& data) {
     std::ofstream(dir / name, std::ios::binary) << data;
   }
-  CString Path(const char* name) const { return CString((dir / name).string()); }
+  CString Path(const char* name) const { return CStringFromPath(dir / name); }
   fs::path dir;
 };
 
@@ -210,7 +211,7 @@ TEST_F(FileHelpers, CountMatchingFiles) {
   Write("b.ovn", "4");
   EXPECT_EQ(SCalcul::CountMatchingFiles(Path("a.ovn")), 2);  // a.* has three matches
   // Backslashes of stored paths and names in another case are found too.
-  EXPECT_EQ(SCalcul::CountMatchingFiles(CString((dir.string() + "\\A.OVN").c_str())), 2);
+  EXPECT_EQ(SCalcul::CountMatchingFiles(CStringFromPath(dir) + "\\A.OVN"), 2);
 }
 
 TEST_F(FileHelpers, FilesEqual) {

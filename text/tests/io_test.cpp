@@ -163,6 +163,34 @@ TEST_F(TextIo, TextsReadBackFieldForFieldAtEveryLevel) {
   }
 }
 
+// A vector font whose file name has an accent: the name the drawing stores
+// (a program text, Windows-1252) is joined to the font folder as a file name
+// and read back as the same font; so is the default font of new texts.
+TEST_F(TextIo, AVectorFontNamedWithAnAccentIsFoundAgainInTheFontFolder) {
+  std::filesystem::copy_file(folder / "Testfont.vlm", folder / "Écriture.vlm");
+  std::filesystem::copy_file(folder / "Testfontind.vlm", folder / "Écritureind.vlm");
+  const CString font = CStringFromPath(folder / "Écriture.vlm");
+  for (int level : {80, 100, 107}) {
+    SCOPED_TRACE(level);
+    SDoc doc;
+    auto t = std::make_unique<ETextLine>();
+    const LOGFONTA lf{};
+    t->InitText("AI", 1.0, 0, 0, ScreenMeasureDC(), nullptr, font, 0, &lf, false);
+    doc.m_elements.push_back(t.release());
+    const std::unique_ptr<SDoc> back = RoundTrip(doc, level);
+    ETextLine* t2 = FirstText(*back);
+    ASSERT_NE(t2, nullptr);
+    EXPECT_EQ(t2->m_fontName, font);
+    ASSERT_EQ(t2->GetString(), "AI");
+    EXPECT_EQ(t2->Char(0).fontName, font);
+    CString open = t2->Char(0).fontName;
+    EXPECT_EQ(t2->OpenVlmFont(open, TRUE), 1);
+  }
+  InitTextFontSettings(CString::FromUtf8("Écriture.vlm"));
+  EXPECT_EQ(TextSettings().fontKind, 0);
+  EXPECT_EQ(TextSettings().fontName, font);
+}
+
 TEST_F(TextIo, HeightsAreStoredAsAbsoluteValues) {
   auto t = TrueTypeText("A");
   t->m_lf.lfHeight = -240;

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "path/path.h"
+#include "platform/file.h"
 #include "platform/gfx/recording_dc.h"
 #include "text/tests/test_support.h"
 #include "platform/tests/fuzz_campaign.h"
@@ -43,7 +44,7 @@ struct VlmBuilder {
     std::memcpy(fb.data(), words.data(), fb.size());
     std::memcpy(ib.data(), index.data(), ib.size());
     WriteBytes(font, fb);
-    WriteBytes(CString(ETextLine::GetVlmIndexPath(CString::FromUtf8(font.string()))).str(), ib);
+    WriteBytes(PathFromCString(ETextLine::GetVlmIndexPath(CStringFromPath(font))), ib);
   }
 };
 
@@ -195,6 +196,24 @@ TEST_F(Vlm, AFontMissingHereIsTakenFromTheSourceFolder) {
   EXPECT_EQ(text.OpenVlmFont(upper, TRUE), 1);
   EXPECT_TRUE(std::filesystem::exists(folder / "OTHER.VLM"));
   EXPECT_TRUE(std::filesystem::exists(folder / "OTHERind.VLM"));
+}
+
+// Font names are program texts (Windows-1252), the source folder's entries
+// are file names (UTF-8): a name with an accent is found and copied in under
+// its own name, its index beside it.
+TEST_F(Vlm, AFontWithAnAccentedNameIsTakenFromTheSourceFolder) {
+  const std::filesystem::path source = folder / "source";
+  std::filesystem::create_directories(source);
+  std::filesystem::copy_file(folder / "Testfont.vlm", source / "Café.vlm");
+  std::filesystem::copy_file(folder / "Testfontind.vlm", source / "Caféind.vlm");
+  CString p = Path("Café.vlm");
+  EXPECT_EQ(text.OpenVlmFont(p, TRUE), 1);
+  EXPECT_EQ(p, Path("Café.vlm"));  // the font itself, not a substitute
+  EXPECT_TRUE(std::filesystem::exists(folder / "Café.vlm"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "Caféind.vlm"));
+  // Not under the Windows-1252 bytes of the name.
+  EXPECT_FALSE(std::filesystem::exists(folder / std::string("Caf\xE9.vlm")));
+  EXPECT_FALSE(std::filesystem::exists(folder / std::string("Caf\xE9ind.vlm")));
 }
 
 // The source folder holds the font, but the font folder cannot take it (a
