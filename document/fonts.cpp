@@ -11,6 +11,7 @@
 #include "platform/archive.h"
 #include "platform/atomic_write.h"
 #include "platform/exceptions.h"
+#include "platform/file.h"
 #include "platform/message.h"
 #include "platform/paths.h"
 
@@ -26,14 +27,15 @@ const UINT kIdsFontExists = 2683;
 
 bool EqualNoCase(const CString& a, const CString& b) { return a.CompareNoCase(b.GetString()) == 0; }
 
-// The file of the folder whose name equals the name without regard to case.
+// The file of the folder whose name equals the name (Windows-1252, as the
+// drawing stores it) without regard to case.
 std::optional<fs::path> FindNoCase(const fs::path& folder, const CString& name) {
   std::error_code ec;
-  const fs::path exact = folder / name.str();
+  const fs::path exact = folder / PathFromCString(name);
   if (fs::is_regular_file(exact, ec)) return exact;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
-    if (EqualNoCase(CString(it->path().filename().string()), name)) return it->path();
+    if (EqualNoCase(CStringFromPath(it->path().filename()), name)) return it->path();
   }
   return std::nullopt;
 }
@@ -298,8 +300,8 @@ void CDocFonts::LoadVectorFonts(CArchive& ar) {
     }
     if (!install || fontData.empty() || indexData.empty()) continue;
     SetDisplayName(name, displayName);
-    WriteWholeFile(font ? *font : folder / name.str(), fontData);
-    WriteWholeFile(index ? *index : folder / indexName.str(), indexData);
+    WriteWholeFile(font ? *font : folder / PathFromCString(name), fontData);
+    WriteWholeFile(index ? *index : folder / PathFromCString(indexName), indexData);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -221,6 +222,30 @@ TEST_F(FontsTest, AReplacedFontThatCannotBeWrittenWholeKeepsItsOldBytes) {
   EXPECT_EQ(ReadBytes(folder / "src.vlm"), std::vector<std::uint8_t>(5, 0x77));
   for (const auto& entry : fs::directory_iterator(folder))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// A vector font whose name has an accent ("Écriture.vlm", Windows-1252 in
+// the drawing) is found in the font folder under its UTF-8 name when a
+// drawing carries it, and installed there under that name when a drawing
+// brings it.
+TEST_F(FontsTest, AFontNamedWithAnAccentIsCarriedAndInstalledUnderItsOwnName) {
+  const fs::path font = folder / fs::path(u8"Écriture.vlm"), index = folder / fs::path(u8"Écritureind.vlm");
+  WriteBytes(font, 5, 0x01);
+  WriteBytes(index, 3, 0x02);
+  const auto bytes = Store([&](CArchive& ar) { CDocFonts::SaveVectorFonts({Vector("\xC9" "criture.vlm")}, ar); });
+  // The font and its index went into the drawing.
+  const std::vector<std::uint8_t> carried = Hex("05000000 0101010101 03000000 020202");
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), carried.begin(), carried.end()), bytes.end());
+  fs::remove(font);
+  fs::remove(index);
+  CArchive ar(bytes.data(), bytes.size());
+  CDocFonts::LoadVectorFonts(ar);
+  EXPECT_EQ(ReadBytes(font), std::vector<std::uint8_t>(5, 0x01));
+  EXPECT_EQ(ReadBytes(index), std::vector<std::uint8_t>(3, 0x02));
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const fs::path name = entry.path().filename();
+    EXPECT_TRUE(name == "WinFile.NAM" || name == font.filename() || name == index.filename()) << name;
+  }
 }
 
 TEST_F(FontsTest, CraftedNamesAreWrittenInsideTheFolderOnly) {
