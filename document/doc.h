@@ -169,7 +169,8 @@ class SDoc : public ElemDocument {
   // picture could not be rebuilt do not); installed by the image code.
   static std::function<bool(SElem*)> s_keepLoadedElement;
   // Makes an image element from a picture file (File Open of a .bmp file);
-  // null with a message in *error when it cannot be read.
+  // null with a message in *error when it cannot be read. The path is as
+  // OnOpenDocument takes it: the file system's own (UTF-8) bytes.
   static std::function<SElem*(const CString& path, CString* error)> s_loadImageFile;
   // Mirrors an image element with its own operations (horizontal: left to
   // right) across the line through (x1, y1), (x2, y2), then shifts it.

@@ -84,7 +84,8 @@ void InstallRasterServices()
         return !e->IsBitmap() || static_cast<EBitmap*>(e)->m_imageState == 1;
     };
     SDoc::s_loadImageFile = [](const CString& path, CString* error) -> SElem* {
-        return EBitmap::LoadFromFile(PathFromCString(path), error);
+        // A drawing's path: UTF-8 bytes, not a Windows-1252 text.
+        return EBitmap::LoadFromFile(std::filesystem::path(path.str()), error);
     };
     SDoc::s_mirrorImage = [](SElem* e, bool horizontal, int x1, int y1, int x2, int y2, int dx, int dy) {
         auto* b = static_cast<EBitmap*>(e);

@@ -817,8 +817,10 @@ void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const s
     o.type = ext == "bmp" ? 0 : ext == "jpg" ? 1 : ext == "png" ? 3 : 4;
     o.offerScope = true;
     o.hasSelection = hasSelection;
+    // The web pictures are named after it: a path held as Windows-1252, as
+    // the selection's image export writes and reads it.
     if (ext == "bmp")
-        WriteProfileString("Preference", "LastExportName", path.c_str());
+        WriteProfileString("Preference", "LastExportName", CStringFromPath(fs::path(path)).GetString());
     if (!ui.AskImageOptions(o))
         return;
     // The whole drawing unless the window says the selection: the drawing

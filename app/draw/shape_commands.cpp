@@ -228,14 +228,14 @@ void OnPrintPermission(SView& view) {
 // Templates
 
 void OnEditTemplates() {
-  EnsureDirectory(CString(TemplateFolder().string().c_str()));
+  EnsureDirectory(CStringFromPath(TemplateFolder()));
   FolderOpener()(TemplateFolder());
 }
 
 void OnReadTemplateFile(SView& view, QWidget* parent) {
   SDoc* doc = view.GetDocument();
   if (!doc) return;
-  EnsureDirectory(CString(TemplateFolder().string().c_str()));
+  EnsureDirectory(CStringFromPath(TemplateFolder()));
   const auto path = AskTemplatePath(parent, false);
   if (!path) return;
   // The whole file is read before anything of the drawing changes.
@@ -271,7 +271,7 @@ void OnReadTemplateFile(SView& view, QWidget* parent) {
 void OnWriteTemplateFile(SView& view, QWidget* parent) {
   SDoc* doc = view.GetDocument();
   if (!doc) return;
-  EnsureDirectory(CString(TemplateFolder().string().c_str()));
+  EnsureDirectory(CStringFromPath(TemplateFolder()));
   const auto path = AskTemplatePath(parent, true);
   if (!path) return;
   CProgressDlg progress(91453);

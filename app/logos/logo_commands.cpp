@@ -17,6 +17,7 @@
 #include "geometry/helpers.h"
 #include "logos/logo_group.h"
 #include "logos/logo_library.h"
+#include "platform/file.h"
 #include "tools/tool.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -27,7 +28,7 @@ namespace {
 
 // Makes the program folder the current directory, creating it when missing.
 void EnterProgramFolder() {
-  EnsureDirectory(CString(Folders().program.string()));
+  EnsureDirectory(CStringFromPath(Folders().program));
   std::error_code ec;
   std::filesystem::current_path(Folders().program, ec);
 }

@@ -22,6 +22,7 @@
 #include "app/testing/square_path.h"
 #include "logos/logo_group.h"
 #include "logos/logo_library.h"
+#include "platform/file.h"
 #include "path/path.h"
 #include "raster/picture.h"
 
@@ -97,9 +98,9 @@ struct LogoWindowFixture : DrawingWindow {
       group.InsertKeywordCount(-1, 0);
     }
     const std::filesystem::path path = folder / file;
-    EXPECT_TRUE(group.SaveGroupFile(CString(path.string()), true)) << path;
+    EXPECT_TRUE(group.SaveGroupFile(CStringFromPath(path), true)) << path;
     if (!label.empty()) {
-      EXPECT_TRUE(logos::WriteGroupLabel(CString(folder.string()), CString(file), label.c_str()));
+      EXPECT_TRUE(logos::WriteGroupLabel(CStringFromPath(folder), CString(file), label.c_str()));
     }
     return path;
   }

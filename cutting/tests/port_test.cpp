@@ -192,7 +192,8 @@ TEST_F(CutTest, DeviceThatNeverReadsFailsWithinTheTimeLimit) {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_LT(ms, 3000);
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
-    EXPECT_EQ(error.rfind("Port " + pty.a, 0), 0u) << error;
+    // The port's name is in the message's own code page.
+    EXPECT_EQ(error.rfind("Port " + Windows1252(pty.a), 0), 0u) << error;
   }
   CutEnv().language = "en";
 }
@@ -330,7 +331,7 @@ TEST_F(CutTest, FailuresWhileSendingAreToldInTheProgramsLanguage) {
        [this](std::string* error) {
          const std::string path = (folder / "no-such-folder" / "job.plt").string();
          EXPECT_FALSE(CreateOutputFile(path, error));
-         return "File " + path;
+         return "File " + Windows1252(path);
        },
        ": the file could not be created (system error 2).",
        " : le fichier n'a pas pu \xEAtre cr\xE9\xE9 (erreur syst\xE8me 2).", ENOENT},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "logos/logo_group.h"
+#include "platform/file.h"
 #include "raster/picture.h"
 #include "raster/tests/raster_test_support.h"
 
@@ -46,7 +47,8 @@ inline std::unique_ptr<CLogo> MakeGroup(int n) {
   return g;
 }
 
-inline CString Str(const std::filesystem::path& p) { return CString(p.string().c_str()); }
+// Paths in CStrings are Windows-1252, as the library keeps them.
+inline CString Str(const std::filesystem::path& p) { return CStringFromPath(p); }
 
 // Writes a group file of MakeGroup logos whose keywords are given per logo
 // (making its folder when missing).

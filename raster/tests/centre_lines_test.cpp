@@ -383,9 +383,9 @@ TEST(CenterLines, TracedLinesAndHatchSurviveSaveAndReopen)
     ASSERT_EQ(before.size(), 2u);
 
     const auto file = TestDir("centre_lines_save") / "traced.ovn";
-    ASSERT_TRUE(t.doc.OnSaveDocument(CStringFromPath(file)));
+    ASSERT_TRUE(t.doc.OnSaveDocument(CString(file.string())));
     SDoc back;
-    ASSERT_TRUE(back.OnOpenDocument(CStringFromPath(file)));
+    ASSERT_TRUE(back.OnOpenDocument(CString(file.string())));
     const auto after = Paths(back);
     ASSERT_EQ(after.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {

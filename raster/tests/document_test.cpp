@@ -13,6 +13,10 @@
 // files must not meet.
 namespace document_test {
 
+// A drawing's path as the document takes it: the file system's UTF-8 bytes
+// (a picture opened as a drawing too).
+CString DrawingPath(const std::filesystem::path& p) { return CString(p.string().c_str()); }
+
 class RasterDocument : public ::testing::Test {
 protected:
     void SetUp() override { InstallRasterServices(); }
@@ -64,7 +68,7 @@ TEST_F(RasterDocument, OpeningABmpFileMakesADrawingWithTheImage)
     const RasterImage pic = MakePicture(24, 30, 20, 150, 150);
     ASSERT_EQ(imaging::SaveImage(file, pic, imaging::ImageFormat::Bmp), imaging::CodecError::None);
     SDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(CStringFromPath(file)));
+    ASSERT_TRUE(doc.OnOpenDocument(DrawingPath(file)));
     ASSERT_EQ(doc.m_elements.size(), 1u);
     auto* b = dynamic_cast<EBitmap*>(doc.m_elements.front());
     ASSERT_NE(b, nullptr);
@@ -80,7 +84,7 @@ TEST_F(RasterDocument, OpeningABmpFileMakesADrawingWithTheImage)
     std::ofstream(bad, std::ios::binary) << "BM\x10\0\0\0garbage";
     SDoc other;
     messages.Clear();
-    EXPECT_FALSE(other.OnOpenDocument(CStringFromPath(bad)));
+    EXPECT_FALSE(other.OnOpenDocument(DrawingPath(bad)));
     EXPECT_TRUE(other.m_elements.empty());
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_NE(messages.Last().text.Find("broken.bmp"), -1) << messages.Last().text.GetString();
@@ -126,9 +130,9 @@ TEST_F(RasterDocument, SaveAndOpenOnDisk)
         group->RecalcBounds(1);
         doc.AddElement(img.release(), false);
         doc.AddElement(group.release(), false);
-        ASSERT_TRUE(doc.OnSaveDocument(CStringFromPath(file)));
+        ASSERT_TRUE(doc.OnSaveDocument(DrawingPath(file)));
         SDoc back;
-        ASSERT_TRUE(back.OnOpenDocument(CStringFromPath(file)));
+        ASSERT_TRUE(back.OnOpenDocument(DrawingPath(file)));
         ASSERT_EQ(back.m_elements.size(), 2u);
         auto* b = dynamic_cast<EBitmap*>(back.m_elements.front());
         ASSERT_NE(b, nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "formats/format_services.h"
 #include "formats/metafile.h"
 #include "formats/plt.h"
+#include "platform/file.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
 #include "platform/profile.h"
@@ -67,6 +69,32 @@ std::string Shell(const std::string& command, int* status = nullptr)
     if (status)
         *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return out;
+}
+
+// A path as one word of a shell command, whatever it holds (spaces, quotes).
+std::string Quoted(const std::string& path)
+{
+    std::string out = "'";
+    for (const char c : path)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// A file URL of a path: its UTF-8 bytes, those a URL cannot hold escaped.
+std::string FileUrl(const std::string& path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return url;
 }
 
 bool Have(const std::string& program)
@@ -458,12 +486,12 @@ TEST_F(FileCommands, RasterExportsHaveTheirSizeTextsAndTransparency)
     ASSERT_EQ(imaging::LoadImage(tif, back), imaging::CodecError::None);
     EXPECT_EQ(back.Width(), 110);
     if (Have("tiffinfo")) {
-        const std::string info = Shell("tiffinfo " + tif + " 2>&1");
+        const std::string info = Shell("tiffinfo " + Quoted(tif) + " 2>&1");
         EXPECT_NE(info.find("PavrinoCraft PRO ver: 10.40"), std::string::npos) << info;
         EXPECT_NE(info.find("Ann"), std::string::npos) << info;
     }
     if (Have("exiftool")) {
-        const std::string info = Shell("exiftool -Software -ImageDescription " + tif);
+        const std::string info = Shell("exiftool -Software -ImageDescription " + Quoted(tif));
         EXPECT_NE(info.find("10.40"), std::string::npos) << info;
         EXPECT_NE(info.find("A red square"), std::string::npos) << info;
     }
@@ -475,7 +503,7 @@ TEST_F(FileCommands, RasterExportsHaveTheirSizeTextsAndTransparency)
     ASSERT_TRUE(fs::exists(png));
     if (Have("pngcheck")) {
         int status = 1;
-        const std::string check = Shell("pngcheck -v " + png + " 2>&1", &status);
+        const std::string check = Shell("pngcheck -v " + Quoted(png) + " 2>&1", &status);
         EXPECT_EQ(status, 0) << check;
         EXPECT_NE(check.find("RGB+alpha"), std::string::npos) << check;
     }
@@ -483,6 +511,9 @@ TEST_F(FileCommands, RasterExportsHaveTheirSizeTextsAndTransparency)
     ui.imageOk = false;
     filecmd::ExportTo(&view, doc, ui, Scratch("cancelled.bmp"), 2);
     EXPECT_FALSE(fs::exists(Scratch("cancelled.bmp")));
+    // The name a BMP export leaves for the web pictures is held as every
+    // path in a CString: Windows-1252, even in a folder with an accent.
+    EXPECT_EQ(PathFromCString(GetProfileString("Preference", "LastExportName", "")), fs::path(Scratch("cancelled.bmp")));
 }
 
 TEST_F(FileCommands, MetafileExportsReadBackAndDrawInLibwmf)
@@ -512,7 +543,7 @@ TEST_F(FileCommands, MetafileExportsReadBackAndDrawInLibwmf)
         delete e;
     if (Have("wmf2svg")) {
         int status = 1;
-        const std::string svg = Shell("wmf2svg " + wmf + " 2>&1", &status);
+        const std::string svg = Shell("wmf2svg " + Quoted(wmf) + " 2>&1", &status);
         EXPECT_EQ(status, 0);
         EXPECT_NE(svg.find("<svg"), std::string::npos);
         EXPECT_NE(svg.find("polygon"), std::string::npos);
@@ -652,8 +683,8 @@ TEST_F(FileCommands, WebPageOfAnExportedImage)
     fs::remove(shot);
     int status = 1;
     Shell("timeout 60 chromium --headless --no-sandbox --disable-gpu --disable-background-networking "
-          "--disable-component-update --disable-sync --no-first-run --user-data-dir=" + profile +
-              " --window-size=400,300 --screenshot=" + shot + " file://" + page + " >/dev/null 2>&1",
+          "--disable-component-update --disable-sync --no-first-run --user-data-dir=" + Quoted(profile) +
+              " --window-size=400,300 --screenshot=" + Quoted(shot) + " " + Quoted(FileUrl(page)) + " >/dev/null 2>&1",
           &status);
     RasterImage screen;
     ASSERT_EQ(imaging::LoadImage(shot, screen), imaging::CodecError::None) << "chromium status " << status;

@@ -10,6 +10,7 @@
 #include "app/shell/error_log.h"
 #include "app/bitmap/web_pictures_command.h"
 #include "app/testing/drawing_window.h"
+#include "platform/file.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
 #include "platform/profile.h"
@@ -73,7 +74,7 @@ TEST_F(WebBarWindow, WritesBigAndSmallPicturesAndLeavesTheDrawingAsItWas) {
   const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
   const int undoStep = d.doc->m_undoStep;
   const fs::path last = d.box.dir / "sign.png";
-  WriteProfileString("Preference", "LastExportName", last.string().c_str());
+  WriteProfileString("Preference", "LastExportName", CStringFromPath(last).GetString());
   ScopedMessageRecorder messages;
   Press();
   EXPECT_EQ(messages.Count(), 0u);
@@ -98,7 +99,7 @@ TEST_F(WebBarWindow, WritesBigAndSmallPicturesAndLeavesTheDrawingAsItWas) {
 
 TEST_F(WebBarWindow, ANameWithoutADotWritesNothingAndSaysSo) {
   Square(10000, 10000, 30000, true);
-  WriteProfileString("Preference", "LastExportName", (d.box.dir / "nodot").string().c_str());
+  WriteProfileString("Preference", "LastExportName", CStringFromPath(d.box.dir / "nodot").GetString());
   ScopedMessageRecorder messages;
   Press();
   ASSERT_EQ(messages.Count(), 2u);  // the large and the small file

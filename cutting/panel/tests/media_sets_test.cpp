@@ -151,7 +151,8 @@ TEST_F(MediaFileTest, DamagedFilesAreReportedKeepTheirReadableRowsAndAreNeverWri
     EXPECT_EQ(panel.MediaSets().size(), c.rowsKept);
     EXPECT_FALSE(panel.MediaFileWritable());
     ASSERT_FALSE(Shown().empty());
-    EXPECT_NE(Shown().back().find(path.string()), std::string::npos) << Shown().back();
+    // Named in the message's own code page, as every text the panel shows.
+    EXPECT_NE(Shown().back().find(Windows1252(path.string())), std::string::npos) << Shown().back();
     EXPECT_NE(Shown().back().find(c.words), std::string::npos) << Shown().back();
     // Changes stay in the panel; the file keeps its bytes.
     if (!panel.MediaSets().empty()) {

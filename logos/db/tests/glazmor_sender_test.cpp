@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -32,6 +33,23 @@ std::string ReadAll(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// A file URL of a folder: its path written out in UTF-8 with every byte
+// that a URL cannot hold as it is (spaces, accented letters) escaped.
+std::string FileUrl(const fs::path& folder) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (const unsigned char c : folder.string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += hex[c >> 4];
+      url += hex[c & 15];
+    }
+  }
+  return url;
 }
 
 std::vector<std::string> Names(const std::vector<CString>& v) {
@@ -154,7 +172,7 @@ TEST(GlazmorSender, LibcurlCarriesTheFilesToAServerFolder) {
   const fs::path remote = Dir("curl_remote");
   Write(folder / "GZPIC1.Pic", std::string("\0\1\2pattern", 10));
   Write(folder / "GZ PIC 2.pic", "spaces");
-  logos::CurlTransfer transfer("file://" + remote.string());
+  logos::CurlTransfer transfer(FileUrl(remote));
   auto r = logos::SendNewLogos(folder, transfer);
   ASSERT_TRUE(r.ok) << r.error.str();
   EXPECT_EQ(r.sent.size(), 2u);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/file.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/profile.h"
 #include "raster/tools/tests/raster_tool_fixture.h"
@@ -167,7 +168,7 @@ TEST_F(SelectionImage, ExportWithNothingSelectedWritesTheWholeDrawingWithTheReme
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const CString file((dir / c.name).string().c_str());
+    const CString file = CStringFromPath(dir / c.name);
     std::function<bool(SelectionExportSettings&)> ask;
     if (c.ask) ask = [&](SelectionExportSettings& s) {
       s.xResolution = s.yResolution = 50;
@@ -188,7 +189,7 @@ TEST_F(SelectionImage, ExportWithNothingSelectedWritesTheWholeDrawingWithTheReme
     EXPECT_EQ(info.height, c.height);
   }
   // The chosen settings are remembered with the file name.
-  EXPECT_EQ(GetProfileString("Preference", "LastExportName", ""), CString((dir / "chosen.bmp").string().c_str()));
+  EXPECT_EQ(GetProfileString("Preference", "LastExportName", ""), CStringFromPath(dir / "chosen.bmp"));
   EXPECT_EQ(static_cast<int>(GetProfileInt("Preference", "LastExportResolutionX", -1)), 50);
   EXPECT_EQ(static_cast<int>(GetProfileInt("Preference", "LastExportBordureY", -1)), 5);
   doc.DeselectAll(view.get());
@@ -199,7 +200,7 @@ TEST_F(SelectionImage, WebPicturesDrawSmallSelectionsLargerByAWholeFactorOnACopy
   const fs::path dir = fs::path(PAVRINO_TEST_OUTPUT) / "web_pictures";
   fs::remove_all(dir);
   fs::create_directories(dir);
-  WriteProfileString("Preference", "LastExportName", (dir / "w.jpg").string().c_str());
+  WriteProfileString("Preference", "LastExportName", CStringFromPath(dir / "w.jpg").GetString());
   struct Case {
     int side;       // units; 10000 an inch
     int drawnSide;  // after the whole factor 80000 / side (none when 0)
@@ -211,8 +212,8 @@ TEST_F(SelectionImage, WebPicturesDrawSmallSelectionsLargerByAWholeFactorOnACopy
     AddSelectedBlackBox(0, 0, c.side, c.side / 2);
     const std::vector<std::uint8_t> before = doc.StoreToBytes();
     const WebImageNames names = WriteWebImages(doc);
-    EXPECT_EQ(names.big, CString((dir / "w_Big.bmp").string().c_str()));
-    EXPECT_EQ(names.small, CString((dir / "w_Small.bmp").string().c_str()));
+    EXPECT_EQ(names.big, CStringFromPath(dir / "w_Big.bmp"));
+    EXPECT_EQ(names.small, CStringFromPath(dir / "w_Small.bmp"));
     imaging::ImageFileInfo big, small;
     ASSERT_EQ(imaging::ReadImageInfo(dir / "w_Big.bmp", big), imaging::CodecError::None);
     ASSERT_EQ(imaging::ReadImageInfo(dir / "w_Small.bmp", small), imaging::CodecError::None);
