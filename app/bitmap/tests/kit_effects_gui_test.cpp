@@ -16,6 +16,7 @@
 #include <QtTest/QTest>
 #include <set>
 
+#include "app/testing/typing.h"
 #include "app/shell/command_router.h"
 #include "app/bitmap/kit_effect_dialog.h"
 #include "app/bitmap/kit_picture_dialogs.h"
@@ -466,7 +467,7 @@ void AnswerPicturize(std::string folder, bool browse, int cell, bool ok, QString
       EXPECT_EQ(d->Folder()->text().toStdString(), folder);
     } else {
       d->Folder()->selectAll();
-      QTest::keyClicks(d->Folder(), QString::fromStdString(folder));
+      TypeInto(d->Folder(), QString::fromStdString(folder));
       QTest::keyClick(d->Folder(), Qt::Key_Tab);
     }
     for (int offset : {12, 16}) {

@@ -14,6 +14,7 @@
 #include <QtTest/QTest>
 #include <filesystem>
 
+#include "app/testing/typing.h"
 #include "app/logos/logo_edit_helpers.h"
 #include "app/logos/logo_question.h"
 #include "app/logos/music_box.h"
@@ -431,7 +432,7 @@ TEST(LogoSounds, TheChooserGivesTheShownLogoOrTheWholeGroupItsSound) {
     WhenModal<CMusicBox>([file](CMusicBox* box) {
       auto* edit = qobject_cast<QLineEdit*>(box->ControlById(CMusicBox::kPathEdit));
       edit->selectAll();
-      QTest::keyClicks(edit, QString::fromStdString(file.string()));
+      pavrino::app::testing::TypeInto(edit, QString::fromStdString(file.string()));
       box->m_browseFolder = CString(file.parent_path().string());
       box->accept();
     });

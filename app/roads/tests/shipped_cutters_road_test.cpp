@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "app/testing/typing.h"
 #include "app/colour/color_commands.h"
 #include "app/cutting/cutting_commands.h"
 #include "app/text/text_commands.h"
@@ -349,7 +350,7 @@ TEST(ShippedCutters, EveryModelCutsTheSignToATypedFileAndDownAPseudoTerminal) {
       setUp = true;
       dlg->models->setCurrentRow(i);
       dlg->port->lineEdit()->clear();
-      QTest::keyClicks(dlg->port->lineEdit(), QString::fromStdString(line.link.string()));
+      TypeInto(dlg->port->lineEdit(), QString::fromStdString(line.link.string()));
       QTest::mouseClick(dlg->okButton, Qt::LeftButton);
     });
     QTest::mouseClick(cut->plotterSetting, Qt::LeftButton);
@@ -491,7 +492,7 @@ TEST(ShippedCutters, PortsOfThisComputerAndWhatTheCutSaysWithoutOne) {
   OpenCutterSetUp(w, [&](cutting::CSetupPlotter* dlg) {
     dlg->models->setCurrentRow(0);
     dlg->port->lineEdit()->clear();
-    QTest::keyClicks(dlg->port->lineEdit(), QString::fromStdString((w.box.dir / "plain.txt").string()));
+    TypeInto(dlg->port->lineEdit(), QString::fromStdString((w.box.dir / "plain.txt").string()));
     QTest::mouseClick(dlg->okButton, Qt::LeftButton);
     EXPECT_TRUE(dlg->isVisible()) << "a plain file is no port";
     dlg->port->setCurrentIndex(dlg->port->findData("FILE:"));
