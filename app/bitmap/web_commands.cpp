@@ -25,6 +25,7 @@
 #include "document/doc.h"
 #include "formats/web_page.h"
 #include "formats/widgets/format_dialogs.h"
+#include "platform/file.h"
 #include "platform/gfx/qt_surface.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
@@ -53,7 +54,7 @@ bool MayReplace(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return true;
   CString question = LoadStringId(kStrReplaceFile);
-  question.Replace("%1", file.string().c_str());
+  question.Replace("%1", CStringFromPath(file));  // the message's own code page
   return AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

@@ -16,6 +16,7 @@
 #include "app/bitmap/web_commands.h"
 #include "app/testing/editing_window.h"
 #include "formats/widgets/format_dialogs.h"
+#include "platform/file.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
 #include "platform/profile.h"
@@ -112,7 +113,7 @@ TEST(WebImageInTheWindow, CreationWritesTheJpegAndItsPageUnderTheProgramFolder) 
     AnswerWebDialog(&asked, 10, 10, false, true);
     d.Choose(cmd::kCreateWebImage);
     ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_GE(messages.Last().text.Find("Web.jpg"), 0);
+    EXPECT_GE(messages.Last().text.Find(CStringFromPath(jpeg)), 0);  // the whole name, whatever its letters
     EXPECT_EQ(std::filesystem::last_write_time(jpeg), stamp);
     ASSERT_EQ(imaging::LoadImage(jpeg, picture), imaging::CodecError::None);
     EXPECT_EQ(picture.Width(), dpi + 3);
