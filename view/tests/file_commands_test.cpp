@@ -23,6 +23,7 @@
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
+#include "platform/tests/file_url.h"
 #include "raster/bitmap.h"
 #include "raster/picture.h"
 #include "raster/raster_settings.h"
@@ -78,23 +79,6 @@ std::string Quoted(const std::string& path)
     for (const char c : path)
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
-}
-
-// A file URL of a path: its UTF-8 bytes, those a URL cannot hold escaped.
-std::string FileUrl(const std::string& path)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (const unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += hex[c >> 4];
-            url += hex[c & 15];
-        }
-    }
-    return url;
 }
 
 bool Have(const std::string& program)

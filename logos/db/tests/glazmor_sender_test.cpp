@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "logos/db/glazmor_sender.h"
+#include "platform/tests/file_url.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -33,23 +34,6 @@ std::string ReadAll(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// A file URL of a folder: its path written out in UTF-8 with every byte
-// that a URL cannot hold as it is (spaces, accented letters) escaped.
-std::string FileUrl(const fs::path& folder) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (const unsigned char c : folder.string()) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += hex[c >> 4];
-      url += hex[c & 15];
-    }
-  }
-  return url;
 }
 
 std::vector<std::string> Names(const std::vector<CString>& v) {
@@ -172,7 +156,7 @@ TEST(GlazmorSender, LibcurlCarriesTheFilesToAServerFolder) {
   const fs::path remote = Dir("curl_remote");
   Write(folder / "GZPIC1.Pic", std::string("\0\1\2pattern", 10));
   Write(folder / "GZ PIC 2.pic", "spaces");
-  logos::CurlTransfer transfer(FileUrl(remote));
+  logos::CurlTransfer transfer(FileUrl(remote.string()));
   auto r = logos::SendNewLogos(folder, transfer);
   ASSERT_TRUE(r.ok) << r.error.str();
   EXPECT_EQ(r.sent.size(), 2u);
