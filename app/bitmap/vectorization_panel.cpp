@@ -76,8 +76,7 @@ CVectorization::CVectorization(QWidget* parent) : FramedDialog(parent, 8, 3)
   // grows about its middle, within the panel.
   for (QRadioButton* r : {bezier_, courbe_, corner_})
     r->resize(std::max(r->width(), std::min(r->sizeHint().width(), group->geometry().right() - 4 - r->x())), r->height());
-  if (const int need = transform_->fontMetrics().horizontalAdvance(QString(transform_->text()).remove('&')) + 14;
-      need > transform_->width()) {
+  if (const int need = ButtonWidthForText(transform_, transform_->text()); need > transform_->width()) {
     const int w = std::min(need, width() - 2 * group->x());
     transform_->setGeometry(transform_->geometry().center().x() - w / 2, transform_->y(), w, transform_->height());
   }

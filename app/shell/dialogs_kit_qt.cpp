@@ -31,6 +31,10 @@ void CDialog3d::PaintFrame(QPainter& painter, const QRect& client, int lines, in
   painter.restore();
 }
 
+int ButtonWidthForText(const QWidget* in, const QString& text) {
+  return in->fontMetrics().horizontalAdvance(QString(text).remove('&')) + 14;
+}
+
 void FramedDialog::paintEvent(QPaintEvent* e) {
   QDialog::paintEvent(e);
   QPainter p(this);

@@ -22,6 +22,12 @@ class CDialog3d {
   static void PaintFrame(QPainter& painter, const QRect& client, int lines, int style);
 };
 
+// The width a push button needs to show a text whole in a widget's font
+// (its '&' marks left out): the text and a margin on each side. Windows laid
+// out at fixed places widen their buttons to it where the program's font is
+// wider than the one they were drawn for.
+int ButtonWidthForText(const QWidget* in, const QString& text);
+
 // Base of the program's dialogs: paints the graded frame (8 lines, bottom edge).
 class FramedDialog : public QDialog {
  public:

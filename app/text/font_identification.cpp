@@ -132,43 +132,38 @@ RecherchePolice::RecherchePolice(CMainFrame* mainFrame, QWidget* parent)
   auto* results = new QGroupBox(QText(kStrIdentificationResults), this);
   results->setGeometry(6, 100, 440, 100);
   results->lower();
+  // The three buttons beside the results as wide as their longest text
+  // needs in the program's font, the list giving way to their left.
+  int buttonsW = 130;
+  for (UINT text : {kStrIdentificationNewSearch, kStrIdentificationPerfectMatch, kStrIdentificationAllFonts})
+    buttonsW = std::max(buttonsW, ButtonWidthForText(this, QText(text)));
+  const int buttonsX = 440 - buttonsW, listW = buttonsX - 6 - 14;
   list_ = new QListWidget(this);
-  list_->setGeometry(14, 118, 290, 76);
+  list_->setGeometry(14, 118, listW, 76);
   connect(list_, &QListWidget::currentRowChanged, this, [this] {
     if (!writing_) OnListSelChange();
   });
   progress_ = new QProgressBar(this);
-  progress_->setGeometry(14, 148, 290, 18);
+  progress_->setGeometry(14, 148, listW, 18);
   progress_->hide();
   picture_ = new QPushButton(this);
-  picture_->setGeometry(14, 118, 290, 76);
+  picture_->setGeometry(14, 118, listW, 76);
   picture_->setIcon(CommandPicture(cmd::kFontIdentification, {QSize(48, 48)}));
   picture_->setIconSize(QSize(48, 48));
   picture_->setFlat(true);
   picture_->setAutoDefault(false);
   newSearch_ = new QPushButton(QText(kStrIdentificationNewSearch), this);
-  newSearch_->setGeometry(310, 118, 130, 24);
+  newSearch_->setGeometry(buttonsX, 118, buttonsW, 24);
   newSearch_->setAutoDefault(false);
   connect(newSearch_, &QPushButton::clicked, this, [this] { OnNewSearch(); });
   perfect_ = new QPushButton(QText(kStrIdentificationPerfectMatch), this);
-  perfect_->setGeometry(310, 144, 130, 24);
+  perfect_->setGeometry(buttonsX, 144, buttonsW, 24);
   perfect_->setAutoDefault(false);
   connect(perfect_, &QPushButton::clicked, this, [this] { OnPerfectMatch(); });
   allFonts_ = new QPushButton(QText(kStrIdentificationAllFonts), this);
-  allFonts_->setGeometry(310, 170, 130, 24);
+  allFonts_->setGeometry(buttonsX, 170, buttonsW, 24);
   allFonts_->setAutoDefault(false);
   connect(allFonts_, &QPushButton::clicked, this, [this] { OnShowAllFonts(); });
-  // The three buttons beside the results as wide as their longest text
-  // needs in the program's font, the list giving way to their left.
-  int buttonsW = 130;
-  for (QPushButton* b : {newSearch_, perfect_, allFonts_})
-    buttonsW = std::max(buttonsW, b->fontMetrics().horizontalAdvance(b->text().remove('&')) + 14);
-  const int buttonsX = 440 - buttonsW;
-  newSearch_->setGeometry(buttonsX, 118, buttonsW, 24);
-  perfect_->setGeometry(buttonsX, 144, buttonsW, 24);
-  allFonts_->setGeometry(buttonsX, 170, buttonsW, 24);
-  for (QWidget* w : std::initializer_list<QWidget*>{list_, progress_, picture_})
-    w->setGeometry(14, w->y(), buttonsX - 6 - 14, w->height());
   // The caption over the letters searched takes a second line when it needs it.
   auto* label = new QLabel(QText(kStrIdentificationSearched), this);
   label->setWordWrap(true);
