@@ -100,7 +100,7 @@ void BM_ImportEps(benchmark::State& state)
     std::size_t elements = 0;
     for (auto _ : state) {
         SDoc doc;
-        CPrn reader(CString(file.string().c_str()), 1);
+        CPrn reader(file, 1);
         reader.Import(&doc, nullptr);
         elements = doc.m_elements.size();
         benchmark::DoNotOptimize(elements);
@@ -115,7 +115,7 @@ void BM_ExportEps(benchmark::State& state)
     ScopedMessageRecorder quiet;
     SDoc imported, doc;
     {
-        CPrn reader(CString(SampleEps().string().c_str()), 1);
+        CPrn reader(SampleEps(), 1);
         reader.Import(&imported, nullptr);
     }
     for (SElem* e : imported.m_elements) {
@@ -125,7 +125,7 @@ void BM_ExportEps(benchmark::State& state)
     }
     const std::filesystem::path out = Scratch("out.eps");
     for (auto _ : state) {
-        CPrn writer(CString(out.string().c_str()), 0);
+        CPrn writer(out, 0);
         benchmark::DoNotOptimize(writer.ExportEps(nullptr, &doc, 0));
     }
     state.counters["elements"] = static_cast<double>(doc.m_elements.size());

@@ -91,7 +91,6 @@ public:
 
     bool IsOpen() const { return m_fileOpen != 0; }
     const CString& Path() const { return m_path; }
-    const std::filesystem::path& FilePath() const { return m_filePath; }
     // The description of the last failure to open, write or commit.
     const CString& LastError() const { return m_lastError; }
 

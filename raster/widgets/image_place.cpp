@@ -60,7 +60,7 @@ bool ExportImagePng(EBitmap& image, const std::filesystem::path& path, CString* 
     }
     const CString texts[4] = {image.m_pImage->m_title, CString(), CString(), CString()};
     try {
-        image.ExportPng(CStringFromPath(path), source, 24, 0, nullptr, texts);
+        image.ExportPng(path, source, 24, 0, nullptr, texts);
     } catch (const CString& e) {
         if (error) *error = e;
         return false;
