@@ -194,14 +194,6 @@ std::string RunCommand(const std::string& command, int* status)
     return out;
 }
 
-std::string ShellWord(const std::string& word)
-{
-    std::string quoted = "'";
-    for (char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 bool HaveProgram(const std::string& name)
 {
     int status = 0;

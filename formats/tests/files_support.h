@@ -7,6 +7,7 @@
 
 #include "document/doc.h"
 #include "path/path.h"
+#include "platform/tests/peer_paths.h"
 
 // Writes the bytes to a scratch file of that name; returns its path.
 std::string WriteScratch(const std::string& name, const std::string& bytes);
@@ -34,8 +35,6 @@ int CountFartherThan(const std::vector<std::vector<double>>& points, const Outli
 // Runs a command and gives its standard output (empty on failure); status
 // gets its exit status.
 std::string RunCommand(const std::string& command, int* status = nullptr);
-// A file name as one word of a shell command, whatever spaces or quotes it holds.
-std::string ShellWord(const std::string& word);
 bool HaveProgram(const std::string& name);
 
 // Removes the drawing's elements and their history.

@@ -12,6 +12,7 @@
 #include "elements/display_settings.h"
 #include "platform/gfx/raster_image.h"
 #include "platform/gfx/recording_dc.h"
+#include "platform/tests/peer_paths.h"
 #include "text/tests/test_support.h"
 
 using namespace texttest;
@@ -217,7 +218,7 @@ TEST_F(TextDraw, APrintedTextInksInsideItsBoundsAsGhostscriptRendersIt) {
     EXPECT_EQ(dc.EndDoc(), 1);
   }
   EXPECT_DOUBLE_EQ(OutputScaleDivisor, 1.0);  // the print put it back
-  const std::string out = RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox '" + pdf.string() + "' 2>&1");
+  const std::string out = RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox " + ShellWord(pdf.string()) + " 2>&1");
   const auto at = out.find("%%HiResBoundingBox:");
   ASSERT_NE(at, std::string::npos) << out;
   std::stringstream s(out.substr(at + 19));

@@ -23,7 +23,7 @@
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
-#include "platform/tests/file_url.h"
+#include "platform/tests/peer_paths.h"
 #include "raster/bitmap.h"
 #include "raster/picture.h"
 #include "raster/raster_settings.h"
@@ -70,15 +70,6 @@ std::string Shell(const std::string& command, int* status = nullptr)
     if (status)
         *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return out;
-}
-
-// A path as one word of a shell command, whatever it holds (spaces, quotes).
-std::string Quoted(const std::string& path)
-{
-    std::string out = "'";
-    for (const char c : path)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
 }
 
 bool Have(const std::string& program)
@@ -470,12 +461,12 @@ TEST_F(FileCommands, RasterExportsHaveTheirSizeTextsAndTransparency)
     ASSERT_EQ(imaging::LoadImage(tif, back), imaging::CodecError::None);
     EXPECT_EQ(back.Width(), 110);
     if (Have("tiffinfo")) {
-        const std::string info = Shell("tiffinfo " + Quoted(tif) + " 2>&1");
+        const std::string info = Shell("tiffinfo " + ShellWord(tif) + " 2>&1");
         EXPECT_NE(info.find("PavrinoCraft PRO ver: 10.40"), std::string::npos) << info;
         EXPECT_NE(info.find("Ann"), std::string::npos) << info;
     }
     if (Have("exiftool")) {
-        const std::string info = Shell("exiftool -Software -ImageDescription " + Quoted(tif));
+        const std::string info = Shell("exiftool -Software -ImageDescription " + ShellWord(tif));
         EXPECT_NE(info.find("10.40"), std::string::npos) << info;
         EXPECT_NE(info.find("A red square"), std::string::npos) << info;
     }
@@ -487,7 +478,7 @@ TEST_F(FileCommands, RasterExportsHaveTheirSizeTextsAndTransparency)
     ASSERT_TRUE(fs::exists(png));
     if (Have("pngcheck")) {
         int status = 1;
-        const std::string check = Shell("pngcheck -v " + Quoted(png) + " 2>&1", &status);
+        const std::string check = Shell("pngcheck -v " + ShellWord(png) + " 2>&1", &status);
         EXPECT_EQ(status, 0) << check;
         EXPECT_NE(check.find("RGB+alpha"), std::string::npos) << check;
     }
@@ -527,7 +518,7 @@ TEST_F(FileCommands, MetafileExportsReadBackAndDrawInLibwmf)
         delete e;
     if (Have("wmf2svg")) {
         int status = 1;
-        const std::string svg = Shell("wmf2svg " + Quoted(wmf) + " 2>&1", &status);
+        const std::string svg = Shell("wmf2svg " + ShellWord(wmf) + " 2>&1", &status);
         EXPECT_EQ(status, 0);
         EXPECT_NE(svg.find("<svg"), std::string::npos);
         EXPECT_NE(svg.find("polygon"), std::string::npos);
@@ -667,8 +658,8 @@ TEST_F(FileCommands, WebPageOfAnExportedImage)
     fs::remove(shot);
     int status = 1;
     Shell("timeout 60 chromium --headless --no-sandbox --disable-gpu --disable-background-networking "
-          "--disable-component-update --disable-sync --no-first-run --user-data-dir=" + Quoted(profile) +
-              " --window-size=400,300 --screenshot=" + Quoted(shot) + " " + Quoted(FileUrl(page)) + " >/dev/null 2>&1",
+          "--disable-component-update --disable-sync --no-first-run --user-data-dir=" + ShellWord(profile) +
+              " --window-size=400,300 --screenshot=" + ShellWord(shot) + " " + ShellWord(FileUrl(page)) + " >/dev/null 2>&1",
           &status);
     RasterImage screen;
     ASSERT_EQ(imaging::LoadImage(shot, screen), imaging::CodecError::None) << "chromium status " << status;

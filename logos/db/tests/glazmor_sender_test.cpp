@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "logos/db/glazmor_sender.h"
-#include "platform/tests/file_url.h"
+#include "platform/tests/peer_paths.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
