@@ -6,6 +6,7 @@
 #include <string>
 
 #include "logos/db/sqlite_support.h"
+#include "platform/file.h"
 #include "platform/message.h"
 
 namespace logos {
@@ -246,17 +247,17 @@ int GlazmorDataBase::ReplaceWithNewDatabase(
   // that the delivery stays for another machine's update.
   bool takenNew = false;
   std::error_code ec;
-  const fs::path delivered = fs::path((m_folder + kNewGlazmorDatabaseFile).str());
+  const fs::path delivered = PathFromCString(m_folder + kNewGlazmorDatabaseFile);
   if (fs::is_regular_file(delivered, ec)) {
     const bool wasOpen = m_open;
     Close();
-    const fs::path target = fs::path(DatabasePath().str());
-    const fs::path temp = fs::path((DatabasePath() + ".new").str());
+    const fs::path target = PathFromCString(DatabasePath());
+    const fs::path temp = PathFromCString(DatabasePath() + ".new");
     fs::copy_file(delivered, temp, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::rename(temp, target, ec);
     if (ec) {
       fs::remove(temp, ec);
-      m_lastError = CString("cannot copy ") + CString(delivered.string());
+      m_lastError = CString("cannot copy ") + CStringFromPath(delivered);
       return fail();
     }
     takenNew = true;

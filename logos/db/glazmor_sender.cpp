@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <sys/stat.h>
 
+#include "platform/file.h"
 #include "platform/on_demand.h"
 #include "platform/profile.h"
 
@@ -240,7 +241,7 @@ SendResult SendNewLogos(const fs::path& folder, LogoTransfer& transfer, SendProg
   };
   std::vector<Pending> pending;
   for (const fs::path& file : files) {
-    const CString name(file.filename().string());
+    const CString name = CStringFromPath(file.filename());
     const CString date = ServerDateOf(file);
     auto entry = std::find_if(list.begin(), list.end(),
                               [&](const ServerLogo& l) { return l.name.CompareNoCase(name) == 0; });
@@ -256,7 +257,7 @@ SendResult SendNewLogos(const fs::path& folder, LogoTransfer& transfer, SendProg
     std::ifstream in(p.file, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    if (!in || !transfer.Put(p.name.str(), bytes.str(), &result.error)) {
+    if (!in || !transfer.Put(p.file.filename().string(), bytes.str(), &result.error)) {
       if (result.error.IsEmpty()) result.error = CString("cannot read ") + p.name;
       result.ok = false;
       break;

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "logos/db/sqlite_support.h"
+#include "platform/file.h"
 #include "platform/message.h"
 
 namespace logos {
@@ -35,7 +36,7 @@ const char* const kSchema =
 sqlite3* OpenFolderDatabase(const CString& folder, CString* error, bool create) {
   const CString path = LogoDatabasePath(folder);
   std::error_code ec;
-  if (!create && !fs::exists(fs::path(path.str()), ec)) {
+  if (!create && !fs::exists(PathFromCString(path), ec)) {
     if (error) *error = CString("Database not found: ") + path;
     return nullptr;
   }

@@ -1,5 +1,7 @@
 #include "logos/db/sqlite_support.h"
 
+#include "platform/file.h"
+
 namespace logos::sqlite_support {
 
 CString ErrorText(sqlite3* db) {
@@ -16,7 +18,9 @@ bool Exec(sqlite3* db, const char* sql, CString* error) {
 
 sqlite3* OpenWithSchema(const CString& path, int flags, const char* schema, CString* error) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.GetString(), &db, flags, nullptr) != SQLITE_OK) {
+  // The path is program text (Windows-1252); SQLite takes the file system's UTF-8 name.
+  const std::string file = PathFromCString(path).string();
+  if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     if (error) *error = ErrorText(db);
     sqlite3_close(db);
     return nullptr;
