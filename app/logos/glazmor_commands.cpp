@@ -22,6 +22,7 @@
 #include "logos/db/glazmor_database.h"
 #include "logos/db/glazmor_sender.h"
 #include "logos/logo_group.h"
+#include "platform/file.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "raster/picture.h"
@@ -44,7 +45,7 @@ std::vector<fs::path> FilesOf(const fs::path& folder, const char* head, const ch
   std::vector<fs::path> out;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const CString name(it->path().filename().string());
+    const CString name = CStringFromPath(it->path().filename());
     if (it->is_regular_file(ec) && logo_edit::StartsWithNoCase(name, head) && SCalcul::EndsWithNoCase(tail, name))
       out.push_back(it->path());
   }
@@ -58,7 +59,7 @@ CString NowText(const fs::path& file) {
 
 // The group file of a database row: a full path, or a name in the pattern folder.
 CString PatternPath(const CString& file) {
-  if (fs::path(file.str()).is_absolute()) return file;
+  if (PathFromCString(file).is_absolute()) return file;
   return GlazmorFolder() + file;
 }
 
@@ -70,7 +71,7 @@ CString CreatePatternGroup(SDoc* doc, ElemView* view, const CString& collection,
   const bool user = collection == "User";
   const char* stem = user ? "USpic" : "GZPic";
   const int kind = user ? 2005 : 2003;
-  const fs::path folder(GlazmorFolder().str());
+  const fs::path folder = GlazmorFolderPath();
   std::error_code ec;
   fs::create_directories(folder, ec);
   fs::path path;
@@ -91,7 +92,7 @@ CString CreatePatternGroup(SDoc* doc, ElemView* view, const CString& collection,
   group.AppendLogo(logo);
   group.InsertKeywordCount(-1, static_cast<int>(keywords.size()));
   group.InsertKeywords(-1, keywords);
-  const CString target(path.string());
+  const CString target = CStringFromPath(path);
   if (!group.SaveGroupFile(target, true)) {
     fs::remove(path, ec);
     return CString();
@@ -102,11 +103,13 @@ CString CreatePatternGroup(SDoc* doc, ElemView* view, const CString& collection,
 }  // namespace
 
 CString GlazmorFolder() {
-  return logos::GlazmorPatternFolder(CString(Folders().pictures.string()));
+  return logos::GlazmorPatternFolder(CStringFromPath(Folders().pictures));
 }
 
+std::filesystem::path GlazmorFolderPath() { return Folders().pictures / "Glazmor"; }
+
 void ImportGlazmorLogos(QWidget* parent) {
-  const fs::path folder(GlazmorFolder().str());
+  const fs::path folder = GlazmorFolderPath();
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return;  // nothing to rebuild from
   if (!fs::exists(folder / logos::kGlazmorDatabaseFile, ec))
@@ -131,7 +134,7 @@ void ImportGlazmorLogos(QWidget* parent) {
     }
     std::vector<int> counts;
     std::vector<CString> keywords;
-    const CString path(file.string());
+    const CString path = CStringFromPath(file);
     if (!CLogo::ReadGroupIndex(path, &counts, &keywords)) continue;
     if (keywords.size() < 4) continue;
     const int kind = logos::GlazmorTypeCode(keywords[3]);
@@ -164,14 +167,14 @@ void ImportGlazmorLogos(QWidget* parent) {
 }
 
 int ImportMergeGlazmorLogos(QWidget* parent) {
-  const fs::path folder(GlazmorFolder().str());
+  const fs::path folder = GlazmorFolderPath();
   std::error_code ec;
   fs::create_directories(folder, ec);
   // The next free number after the collection's "GZPIC<n>.Pic" files, so
   // that no pattern already there is overwritten.
   int highest = 0;
   for (const fs::path& f : FilesOf(folder, "GZPIC", ".pic")) {
-    const std::string name = f.filename().string();
+    const std::string name = CStringFromPath(f.filename()).str();
     highest = std::max(highest, std::atoi(name.substr(5, name.size() - 9).c_str()));
   }
   int next = highest + 1;
@@ -249,7 +252,7 @@ void AddLogoToGlazmorDatabase(CChildFrame* child, const CString& collection) {
   row.model = keywords[2];
   row.fichier = path;
   row.type = logos::GlazmorTypeCode(dlg.m_collection) == 2005 ? 2005 : 2003;
-  row.dateLogo = NowText(fs::path(path.str()));
+  row.dateLogo = NowText(PathFromCString(path));
   row.remarque = keywords[4];
   logos::GlazmorDataBase db(GlazmorFolder());
   db.AddRow(row);
@@ -304,7 +307,7 @@ void SendNewGlazmorLogos(QWidget* parent) {
     SendProgressWindow progress(dlg);
     logos::CurlTransfer transfer(server, ProgramProfile().GetString("Glazmor", "User", ""),
                                  ProgramProfile().GetString("Glazmor", "Password", ""));
-    return logos::SendNewLogos(fs::path(GlazmorFolder().str()), transfer, &progress);
+    return logos::SendNewLogos(GlazmorFolderPath(), transfer, &progress);
   }();
   CString text;
   if (result.ok)

@@ -4,6 +4,7 @@
 // insert an existing one), and send new patterns to the maker's server.
 #pragma once
 
+#include <filesystem>
 #include <vector>
 
 #include "app/shell/command_router.h"
@@ -25,8 +26,11 @@ inline constexpr CommandId kGlazmorImportMerge = 33397;
 void DeclareGlazmorCommands();
 void InstallGlazmorCommands(CChildFrame* child);
 
-// The pattern folder: the logo library folder + "/Glazmor/".
+// The pattern folder: the logo library folder + "/Glazmor/" (Windows-1252,
+// as the pattern database and the group files take it), and the same folder
+// as the file system names it.
 CString GlazmorFolder();
+std::filesystem::path GlazmorFolderPath();
 
 // Rebuilds the pattern database from the group files of the pattern folder,
 // with a progress window over parent (Cancel keeps what was read so far).

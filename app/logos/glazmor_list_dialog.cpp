@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "logos/db/glazmor_export.h"
+#include "platform/file.h"
 #include "platform/message.h"
 #include "platform/qt_text.h"
 #include "platform/strings.h"
@@ -306,8 +307,8 @@ void CDlgListLogo::OnDelete() {
   if (AfxMessageBox("Do you want to delete the selected Logo", MB_YESNO) != IDYES) return;
   const std::vector<logos::GlazmorClause> kept = recordset_.m_filter;
   const CString file = COf(item->text(4));
-  std::filesystem::path path(file.str());
-  if (!path.is_absolute()) path = std::filesystem::path((recordset_.PatternFolder() + file).str());
+  std::filesystem::path path = PathFromCString(file);
+  if (!path.is_absolute()) path = PathFromCString(recordset_.PatternFolder() + file);
   std::error_code ec;
   if (!std::filesystem::remove(path, ec) || ec) return;  // the row stays, no message
   recordset_.m_filter = {{logos::GlazmorClause::FichierIs, file}};

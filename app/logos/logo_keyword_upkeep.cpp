@@ -7,6 +7,7 @@
 
 #include "logos/db/logo_database.h"
 #include "logos/logo_group.h"
+#include "platform/file.h"
 #include "raster/picture.h"
 
 namespace pavrino::app {
@@ -15,21 +16,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path PathOf(const CString& s) { return fs::path(std::string(s.GetString())); }
-
-bool IsGroupFileName(const std::string& name) {
-  if (name.size() < 5) return false;
-  CString ext(name.substr(name.size() - 4));
-  return ext.CompareNoCase(".pic") == 0;
+bool IsGroupFileName(const CString& name) {
+  return name.GetLength() >= 5 && name.Right(4).CompareNoCase(".pic") == 0;
 }
 
-void CollectGroups(const fs::path& dir, const std::string& prefix, std::vector<CString>* out) {
+// The group files of a folder, as the database names them: prefix + file name.
+void CollectGroups(const fs::path& dir, const CString& prefix, std::vector<CString>* out) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kindError;
-    const std::string name = it->path().filename().string();
-    if (name.empty() || name[0] == '.') continue;
-    if (it->is_regular_file(kindError) && IsGroupFileName(name)) out->push_back(CString(prefix + name));
+    const CString name = CStringFromPath(it->path().filename());
+    if (name.IsEmpty() || name[0] == '.') continue;
+    if (it->is_regular_file(kindError) && IsGroupFileName(name)) out->push_back(prefix + name);
   }
 }
 
@@ -54,14 +52,14 @@ bool ContainsNoCase(const std::vector<CString>& words, const CString& w) {
 
 std::vector<CString> LogoGroupFiles(const CString& folder) {
   std::vector<CString> groups;
-  const fs::path root = PathOf(folder);
-  CollectGroups(root, "", &groups);
+  const fs::path root = PathFromCString(folder);
+  CollectGroups(root, CString(), &groups);
   std::error_code ec;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kindError;
-    const std::string name = it->path().filename().string();
-    if (name.empty() || name[0] == '.' || !it->is_directory(kindError)) continue;
-    if (logos::IsGlazmorFolder(CString(it->path().string()))) continue;
+    const CString name = CStringFromPath(it->path().filename());
+    if (name.IsEmpty() || name[0] == '.' || !it->is_directory(kindError)) continue;
+    if (logos::IsGlazmorFolder(CStringFromPath(it->path()))) continue;
     CollectGroups(it->path(), name + "/", &groups);
   }
   std::sort(groups.begin(), groups.end(),
@@ -71,7 +69,7 @@ std::vector<CString> LogoGroupFiles(const CString& folder) {
 
 RebuildResult RebuildLogoDatabase(const CString& folder, const UpkeepProgress& progress) {
   RebuildResult r;
-  const fs::path root = PathOf(folder);
+  const fs::path root = PathFromCString(folder);
   std::error_code ec;
   if (folder.IsEmpty() || !fs::is_directory(root, ec)) {
     r.error = "no such folder: " + folder;
@@ -81,7 +79,7 @@ RebuildResult RebuildLogoDatabase(const CString& folder, const UpkeepProgress& p
   const fs::path work = root / ".LogoDBS-rebuild";
   fs::remove_all(work, ec);
   fs::create_directories(work, ec);
-  const CString workFolder(work.string());
+  const CString workFolder = CStringFromPath(work);
   if (ec || !logos::EnsureLogoDatabase(workFolder, &r.error)) {
     if (r.error.IsEmpty()) r.error = "cannot create " + workFolder;
     fs::remove_all(work, ec);
@@ -115,8 +113,8 @@ RebuildResult RebuildLogoDatabase(const CString& folder, const UpkeepProgress& p
       return r;
     }
   }
-  const fs::path built = PathOf(logos::LogoDatabasePath(workFolder));
-  const fs::path target = PathOf(logos::LogoDatabasePath(folder));
+  const fs::path built = PathFromCString(logos::LogoDatabasePath(workFolder));
+  const fs::path target = PathFromCString(logos::LogoDatabasePath(folder));
   fs::rename(built, target, ec);
   if (ec) {
     r.error = CString("cannot replace the database: ") + CString(ec.message());

@@ -14,6 +14,7 @@
 
 #include "app/shell/command_pictures.h"
 #include "app/logos/logo_edit_helpers.h"
+#include "platform/file.h"
 #include "platform/strings.h"
 
 namespace pavrino::app {
@@ -125,17 +126,17 @@ void CDlgOptions::OnInitDialog() {
     item->setCheckState(chosen(path) ? Qt::Checked : Qt::Unchecked);
   };
   // The sub-folders by name, so the list reads the same on every file system.
-  std::vector<std::string> names;
+  std::vector<std::filesystem::path> names;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(std::filesystem::path(folder.GetString()), ec), end;
-       !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(PathFromCString(folder), ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kindError;
-    if (it->is_directory(kindError)) names.push_back(it->path().filename().string());
+    if (it->is_directory(kindError)) names.push_back(it->path().filename());
   }
   std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    if (name.empty() || name[0] == '.') continue;  // ".", ".." and hidden working folders
-    addLine(folder + "/" + CString(name), CString(name));
+  for (const std::filesystem::path& name : names) {
+    const CString text = CStringFromPath(name);
+    if (text.IsEmpty() || text[0] == '.') continue;  // ".", ".." and hidden working folders
+    addLine(folder + "/" + text, text);
   }
   addLine(folder, "Pic");
 }

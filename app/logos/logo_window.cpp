@@ -74,8 +74,8 @@ CDlgNewLogo::CDlgNewLogo(QWidget* parent, SView* view, const CString& folder)
   setWindowTitle(QText(2164));
   m_dbUpkeep = ProgramProfile().GetInt("Preference", "U_DAO", 1);
   const fs::path program = Folders().program;
-  m_mediaFolder = CString((program / "media").string());
-  m_imagesFolder = CString((program / "Images").string());
+  m_mediaFolder = CStringOf(program / "media");
+  m_imagesFolder = CStringOf(program / "Images");
   BuildControls();
 }
 
@@ -427,20 +427,19 @@ void CDlgNewLogo::FillFolderList() {
   auto* first = new QListWidgetItem(QText(wintext::kLibraryEntry), list);
   first->setData(Qt::UserRole, Q(m_baseFolder));
   std::error_code ec;
-  std::vector<std::string> names;
+  std::vector<fs::path> folders;
   for (const auto& entry : fs::directory_iterator(PathOf(m_baseFolder), ec)) {
     std::error_code ec2;
     if (!entry.is_directory(ec2)) continue;
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("Guildmark ", 0) == 0) continue;  // reached by the letter buttons
-    names.push_back(name);
+    if (CStringOf(entry.path().filename()).Left(10) == "Guildmark ") continue;  // reached by the letter buttons
+    folders.push_back(entry.path());
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return CString(a).CompareNoCase(b.c_str()) < 0;
+  std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
+    return CStringOf(a.filename()).CompareNoCase(CStringOf(b.filename())) < 0;
   });
-  for (const std::string& name : names) {
-    auto* item = new QListWidgetItem(Q(CString(name)), list);
-    item->setData(Qt::UserRole, Q(CString((PathOf(m_baseFolder) / name).string())));
+  for (const fs::path& folder : folders) {
+    auto* item = new QListWidgetItem(Q(CStringOf(folder.filename())), list);
+    item->setData(Qt::UserRole, Q(CStringOf(folder)));
   }
 }
 
@@ -467,7 +466,7 @@ bool CDlgNewLogo::OnInitDialog() {
   // 4. The folders (the collection list needs the base folder).
   m_infoTabs.assign(4, CString(ToWindows1252(AppText(wintext::kInformation))));
   m_baseFolder = logos::CurrentLogoFolder();
-  m_velmoraFolder = CString((PathOf(m_baseFolder) / "Velmora").string());
+  m_velmoraFolder = CStringOf(PathOf(m_baseFolder) / "Velmora");
   if (m_folder.IsEmpty()) m_folder = m_baseFolder;
 
   // 3. The collection list on "Logo Velmora".
@@ -594,10 +593,10 @@ bool CDlgNewLogo::OnInitDialog() {
 void CDlgNewLogo::SetStartFile(const CString& name) {
   const fs::path p = PathOf(name);
   if (p.has_parent_path()) {
-    m_folder = CString(p.parent_path().string());
+    m_folder = CStringOf(p.parent_path());
     logos::CurrentLogoFolder() = m_folder;
   }
-  m_startFile = CString(p.filename().string());
+  m_startFile = CStringOf(p.filename());
   m_groupFile = m_startFile;
 }
 
@@ -616,26 +615,25 @@ int CDlgNewLogo::LoadGroupList() {
   if (m_folder.IsEmpty()) return 0;
   if (auto* l = static_cast<QListWidget*>(Control(IDC_GROUP_BOX_LIST))) l->clear();
   m_pricedCollection = m_groupPriced ? 1 : 0;
-  std::vector<std::string> files;
+  std::vector<fs::path> files;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(PathOf(m_folder), ec)) {
     std::error_code ec2;
     if (!entry.is_regular_file(ec2)) continue;
-    const std::string name = entry.path().filename().string();
-    const CString cname(name);
-    if (cname.GetLength() < 4 || cname.Right(4).CompareNoCase(".pic") != 0) continue;
-    if (m_groupPriced && (name.empty() || (name[0] != 'A' && name[0] != 'a'))) continue;
-    files.push_back(name);
+    const CString name = CStringOf(entry.path().filename());
+    if (name.GetLength() < 4 || name.Right(4).CompareNoCase(".pic") != 0) continue;
+    if (m_groupPriced && name[0] != 'A' && name[0] != 'a') continue;
+    files.push_back(entry.path());
   }
   // A steady order: the folder's own order is not one.
   std::sort(files.begin(), files.end());
   for (SInfoLogo& g : m_groups) delete g.thumbnail;
   m_groups.clear();
   bool first = true;
-  for (const std::string& name : files) {
-    const CString file(name);
+  for (const fs::path& path : files) {
+    const CString file = CStringOf(path.filename());
     std::error_code ec3;
-    const auto size = fs::file_size(PathOf(m_folder) / name, ec3);
+    const auto size = fs::file_size(path, ec3);
     const bool take = first || (!ec3 && size > 0 && !StartsWithNoCase(file, "spicd"));
     first = false;
     if (!take) continue;
@@ -698,7 +696,7 @@ void CDlgNewLogo::BuildThumbnails() {
 }
 
 int CDlgNewLogo::ReadGroupThumbnail(const CString& fileName, QImage* out) {
-  const CString path((PathOf(m_folder) / fileName.str()).string());
+  const CString path = CStringOf(PathOf(m_folder) / PathOf(fileName));
   std::error_code ec;
   const auto size = fs::file_size(PathOf(path), ec);
   if (ec || size == 0) return 0;
@@ -989,8 +987,8 @@ void CDlgNewLogo::OrderByInternet(const CString&) {
     AfxMessageBox(CString(ToWindows1252(AppText(96907))), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  lastOrderFile_ = CString(file.string());
-  const std::string shown = ToWindows1252(FromWindows1252(file.string()));
+  lastOrderFile_ = CStringOf(file);
+  const std::string shown = lastOrderFile_.str();
   // The sending needs a server of the sign maker's own; none is built in.
   const std::string server = ProgramProfile().GetString("Preference", "OrderServer", "");
   if (server.empty()) {
@@ -1016,7 +1014,7 @@ void CDlgNewLogo::OrderByInternet(const CString&) {
     progress.Create();
     progress.ResetBars(false, 100);
     progress.SetStep(1);
-    progress.SetFirstLine(CString(file.filename().string()));
+    progress.SetFirstLine(CStringOf(file.filename()));
     progress.PumpMessages();
     int shownPercent = 0;
     transfer.SetProgress([&](std::int64_t done, std::int64_t total) {

@@ -52,7 +52,7 @@ void EraseAt(V& v, int index) {
 // The group list's picture of the group at `path` read again from its file
 // (the default picture when the file has none).
 void ShowGroupPicture(CDlgNewLogo& w, const CString& path) {
-  const CString file(std::filesystem::path(PathFromCString(path)).filename().string());
+  const CString file = CStringFromPath(PathFromCString(path).filename());
   for (std::size_t i = 0; i < w.m_groups.size(); ++i) {
     CDlgNewLogo::SInfoLogo& g = w.m_groups[i];
     if (g.file.CompareNoCase(file.str().c_str()) != 0) continue;

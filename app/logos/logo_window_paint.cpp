@@ -342,7 +342,7 @@ void CDlgNewLogo::PaintLogoBackground(QImage* client, QRect frame, const Def_Bac
 }
 
 int CDlgNewLogo::PlayLogoSound(const CString& path) {
-  const std::filesystem::path file(path.str());
+  const std::filesystem::path file = PathOf(path);
   const int length = static_cast<int>(WaveSeconds(file) * 1000.0);
   SoundPlayer::Instance().Play(Q(path), false);
   return length;

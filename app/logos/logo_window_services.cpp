@@ -44,8 +44,8 @@ CString CDlgNewLogo::GetGroupPath() const {
   CString folder = logos::CurrentLogoFolder();
   const CString medium = logos::GuildmarkMediumFolder();
   if (m_guildmarkOnMedium && !medium.IsEmpty() && folder.Find("Guildmark ") >= 0)
-    folder = CString((PathOf(medium) / PathOf(folder).filename()).string());
-  return CString((PathOf(folder) / FileNamePart(m_groupFile).str()).string());
+    folder = CStringOf(PathOf(medium) / PathOf(folder).filename());
+  return CStringOf(PathOf(folder) / PathOf(FileNamePart(m_groupFile)));
 }
 
 CString CDlgNewLogo::GetGroupLabel(const CString& fileName) const {
@@ -71,7 +71,7 @@ void CDlgNewLogo::ShowGroupControls(bool groupView) {
 }
 
 void CDlgNewLogo::SetCaption(const CString& text) {
-  const CString folderLabel(PathOf(m_velmoraFolder).filename().string());
+  const CString folderLabel = CStringOf(PathOf(m_velmoraFolder).filename());
   setWindowTitle(Q(folderLabel) + Q(text) + QStringLiteral(" ") + QText(2995));
 }
 
@@ -188,7 +188,7 @@ void CDlgNewLogo::OnFolderListSelchange() {
   m_folder = folder;
   ReleaseGroup(true);
   if (m_viewingGroup) OnMenu();
-  m_mediaFolder = CString((Folders().program / "media").string());
+  m_mediaFolder = CStringOf(Folders().program / "media");
   ReloadGroupList();
 }
 
@@ -289,7 +289,7 @@ void CDlgNewLogo::OnCollectionButton(int index) {
   if (index < 0 || index > 26) return;
   const std::string name = index < 26 ? std::string("Guildmark ") + static_cast<char>('A' + index)
                                       : std::string("Guildmark Autre");
-  logos::CurrentLogoFolder() = CString((PathOf(m_guildmarkFolder) / name).string());
+  logos::CurrentLogoFolder() = CStringOf(PathOf(m_guildmarkFolder) / name);
   OpenCollectionFolder();
 }
 

@@ -27,6 +27,7 @@
 #include "logos/db/glazmor_sender.h"
 #include "logos/logo_group.h"
 #include "path/path.h"
+#include "platform/file.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "raster/picture.h"
@@ -61,7 +62,7 @@ void WritePattern(const fs::path& file, const std::vector<CString>& keywords, in
   g.AppendLogo(logo);
   g.InsertKeywordCount(-1, firstCount < 0 ? static_cast<int>(keywords.size()) : firstCount);
   g.InsertKeywords(-1, keywords);
-  ASSERT_TRUE(g.SaveGroupFile(CString(file.string()), true)) << file;
+  ASSERT_TRUE(g.SaveGroupFile(CStringFromPath(file), true)) << file;
 }
 
 std::vector<CString> Vehicle(const char* year, const char* make, const char* model, const char* collection) {
@@ -70,7 +71,7 @@ std::vector<CString> Vehicle(const char* year, const char* make, const char* mod
 
 struct GlazmorWindow : EditingWindow {
   explicit GlazmorWindow(const char* name) : EditingWindow(name) {
-    folder = fs::path(GlazmorFolder().str());
+    folder = Folders().pictures / "Glazmor";
     fs::create_directories(folder);
   }
   // The bar is offered, like every bar, by the toolbar menu of the main
@@ -185,10 +186,10 @@ TEST(GlazmorBar, UpdateRebuildsTheTableFromThePatternFiles) {
   ScopedMessageRecorder messages;
   w.Press(cmd::kGlazmorUpdateDatabase);
   ASSERT_EQ(messages.Count(), 1u);
-  EXPECT_EQ(messages.Last().text.str(), "Error in file" + (w.folder / "GZPIC3.Pic").string());
+  EXPECT_EQ(messages.Last().text, CString("Error in file") + CStringFromPath(w.folder / "GZPIC3.Pic"));
   const auto rows = w.Rows();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].fichier.str(), (w.folder / "GZPIC1.Pic").string());
+  EXPECT_EQ(PathFromCString(rows[0].fichier), w.folder / "GZPIC1.Pic");
   EXPECT_EQ(rows[0].make.str(), "Ford");
   EXPECT_EQ(rows[0].type, 2003);
   EXPECT_EQ(rows[0].remarque.str(), "Bidon");
@@ -196,6 +197,52 @@ TEST(GlazmorBar, UpdateRebuildsTheTableFromThePatternFiles) {
   EXPECT_EQ(rows[1].make.str(), "O'Brien");
   EXPECT_EQ(rows[1].model.str(), "Van");
   EXPECT_EQ(rows[1].type, 2005);
+}
+
+// The program folder under folders with accented letters (a home such as
+// /home/rené, a library in "Logos été"): the rebuild reads the patterns, a
+// new pattern is stored and comes back into the drawing.
+TEST(GlazmorBar, PatternsUnderFoldersWithAccentedLettersAreReadStoredAndInserted) {
+  GlazmorWindow w("Logos été/glazmor_accents");
+  ASSERT_NE(w.folder.u8string().find(u8"été"), std::u8string::npos);
+  {
+    logos::GlazmorDataBase db(GlazmorFolder());
+    ASSERT_TRUE(db.Open());
+  }
+  WritePattern(w.folder / "GZPIC1.Pic", Vehicle("2005", "Ford", "Focus", "Glazmor"));
+  ScopedMessageRecorder messages;
+  w.Press(cmd::kGlazmorUpdateDatabase);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : std::string());
+  auto rows = w.Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(PathFromCString(rows[0].fichier), w.folder / "GZPIC1.Pic");
+  EXPECT_EQ(rows[0].make.str(), "Ford");
+
+  w.DrawRectangle(QPoint(100, 100), QPoint(200, 160));
+  w.doc->SelectAll();
+  WhenModal<GlazmorData>([](GlazmorData* d) {
+    TypeInto(d, 4706, "2015");
+    TypeInto(d, 4717, "Honda");
+    TypeInto(d, 4705, "Civic");
+    ClickButton(d, 1);
+  });
+  w.Press(cmd::kGlazmorAddLogo);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : std::string());
+  EXPECT_TRUE(fs::exists(w.folder / "GZPic1.pic"));
+  rows = w.Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(PathFromCString(rows[1].fichier), w.folder / "GZPic1.pic");
+
+  const std::size_t live = w.Live().size();
+  WhenModal<GlazmorData>([](GlazmorData* d) {
+    TypeInto(d, 4706, "2005");
+    TypeInto(d, 4717, "Ford");
+    TypeInto(d, 4705, "Focus");
+    ClickButton(d, 4098);
+  });
+  w.Press(cmd::kGlazmorAddLogo);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : std::string());
+  EXPECT_EQ(w.Live().size(), live + 1);
 }
 
 TEST(GlazmorBar, AMissingDatabaseIsReportedAndMadeAgain) {
@@ -309,11 +356,11 @@ TEST(GlazmorBar, AddStoresTheSelectionAsAPatternAndInsertsItBack) {
   ASSERT_TRUE(fs::exists(file));
   std::vector<int> counts;
   std::vector<CString> words;
-  ASSERT_TRUE(CLogo::ReadGroupIndex(CString(file.string()), &counts, &words));
+  ASSERT_TRUE(CLogo::ReadGroupIndex(CStringFromPath(file), &counts, &words));
   EXPECT_EQ(counts, std::vector<int>{5});
   EXPECT_EQ(words, (std::vector<CString>{"2015", "Honda", "Civic", "Glazmor", "-"}));
   ASSERT_EQ(w.Rows().size(), 1u);
-  EXPECT_EQ(w.Rows()[0].fichier.str(), file.string());
+  EXPECT_EQ(PathFromCString(w.Rows()[0].fichier), file);
 
   // The existing pattern of that vehicle comes back into the drawing, with undo.
   const auto before = w.doc->StoreToBytes();
@@ -587,7 +634,7 @@ TEST(GlazmorList, APatternOfTheRebuiltTableIsDeletedByItsFullPath) {
     w.Press(cmd::kGlazmorUpdateDatabase);
   }
   ASSERT_EQ(w.Rows().size(), 1u);
-  ASSERT_EQ(w.Rows()[0].fichier.str(), (w.folder / "GZPIC1.Pic").string());
+  ASSERT_EQ(PathFromCString(w.Rows()[0].fichier), w.folder / "GZPIC1.Pic");
   w.WithList([&](CDlgListLogo* list) {
     ASSERT_EQ(list->List()->topLevelItemCount(), 1);
     QTreeWidget* tree = list->List();
@@ -617,7 +664,7 @@ TEST(GlazmorList, LongTextsAreShortenedToTheirColumn) {
     EXPECT_EQ(MakeShortString(width, c.text, c.column, c.offset).toStdString(), c.shown) << c.text << " " << c.column;
   // The list draws the shortened text, left-aligned, in a narrow column.
   App();
-  CDlgListLogo list(nullptr, CString((fs::path(PAVRINO_TEST_OUTPUT) / "shortlist/").string()));
+  CDlgListLogo list(nullptr, CStringFromPath(fs::path(PAVRINO_TEST_OUTPUT) / "shortlist/"));
   auto* tree = list.List();
   tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"1", "2005", "A very long make name indeed", "M", "f", "n"}));
   tree->setColumnWidth(2, 60);

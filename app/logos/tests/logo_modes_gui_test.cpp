@@ -53,7 +53,7 @@ void SpinArrow(CDlgNewLogo& d, bool up) {
 
 logos::GroupMedia Media(const fs::path& group, int count) {
   logos::GroupMedia m;
-  logos::LoadGroupMedia(CString(group.string()), count, &m);
+  logos::LoadGroupMedia(CStringFromPath(group), count, &m);
   return m;
 }
 
@@ -123,8 +123,8 @@ fs::path MakeRectangleGroup(LogoWindowFixture& w, const std::string& file, int w
   group.AppendLogo(logo);
   group.InsertKeywordCount(-1, 0);
   const fs::path path = w.pic / file;
-  EXPECT_TRUE(group.SaveGroupFile(CString(path.string()), true));
-  EXPECT_TRUE(logos::WriteGroupLabel(CString(w.pic.string()), CString(file), file.c_str()));
+  EXPECT_TRUE(group.SaveGroupFile(CStringFromPath(path), true));
+  EXPECT_TRUE(logos::WriteGroupLabel(CStringFromPath(w.pic), CString(file), file.c_str()));
   return path;
 }
 
@@ -202,8 +202,8 @@ TEST(LogoPresentation, TheFirstLogosSoundIsPlayedAndAMissingOneIsNot) {
   const fs::path player = MakeScript(w.box.dir / "player.sh", "echo \"$@\" >> '" + log.string() + "'");
   SoundPlayer::Instance().SetPrograms(QString::fromStdString(player.string()), {});
   logos::GroupMedia media = Media(gamma, 3);
-  media.sounds[0] = CString(wave.string());
-  ASSERT_TRUE(logos::SaveGroupMedia(CString(gamma.string()), media));
+  media.sounds[0] = CStringFromPath(wave);
+  ASSERT_TRUE(logos::SaveGroupMedia(CStringFromPath(gamma), media));
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
     PressButton(d, CDlgNewLogo::IDC_PRESENTATION);
@@ -227,7 +227,7 @@ TEST(LogoValidation, MarksAndCopiesFollowTheLogoShownAndResetWritesTheDefaults) 
     media.sounds[i] = CString("s" + std::to_string(i) + ".wav");
   }
   media.backgrounds[3].v[0] = 2;
-  ASSERT_TRUE(logos::SaveGroupMedia(CString(alpha.string()), media));
+  ASSERT_TRUE(logos::SaveGroupMedia(CStringFromPath(alpha), media));
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Alpha"));
     PressButton(d, CDlgNewLogo::IDC_NEXT_PAGE);
@@ -433,7 +433,7 @@ TEST(LogoSounds, TheChooserGivesTheShownLogoOrTheWholeGroupItsSound) {
       auto* edit = qobject_cast<QLineEdit*>(box->ControlById(CMusicBox::kPathEdit));
       edit->selectAll();
       pavrino::app::testing::TypeInto(edit, QString::fromStdString(file.string()));
-      box->m_browseFolder = CString(file.parent_path().string());
+      box->m_browseFolder = CStringFromPath(file.parent_path());
       box->accept();
     });
   };
@@ -467,7 +467,7 @@ TEST(LogoSounds, TheChooserGivesTheShownLogoOrTheWholeGroupItsSound) {
   // Choosing a logo's sound ends the group's single sound.
   EXPECT_EQ(m.oneSoundForGroup, 0);
   EXPECT_EQ(m.groupSound.str(), horn.string());
-  EXPECT_EQ(folderAfter.str(), media.string());
+  EXPECT_EQ(PathFromCString(folderAfter), media);
 }
 
 TEST(LogoGroups, ThePurchaseGroupIsMadeOnceAsAKindOneGroup) {
@@ -477,15 +477,15 @@ TEST(LogoGroups, ThePurchaseGroupIsMadeOnceAsAKindOneGroup) {
   int first = 0, second = 0;
   std::string bytes;
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
-    first = d.EnsurePurchaseGroup(CString(shop.string()));
+    first = d.EnsurePurchaseGroup(CStringFromPath(shop));
     bytes = ReadText(shop);
-    second = d.EnsurePurchaseGroup(CString(shop.string()));
+    second = d.EnsurePurchaseGroup(CStringFromPath(shop));
   });
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 1);
   EXPECT_EQ(ReadText(shop), bytes);
-  EXPECT_EQ(CLogo::ReadGroupKind(CString(shop.string())), 1);
-  EXPECT_EQ(logos::ReadGroupLabel(CString(w.pic.string()), CString("Aspic1.pic"), 0).str(), "Aspic1.pic");
+  EXPECT_EQ(CLogo::ReadGroupKind(CStringFromPath(shop)), 1);
+  EXPECT_EQ(logos::ReadGroupLabel(CStringFromPath(w.pic), CString("Aspic1.pic"), 0).str(), "Aspic1.pic");
 }
 
 }  // namespace logo_modes_gui_test

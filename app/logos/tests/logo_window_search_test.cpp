@@ -41,9 +41,9 @@ struct SearchWindow : LogoWindowFixture {
       group.InsertKeywordCount(-1, static_cast<int>(words.size()));
       if (!words.empty()) group.InsertKeywords(-1, words);
     }
-    EXPECT_TRUE(group.SaveGroupFile(CString(path.string()), true)) << path;
+    EXPECT_TRUE(group.SaveGroupFile(CStringFromPath(path), true)) << path;
     if (!label.empty()) {
-      EXPECT_TRUE(logos::WriteGroupLabel(CString(path.parent_path().string()), CString(path.filename().string()),
+      EXPECT_TRUE(logos::WriteGroupLabel(CStringFromPath(path.parent_path()), CStringFromPath(path.filename()),
                                          label.c_str()));
     }
     return path;
@@ -132,7 +132,7 @@ TEST(LogoWindowSearch, FoundLogosAreShownOneAtATimeAndAClickPutsOneInTheDrawing)
     SearchWindow::Press(d, 4284);
     EXPECT_TRUE(fs::exists(w.pic / "LogoDBS.db"));
     {
-      logos::CRSKeyWord set(CString(w.pic.string()));
+      logos::CRSKeyWord set(CStringFromPath(w.pic));
       std::vector<CString> list;
       std::vector<unsigned> numbers;
       EXPECT_EQ(set.SearchKeywords(&list, {"o'neil"}, &numbers, false, {}), 1);
@@ -212,6 +212,42 @@ TEST(LogoWindowSearch, FoundLogosAreShownOneAtATimeAndAClickPutsOneInTheDrawing)
   });
 }
 
+// The library under a folder with accented letters, a collection folder
+// with them too: "Mise à jour" reads every group into the database, the
+// search finds the logos of both folders and a click places the one shown.
+TEST(LogoWindowSearch, FoldersWithAccentedLettersAreSearchedAndTheLogoFoundIsPlaced) {
+  SearchWindow w("Logos été/logo_search_accents");
+  w.MakeKeywordGroup("Animaux.pic", "Animaux", {{"chat", "noir", "logo"}, {"chien"}});
+  w.MakeKeywordGroup("Été Noël/Balles.pic", "", {{"ballon"}, {"chat", "ballon", "logo"}});
+  const std::size_t before = w.Live().size();
+  ScopedMessageRecorder messages;
+  std::vector<std::string> found;
+  w.OpenWithCtrlL([&](CDlgNewLogo& d) {
+    SearchWindow::Press(d, 4284);
+    EXPECT_TRUE(fs::exists(w.pic / "LogoDBS.db"));
+    SearchWindow::Search(d, [](CDlgKeyWord* k) {
+      SearchWindow::TypeAndEnter(k, "chat");
+      EXPECT_TRUE(SearchWindow::Text(k, CDlgKeyWord::kCriteria).endsWith("----> 2"))
+          << SearchWindow::Text(k, CDlgKeyWord::kCriteria).toStdString();
+      SearchWindow::ClickKeyword(k, "LOGO");
+      EXPECT_EQ(SearchWindow::Text(k, CDlgKeyWord::kResultNumber), "1 - 2");
+      SearchWindow::ClickButton(k, CDlgKeyWord::kShowResult);
+    });
+    ASSERT_EQ(d.m_searchMode, 1);
+    EXPECT_EQ(d.m_logoCount, 2);
+    EXPECT_GT(SearchWindow::Shown(d, 1), 500);
+    SearchWindow::Press(d, CDlgNewLogo::IDC_NEXT_PAGE);
+    EXPECT_GT(SearchWindow::Shown(d, 2), 500);
+    QWidget* frame = d.Control(CDlgNewLogo::IDC_LOGO_FRAME);
+    QTest::mouseClick(frame, Qt::LeftButton, {}, frame->rect().center());
+    QApplication::processEvents();
+  });
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : std::string());
+  const auto live = w.Live();
+  ASSERT_EQ(live.size(), before + 1);
+  EXPECT_EQ(live.back()->GetBrushColor(), SearchWindow::LogoColor(2));
+}
+
 TEST(LogoWindowSearch, ADatabaseThatNoLongerMatchesItsGroupsIsRebuiltAfterTheSearch) {
   SearchWindow w("logo_search_stale");
   w.MakeLibrary();
@@ -226,7 +262,7 @@ TEST(LogoWindowSearch, ADatabaseThatNoLongerMatchesItsGroupsIsRebuiltAfterTheSea
               "La base de données des logos ne correspond plus aux fichiers des groupes : elle est reconstruite.");
     EXPECT_EQ(d.m_searchMode, 0);
     EXPECT_EQ(d.m_needsRebuild, 0);
-    logos::CRSKeyWord set(CString(w.pic.string()));
+    logos::CRSKeyWord set(CStringFromPath(w.pic));
     std::vector<CString> list;
     std::vector<unsigned> numbers;
     EXPECT_EQ(set.SearchKeywords(&list, {"blanc"}, &numbers, false, {}), 0);
@@ -255,13 +291,13 @@ TEST(LogoWindowSearch, CorrectionRewritesTheKeywordsOfEveryGroupAndTheDatabaseFo
     EXPECT_TRUE(asked);
     std::vector<int> counts;
     std::vector<CString> words;
-    ASSERT_TRUE(CLogo::ReadGroupIndex(CString((w.pic / "Sport" / "Balles.pic").string()), &counts, &words));
+    ASSERT_TRUE(CLogo::ReadGroupIndex(CStringFromPath(w.pic / "Sport" / "Balles.pic"), &counts, &words));
     EXPECT_EQ(counts, (std::vector<int>{1, 1, 1, 3, 3}));
     std::vector<std::string> texts;
     for (const CString& s : words) texts.push_back(s.GetString());
     EXPECT_EQ(texts, (std::vector<std::string>{"general", "general", "general", "felin", "logo", "general", "felin",
                                                 "logo", "general"}));
-    logos::CRSKeyWord set(CString(w.pic.string()));
+    logos::CRSKeyWord set(CStringFromPath(w.pic));
     std::vector<CString> list;
     std::vector<unsigned> numbers;
     const std::pair<const char*, int> expected[] = {{"felin", 4}, {"chat", 0}, {"ballon", 0}, {"general", 9}};

@@ -465,7 +465,7 @@ TEST(LogoWindow, GroupPicturesOfUnreadableFilesAreTheDefaultOne) {
     EXPECT_EQ(out.size(), QSize(48, 48));
     EXPECT_EQ(d.ReadGroupThumbnail("Old.pic", &out), 0);
     EXPECT_EQ(d.ReadGroupThumbnail("Empty.pic", &out), 0);
-    EXPECT_FALSE(d.IsLockedGroupFile(CString((w.pic / "Old.pic").string())));
+    EXPECT_FALSE(d.IsLockedGroupFile(CStringFromPath(w.pic / "Old.pic")));
     // The older file shows the default picture in the list.
     for (std::size_t i = 0; i < d.m_groups.size(); ++i)
       if (d.m_groups[i].file == CString("Old.pic")) {
@@ -513,7 +513,7 @@ TEST(LogoWindow, PricedGroupOrderedByInternetKeepsTheWindowOpenThenOkClosesWitho
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(d.m_purchases.empty());
     EXPECT_EQ(d.m_viewingGroup, 0);
-    const std::filesystem::path order(d.LastOrderFile().str());
+    const std::filesystem::path order = PathFromCString(d.LastOrderFile());
     ASSERT_TRUE(std::filesystem::exists(order));
     EXPECT_EQ(order.parent_path().filename(), "Order");
     // The order file holds the list: 10, one item, tag 0, the group, the price, logo 2.
@@ -526,7 +526,7 @@ TEST(LogoWindow, PricedGroupOrderedByInternetKeepsTheWindowOpenThenOkClosesWitho
     EXPECT_EQ(version, 10);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(tag, 0);
-    EXPECT_EQ(std::filesystem::path(path.str()).filename(), "Apriced.pic");
+    EXPECT_EQ(PathFromCString(path).filename(), "Apriced.pic");
     EXPECT_DOUBLE_EQ(price, 5.0);
     EXPECT_EQ(logo, 2);
     // The user is told that the order was saved but not sent.
@@ -614,7 +614,7 @@ TEST(LogoWindow, OrdersAreSentToTheOrderServerAndKeptWhateverHappens) {
       });
       d.OnOK();
       EXPECT_TRUE(d.m_purchases.empty());
-      order = std::filesystem::path(d.LastOrderFile().str());
+      order = PathFromCString(d.LastOrderFile());
     });
     user.stop();
     const auto seconds =
@@ -875,7 +875,7 @@ TEST(LogoWindow, CancelWithPurchasesAndTheQuestionCancelledClosesWithoutOrder) {
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     SAchatLogo item;
     item.m_logo = 1;
-    item.m_groupPath = CString((w.pic / "SPic1.pic").string());
+    item.m_groupPath = CStringFromPath(w.pic / "SPic1.pic");
     d.m_purchases.push_back(item);
     WhenModal<CModeAchat>([](CModeAchat* m) { m->reject(); });
     LogoWindowFixture::Press(d, W::IDC_QUIT);
@@ -981,6 +981,49 @@ TEST(LogoWindow, LogoSearchCommandOpensTheWindowOnTheKeywordSearch) {
   w.OpenLogoWindow([&](CDlgNewLogo& d) { openSearch = d.m_openSearch; }, 33028);
   EXPECT_EQ(openSearch, 0);
   EXPECT_EQ(searches, 1);
+}
+
+// A user whose program folder lies under a folder with accented letters
+// (a home such as /home/rené, a library in "Logos été"), and a collection
+// folder of the library with such a letter too: the window lists the groups,
+// shows their logos and places them, and reaches the collection.
+TEST(LogoWindow, FoldersWithAccentedLettersListShowAndPlaceTheirGroups) {
+  LogoWindowFixture w("Logos été/logo_accents");
+  ASSERT_NE(w.pic.u8string().find(u8"été"), std::u8string::npos);
+  w.MakeThreeGroups();
+  const std::filesystem::path collection = w.pic / std::filesystem::path(u8"Société Ça");
+  w.MakeGroup("SPic1.pic", "delta", 6, collection);
+  const std::size_t before = w.Live().size();
+  ScopedMessageRecorder messages;
+  std::vector<std::string> labels, collectionLabels;
+  std::vector<int> inserted;
+  int page1Ink = 0;
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    labels = LogoWindowFixture::Labels(d);
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Alpha"));
+    EXPECT_EQ(d.m_logoCount, 12);
+    const QImage page = LogoWindowFixture::FramePicture(d);
+    page1Ink = InkOf(page, 1, QRect(0, 0, page.width() / 2, page.height() / 2));
+    LogoWindowFixture::ClickCell(d, 2, Qt::LeftButton);
+    inserted = InsertedLogos(w.Live());
+    // Back to the list, then the collection of its own folder.
+    LogoWindowFixture::Press(d, W::IDC_MENU);
+    auto* folders = static_cast<QListWidget*>(d.Control(W::IDC_FOLDER_LIST));
+    for (int i = 0; i < folders->count(); ++i)
+      if (folders->item(i)->text() == QString::fromUtf8(u8"Société Ça")) folders->setCurrentRow(i);
+    QApplication::processEvents();
+    collectionLabels = LogoWindowFixture::Labels(d);
+    if (collectionLabels.size() == 1) {
+      ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "delta"));
+      EXPECT_EQ(d.m_logoCount, 6);
+    }
+  });
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : std::string());
+  EXPECT_EQ(labels, (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+  EXPECT_GT(page1Ink, 50);
+  EXPECT_EQ(inserted, (std::vector<int>{2}));
+  EXPECT_EQ(w.Live().size(), before + 1);
+  EXPECT_EQ(collectionLabels, (std::vector<std::string>{"delta"}));
 }
 
 TEST(LogoWindow, GroupListTakesTheFirstFileAlwaysAndSkipsEmptyAndSpicdFiles) {
