@@ -723,6 +723,9 @@ CPrecisionSheet::CPrecisionSheet(SView* view, QWidget* parent) : QDialog(parent)
   setObjectName("CPrecisionSheet");
   setWindowTitle(QText(precision_text::kCaption));
   tabs_ = new QTabWidget(this);
+  // The six pages' titles show whole, with no scroll arrows: the sheet grows
+  // to its tabs' width in the program's font.
+  tabs_->setUsesScrollButtons(false);
   pages_ = {new CSegmentPrecision(view, tabs_), new CRectPrecision(view, tabs_), new CArcPrecision(view, tabs_),
             new CCerclePrecision(view, tabs_),    new CPageDiamand(view, tabs_),   new CPointPresicion(view, tabs_)};
   const unsigned captions[] = {label::kSegment, label::kRectangle, label::kArc,

@@ -167,6 +167,11 @@ PenSpecial::PenSpecial(QWidget* parent) : FramedDialog(parent, 8, 3) {
   setWindowTitle(QText(path_tool_text::kPenCaption));
   auto* outer = new QVBoxLayout(this);
   tabs_ = new QTabWidget(this);
+  // Every page's title shows whole, with no scroll arrows: the tabs are as
+  // wide as their titles need in the program's font, and the sheet (and the
+  // frame around it) grows to them where the frame's 220 pixels are too few;
+  // the pages' fields widen with it.
+  tabs_->setUsesScrollButtons(false);
   outer->addWidget(tabs_);
   auto page = [this](unsigned caption) {
     auto* w = new QWidget(tabs_);

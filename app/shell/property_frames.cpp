@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "app/shell/child_frame.h"
@@ -76,7 +77,11 @@ bool CPropertyFrame::Wrap(QWidget* sheet) {
   layout->addWidget(sheet_, 0, Qt::AlignLeft | Qt::AlignTop);
   sheet_->adjustSize();
   const QSize size = sheet_->size();
-  setFixedSize(clientWidth_ > 0 ? clientWidth_ : size.width(), size.height());
+  // A sheet that cannot be as narrow as the client width asked for (its
+  // texts need more room in the program's font) widens the frame to what it
+  // needs rather than being cut off.
+  const int width = clientWidth_ > 0 ? std::max(clientWidth_, sheet_->minimumSizeHint().width()) : size.width();
+  setFixedSize(width, size.height());
   return true;
 }
 

@@ -15,7 +15,8 @@ class CMainFrame;
 class CPropertyFrame : public QWidget {
  public:
   // The frame wraps the sheet; with clientWidth its client area spans from
-  // the sheet's left edge to that width.
+  // the sheet's left edge to that width, or to the sheet's right edge when
+  // the sheet needs more room than that.
   explicit CPropertyFrame(QWidget* owner, int clientWidth = 0);
   // Takes the sheet made for this frame; false without one.
   bool Wrap(QWidget* sheet);
@@ -40,7 +41,7 @@ SheetFactory& EffectSheetFactory();
 CPropertyFrame* ShowPropertyFrame(CMainFrame* main);
 void HidePropertyFrame(CMainFrame* main);
 CPropertyFrame* PropertyFrame(CMainFrame* main);
-// The special-pen frame, 220 pixels wide inside.
+// The special-pen frame, 220 pixels wide inside (wider when its sheet is).
 CPropertyFrame* ShowPenSpecial(CMainFrame* main, const SheetFactory& sheet);
 CPropertyFrame* PenSpecialFrame(CMainFrame* main);
 

@@ -1,6 +1,7 @@
 #include "color/widgets/gradient_editor.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -15,6 +16,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -59,6 +62,28 @@ void MakeRoom(QWidget* next, int by, int limit) {
   g.setLeft(g.left() + by);
   g.setRight(right);
   next->setGeometry(g);
+}
+
+// The lowest row of pixels of a frame's title, in the frame, as the style
+// draws it in the frame's font.
+int TitleBottom(QGroupBox* frame) {
+  QStyleOptionGroupBox option;
+  option.initFrom(frame);
+  option.text = frame->title();
+  option.lineWidth = 1;
+  option.textAlignment = Qt::Alignment(frame->alignment());
+  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  return frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame).bottom();
+}
+
+// Moves the controls drawn in a frame down, all by as much, until the
+// highest of them starts under the frame's title.
+void ClearTitle(QGroupBox* frame, std::initializer_list<QWidget*> contents) {
+  int top = frame->geometry().bottom();
+  for (QWidget* w : contents) top = std::min(top, w->y());
+  const int lower = frame->y() + TitleBottom(frame) + 1 - top;
+  if (lower <= 0) return;
+  for (QWidget* w : contents) w->move(w->x(), w->y() + lower);
 }
 
 // Spin buttons step by 1 during the first second, then by 25.
@@ -163,6 +188,10 @@ CColor::CColor(QWidget* parent) : QDialog(parent), m_stops(CurrentBrush.lbColor)
     levelLabel->setGeometry(left, levelLabel->y(), width, levelLabel->height());
   }
   MakeRoom(m_import, GrowToText(m_tile), tileGroup->geometry().right() - kGap);
+  // A frame's title taller in the program's font than in the places drawn
+  // for it pushes what the frame holds down, within the frame.
+  ClearTitle(model, {m_kind});
+  ClearTitle(tileGroup, {m_tile, m_import});
   {
     const int growth = GrowToText(countLabel);
     for (QWidget* w : {static_cast<QWidget*>(m_countEdit), static_cast<QWidget*>(countUp),

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <string>
 #include <vector>
@@ -22,8 +24,19 @@ namespace readable {
 // The width a text control needs to show its text whole, or -1 for a
 // control without one: a label (not wrapped, no picture) and a check box or
 // radio button with a text as they size themselves, a push button its text and a
-// little room on each side, a frame's title its text and its indents.
+// little room on each side, a frame's title its text and its indents, a bar
+// of tabs all its tabs side by side (their titles joined by " | ").
 inline int NeededWidth(QWidget* w, QString* text) {
+  if (auto* t = qobject_cast<QTabBar*>(w)) {
+    // Tabs on the left or right of their pages stand one under another.
+    const bool across = t->shape() == QTabBar::RoundedNorth || t->shape() == QTabBar::RoundedSouth ||
+                        t->shape() == QTabBar::TriangularNorth || t->shape() == QTabBar::TriangularSouth;
+    if (!across || t->count() == 0) return -1;
+    QStringList titles;
+    for (int i = 0; i < t->count(); ++i) titles << t->tabText(i);
+    *text = titles.join(" | ");
+    return t->sizeHint().width();
+  }
   if (auto* l = qobject_cast<QLabel*>(w)) {
     if (l->wordWrap() || !l->pixmap().isNull() || l->text().isEmpty()) return -1;
     *text = l->text();
@@ -45,10 +58,38 @@ inline int NeededWidth(QWidget* w, QString* text) {
 }
 
 // Whether a visible control shows less of its text than it needs (a few
-// pixels of slack).
+// pixels of slack; none for a bar of tabs, which shows its scroll arrows
+// and hides a title as soon as its tabs are one pixel wider than it).
 inline bool CutsItsText(QWidget* w, QString* text, int* needed) {
   *needed = NeededWidth(w, text);
-  return *needed >= 0 && w->width() < *needed - 4;
+  const int slack = qobject_cast<QTabBar*>(w) ? 0 : 4;
+  return *needed >= 0 && w->width() < *needed - slack;
+}
+
+// Where a frame draws its title (and its check box, when it has one), in
+// the frame; empty for a frame without a title.
+inline QRect TitleRect(QGroupBox* g) {
+  if (g->title().isEmpty() && !g->isCheckable()) return {};
+  // The option the frame paints itself with.
+  QStyleOptionGroupBox option;
+  option.initFrom(g);
+  option.text = g->title();
+  option.lineWidth = 1;
+  option.midLineWidth = 0;
+  option.textAlignment = Qt::Alignment(g->alignment());
+  option.subControls = QStyle::SC_GroupBoxFrame;
+  if (!g->title().isEmpty()) option.subControls |= QStyle::SC_GroupBoxLabel;
+  if (g->isCheckable()) {
+    option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    option.state |= g->isChecked() ? QStyle::State_On : QStyle::State_Off;
+  }
+  if (g->isFlat()) option.features |= QStyleOptionFrame::Flat;
+  QRect title;
+  if (!g->title().isEmpty())
+    title = g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
+  if (g->isCheckable())
+    title |= g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, g);
+  return title;
 }
 
 // A control the user sees and works: not a frame, nor a part of a compound
@@ -64,8 +105,10 @@ inline bool IsControl(QWidget* w) {
 
 // What of a window the user cannot read or reach whole: every visible text
 // control narrower than its text, every wrapped label lower than its lines,
-// every control that leaves the window, and every two visible controls of
-// one parent over each other. Empty when all is well.
+// every control that leaves the window, every two visible controls of one
+// parent over each other, and every control over a frame's title (one in
+// the frame, or placed over it by their common parent). Empty when all is
+// well.
 inline std::vector<std::string> UnreadableParts(QWidget* window) {
   std::vector<std::string> faults;
   struct Part {
@@ -74,6 +117,11 @@ inline std::vector<std::string> UnreadableParts(QWidget* window) {
     std::string name;
   };
   std::vector<Part> parts;
+  struct Title {
+    QGroupBox* frame;
+    QRect rect;  // in the window
+  };
+  std::vector<Title> titles;
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (!w->isVisibleTo(window)) continue;
     QString text;
@@ -86,6 +134,9 @@ inline std::vector<std::string> UnreadableParts(QWidget* window) {
       faults.push_back("QLabel \"" + l->text().toStdString() + "\" is " + std::to_string(l->height()) +
                        " px high, its lines need " + std::to_string(l->heightForWidth(l->width())));
     const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
+    if (auto* g = qobject_cast<QGroupBox*>(w); g && g->parentWidget())
+      if (const QRect title = TitleRect(g); !title.isEmpty())
+        titles.push_back({g, title.translated(inWindow.topLeft())});
     if (IsControl(w)) {
       if (!window->rect().contains(inWindow)) faults.push_back(name + " leaves the window");
       parts.push_back({w, inWindow, name});
@@ -95,6 +146,14 @@ inline std::vector<std::string> UnreadableParts(QWidget* window) {
     for (std::size_t j = i + 1; j < parts.size(); ++j)
       if (parts[i].widget->parentWidget() == parts[j].widget->parentWidget() && parts[i].rect.intersects(parts[j].rect))
         faults.push_back(parts[i].name + " and " + parts[j].name + " overlap");
+  for (const Title& t : titles)
+    for (const Part& p : parts)
+      if (t.frame->parentWidget()->isAncestorOf(p.widget) && !p.widget->isAncestorOf(t.frame) &&
+          p.rect.intersects(t.rect)) {
+        const QRect over = p.rect.intersected(t.rect);
+        faults.push_back(p.name + " lies " + std::to_string(over.height()) + " px high over the title of QGroupBox \"" +
+                         t.frame->title().toStdString() + "\"");
+      }
   return faults;
 }
 

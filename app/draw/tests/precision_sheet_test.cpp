@@ -2,12 +2,14 @@
 // button makes its elements from typed values (millimetres here), one undo
 // step each, and a selected node makes the segment page edit its segment.
 // The diamond page fills a grid and remembers its values; Outils > Points de
-// perçage opens the sheet on its drill-point page.
+// perçage opens the sheet on its drill-point page. The six tabs' titles
+// show whole in both languages.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <cmath>
 #include <functional>
@@ -21,6 +23,8 @@
 #include "elements/shapes/drill_point.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/strings.h"
+#include "platform/tests/readable_window.h"
 #include "tools/tool.h"
 
 using namespace pavrino::app;
@@ -51,6 +55,38 @@ EPath* PathAt(DrawingWindow& d, std::size_t i) {
 }
 
 }  // namespace
+
+// The six tabs side by side, each title whole (no scroll arrows hiding the
+// last ones), in French and in English, on every page.
+TEST(PrecisionSheet, EveryTabTitleShowsWholeInBothLanguages) {
+  struct Case {
+    const char* language;
+    const char* arc;
+  };
+  for (const Case& c : {Case{"fr", "Construction d'un arc avec trois points"}, Case{"en", "Arc through three points"}}) {
+    SetStringLanguage(c.language);
+    DrawingWindow d("precision_tabs");
+    bool shown = false;
+    WithSheet(d, [&](CPrecisionSheet* sheet) {
+      shown = true;
+      QTabBar* tabs = sheet->Tabs()->tabBar();
+      ASSERT_EQ(tabs->count(), 6);
+      EXPECT_EQ(tabs->tabText(2), QString::fromUtf8(c.arc));
+      for (int page = 0; page < tabs->count(); ++page) {
+        sheet->Tabs()->setCurrentIndex(page);
+        QApplication::processEvents();
+        QString titles;
+        int needed = 0;
+        EXPECT_FALSE(readable::CutsItsText(tabs, &titles, &needed))
+            << c.language << ": " << titles.toStdString() << " need " << needed << ", have " << tabs->width();
+        for (int i = 0; i < tabs->count(); ++i)
+          EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << c.language << " page " << page << " tab " << i;
+      }
+    });
+    EXPECT_TRUE(shown) << c.language;
+  }
+  SetStringLanguage("fr");
+}
 
 TEST(PrecisionSheet, SegmentRectangleAndArcPagesAddFromTypedValuesOneUndoStepEach) {
   DrawingWindow d("precision_pages");

@@ -130,14 +130,17 @@ TEST(PathToolsWindow, DrillPointsReplaceTheSelectedSquare) {
 }
 
 // Every page of the special-pen sheet shows its texts whole in French and in
-// English, in the program's font, inside its frame of 220 pixels, and none of
-// its controls lies over another.
+// English, in the program's font, inside its frame of 220 pixels (wider only
+// as far as the sheet needs: the three tabs' titles side by side, with no
+// scroll arrows), and none of its controls lies over another.
 TEST(PathToolsWindow, SpecialPenTextsShowWholeInBothLanguages) {
   struct Case {
     const char* language;
     const char* passes;
+    const char* tabs[3];
   };
-  for (const Case& c : {Case{"fr", "Nombre de passes :"}, Case{"en", "Number of passes :"}}) {
+  for (const Case& c : {Case{"fr", "Nombre de passes :", {"Poinçonnage", "Couture", "Ciseau"}},
+                        Case{"en", "Number of passes :", {"Punching", "Stitching", "Scissors"}}}) {
     SetStringLanguage(c.language);
     DrawingWindow w("path_tools_texts");
     EPath* square = Polygon({CPoint(0, 0), CPoint(1000, 0), CPoint(1000, 1000), CPoint(0, 0)});
@@ -147,7 +150,14 @@ TEST(PathToolsWindow, SpecialPenTextsShowWholeInBothLanguages) {
     PenSpecial* d = OpenPenSheet(w);
     ASSERT_NE(d, nullptr);
     CPropertyFrame* frame = PenSpecialFrame(w.frame);
-    EXPECT_EQ(frame->width(), 220);
+    EXPECT_EQ(frame->width(), std::max(220, d->minimumSizeHint().width())) << c.language;
+    EXPECT_EQ(d->width(), frame->width()) << c.language;
+    QTabBar* tabs = d->Pages()->tabBar();
+    ASSERT_EQ(tabs->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(tabs->tabText(i), QString::fromUtf8(c.tabs[i])) << c.language;
+      EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << c.language << " tab " << i;
+    }
     bool passesShown = false;
     for (QLabel* l : d->findChildren<QLabel*>()) passesShown |= l->text() == c.passes;
     EXPECT_TRUE(passesShown) << c.language;

@@ -3,17 +3,20 @@
 // cutting warnings name one that works in their state); the duplicate-path
 // warning comes once a cutting session; the document messages and the tips
 // of the day speak the program's language; the gradient editor recolours
-// the ends of a gradient.
+// the ends of a gradient, and its frames' titles clear what the frames hold.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -609,6 +612,49 @@ TEST(GradientEnds, RecolouredInTheEditorOpenedFromTheMainWindow) {
   EXPECT_LT(l.blue() + l.green(), 80) << l.name().toStdString();
   EXPECT_GT(r.blue(), 150);
   EXPECT_LT(r.red() + r.green(), 80) << r.name().toStdString();
+}
+
+// "Outils > Colorier avec le dégradé" in French and in English: the
+// editor's texts show whole and no control lies over another; the titles of
+// "Modèle" and "Mosaique" end above the list of kinds and the tile box (and
+// its Import button), which stay inside their frames.
+TEST(GradientEditor, FrameTitlesClearTheirControlsInBothLanguages) {
+  struct Case {
+    const char* language;
+    const char* model;
+    const char* tile;
+  };
+  for (const Case& c : {Case{"fr", "Modèle", "Mosaique"}, Case{"en", "Model", "Tile"}}) {
+    Language language(c.language);
+    DrawingWindow w("gradient_frames");
+    std::string unreadable = "not opened";
+    WhenModal<CColor>([&](CColor* editor) {
+      unreadable = readable::UnreadableText(editor);
+      QGroupBox *model = nullptr, *tile = nullptr;
+      for (QGroupBox* g : editor->findChildren<QGroupBox*>()) {
+        if (g->title() == QString::fromUtf8(c.model)) model = g;
+        if (g->title() == QString::fromUtf8(c.tile)) tile = g;
+      }
+      QComboBox* kinds = editor->findChild<QComboBox*>();
+      QCheckBox* tileBox = editor->findChild<QCheckBox*>();
+      QPushButton* import = nullptr;
+      for (QPushButton* b : editor->findChildren<QPushButton*>())
+        if (b->text() == StringIdText(92286)) import = b;
+      EXPECT_TRUE(model && tile && kinds && tileBox && import) << c.language;
+      if (model && tile && kinds && tileBox && import) {
+        for (const auto& [frame, inside] : {std::pair{model, static_cast<QWidget*>(kinds)}, std::pair{tile, static_cast<QWidget*>(tileBox)},
+                                            std::pair{tile, static_cast<QWidget*>(import)}}) {
+          EXPECT_TRUE(frame->geometry().contains(inside->geometry()))
+              << c.language << " " << frame->title().toStdString() << " " << inside->metaObject()->className();
+          EXPECT_GT(inside->y(), frame->y() + readable::TitleRect(frame).bottom())
+              << c.language << " " << frame->title().toStdString() << " " << inside->metaObject()->className();
+        }
+      }
+      editor->reject();
+    });
+    w.Choose(cmd::kGradientTool);
+    EXPECT_EQ(unreadable, "") << c.language;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // sheet (Outils > Contour) and the special-pen sheet float in them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QPointer>
 #include <QPushButton>
 
@@ -143,14 +145,15 @@ TEST(PropertyFrames, TheSpecialPenSheetFloatsInItsFrameAndComesBackAfterCancel) 
   CPropertyFrame* frame = PenSpecialFrame(d.frame);
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->isVisible());
-  EXPECT_EQ(frame->width(), 220);
   auto* sheet = dynamic_cast<PenSpecial*>(frame->Sheet());
   ASSERT_NE(sheet, nullptr);
   EXPECT_FALSE(sheet->isWindow());
+  // 220 pixels wide, or as wide as the sheet's tabs need when that is more.
+  EXPECT_EQ(frame->width(), std::max(220, sheet->minimumSizeHint().width()));
   // The sheet fits in the frame: its Apply buttons are inside.
-  EXPECT_LE(sheet->width(), 220);
+  EXPECT_LE(sheet->width(), frame->width());
   const QPoint apply = sheet->ApplyButton(PenSpecial::kPunching)->mapTo(frame, QPoint(0, 0));
-  EXPECT_LE(apply.x() + sheet->ApplyButton(PenSpecial::kPunching)->width(), 220);
+  EXPECT_LE(apply.x() + sheet->ApplyButton(PenSpecial::kPunching)->width(), frame->width());
   sheet->findChild<QPushButton*>("cancel")->click();
   QApplication::processEvents();
   EXPECT_FALSE(frame->isVisible());
