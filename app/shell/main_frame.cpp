@@ -7,6 +7,9 @@
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -86,8 +89,16 @@ constexpr unsigned kMsgColorPalette = 0x416;
 constexpr unsigned kMsgPenBrush = 0x417;
 }  // namespace
 
-FixToolBar::FixToolBar(const QString& title, QWidget* parent) : QDockWidget(title, parent) {
+FixToolBar::FixToolBar(const QString& title, QToolBar* bar, QWidget* parent) : QDockWidget(title, parent) {
   setObjectName("ToolsPaletteFrame");
+  auto* holder = new QWidget(this);
+  holder->setObjectName("ToolsPaletteColumns");
+  auto* row = new QHBoxLayout(holder);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(bar, 0, Qt::AlignTop);
+  columns_.push_back(bar);
+  setWidget(holder);
   connect(this, &QDockWidget::topLevelChanged, this, [this] {
     if (!resizeFlag_) FitButtons();
   });
@@ -98,11 +109,75 @@ void FixToolBar::ClearResizeFlag() {
   FitButtons();
 }
 
+void FixToolBar::resizeEvent(QResizeEvent* e) {
+  QDockWidget::resizeEvent(e);
+  if (!resizeFlag_ && !isFloating() && e->size().height() != e->oldSize().height() && Fold()) FitButtons();
+}
+
+QToolBar* FixToolBar::NewColumn() {
+  QToolBar* first = columns_.front();
+  auto* column = new QToolBar(first->windowTitle(), widget());
+  column->setObjectName(first->objectName() + QString::number(columns_.size() + 1));
+  column->setOrientation(Qt::Vertical);
+  column->setMovable(false);
+  column->setIconSize(first->iconSize());
+  column->layout()->setSpacing(first->layout()->spacing());
+  static_cast<QHBoxLayout*>(widget()->layout())->addWidget(column, 0, Qt::AlignTop);
+  return column;
+}
+
+bool FixToolBar::Fold() {
+  if (folding_ || columns_.empty() || (!isFloating() && !isVisible())) return false;
+  QList<QAction*> tools;
+  for (QToolBar* c : columns_) tools += c->actions();
+  if (tools.isEmpty()) return false;
+  // Tools a column holds: all of them floating or where the side is tall
+  // enough; else as many as its height takes, the columns kept even.
+  int per = static_cast<int>(tools.size());
+  if (!isFloating()) {
+    QToolBar* first = columns_.front();
+    QWidget* button = first->widgetForAction(first->actions().value(0));
+    const int step = std::max(1, button ? button->sizeHint().height() : first->iconSize().height() + 6);
+    const int own = std::max(0, first->sizeHint().height() - static_cast<int>(first->actions().size()) * step);
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, this) + 2;
+    const int fits = std::max(1, (height() - frame - own) / step);
+    const int columns = (static_cast<int>(tools.size()) + fits - 1) / fits;
+    per = (static_cast<int>(tools.size()) + columns - 1) / columns;
+  }
+  bool same = true;
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    const int from = std::min(static_cast<int>(c) * per, static_cast<int>(tools.size()));
+    const int to = std::min(from + per, static_cast<int>(tools.size()));
+    same = same && columns_[c]->actions() == tools.mid(from, to - from);
+  }
+  if (same && static_cast<int>(columns_.size()) * per >= tools.size()) return false;
+  folding_ = true;
+  for (QToolBar* c : columns_)
+    for (QAction* a : c->actions()) c->removeAction(a);
+  for (int i = 0; i < tools.size(); ++i) {
+    const std::size_t c = static_cast<std::size_t>(i / per);
+    if (c == columns_.size()) columns_.push_back(NewColumn());
+    columns_[c]->addAction(tools[i]);
+  }
+  while (columns_.size() > 1 && columns_.back()->actions().isEmpty()) {
+    delete columns_.back();
+    columns_.pop_back();
+  }
+  for (std::size_t c = 1; c < columns_.size(); ++c) columns_[c]->show();
+  // The sizes the layouts keep of the columns and of their holder are
+  // worked out again now: the palette's size is set from them next.
+  for (QToolBar* c : columns_) c->updateGeometry();
+  widget()->layout()->invalidate();
+  widget()->updateGeometry();
+  folding_ = false;
+  return true;
+}
+
 void FixToolBar::FitButtons() {
   // The size of its buttons. Floating, the palette keeps it; docked, it
-  // keeps its width and takes the height of the window's side, down to a
-  // few buttons (the others behind the bar's extension button), so that it
-  // never holds the main window taller than the user makes it.
+  // keeps its width and takes the height of the window's side, its tools
+  // folded into as many columns as that height needs.
+  Fold();
   setMinimumSize(0, 0);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   QSize size = sizeHint();
@@ -231,12 +306,11 @@ void CMainFrame::CreateBars() {
       // is read whole. The user may float it or put it on the right.
       tb->setOrientation(Qt::Vertical);
       tb->setMovable(false);
-      tb->layout()->setSpacing(0);  // the column of tools fits a 768-pixel screen
-      palette_ = new FixToolBar(caption, this);
+      tb->layout()->setSpacing(0);
+      palette_ = new FixToolBar(caption, tb, this);
       palette_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
       palette_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                             QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetVerticalTitleBar);
-      palette_->setWidget(tb);
       DockPalette();
       palette_->ClearResizeFlag();
       palette_->hide();

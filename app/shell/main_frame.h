@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "app/shell/bars.h"
 #include "app/shell/command_router.h"
@@ -27,16 +28,31 @@ class CChildFrame;
 
 // The Tools palette: docked at the left of the drawings (it can float);
 // once it has its size (the resize flag cleared) the user cannot change it,
-// but docked it follows the height of the window's side.
+// but docked it follows the height of the window's side. Where that side is
+// too short for one column of tools (a laptop screen), the tools fold into
+// as many columns as they need, side by side, so that every tool stays in
+// view; floating, they stand in one column.
 class FixToolBar : public QDockWidget {
  public:
-  FixToolBar(const QString& title, QWidget* parent);
+  // bar: the palette's bar, holding every tool while they fit one column.
+  FixToolBar(const QString& title, QToolBar* bar, QWidget* parent);
   bool ResizeFlag() const { return resizeFlag_; }
   void ClearResizeFlag();
+  // The columns the tools stand in now, the palette's bar first.
+  const std::vector<QToolBar*>& Columns() const { return columns_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void FitButtons();
+  // The tools dealt into as many columns as the palette's height needs;
+  // false when they stand as they should already.
+  bool Fold();
+  QToolBar* NewColumn();
   bool resizeFlag_ = true;
+  std::vector<QToolBar*> columns_;
+  bool folding_ = false;
 };
 
 class CMainFrame : public QMainWindow, public CommandTarget {
@@ -56,6 +72,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
 
   // Bars.
   QWidget* BarWidget(Bar bar) const;
+  // The bar's buttons (the Tools palette's first column: see FixToolBar).
   QToolBar* ToolBar(Bar bar) const;
   bool IsBarVisible(Bar bar) const;
   void ShowControlBar(Bar bar, bool show);

@@ -51,15 +51,16 @@ void Choose(CMainFrame* f, CommandId id) {
 // A button of the Tools palette clicked.
 void Press(CMainFrame* f, CommandId id) {
   f->Commands().UpdateAll();
-  QToolBar* bar = f->ToolBar(Bar::kToolsPalette);
-  for (QAction* a : bar->actions())
-    if (a->data().toUInt() == id) {
-      QWidget* button = bar->widgetForAction(a);
-      ASSERT_TRUE(button && button->isVisible()) << id;
-      QTest::mouseClick(button, Qt::LeftButton);
-      QApplication::processEvents();
-      return;
-    }
+  auto* palette = static_cast<FixToolBar*>(f->BarWidget(Bar::kToolsPalette));
+  for (QToolBar* column : palette->Columns())
+    for (QAction* a : column->actions())
+      if (a->data().toUInt() == id) {
+        QWidget* button = column->widgetForAction(a);
+        ASSERT_TRUE(button && button->isVisible()) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+        return;
+      }
   ADD_FAILURE() << id << " is not on the Tools palette";
 }
 
@@ -87,9 +88,12 @@ QRect PageOnScreen(CChildFrame* child) {
 }  // namespace
 
 // A first start on screens of several sizes: the palette lies beside the
-// bars, rulers and page, all its buttons in view and its title whole.
+// bars, rulers and page, all its buttons in view and its title whole. (A
+// window on a laptop's 768-pixel screen is some 700 pixels high once the
+// desktop's panel and the title take their share; a netbook's 600.)
 TEST(FirstStart, TheToolsPaletteLeavesTheBarsRulersAndPageInView) {
-  for (const QSize size : {QSize(1600, 1000), QSize(1280, 800), QSize(1024, 768)}) {
+  for (const QSize size : {QSize(1600, 1000), QSize(1280, 800), QSize(1024, 768), QSize(1366, 700), QSize(1280, 650),
+                           QSize(1024, 560)}) {
     SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
     Sandbox box("first_start_palette");
     COstravineApp app;
@@ -115,12 +119,29 @@ TEST(FirstStart, TheToolsPaletteLeavesTheBarsRulersAndPageInView) {
     const QRect page = PageOnScreen(child);
     EXPECT_FALSE(tools.intersects(page));
     EXPECT_TRUE(Global(child->DrawingView()).contains(page));
-    // Every tool's button shows, and the title reads whole along the side
-    // it runs on (beside the float and close buttons).
-    QToolBar* bar = f->ToolBar(Bar::kToolsPalette);
-    for (QAction* a : bar->actions()) {
-      if (a->isSeparator()) continue;
-      EXPECT_TRUE(bar->widgetForAction(a)->isVisible()) << a->data().toUInt();
+    // Every tool's button shows whole inside the palette (in as many
+    // columns as the height needs), once each and in the bar's order, and
+    // the title reads whole along the side it runs on (beside the float and
+    // close buttons).
+    auto* columns = static_cast<FixToolBar*>(palette);
+    std::vector<unsigned> shown;
+    for (QToolBar* column : columns->Columns())
+      for (QAction* a : column->actions()) {
+        if (a->isSeparator()) continue;
+        QWidget* button = column->widgetForAction(a);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible()) << a->data().toUInt();
+        EXPECT_TRUE(Global(palette).contains(Global(button))) << a->data().toUInt();
+        shown.push_back(a->data().toUInt());
+      }
+    std::vector<unsigned> expected;
+    for (const BarInfo& info : BarTable())
+      if (info.bar == Bar::kToolsPalette)
+        for (unsigned id : info.buttons)
+          if (id != 0 && f->Commands().Has(id)) expected.push_back(id);
+    EXPECT_EQ(shown, expected);
+    if (size.height() >= 1000) {
+      EXPECT_EQ(columns->Columns().size(), 1u) << "one column where the side is tall enough";
     }
     auto* dock = qobject_cast<QDockWidget*>(palette);
     ASSERT_NE(dock, nullptr);
@@ -128,10 +149,22 @@ TEST(FirstStart, TheToolsPaletteLeavesTheBarsRulersAndPageInView) {
     const bool vertical = dock->features() & QDockWidget::DockWidgetVerticalTitleBar;
     const int room = (vertical ? dock->height() : dock->width()) - 2 * dock->style()->pixelMetric(QStyle::PM_DockWidgetTitleBarButtonMargin) - 40;
     EXPECT_GT(room, QFontMetrics(dock->font()).horizontalAdvance(dock->windowTitle()));
-    // A tool of the palette still works from there: the text tool.
+    // A tool of the palette still works from there: the text tool, and the
+    // last tool, in the last column on a short screen.
     Press(f, 33077);
     f->Commands().UpdateAll();
     EXPECT_TRUE(f->Commands().Action(33077)->isChecked());
+    Press(f, expected.back());
+    // Floating, the tools stand in one column; docked again, they fold
+    // again.
+    const std::size_t folded = columns->Columns().size();
+    dock->setFloating(true);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_EQ(columns->Columns().size(), 1u);
+    EXPECT_TRUE(columns->Columns().front()->widgetForAction(columns->Columns().front()->actions().back())->isVisible());
+    dock->setFloating(false);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_EQ(columns->Columns().size(), folded);
     child->Document().SetModified(false);
     f->close();
   }
