@@ -388,6 +388,11 @@ class WindowWalk {
   static bool OpensAWindow(QAbstractButton* b) {
     if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b)) return false;
     const QString text = b->text().remove('&').trimmed();
+    // Buttons that open a window without saying so by their dots: the
+    // colour, font, folder and printer windows and the options.
+    static const std::set<QString> undotted = {"Couleur", "Colour", "Police", "Font", "Parcourir",
+                                               "Browse", "Propriétés", "Properties", "Options"};
+    if (undotted.count(text)) return true;
     if (!text.endsWith(QLatin1String("...")) && !text.endsWith(QChar(0x2026))) return false;
     static const QRegularExpression acts(
         QStringLiteral("imprim|print|envo|send|d[ée]coup|\\bcut|\\bcoupe|mail|quit|^(ok|cancel|annuler|apply|appliquer|close|fermer)\\b"),
@@ -508,10 +513,11 @@ void Walk(const char* language) {
   walk.RunEveryCommand();
   for (const std::string& fault : walk.Faults()) ADD_FAILURE() << fault;
   for (const std::string& cut : walk.clipped) ADD_FAILURE() << "Cut off: " << cut;
-  // Qt's print window in French: not even the texts Qt's French catalogue
-  // leaves in English.
+  // Qt's print window and its printer properties in French: not even the
+  // texts Qt's French catalogue leaves in English.
   if (std::string(language) == "fr")
-    for (const char* english : {"Double Sided Printing", "Long side binding", "Short side binding"})
+    for (const char* english : {"Double Sided Printing", "Long side binding", "Short side binding", "Printer Properties",
+                                "Advanced", "There are conflicts in some options. Please fix them."})
       for (const ShownText& t : walk.texts)
         if (t.text == QLatin1String(english)) {
           ADD_FAILURE() << t.where << ": \"" << english << "\" in French";
