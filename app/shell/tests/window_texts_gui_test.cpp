@@ -6,23 +6,25 @@
 // that enables it (everything, the picture, the text, the path or nothing).
 // Each window a command opens is read, hidden tabs and lists included, and
 // so are the windows its buttons open, one level down (each button whose
-// text ends with "..." clicked once, not those that print, send, cut, mail
-// or quit). Each is answered: modal windows with Cancel (the two cutting
-// warnings with Continue, so that the cutting panel behind them opens too),
-// message boxes with Cancel or No; windows left open are read and closed
-// (PAVRINO_WALK_DUMP=1 also lists the buttons clicked). Every menu, the
-// context menus, the bars and the main window itself are read as well. A
-// text fails when it holds a replacement character or UTF-8 read as
-// Windows-1252 ("Ã©", "ï¿½", "Â°"), or that the window cuts off for want of
-// room; in English, a text of a window's own that reads as French fails
-// too. PAVRINO_WALK_DUMP=1 lists each window read, with its buttons, on the
-// error output.
+// text ends with "...", or that names a colour, font, file, folder, printer
+// or options window, clicked once; not those that print, send, cut, mail
+// or quit, nor the window's answers). Each is answered: modal windows with
+// Cancel (the two cutting warnings with Continue, so that the cutting panel
+// behind them opens too), message boxes with Cancel or No; windows left
+// open are read and closed. Every menu, the context menus, the bars and the
+// main window itself are read as well. A text fails when it holds a
+// replacement character or UTF-8 read as Windows-1252 ("Ã©", "ï¿½", "Â°"),
+// or that the window cuts off for want of room; in English, a text of a
+// window's own that reads as French fails too. PAVRINO_WALK_DUMP=1 lists
+// each window read, with its buttons, and each button clicked, on the error
+// output.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -332,7 +334,8 @@ class WindowWalk {
     }
     const int tries = ++tries_;
     if (tries == 1) {
-      const std::string where = now_ + " > " + modal->metaObject()->className() + " \"" + modal->windowTitle().toStdString() + "\"";
+      const std::string where =
+          now_ + " > " + modal->metaObject()->className() + " \"" + modal->windowTitle().toStdString() + "\"";
       Read(modal, where);
       ++windowsRead;
       if (qobject_cast<QDialog*>(modal)) {
@@ -388,15 +391,22 @@ class WindowWalk {
   static bool OpensAWindow(QAbstractButton* b) {
     if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b)) return false;
     const QString text = b->text().remove('&').trimmed();
+    // The answers of a window (its OK, Cancel, Save or Open) are not tried.
+    for (QWidget* p = b->parentWidget(); p; p = p->parentWidget())
+      if (qobject_cast<QDialogButtonBox*>(p)) return false;
     // Buttons that open a window without saying so by their dots: the
-    // colour, font, folder and printer windows and the options.
-    static const std::set<QString> undotted = {"Couleur", "Colour", "Police", "Font", "Parcourir",
-                                               "Browse", "Propriétés", "Properties", "Options"};
+    // colour, font, file, folder and printer windows and the options (a
+    // "Search" or "Save" elsewhere searches or keeps settings, and opens
+    // nothing).
+    static const std::set<QString> undotted = {"Couleur", "Colour", "Police", "Font", "Parcourir", "Browse",
+                                               "Propriétés", "Properties", "Options", "Catalogue", "Ouvrir",
+                                               "Open", "Ouvrir un fichier image", "Open an image file",
+                                               "Rechercher", "Search", "Sauve", "Save"};
     if (undotted.count(text)) return true;
     if (!text.endsWith(QLatin1String("...")) && !text.endsWith(QChar(0x2026))) return false;
-    static const QRegularExpression acts(
-        QStringLiteral("imprim|print|envo|send|d[ée]coup|\\bcut|\\bcoupe|mail|quit|^(ok|cancel|annuler|apply|appliquer|close|fermer)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression acts(QStringLiteral("imprim|print|envo|send|d[ée]coup|\\bcut|\\bcoupe|mail|quit|"
+                                                        "^(ok|cancel|annuler|apply|appliquer|close|fermer)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
     return !text.contains(acts);
   }
 
@@ -516,8 +526,8 @@ void Walk(const char* language) {
   // Qt's print window and its printer properties in French: not even the
   // texts Qt's French catalogue leaves in English.
   if (std::string(language) == "fr")
-    for (const char* english : {"Double Sided Printing", "Long side binding", "Short side binding", "Printer Properties",
-                                "Advanced", "There are conflicts in some options. Please fix them."})
+    for (const char* english : {"Double Sided Printing", "Long side binding", "Short side binding",
+                                "Printer Properties", "Advanced", "There are conflicts in some options. Please fix them."})
       for (const ShownText& t : walk.texts)
         if (t.text == QLatin1String(english)) {
           ADD_FAILURE() << t.where << ": \"" << english << "\" in French";
@@ -530,8 +540,10 @@ void Walk(const char* language) {
   // the warning before it, many windows, most commands.
   EXPECT_GT(walk.commandsRun, 250) << walk.notEnabled << " commands were never enabled";
   EXPECT_GT(walk.windowsRead, 120);
-  EXPECT_GE(walk.buttonsClicked, 7) << "buttons opening windows clicked";
-  for (UINT id : {2183u, 203529u, 203284u, 3076u, 2021u})
+  EXPECT_GE(walk.buttonsClicked, 20) << "buttons opening windows clicked";
+  // One level down too: the printer properties, the folder of the cutting
+  // fonts, the folder of Picturize's pictures.
+  for (UINT id : {2183u, 203529u, 203284u, 3076u, 2021u, 99548u, 2845u, 2164069u})
     EXPECT_TRUE(walk.Showed(id)) << "no window showed " << id << " \"" << StringIdText(id).toStdString() << "\"";
 }
 
