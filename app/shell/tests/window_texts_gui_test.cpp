@@ -450,11 +450,11 @@ class WindowWalk {
     if (watching) watcher_.start();
   }
 
-  // The windows the cutting panel opens: its options, the cutter set-up and
-  // the window of the file to cut to (each answered Cancel).
+  // The windows the cutting panel opens: its options, the cutter set-up, the
+  // new medium and the window of the file to cut to (each answered Cancel).
   void ReadPanelWindows(cutting::CColorCutDialog* panel, const std::string& where) {
     const std::string was = now_;
-    for (QPushButton* b : {panel->optionsButton, panel->plotterSetting}) {
+    for (QPushButton* b : {panel->optionsButton, panel->plotterSetting, panel->addMediaButton}) {
       now_ = where + " > " + b->text().toStdString();
       b->click();
       QApplication::processEvents();
