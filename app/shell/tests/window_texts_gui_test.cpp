@@ -375,7 +375,8 @@ class WindowWalk {
       const std::string where = now_ + " > window " + w->metaObject()->className() + " \"" + w->windowTitle().toStdString() + "\"";
       Read(w, where);
       ++windowsRead;
-      if (auto* panel = dynamic_cast<cutting::CColorCutDialog*>(w.data())) {
+      auto* panel = dynamic_cast<cutting::CColorCutDialog*>(w.data());
+      if (panel && !opening_) {
         ReadPanelWindows(panel, where);
       } else {
         ReadOpenedWindows(w, where);
