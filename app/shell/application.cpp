@@ -117,8 +117,9 @@ void Report(const std::string& utf8, UINT type = MB_OK | MB_ICONEXCLAMATION) {
 }
 // The texts of Qt's own windows that Qt's French catalogue leaves in English
 // (the print window's two-sided settings and its hint on page lists, the
-// file window's kinds of drives and folders): taken from the program's
-// string tables, in its language.
+// title, a tab and a warning of its printer properties, the file window's
+// kinds of drives and folders): taken from the program's string tables, in
+// its language.
 class QtCatalogueGaps : public QTranslator {
  public:
   QString translate(const char* context, const char* source, const char*, int) const override {
@@ -139,6 +140,9 @@ class QtCatalogueGaps : public QTranslator {
          99545},
         {"QAbstractFileIconProvider", "Drive", 99546},
         {"QAbstractFileIconProvider", "Folder", 99547},
+        {"QPrintPropertiesDialog", "Printer Properties", 99548},
+        {"QPrintPropertiesWidget", "Advanced", 99549},
+        {"QPrintPropertiesWidget", "There are conflicts in some options. Please fix them.", 99550},
     };
     if (!context || !source || GetStringLanguage() == "en") return {};
     for (const Gap& g : kGaps)

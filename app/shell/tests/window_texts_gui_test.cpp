@@ -5,26 +5,34 @@
 // tools' context menus and the keys name is run once, with the selection
 // that enables it (everything, the picture, the text, the path or nothing).
 // Each window a command opens is read, hidden tabs and lists included, and
-// answered: modal windows with Cancel (the two cutting warnings with
-// Continue, so that the cutting panel behind them opens too), message boxes
-// with Cancel or No; windows left open are read and closed. Every menu, the
-// context menus, the bars and the main window itself are read as well. A
-// text fails when it holds a replacement character or UTF-8 read as
-// Windows-1252 ("Ã©", "ï¿½", "Â°"), or that the window cuts off for want of
-// room; in English, a text of a window's own that reads as French fails
-// too. PAVRINO_WALK_DUMP=1 lists each window read, with its buttons, on the
-// error output.
+// so are the windows its buttons open, one level down (each button whose
+// text ends with "...", or that names a colour, font, file, folder, printer
+// or options window, clicked once; not those that print, send, cut, mail
+// or quit, nor the window's answers). Each is answered: modal windows with
+// Cancel (the two cutting warnings with Continue, so that the cutting panel
+// behind them opens too), message boxes with Cancel or No; windows left
+// open are read and closed. Every menu, the context menus, the bars and the
+// main window itself are read as well. A text fails when it holds a
+// replacement character or UTF-8 read as Windows-1252 ("Ã©", "ï¿½", "Â°"),
+// or that the window cuts off for want of room; in English, a text of a
+// window's own that reads as French fails too. PAVRINO_WALK_DUMP=1 lists
+// each window read, with its buttons, and each button clicked, on the error
+// output.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -274,7 +282,7 @@ class WindowWalk {
   SViewWidget* view = nullptr;
   std::vector<ShownText> texts;
   std::set<std::string> clipped;  // texts cut off, with their window
-  int windowsRead = 0, commandsRun = 0, notEnabled = 0;
+  int windowsRead = 0, commandsRun = 0, notEnabled = 0, buttonsClicked = 0;
 
  private:
   static void UseDejaVuLettering() {
@@ -311,6 +319,8 @@ class WindowWalk {
       last_ = nullptr;
       return;
     }
+    // The window whose buttons are being tried stays up until they all were.
+    if (modal == opening_) return;
     if (++modalsThisStep_ > 60) {
       if (modalsThisStep_ == 61) ADD_FAILURE() << now_ << ": windows keep coming (" << modal->metaObject()->className() << ")";
       modal->hide();
@@ -324,8 +334,21 @@ class WindowWalk {
     }
     const int tries = ++tries_;
     if (tries == 1) {
-      Read(modal, now_ + " > " + modal->metaObject()->className() + " \"" + modal->windowTitle().toStdString() + "\"");
+      const std::string where =
+          now_ + " > " + modal->metaObject()->className() + " \"" + modal->windowTitle().toStdString() + "\"";
+      Read(modal, where);
       ++windowsRead;
+      if (qobject_cast<QDialog*>(modal)) {
+        QPointer<QWidget> still = modal;
+        ReadOpenedWindows(modal, where);
+        // A button may have closed the window itself.
+        if (!still || !still->isVisible() || QApplication::activeModalWidget() != still) {
+          last_ = nullptr;
+          return;
+        }
+        last_ = still;
+        tries_ = 1;
+      }
     }
     auto* dialog = qobject_cast<QDialog*>(modal);
     if (!dialog) {
@@ -344,22 +367,95 @@ class WindowWalk {
   // Windows shown and not there before: read (with the windows they open)
   // and closed.
   void ReadStandingWindows(const std::set<QWidget*>& before = {}) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (!w->isVisible() || w == frame || before.count(w) || w->inherits("QTipLabel")) continue;
+    std::vector<QPointer<QWidget>> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w != frame && !before.count(w) && !w->inherits("QTipLabel")) shown.emplace_back(w);
+    for (const QPointer<QWidget>& w : shown) {
+      if (!w || !w->isVisible()) continue;
       const std::string where = now_ + " > window " + w->metaObject()->className() + " \"" + w->windowTitle().toStdString() + "\"";
       Read(w, where);
       ++windowsRead;
-      if (auto* panel = dynamic_cast<cutting::CColorCutDialog*>(w)) ReadPanelWindows(panel, where);
-      w->close();
+      auto* panel = dynamic_cast<cutting::CColorCutDialog*>(w.data());
+      if (panel && !opening_) {
+        ReadPanelWindows(panel, where);
+      } else {
+        ReadOpenedWindows(w, where);
+      }
+      if (w) w->close();
     }
     QApplication::processEvents();
   }
 
-  // The windows the cutting panel opens: its options, the cutter set-up and
-  // the window of the file to cut to (each answered Cancel).
+  // Whether a button opens a window of its own ("Options...", "Couleur…")
+  // that the walk may open: not one that prints, sends, cuts, mails or
+  // quits, nor an answer of the window.
+  static bool OpensAWindow(QAbstractButton* b) {
+    if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b)) return false;
+    const QString text = b->text().remove('&').trimmed();
+    // The answers of a window (its OK, Cancel, Save or Open) are not tried.
+    for (QWidget* p = b->parentWidget(); p; p = p->parentWidget())
+      if (qobject_cast<QDialogButtonBox*>(p)) return false;
+    // Buttons that open a window without saying so by their dots: the
+    // colour, font, file, folder and printer windows and the options (a
+    // "Search" or "Save" elsewhere searches or keeps settings, and opens
+    // nothing).
+    static const std::set<QString> undotted = {"Couleur", "Colour", "Police", "Font", "Parcourir", "Browse",
+                                               "Propriétés", "Properties", "Options", "Catalogue", "Ouvrir",
+                                               "Open", "Ouvrir un fichier image", "Open an image file",
+                                               "Rechercher", "Search", "Sauve", "Save"};
+    if (undotted.count(text)) return true;
+    if (!text.endsWith(QLatin1String("...")) && !text.endsWith(QChar(0x2026))) return false;
+    static const QRegularExpression acts(QStringLiteral("imprim|print|envo|send|d[ée]coup|\\bcut|\\bcoupe|mail|quit|"
+                                                        "^(ok|cancel|annuler|apply|appliquer|close|fermer)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return !text.contains(acts);
+  }
+
+  // The windows a window's buttons open (one level down): each such button
+  // clicked once, the windows it opens read and answered (Cancel), those
+  // left standing closed.
+  void ReadOpenedWindows(QWidget* window, const std::string& where) {
+    if (opening_) return;  // one level down, no further
+    std::vector<QPointer<QAbstractButton>> buttons;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+      if (b->isVisibleTo(window) && b->isEnabled() && OpensAWindow(b)) buttons.emplace_back(b);
+    if (buttons.empty()) return;
+    QPointer<QWidget> open = window;
+    opening_ = window;
+    const std::string was = now_;
+    // Answered from a timer of its own: the walk's timer does not fire
+    // again while its own answer is still running.
+    const bool watching = watcher_.isActive();
+    watcher_.stop();
+    QTimer answer;
+    answer.setInterval(2);
+    QObject::connect(&answer, &QTimer::timeout, [this] { AnswerModal(); });
+    answer.start();
+    for (const QPointer<QAbstractButton>& b : buttons) {
+      if (!open || !open->isVisible()) break;
+      if (!b || !b->isVisible() || !b->isEnabled()) continue;
+      now_ = where + " > [" + b->text().toStdString() + "]";
+      ++buttonsClicked;
+      if (qEnvironmentVariableIsSet("PAVRINO_WALK_DUMP")) std::fprintf(stderr, "CLICK %s\n", now_.c_str());
+      std::set<QWidget*> before;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) before.insert(w);
+      b->click();
+      for (int i = 0; i < 3; ++i) QApplication::processEvents();
+      ReadStandingWindows(before);
+    }
+    answer.stop();
+    now_ = was;
+    opening_ = nullptr;
+    last_ = nullptr;
+    if (watching) watcher_.start();
+  }
+
+  // The windows the cutting panel opens: its options, the cutter set-up, the
+  // new medium and the window of the file to cut to (each answered Cancel).
   void ReadPanelWindows(cutting::CColorCutDialog* panel, const std::string& where) {
     const std::string was = now_;
-    for (QPushButton* b : {panel->optionsButton, panel->plotterSetting}) {
+    for (QPushButton* b : {panel->optionsButton, panel->plotterSetting, panel->addMediaButton}) {
       now_ = where + " > " + b->text().toStdString();
       b->click();
       QApplication::processEvents();
@@ -413,6 +509,7 @@ class WindowWalk {
   int modalsThisStep_ = 0;
   QPointer<QWidget> last_;
   int tries_ = 0;
+  QPointer<QWidget> opening_;  // the window whose buttons are being tried
   std::vector<SElem*> seeds_;
   std::vector<std::unique_ptr<SElem>> pristine_;
 };
@@ -427,10 +524,11 @@ void Walk(const char* language) {
   walk.RunEveryCommand();
   for (const std::string& fault : walk.Faults()) ADD_FAILURE() << fault;
   for (const std::string& cut : walk.clipped) ADD_FAILURE() << "Cut off: " << cut;
-  // Qt's print window in French: not even the texts Qt's French catalogue
-  // leaves in English.
+  // Qt's print window and its printer properties in French: not even the
+  // texts Qt's French catalogue leaves in English.
   if (std::string(language) == "fr")
-    for (const char* english : {"Double Sided Printing", "Long side binding", "Short side binding"})
+    for (const char* english : {"Double Sided Printing", "Long side binding", "Short side binding",
+                                "Printer Properties", "Advanced", "There are conflicts in some options. Please fix them."})
       for (const ShownText& t : walk.texts)
         if (t.text == QLatin1String(english)) {
           ADD_FAILURE() << t.where << ": \"" << english << "\" in French";
@@ -443,7 +541,10 @@ void Walk(const char* language) {
   // the warning before it, many windows, most commands.
   EXPECT_GT(walk.commandsRun, 250) << walk.notEnabled << " commands were never enabled";
   EXPECT_GT(walk.windowsRead, 120);
-  for (UINT id : {2183u, 203529u, 203284u, 3076u, 2021u})
+  EXPECT_GE(walk.buttonsClicked, 20) << "buttons opening windows clicked";
+  // One level down too: the printer properties, the folder of the cutting
+  // fonts, the folder of Picturize's pictures.
+  for (UINT id : {2183u, 203529u, 203284u, 3076u, 2021u, 99548u, 2845u, 2164069u})
     EXPECT_TRUE(walk.Showed(id)) << "no window showed " << id << " \"" << StringIdText(id).toStdString() << "\"";
 }
 
