@@ -165,6 +165,13 @@ TEST(FirstStart, TheToolsPaletteLeavesTheBarsRulersAndPageInView) {
     dock->setFloating(false);
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     EXPECT_EQ(columns->Columns().size(), folded);
+    // The window made taller and short again: the palette follows.
+    f->resize(1600, 1000);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_EQ(columns->Columns().size(), 1u);
+    f->resize(size);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_EQ(columns->Columns().size(), folded);
     child->Document().SetModified(false);
     f->close();
   }
