@@ -218,30 +218,28 @@ TEST(GlazmorBar, PatternsUnderFoldersWithAccentedLettersAreReadStoredAndInserted
   EXPECT_EQ(PathFromCString(rows[0].fichier), w.folder / "GZPIC1.Pic");
   EXPECT_EQ(rows[0].make.str(), "Ford");
 
+  // The pattern window answered with a vehicle and one of its buttons (1:
+  // store the selection as a new pattern, 4098: insert the pattern found).
+  auto patternWindow = [&](const char* year, const char* make, const char* model, int button) {
+    WhenModal<GlazmorData>([=](GlazmorData* d) {
+      TypeInto(d, 4706, year);
+      TypeInto(d, 4717, make);
+      TypeInto(d, 4705, model);
+      ClickButton(d, button);
+    });
+    w.Press(cmd::kGlazmorAddLogo);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : std::string());
+  };
   w.DrawRectangle(QPoint(100, 100), QPoint(200, 160));
   w.doc->SelectAll();
-  WhenModal<GlazmorData>([](GlazmorData* d) {
-    TypeInto(d, 4706, "2015");
-    TypeInto(d, 4717, "Honda");
-    TypeInto(d, 4705, "Civic");
-    ClickButton(d, 1);
-  });
-  w.Press(cmd::kGlazmorAddLogo);
-  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : std::string());
+  patternWindow("2015", "Honda", "Civic", 1);
   EXPECT_TRUE(fs::exists(w.folder / "GZPic1.pic"));
   rows = w.Rows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(PathFromCString(rows[1].fichier), w.folder / "GZPic1.pic");
 
   const std::size_t live = w.Live().size();
-  WhenModal<GlazmorData>([](GlazmorData* d) {
-    TypeInto(d, 4706, "2005");
-    TypeInto(d, 4717, "Ford");
-    TypeInto(d, 4705, "Focus");
-    ClickButton(d, 4098);
-  });
-  w.Press(cmd::kGlazmorAddLogo);
-  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : std::string());
+  patternWindow("2005", "Ford", "Focus", 4098);
   EXPECT_EQ(w.Live().size(), live + 1);
 }
 
