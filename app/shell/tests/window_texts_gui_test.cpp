@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "app/shell/application.h"
@@ -193,12 +194,7 @@ class WindowWalk {
       }
       now_ = "command " + std::to_string(id) + " \"" + action->text().toStdString() + "\"";
       modalsThisStep_ = 0;
-      std::set<QWidget*> before;
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) before.insert(w);
-      action->trigger();
-      for (int i = 0; i < 3; ++i) QApplication::processEvents();
-      ReadStandingWindows(before);
+      ReadWhatOpens([action] { action->trigger(); });
       Read(frame, now_ + " > main window");
       ++commandsRun;
       if (!frame->ActiveChild()) {
@@ -364,6 +360,17 @@ class WindowWalk {
     }
   }
 
+  // Does what opens windows (a command, a button), then reads and closes
+  // the windows it left standing.
+  void ReadWhatOpens(const std::function<void()>& open) {
+    std::set<QWidget*> before;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) before.insert(w);
+    open();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ReadStandingWindows(before);
+  }
+
   // Windows shown and not there before: read (with the windows they open)
   // and closed.
   void ReadStandingWindows(const std::set<QWidget*>& before = {}) {
@@ -437,12 +444,7 @@ class WindowWalk {
       now_ = where + " > [" + b->text().toStdString() + "]";
       ++buttonsClicked;
       if (qEnvironmentVariableIsSet("PAVRINO_WALK_DUMP")) std::fprintf(stderr, "CLICK %s\n", now_.c_str());
-      std::set<QWidget*> before;
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) before.insert(w);
-      b->click();
-      for (int i = 0; i < 3; ++i) QApplication::processEvents();
-      ReadStandingWindows(before);
+      ReadWhatOpens([&b] { b->click(); });
     }
     answer.stop();
     now_ = was;
