@@ -104,6 +104,12 @@ class FittingScrollArea : public QScrollArea {
     setObjectName("controlsArea");
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control as it did, the area scrolling to
+    // the one it reaches (from the row of buttons below too).
+    setFocusPolicy(Qt::NoFocus);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now && widget() && widget()->isAncestorOf(now)) ensureWidgetVisible(now);
+    });
   }
   void SetLimit(QSize limit) {
     limit_ = limit;

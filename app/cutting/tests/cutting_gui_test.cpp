@@ -2252,6 +2252,26 @@ TEST(CuttingPanel, OnALaptopsScreenEveryButtonIsInReach) {
           EXPECT_TRUE(whole);
           EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
         }
+        // Tab goes from control to control, never stopping on the area;
+        // each control it reaches in the area is scrolled into view.
+        if (room == netbook) {
+          QApplication::setActiveWindow(panel);
+          panel->plotterList->setFocus();
+          area->verticalScrollBar()->setValue(0);
+          int reached = 0;
+          for (int i = 0; i < 40; ++i) {
+            QWidget* at = QApplication::focusWidget();
+            ASSERT_NE(at, nullptr);
+            EXPECT_NE(at, area);
+            if (controls->isAncestorOf(at)) {
+              ++reached;
+              EXPECT_TRUE(area->viewport()->rect().intersects(QRect(at->mapTo(area->viewport(), QPoint(0, 0)), at->size())))
+                  << at->objectName().toStdString();
+            }
+            QTest::keyClick(at, Qt::Key_Tab);
+          }
+          EXPECT_GT(reached, 10);
+        }
       }
       // At 11 points the whole panel is higher than a laptop leaves it.
       if (points == 11) {
