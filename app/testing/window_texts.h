@@ -208,14 +208,15 @@ inline std::vector<std::string> UnreachableButtons(QWidget* window) {
     if (part) continue;
     // Each frame the button lies in shows it whole, up to the window or to
     // the contents of a scroll area.
+    auto scrolled = [](QWidget* p) {  // what a scroll area scrolls through
+      auto* area = qobject_cast<QScrollArea*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
+      return area && area->widget() == p;
+    };
     bool cut = false;
     QRect r = b->geometry();
     for (QWidget* p = b->parentWidget(); p && !cut; p = p->parentWidget()) {
       if (!p->rect().adjusted(-1, -1, 1, 1).contains(r)) cut = true;
-      if (p == window || (p->parentWidget() && p->parentWidget()->parentWidget() &&
-                          qobject_cast<QScrollArea*>(p->parentWidget()->parentWidget()) &&
-                          qobject_cast<QScrollArea*>(p->parentWidget()->parentWidget())->widget() == p))
-        break;
+      if (p == window || scrolled(p)) break;
       r.translate(p->pos());
     }
     if (!cut) continue;

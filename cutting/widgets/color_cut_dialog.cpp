@@ -1202,7 +1202,7 @@ void CColorCutDialog::setVisible(bool visible) {
       // The room of the screen, less the window's frame and title: as the
       // system drew them, else a title bar's usual height.
       const QSize frame = frameGeometry().size() - size();
-      FitInto(s->availableGeometry().size() - (frame.isEmpty() ? QSize(0, 32) : frame));
+      FitInto(s->availableGeometry().size() - (frame.height() > 0 ? frame : QSize(0, 32)));
     }
   QDialog::setVisible(visible);
 }

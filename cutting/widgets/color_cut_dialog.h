@@ -399,8 +399,8 @@ class CColorCutDialog : public QDialog {
   QListWidget* depthList = nullptr;
   QWidget* routerBox = nullptr;
   QTimer* bitTimer = nullptr;
-  // Every control but the row of Découper, Abandon, Test, Options and
-  // Retour: as large as what it holds, it scrolls only when the screen is
+  // Every control but the row of "Découper", "Annuler", "Alignement",
+  // "Options" and "Retour": as large as what it holds, it scrolls only when the screen is
   // too short (or too narrow) for the whole panel, the row below staying
   // in view.
   QScrollArea* controlsArea = nullptr;

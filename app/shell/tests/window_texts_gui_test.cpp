@@ -15,9 +15,11 @@
 // main window itself are read as well. A text fails when it holds a
 // replacement character or UTF-8 read as Windows-1252 ("Ã©", "ï¿½", "Â°"),
 // or that the window cuts off for want of room; in English, a text of a
-// window's own that reads as French fails too. PAVRINO_WALK_DUMP=1 lists
-// each window read, with its buttons, and each button clicked, on the error
-// output.
+// window's own that reads as French fails too. Each window read (not the
+// main window, nor a menu) must also fit a laptop's screen, as shown and at
+// its smallest, and show each of its buttons where the user reaches it.
+// PAVRINO_WALK_DUMP=1 lists each window read, with its buttons and sizes,
+// and each button clicked, on the error output.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -333,12 +335,13 @@ class WindowWalk {
   }
 
   // A window (not the main window, nor a menu) fits a laptop's screen, as
-  // shown and at its smallest, and shows every button of its where the
+  // shown and at its smallest, and shows every button it has where the
   // user reaches it; the windows known not to fit are kept apart.
   void FitsALaptop(QWidget* w, const std::string& where) {
     const std::string big = TooBigFor(w);
     if (!big.empty()) {
-      const auto known = std::find_if(std::begin(kKnownTooBig), std::end(kKnownTooBig), [w](const KnownFault& k) { return k.is(w); });
+      const auto known = std::find_if(std::begin(kKnownTooBig), std::end(kKnownTooBig),
+                                      [w](const KnownFault& k) { return k.is(w); });
       if (known != std::end(kKnownTooBig))
         knownMet.insert(known->what);
       else
