@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTextEdit>
@@ -162,6 +163,67 @@ inline std::vector<std::string> ClippedTexts(QWidget* root) {
     if (!w->isVisibleTo(root) || !readable::CutsItsText(w, &text, &need)) continue;
     out.push_back(std::string(w->metaObject()->className()) + ": \"" + text.toStdString() + "\" (needs " +
                   std::to_string(need) + ", has " + std::to_string(w->width()) + ")");
+  }
+  return out;
+}
+
+// The room a window has on a laptop's 1366 x 768 screen, once the desktop's
+// panel and the window's own title took theirs.
+inline const QSize kLaptopRoom(1366, 700);
+
+// The smallest size a window lets itself be given: its minimum size where
+// one is set, else what its layout needs.
+inline QSize SmallestSize(QWidget* w) {
+  const QSize set = w->minimumSize(), needed = w->minimumSizeHint().expandedTo(QSize(0, 0));
+  return {set.width() > 0 ? set.width() : needed.width(), set.height() > 0 ? set.height() : needed.height()};
+}
+
+// Why a window does not fit the room (its size as shown, or the smallest
+// it lets itself be given, frame and title not counted, is wider or higher),
+// as "shown w x h, at least w x h"; "" when it fits. A window shown
+// maximised or full screen takes the room the screen gives it: only its
+// smallest size counts.
+inline std::string TooBigFor(QWidget* w, QSize room = kLaptopRoom) {
+  const QSize shown = w->size(), least = SmallestSize(w);
+  auto fits = [&](QSize s) { return s.width() <= room.width() && s.height() <= room.height(); };
+  const bool screenSized = w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+  if ((screenSized || fits(shown)) && fits(least)) return {};
+  return "shown " + std::to_string(shown.width()) + " x " + std::to_string(shown.height()) + ", at least " +
+         std::to_string(least.width()) + " x " + std::to_string(least.height());
+}
+
+// The buttons of a window the user cannot reach: each visible button that
+// some frame of the window cuts, or that lies past the window's edge; a
+// button in a scroll area counts as reached when it lies within what the
+// area scrolls through. Each as "class \"text\" at x,y w x h". The parts
+// of compound controls (a tab bar's arrows, a spin box's) are left out.
+inline std::vector<std::string> UnreachableButtons(QWidget* window) {
+  std::vector<std::string> out;
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+    if (!b->isVisibleTo(window)) continue;
+    bool part = false;
+    for (QWidget* p = b->parentWidget(); p && p != window && !part; p = p->parentWidget())
+      part = qobject_cast<QAbstractButton*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QTabBar*>(p) ||
+             qobject_cast<QAbstractItemView*>(p) || p->inherits("QAbstractSpinBox");
+    if (part) continue;
+    // Each frame the button lies in shows it whole, up to the window or to
+    // the contents of a scroll area.
+    auto scrolled = [](QWidget* p) {  // what a scroll area scrolls through
+      auto* area = qobject_cast<QScrollArea*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
+      return area && area->widget() == p;
+    };
+    bool cut = false;
+    QRect r = b->geometry();
+    for (QWidget* p = b->parentWidget(); p && !cut; p = p->parentWidget()) {
+      if (!p->rect().adjusted(-1, -1, 1, 1).contains(r)) cut = true;
+      if (p == window || scrolled(p)) break;
+      r.translate(p->pos());
+    }
+    if (!cut) continue;
+    const QRect at(b->mapTo(window, QPoint(0, 0)), b->size());
+    out.push_back(std::string(b->metaObject()->className()) + " \"" + b->text().toStdString() + "\" at " +
+                  std::to_string(at.x()) + "," + std::to_string(at.y()) + " " + std::to_string(at.width()) + " x " +
+                  std::to_string(at.height()));
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <functional>
 #include <memory>
 
@@ -398,6 +399,16 @@ class CColorCutDialog : public QDialog {
   QListWidget* depthList = nullptr;
   QWidget* routerBox = nullptr;
   QTimer* bitTimer = nullptr;
+  // Every control but the row of "Découper", "Annuler", "Alignement",
+  // "Options" and "Retour": as large as what it holds, it scrolls only when the screen is
+  // too short (or too narrow) for the whole panel, the row below staying
+  // in view.
+  QScrollArea* controlsArea = nullptr;
+  // The panel within a room of the screen (frame and title not counted):
+  // the controls scroll past what the room leaves them. Called as the panel
+  // shows, with the room its screen has.
+  void FitInto(QSize room);
+  void setVisible(bool visible) override;
   // Shows the router set or the cutter set of controls.
   void ShowRouterControls(bool router);
   // "Pause" / "Tips": the tips of the Brontel cutters, or the pause.

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <sstream>
@@ -68,6 +70,7 @@
 #include "tools/tool.h"
 #include "view/view_widget.h"
 #include "app/testing/file_dialog_answer.h"
+#include "app/testing/window_texts.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -2183,6 +2186,100 @@ TEST(CuttingPanel, AStationStartsWithThePanelOnItsNewPage) {
     app.MainFrame()->ActiveChild()->Document().SetModified(false);
     app.MainFrame()->close();
   }
+}
+
+// On a laptop's screen (1366 x 768: 1366 x 700 left to a window once the
+// desktop's panel and the title took theirs) and a netbook's (1024 x 560),
+// with the desktop's font at 9, 10 or 11 points, the panel opened by F10's
+// command stays within the room, its row of buttons in view and every
+// other button within reach of its scroll bar; where the screen has the
+// room, the panel shows whole, without a scroll bar.
+TEST(CuttingPanel, OnALaptopsScreenEveryButtonIsInReach) {
+  struct Cutter {
+    const char* what;
+    std::function<void()> install;
+  };
+  const Cutter cutters[] = {{"HPGL cutter", [] { InstallHpglCutter(); }},
+                            {"router", [] { InstallFamilyCutter("GRAVURE"); }}};
+  App();
+  const QSize tall(1600, 1000), laptop(1366, 700), netbook(1024, 560);
+  const QFont desktop = QApplication::font();
+  for (const Cutter& cutter : cutters)
+    for (const int points : {9, 10, 11}) {
+      SCOPED_TRACE(std::string(cutter.what) + ", " + std::to_string(points) + " pt");
+      Sandbox box("cut_panel_laptop");
+      QFont font = desktop;
+      font.setPointSize(points);
+      QApplication::setFont(font);
+      Drawing d;
+      ASSERT_TRUE(d.Open());
+      cutter.install();
+      d.ThreeColours();
+      cutting::CColorCutDialog* panel = d.OpenPanel();
+      ASSERT_NE(panel, nullptr);
+      QScrollArea* area = panel->controlsArea;
+      ASSERT_NE(area, nullptr);
+      QWidget* controls = area->widget();
+      ASSERT_NE(controls, nullptr);
+      for (const QSize room : {tall, laptop, netbook, tall}) {
+        SCOPED_TRACE(std::to_string(room.width()) + " x " + std::to_string(room.height()));
+        panel->FitInto(room);
+        Flush();
+        EXPECT_EQ(TooBigFor(panel, room), "");
+        EXPECT_EQ(UnreachableButtons(panel), std::vector<std::string>{});
+        // The row of buttons below the controls, in view as it is.
+        for (QPushButton* b : {panel->cutButton, panel->abortButton, panel->testButton, panel->optionsButton,
+                               panel->backButton}) {
+          EXPECT_FALSE(controls->isAncestorOf(b)) << b->objectName().toStdString();
+          EXPECT_TRUE(panel->rect().contains(QRect(b->mapTo(panel, QPoint(0, 0)), b->size())))
+              << b->objectName().toStdString();
+        }
+        // Every other button, scrolled to, shows whole in the area.
+        int buttons = 0;
+        for (QAbstractButton* b : controls->findChildren<QAbstractButton*>()) {
+          if (!b->isVisibleTo(panel) || qobject_cast<QAbstractButton*>(b->parentWidget())) continue;
+          ++buttons;
+          area->ensureWidgetVisible(b, 0, 0);
+          QApplication::processEvents();
+          EXPECT_TRUE(area->viewport()->rect().contains(QRect(b->mapTo(area->viewport(), QPoint(0, 0)), b->size())))
+              << b->objectName().toStdString();
+        }
+        EXPECT_GT(buttons, 8);
+        // The controls scroll only where the room is short of them.
+        const bool whole = controls->minimumSizeHint().height() <= area->viewport()->height();
+        EXPECT_EQ(area->verticalScrollBar()->isVisible(), !whole);
+        if (room == tall) {
+          EXPECT_TRUE(whole);
+          EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        }
+        // Tab goes from control to control, never stopping on the area;
+        // each control it reaches in the area is scrolled into view.
+        if (room == netbook) {
+          QApplication::setActiveWindow(panel);
+          panel->plotterList->setFocus();
+          area->verticalScrollBar()->setValue(0);
+          int reached = 0;
+          for (int i = 0; i < 40; ++i) {
+            QWidget* at = QApplication::focusWidget();
+            ASSERT_NE(at, nullptr);
+            EXPECT_NE(at, area);
+            if (controls->isAncestorOf(at)) {
+              ++reached;
+              EXPECT_TRUE(area->viewport()->rect().intersects(QRect(at->mapTo(area->viewport(), QPoint(0, 0)), at->size())))
+                  << at->objectName().toStdString();
+            }
+            QTest::keyClick(at, Qt::Key_Tab);
+          }
+          EXPECT_GT(reached, 10);
+        }
+      }
+      // At 11 points the whole panel is higher than a laptop leaves it.
+      if (points == 11) {
+        EXPECT_GT(controls->minimumSizeHint().height(), 560);
+      }
+      QApplication::setFont(desktop);
+    }
+  QApplication::setFont(desktop);
 }
 
 }  // namespace cutting_gui_test

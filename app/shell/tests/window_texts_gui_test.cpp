@@ -15,9 +15,11 @@
 // main window itself are read as well. A text fails when it holds a
 // replacement character or UTF-8 read as Windows-1252 ("Ã©", "ï¿½", "Â°"),
 // or that the window cuts off for want of room; in English, a text of a
-// window's own that reads as French fails too. PAVRINO_WALK_DUMP=1 lists
-// each window read, with its buttons, and each button clicked, on the error
-// output.
+// window's own that reads as French fails too. Each window read (not the
+// main window, nor a menu) must also fit a laptop's screen, as shown and at
+// its smallest, and show each of its buttons where the user reaches it.
+// PAVRINO_WALK_DUMP=1 lists each window read, with its buttons and sizes,
+// and each button clicked, on the error output.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,15 +27,18 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +52,7 @@
 #include "app/shell/main_frame.h"
 #include "app/shell/menu_data.h"
 #include "app/shell/sdoc_document.h"
+#include "app/logos/logo_window.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "document/doc.h"
 #include "fonts/installed_fonts.h"
@@ -79,6 +85,21 @@ const std::set<CommandId> kNotRun = {57665, 33327};
 // Warnings that stand before a window: answered Continue, so that the
 // window behind them is read too.
 const std::set<QString> kGoOn = {"warningPictures", "warningPenSize"};
+
+// The windows known to be larger than a laptop's screen (1366 x 768, less
+// the desktop's panel and the window's title: 1366 x 700), left as they are
+// for now. Each is named here so that the next one to come by sees it; the
+// walk fails when one of them fits again (take it off the list then).
+struct KnownFault {
+  const char* what;
+  bool (*is)(QWidget*);
+};
+const KnownFault kKnownTooBig[] = {
+    // The logo library: laid out at fixed places, 1000 x 766 in both
+    // languages; its OK and Quit buttons, 726 pixels down, fall below a
+    // laptop's screen.
+    {"the logo window", [](QWidget* w) { return dynamic_cast<CDlgNewLogo*>(w) != nullptr; }},
+};
 
 // Web addresses the program opens are kept here instead of going to a
 // browser.
@@ -278,6 +299,9 @@ class WindowWalk {
   SViewWidget* view = nullptr;
   std::vector<ShownText> texts;
   std::set<std::string> clipped;  // texts cut off, with their window
+  std::set<std::string> tooBig;       // windows larger than a laptop's screen, with their sizes
+  std::set<std::string> unreachable;  // buttons cut off by their window
+  std::set<std::string> knownMet;     // the known faults met, still there
   int windowsRead = 0, commandsRun = 0, notEnabled = 0, buttonsClicked = 0;
 
  private:
@@ -292,14 +316,33 @@ class WindowWalk {
 
   void Read(QWidget* w, const std::string& where) {
     ReadWindowTexts(w, where, texts);
+    if (w != frame && w->isWindow() && !qobject_cast<QMenu*>(w)) FitsALaptop(w, where.substr(where.rfind(" > ") + 3));
     if (w != frame)
       for (const std::string& cut : ClippedTexts(w)) clipped.insert(where.substr(where.rfind(" > ") + 3) + " / " + cut);
     if (qEnvironmentVariableIsSet("PAVRINO_WALK_DUMP") && w != frame) {
       std::string buttons;
       for (auto* b : w->findChildren<QAbstractButton*>())
         if (!b->text().isEmpty() && !qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b)) buttons += "[" + b->text().toStdString() + "] ";
-      std::fprintf(stderr, "READ %s :: %s\n", where.c_str(), buttons.c_str());
+      const QSize least = SmallestSize(w);
+      std::fprintf(stderr, "READ %s :: %s:: %d x %d, at least %d x %d\n", where.c_str(), buttons.c_str(), w->width(),
+                   w->height(), least.width(), least.height());
     }
+  }
+
+  // A window (not the main window, nor a menu) fits a laptop's screen, as
+  // shown and at its smallest, and shows every button it has where the
+  // user reaches it; the windows known not to fit are kept apart.
+  void FitsALaptop(QWidget* w, const std::string& where) {
+    const std::string big = TooBigFor(w);
+    if (!big.empty()) {
+      const auto known = std::find_if(std::begin(kKnownTooBig), std::end(kKnownTooBig),
+                                      [w](const KnownFault& k) { return k.is(w); });
+      if (known != std::end(kKnownTooBig))
+        knownMet.insert(known->what);
+      else
+        tooBig.insert(where + ": " + big);
+    }
+    for (const std::string& b : UnreachableButtons(w)) unreachable.insert(where + ": " + b);
   }
 
   // The modal window up now, read and answered.
@@ -526,6 +569,10 @@ void Walk(const char* language) {
   walk.RunEveryCommand();
   for (const std::string& fault : walk.Faults()) ADD_FAILURE() << fault;
   for (const std::string& cut : walk.clipped) ADD_FAILURE() << "Cut off: " << cut;
+  for (const std::string& b : walk.unreachable) ADD_FAILURE() << "Out of reach: " << b;
+  for (const std::string& big : walk.tooBig) ADD_FAILURE() << "Larger than a laptop's screen: " << big;
+  for (const KnownFault& k : kKnownTooBig)
+    EXPECT_TRUE(walk.knownMet.count(k.what)) << k.what << " fits a laptop's screen now, or was not met: take it off kKnownTooBig";
   // Qt's print window and its printer properties in French: not even the
   // texts Qt's French catalogue leaves in English.
   if (std::string(language) == "fr")
@@ -553,6 +600,73 @@ void Walk(const char* language) {
 TEST(WindowTexts, EveryWindowAndMenuReadsRightInFrench) { Walk("fr"); }
 
 TEST(WindowTexts, EveryWindowAndMenuReadsRightInEnglish) { Walk("en"); }
+
+// The check itself: a window larger than a laptop's screen, as shown or at
+// its smallest, is told, and so is a button a frame or the window cuts off;
+// a maximised window, a button within what a scroll area scrolls through
+// and a window that fits are not.
+TEST(WindowTexts, WindowsTooBigForALaptopAndButtonsOutOfReachAreTold) {
+  App();
+  struct Case {
+    const char* what;
+    std::function<void(QDialog&)> build;
+    bool tooBig, outOfReach;
+  };
+  auto placed = [](QWidget* parent, QRect at) {
+    auto* b = new QPushButton("OK", parent);
+    b->setGeometry(at);
+  };
+  const Case cases[] = {
+      {"fits", [&](QDialog& d) { d.resize(600, 500); placed(&d, {10, 460, 80, 30}); }, false, false},
+      {"as high as the room", [&](QDialog& d) { d.resize(1366, 700); placed(&d, {10, 660, 80, 30}); }, false, false},
+      {"shown too high", [&](QDialog& d) { d.resize(500, 760); }, true, false},
+      {"shown too wide", [&](QDialog& d) { d.resize(1400, 500); }, true, false},
+      {"too high at its smallest",
+       [&](QDialog& d) {
+         auto* layout = new QVBoxLayout(&d);
+         auto* tall = new QWidget(&d);
+         tall->setMinimumSize(300, 720);
+         layout->addWidget(tall);
+       },
+       true, false},
+      {"maximised, small at its smallest",
+       [&](QDialog& d) {
+         d.resize(1366, 768);
+         d.setWindowState(Qt::WindowMaximized);
+       },
+       false, false},
+      {"button below the window", [&](QDialog& d) { d.resize(300, 300); placed(&d, {10, 320, 80, 30}); }, false, true},
+      {"button past the window's edge", [&](QDialog& d) { d.resize(300, 300); placed(&d, {250, 10, 80, 30}); }, false, true},
+      {"button cut by its frame",
+       [&](QDialog& d) {
+         d.resize(400, 400);
+         auto* frame = new QGroupBox("Frame", &d);
+         frame->setGeometry(10, 10, 200, 100);
+         placed(frame, {10, 90, 80, 30});
+       },
+       false, true},
+      {"button down a scroll area",
+       [&](QDialog& d) {
+         d.resize(300, 300);
+         auto* area = new QScrollArea(&d);
+         area->setGeometry(0, 0, 300, 250);
+         auto* inside = new QWidget;
+         inside->resize(280, 1000);
+         placed(inside, {10, 900, 80, 30});
+         area->setWidget(inside);
+         placed(&d, {10, 260, 80, 30});
+       },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    QDialog d;
+    c.build(d);
+    d.show();
+    QApplication::processEvents();
+    EXPECT_EQ(!TooBigFor(&d).empty(), c.tooBig) << c.what << ": " << TooBigFor(&d);
+    EXPECT_EQ(!UnreachableButtons(&d).empty(), c.outOfReach) << c.what;
+  }
+}
 
 // The check itself: texts decoded in the wrong code page are found, right
 // texts in both languages are not.
