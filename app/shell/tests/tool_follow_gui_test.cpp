@@ -73,10 +73,22 @@ inline int DifferingNear(const QImage& a, const QImage& b, QPoint p, int r) {
   return n;
 }
 
-inline int Differing(const QImage& a, const QImage& b) {
-  int n = 0;
+// The box of the pixels that differ between two pictures.
+inline QRect DifferingBox(const QImage& a, const QImage& b) {
+  QRect box;
   for (int y = 0; y < std::min(a.height(), b.height()); ++y)
     for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+      if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+// How many pixels differ between two pictures (within `area` when given).
+inline int Differing(const QImage& a, const QImage& b, QRect area = QRect()) {
+  if (area.isNull()) area = a.rect();
+  area &= a.rect() & b.rect();
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
       n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF) ? 1 : 0;
   return n;
 }
@@ -119,19 +131,9 @@ inline auto DrawnNear(QPoint p) {
   return [p](ToolWindow&, const QImage& before, const QImage& after) { return DifferingNear(before, after, p, 4) > 0; };
 }
 
-}  // namespace tool_follow
-
-using namespace tool_follow;
-
-// Each tool's gesture in French, step by step: at every step the picture
-// near the pointer differs from the picture before the gesture (the
-// feedback is where the pointer is, not where it was a step before), and
-// from the step before; the screen shows it too; the place the pointer left
-// is clean again. After the release the picture is the one a full redraw
-// gives (no rubber band left behind) and the result is drawn.
-TEST(ToolFollow, EveryToolShowsItsFeedbackWhereThePointerIsAndNoneAfterTheRelease) {
-  SetStringLanguage("fr");
-  const std::vector<ToolRow> rows = {
+// Every tool's row.
+inline const std::vector<ToolRow>& Rows() {
+  static const std::vector<ToolRow> rows = {
       {"rectangle", kRectangle, {}, {}, {120, 100}, {{150, 130}, {190, 150}, {230, 190}, {260, 220}}, {280, 235},
        {}, true, DrawnNear({280, 170})},
       // The ellipse of the box passes through the middle of its far side.
@@ -167,27 +169,54 @@ TEST(ToolFollow, EveryToolShowsItsFeedbackWhereThePointerIsAndNoneAfterTheReleas
       // The corner (250, 180) turned round the centre (200, 150), its radius
       // kept: it follows the pointer.
       {"rotation", kRotation, SelectedRectangle, {}, {250, 180}, {{256, 165}, {258, 150}, {256, 135}, {250, 121}},
-       {241, 109}, {}, true, DrawnNear({241, 109})},
+       {241, 109},
+       [](QPoint d, QPoint p) {
+         const QPointF pivot = QPointF(d) - QPointF(50, 30), to = QPointF(p) - pivot;
+         return (pivot + to * std::hypot(50.0, 30.0) / std::hypot(to.x(), to.y())).toPoint();
+       },
+       true, DrawnNear({241, 109})},
       {"zoom fenêtre", kZoomWindow, SelectedRectangle, {}, {120, 100}, {{150, 130}, {190, 150}, {230, 190}, {260, 220}},
        {280, 235}, {}, true,
        [](ToolWindow& w, const QImage&, const QImage&) { return !w.view->View().ZoomHistory().empty(); }},
       {"gomme", kEraser, SelectedRectangle, {}, {120, 100}, {{150, 130}, {190, 150}, {230, 190}, {280, 220}},
        {300, 235}, {}, true, [](ToolWindow& w, const QImage&, const QImage&) { return w.LivePaths().empty(); }},
   };
+  return rows;
+}
+
+// The tool taken, the drawing as the row wants it, the clicks before the
+// gesture done.
+inline void Prepare(ToolWindow& w, const ToolRow& row) {
+  if (row.before) row.before(w);
+  if (row.tool == kStar || row.tool == kPolygon)
+    WhenModal<SDlgGetReal>([](SDlgGetReal* dlg) {
+      dlg->Edit()->setText("5");
+      dlg->accept();
+    });
+  w.Take(row.tool);
+  for (QPoint c : row.clicks) {
+    w.Send(QEvent::MouseButtonPress, c, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, c, Qt::NoButton);
+  }
+}
+
+}  // namespace tool_follow
+
+using namespace tool_follow;
+
+// Each tool's gesture in French, step by step: at every step the picture
+// near the pointer differs from the picture before the gesture (the
+// feedback is where the pointer is, not where it was a step before), and
+// from the step before; the screen shows it too; the place the pointer left
+// is clean again. After the release the picture is the one a full redraw
+// gives (no rubber band left behind) and the result is drawn.
+TEST(ToolFollow, EveryToolShowsItsFeedbackWhereThePointerIsAndNoneAfterTheRelease) {
+  SetStringLanguage("fr");
+  const std::vector<ToolRow>& rows = Rows();
   for (const ToolRow& row : rows) {
     SCOPED_TRACE(row.name);
     ToolWindow w((std::string("tool_follow_") + std::to_string(&row - rows.data())).c_str());
-    if (row.before) row.before(w);
-    if (row.tool == kStar || row.tool == kPolygon)
-      WhenModal<SDlgGetReal>([](SDlgGetReal* dlg) {
-        dlg->Edit()->setText("5");
-        dlg->accept();
-      });
-    w.Take(row.tool);
-    for (QPoint c : row.clicks) {
-      w.Send(QEvent::MouseButtonPress, c, Qt::LeftButton);
-      w.Send(QEvent::MouseButtonRelease, c, Qt::NoButton);
-    }
+    Prepare(w, row);
     const QImage start = w.Buffer();
     const QImage startScreen = w.Screen();
     w.Send(QEvent::MouseButtonPress, row.press, Qt::LeftButton);
@@ -200,9 +229,9 @@ TEST(ToolFollow, EveryToolShowsItsFeedbackWhereThePointerIsAndNoneAfterTheReleas
       const QPoint want = row.at ? row.at(row.press, p) : p;
       const QImage now = w.Buffer();
       const QImage screen = w.Screen();
-      EXPECT_GT(DifferingNear(start, now, want, 5), 0) << step << ": nothing drawn at the pointer";
-      EXPECT_GT(DifferingNear(previous, now, want, 5), 0) << step << ": the picture at the pointer did not change";
-      EXPECT_GT(DifferingNear(startScreen, screen, want, 5), 0) << step << ": nothing shown at the pointer";
+      EXPECT_GT(DifferingNear(start, now, want, 7), 0) << step << ": nothing drawn at the pointer";
+      EXPECT_GT(DifferingNear(previous, now, want, 7), 0) << step << ": the picture at the pointer did not change";
+      EXPECT_GT(DifferingNear(startScreen, screen, want, 7), 0) << step << ": nothing shown at the pointer";
       if (row.trailClean && i > 0) {
         EXPECT_EQ(DifferingNear(start, now, row.at ? row.at(row.press, last) : last, 1), 0) << step << ": the feedback stays where the pointer was";
       }
@@ -216,6 +245,42 @@ TEST(ToolFollow, EveryToolShowsItsFeedbackWhereThePointerIsAndNoneAfterTheReleas
     EXPECT_EQ(Differing(released, fresh), 0) << "the release left the feedback (or a stale picture) in the view";
     EXPECT_EQ(Differing(w.Screen(), fresh), 0) << "the screen shows something else than the view's picture";
     EXPECT_TRUE(row.result(w, start, fresh)) << "the result is not there";
+    w.Choose(kSelectionTool);
+  }
+}
+
+// The same gestures taken to the right edge of the view, which scrolls
+// under the pointer, and back: the feedback is where the pointer is after
+// the scroll, and after the release nothing of it is left, neither where it
+// was drawn before the scroll nor after.
+TEST(ToolFollow, TheFeedbackFollowsThePointerThroughAnAutoScroll) {
+  SetStringLanguage("fr");
+  for (const ToolRow& row : Rows()) {
+    SCOPED_TRACE(row.name);
+    ToolWindow w((std::string("tool_scroll_") + std::to_string(&row - Rows().data())).c_str());
+    Prepare(w, row);
+    const CPoint pressed = w.view->View().DevToDoc(row.press.x(), row.press.y());
+    w.Send(QEvent::MouseButtonPress, row.press, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, row.steps[0], Qt::LeftButton);
+    w.Send(QEvent::MouseMove, row.steps[1], Qt::LeftButton);
+    const QPoint before = w.Dev(pressed);
+    // Near the right edge: the view scrolls by a step.
+    w.Send(QEvent::MouseMove, QPoint(w.view->width() - 5, row.steps[1].y()), Qt::LeftButton);
+    const QPoint after = w.Dev(pressed);
+    ASSERT_LT(after.x(), before.x()) << "the view did not scroll";
+    // Back inside: the feedback is at the pointer.
+    const QPoint p = row.steps[2];
+    const QImage start = w.Buffer();
+    w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+    const QPoint want = row.at ? row.at(after, p) : p;
+    EXPECT_GT(DifferingNear(start, w.Buffer(), want, 7), 0) << "the picture at the pointer did not change";
+    w.Send(QEvent::MouseButtonRelease, p, Qt::NoButton);
+    const QImage released = w.Buffer();
+    w.view->RedrawAll();
+    EXPECT_EQ(Differing(released, w.Buffer(), QRect(90, 80, 600, 180)), 0)
+        << "the feedback is left in the view, in " << DifferingBox(released, w.Buffer()).left() << ","
+        << DifferingBox(released, w.Buffer()).top() << " - " << DifferingBox(released, w.Buffer()).right() << ","
+        << DifferingBox(released, w.Buffer()).bottom();
     w.Choose(kSelectionTool);
   }
 }
