@@ -31,7 +31,7 @@ constexpr CommandId kRectangle = 33058, kStar = 33059, kPolygon = 33060, kEllips
 constexpr CommandId kSegment = 33063, kSegmentFromPath = 33064, kReplaceBySegment = 33065;
 constexpr CommandId kArcFromPath = 33069, kReplaceByArc = 33070;
 constexpr CommandId kFreehand = 33072, kPointEditing = 33109, kZoomWindow = 33110, kEraser = 33093;
-constexpr CommandId kKissCutLine = 33379, kRotation = 33105;
+constexpr CommandId kKissCutLine = 33379, kRotation = 33105, kHorizontalDimension = 33237, kDistortion = 33097;
 
 struct ToolWindow : RoadWindow {
   using RoadWindow::RoadWindow;
@@ -115,6 +115,9 @@ struct ToolRow {
   bool trailClean;
   // What the release made, the picture drawn afresh: true when it is there.
   std::function<bool(ToolWindow&, const QImage& before, const QImage& after)> result;
+  // A press-drag-release; otherwise the pointer moves with no button held
+  // after the clicks, and a click at the release point ends the gesture.
+  bool held = true;
 };
 
 // A hollow rectangle from (150, 120) to (250, 180), selected.
@@ -178,6 +181,14 @@ inline const std::vector<ToolRow>& Rows() {
       {"zoom fenêtre", kZoomWindow, SelectedRectangle, {}, {120, 100}, {{150, 130}, {190, 150}, {230, 190}, {260, 220}},
        {280, 235}, {}, true,
        [](ToolWindow& w, const QImage&, const QImage&) { return !w.view->View().ZoomHistory().empty(); }},
+      // The two measured corners clicked, then the dimension line follows
+      // the pointer up and down; a click places it.
+      {"cote horizontale", kHorizontalDimension, SelectedRectangle, {{150, 120}, {250, 180}}, {150, 120},
+       {{200, 220}, {210, 240}, {190, 260}, {200, 250}}, {205, 245}, {}, false, DrawnNear({205, 245}), false},
+      // The envelope's top-right corner pulled up and out: the envelope and
+      // the rectangle in it follow.
+      {"distorsion", kDistortion, SelectedRectangle, {}, {250, 120}, {{262, 112}, {275, 104}, {288, 96}, {300, 90}},
+       {310, 84}, {}, true, DrawnNear({310, 84})},
       {"gomme", kEraser, SelectedRectangle, {}, {120, 100}, {{150, 130}, {190, 150}, {230, 190}, {280, 220}},
        {300, 235}, {}, true, [](ToolWindow& w, const QImage&, const QImage&) { return w.LivePaths().empty(); }},
   };
@@ -219,13 +230,14 @@ TEST(ToolFollow, EveryToolShowsItsFeedbackWhereThePointerIsAndNoneAfterTheReleas
     Prepare(w, row);
     const QImage start = w.Buffer();
     const QImage startScreen = w.Screen();
-    w.Send(QEvent::MouseButtonPress, row.press, Qt::LeftButton);
+    const Qt::MouseButtons held = row.held ? Qt::LeftButton : Qt::NoButton;
+    if (row.held) w.Send(QEvent::MouseButtonPress, row.press, Qt::LeftButton);
     QImage previous = w.Buffer();
     QPoint last = row.press;
     for (std::size_t i = 0; i < row.steps.size(); ++i) {
       const QPoint p = row.steps[i];
       const std::string step = "step " + std::to_string(i + 1);
-      w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+      w.Send(QEvent::MouseMove, p, held);
       const QPoint want = row.at ? row.at(row.press, p) : p;
       const QImage now = w.Buffer();
       const QImage screen = w.Screen();
@@ -238,6 +250,7 @@ TEST(ToolFollow, EveryToolShowsItsFeedbackWhereThePointerIsAndNoneAfterTheReleas
       previous = now;
       last = p;
     }
+    if (!row.held) w.Send(QEvent::MouseButtonPress, row.release, Qt::LeftButton);
     w.Send(QEvent::MouseButtonRelease, row.release, Qt::NoButton);
     const QImage released = w.Buffer();
     w.view->RedrawAll();
@@ -245,7 +258,7 @@ TEST(ToolFollow, EveryToolShowsItsFeedbackWhereThePointerIsAndNoneAfterTheReleas
     EXPECT_EQ(Differing(released, fresh), 0) << "the release left the feedback (or a stale picture) in the view";
     EXPECT_EQ(Differing(w.Screen(), fresh), 0) << "the screen shows something else than the view's picture";
     EXPECT_TRUE(row.result(w, start, fresh)) << "the result is not there";
-    w.Choose(kSelectionTool);
+    w.Take(kSelectionTool);
   }
 }
 
@@ -256,6 +269,7 @@ TEST(ToolFollow, EveryToolShowsItsFeedbackWhereThePointerIsAndNoneAfterTheReleas
 TEST(ToolFollow, TheFeedbackFollowsThePointerThroughAnAutoScroll) {
   SetStringLanguage("fr");
   for (const ToolRow& row : Rows()) {
+    if (!row.held) continue;  // the view scrolls under a held button only
     SCOPED_TRACE(row.name);
     ToolWindow w((std::string("tool_scroll_") + std::to_string(&row - Rows().data())).c_str());
     Prepare(w, row);
@@ -281,6 +295,6 @@ TEST(ToolFollow, TheFeedbackFollowsThePointerThroughAnAutoScroll) {
         << "the feedback is left in the view, in " << DifferingBox(released, w.Buffer()).left() << ","
         << DifferingBox(released, w.Buffer()).top() << " - " << DifferingBox(released, w.Buffer()).right() << ","
         << DifferingBox(released, w.Buffer()).bottom();
-    w.Choose(kSelectionTool);
+    w.Take(kSelectionTool);
   }
 }
