@@ -52,11 +52,6 @@ void SView::OnLButtonDown(UINT flags, int x, int y) {
 }
 
 void SView::OnLButtonUp(UINT flags, int x, int y) {
-  // A release away from where the pointer was last reported (a quick hand,
-  // or moves merged by the system): the pointer gets there first, so that
-  // the feedback and the result of the gesture end where the button was
-  // let go, not at the last move.
-  if (LastPointer().view == this && LastPointer().at != CPoint(x, y)) OnMouseMove(flags | MK_LBUTTON, x, y);
   auto dc = CreateClientDC();
   OnPrepareDC(dc.get());
   if (m_draggedV < 0 && m_draggedH < 0) {
