@@ -2,7 +2,14 @@
 // the tool bars) show what the gesture makes while the button is held: at
 // every step of the drag the view shows the rubber band, the shape or the
 // moved outline where the pointer is, in the back buffer and on the screen;
-// after the release the feedback is gone and the result is drawn.
+// after the release the feedback is gone and the result is drawn, up to the
+// place of the release; a drag that makes the view scroll under it leaves no
+// feedback behind.
+//
+// Left out: the text tool (a click and typed letters, its drag selects
+// letters), the arcs' first click (nothing is drawn between the first click
+// and the next press: the arc starts with that press), the selection tool
+// (the view-follow test of the selection's drag).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -219,8 +226,10 @@ using namespace tool_follow;
 // near the pointer differs from the picture before the gesture (the
 // feedback is where the pointer is, not where it was a step before), and
 // from the step before; the screen shows it too; the place the pointer left
-// is clean again. After the release the picture is the one a full redraw
-// gives (no rubber band left behind) and the result is drawn.
+// is clean again. The button comes up a step further than the last move
+// (a quick hand): after the release the picture is the one a full redraw
+// gives (no rubber band left behind) and the result is drawn, reaching the
+// place of the release.
 TEST(ToolFollow, EveryToolShowsItsFeedbackWhereThePointerIsAndNoneAfterTheRelease) {
   SetStringLanguage("fr");
   const std::vector<ToolRow>& rows = Rows();
@@ -291,6 +300,11 @@ TEST(ToolFollow, TheFeedbackFollowsThePointerThroughAnAutoScroll) {
     w.Send(QEvent::MouseButtonRelease, p, Qt::NoButton);
     const QImage released = w.Buffer();
     w.view->RedrawAll();
+    // Where the gestures are, the page's right edge left out: after an
+    // auto-scroll the view shows that edge a pixel or two off its place
+    // until the next full redraw (the scrolled picture against the page
+    // drawn afresh; a fault of the view's scrolling, not of the tools,
+    // left for now).
     EXPECT_EQ(Differing(released, w.Buffer(), QRect(90, 80, 600, 180)), 0)
         << "the feedback is left in the view, in " << DifferingBox(released, w.Buffer()).left() << ","
         << DifferingBox(released, w.Buffer()).top() << " - " << DifferingBox(released, w.Buffer()).right() << ","
