@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <set>
 
 #include "document/doc.h"
@@ -104,6 +105,14 @@ void SToolMan::DrawFeedback(SView* view, CDC* dc) {
     DrawXorLine(dc, d.x, d.y, m_end.x, m_end.y);
   // The segment where it would drop (drawn twice, it is gone).
   if (m_picked) m_picked->DrawNodeDrag(view, dc, d.x, d.y, m_end.x, m_end.y);
+  // A dragged node: the segments meeting at it, where they go with it.
+  if (m_handle && m_handlePoint >= 0) {
+    std::unique_ptr<EPath> moved(static_cast<EPath*>(m_handle->Clone()));
+    MovePathPoint(*moved, m_handlePoint, view->DevToDoc(m_end.x, m_end.y));
+    moved->m_selPoints = m_handle->m_selPoints;
+    moved->m_selNodes = m_handle->m_selNodes;
+    moved->DrawNodeEdit(view, 0, 0, dc, TRUE);
+  }
 }
 
 void SToolMan::Deactivate(SView* view, CDC* dc) {

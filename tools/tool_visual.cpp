@@ -149,6 +149,7 @@ SToolVisualTrans& VisualTransTool() { return *static_cast<SToolVisualTrans*>(Fin
 void SToolVisualTrans::SetPointPrompt(PointPrompt prompt) { Prompt() = std::move(prompt); }
 
 void SToolVisualTrans::ClearArrays() {
+  m_outlinesShown = false;
   m_preview.clear();
   m_sourceCount = 0;
   m_counts.clear();
@@ -231,6 +232,18 @@ void SToolVisualTrans::DrawOutlines(CDC* dc) {
   if (!dc || m_preview.size() < 2 || m_counts.empty()) return;
   OverlayPen pen(dc);
   dc->PolyPolyline(m_preview.data(), m_counts.data(), static_cast<int>(m_counts.size()));
+}
+
+void SToolVisualTrans::ShowOutlines(CDC* dc) {
+  if (m_outlinesShown || !dc) return;
+  DrawOutlines(dc);
+  m_outlinesShown = true;
+}
+
+void SToolVisualTrans::HideOutlines(CDC* dc) {
+  if (!m_outlinesShown || !dc) return;
+  DrawOutlines(dc);
+  m_outlinesShown = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -404,7 +417,7 @@ void SToolVisualTrans::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, in
           for (int i = 0; i < 5; ++i) dev[i] = view->DocToDev(m_rotFrame[i].x, m_rotFrame[i].y);
           dc->Polyline(dev, 5);
         }
-        DrawOutlines(dc);
+        ShowOutlines(dc);
       }
     }
     return;
@@ -427,7 +440,7 @@ void SToolVisualTrans::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, in
       for (int i = 0; i < 5; ++i) dev[i] = view->DocToDev(m_skewFrame[i].x, m_skewFrame[i].y);
       dc->Polyline(dev, 5);
     }
-    DrawOutlines(dc);
+    ShowOutlines(dc);
     return;
   }
   STool::OnLButtonDown(view, dc, flags, x, y);
@@ -444,7 +457,7 @@ void SToolVisualTrans::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int 
     const CPoint p = view->DevToDoc(x, y);
     DrawMarkerAt(view, dc, p.x, p.y);
   } else if (m_mode == kRotation && m_rotating) {
-    DrawOutlines(dc);
+    HideOutlines(dc);
     const CPoint c = view->DocToDev(m_pivot.x, m_pivot.y);
     m_rotAngle = SCalcul::GetVectorAngle(x, y, c.x, c.y) - m_startAngle;
     const double cs = std::cos(m_rotAngle), sn = std::sin(m_rotAngle);
@@ -454,13 +467,13 @@ void SToolVisualTrans::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int 
       const double dx = d.x - c.x, dy = d.y - c.y;
       *out++ = CPoint(static_cast<int>(c.x + dx * cs - dy * sn), static_cast<int>(c.y + dx * sn + dy * cs));
     });
-    DrawOutlines(dc);
+    ShowOutlines(dc);
     double degrees = SCalcul::RadToDeg(m_rotAngle);
     if (degrees < 0) degrees += 360;
     if (degrees > 360) degrees -= 360;
     view->Host().SetStatusPaneText(AngleText(360 - degrees));
   } else if (m_mode == kSkew && m_skewDragging) {
-    DrawOutlines(dc);
+    HideOutlines(dc);
     const CPoint cur = Tools().currentPoint;
     DrawMarkerAt(view, dc, cur.x, cur.y);
     int u = view->DevToDoc(x, y).x;
@@ -485,7 +498,7 @@ void SToolVisualTrans::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int 
       CPoint s;
       *out++ = SCalcul::SkewPoint(&s, baseY, d.x, d.y, m_skewAngle);
     });
-    DrawOutlines(dc);
+    ShowOutlines(dc);
     const CPoint moved = view->DocToDev(u, m_skewHandle.y);
     x = moved.x;
     y = moved.y;
@@ -503,7 +516,7 @@ void SToolVisualTrans::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int 
       m_pivot = view->DevToDoc(x, y);
       DrawCentreMarker(view, dc);
     } else if (m_mode == kRotation && m_rotating) {
-      DrawOutlines(dc);
+      HideOutlines(dc);
       DrawCentreMarker(view, dc);
       CRect old = SelectionBox(*doc, true);
       doc->RotateSelection(m_pivot.x, m_pivot.y, -m_rotAngle, 1);
@@ -517,7 +530,7 @@ void SToolVisualTrans::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int 
       m_rotAngle = 0.0;
       m_rotating = false;
     } else if (m_mode == kSkew && m_skewDragging) {
-      DrawOutlines(dc);
+      HideOutlines(dc);
       const CPoint cur = Tools().currentPoint;
       DrawMarkerAt(view, dc, cur.x, cur.y);
       const CRect old = SelectionBox(*doc, false);

@@ -36,7 +36,11 @@ class SToolVisualTrans : public STool {
   void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
-  void BeforeHScroll(SView*, CDC*) override {}
+  // Before a scroll (the view scrolling under a drag near its edge) the
+  // outlines go at the mapping they were drawn at; the next move draws them
+  // at the new one.
+  void BeforeHScroll(SView*, CDC* dc) override { HideOutlines(dc); }
+  void BeforeVScroll(SView*, CDC* dc) override { HideOutlines(dc); }
   void AfterVScroll(SView*, CDC*) override {}
 
   // The pivot's typed position (a double-click in rotation mode): called
@@ -66,6 +70,9 @@ class SToolVisualTrans : public STool {
   // that mapping reached (the outlines of a drag gathered at its press).
   void CollectOutlines(SView* view, const DevMapping* gatheredUnder = nullptr);
   void DrawOutlines(CDC* dc);
+  // The outlines drawn (XOR) when not shown, and taken away when shown.
+  void ShowOutlines(CDC* dc);
+  void HideOutlines(CDC* dc);
   void PressOrthogonal(SView* view, UINT flags, int x, int y);
   bool InMarker(SView* view, CPoint doc, int x, int y) const;
   CPoint MarkerCentre(SView* view, CPoint doc) const;
@@ -109,6 +116,7 @@ class SToolVisualTrans : public STool {
   double m_skewAngle = 0.0;
   double m_skewStartAngle = 0.0;
   int m_mode = kRotation;
+  bool m_outlinesShown = false;  // the outlines are drawn on the view
   bool m_rotating = false;  // a rotation drag (not a pivot drag) is under way
 };
 

@@ -541,6 +541,7 @@ void SViewWidget::resizeEvent(QResizeEvent* event) {
 
 void SViewWidget::mousePressEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
+  m_lastPointer = p;
   const UINT f = MouseFlagsOf(e->buttons(), e->modifiers());
   if (e->button() == Qt::LeftButton)
     m_view->OnLButtonDown(f, p.x(), p.y());
@@ -553,6 +554,14 @@ void SViewWidget::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   const UINT f = MouseFlagsOf(e->buttons(), e->modifiers());
   if (e->button() == Qt::LeftButton) {
+    // A release away from the last place the pointer was reported (a quick
+    // hand, or moves the system merged) comes after a move there, the
+    // button still held, as the tools expect it: the gesture's feedback and
+    // its result end where the button was let go, not at the last move.
+    if (p != m_lastPointer) {
+      m_lastPointer = p;
+      m_view->OnMouseMove(f | MK_LBUTTON, p.x(), p.y());
+    }
     const bool guide = m_view->m_draggedV >= 0 || m_view->m_draggedH >= 0;
     m_view->OnLButtonUp(f, p.x(), p.y());
     if (!guide && m_hooks.leftButtonReleased) m_hooks.leftButtonReleased(p);
@@ -569,12 +578,14 @@ void SViewWidget::focusInEvent(QFocusEvent* e) {
 
 void SViewWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
+  m_lastPointer = p;
   if (e->button() == Qt::LeftButton)
     m_view->OnLButtonDblClk(MouseFlagsOf(e->buttons(), e->modifiers()), p.x(), p.y());
 }
 
 void SViewWidget::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
+  m_lastPointer = p;
   m_view->OnMouseMove(MouseFlagsOf(e->buttons(), e->modifiers()), p.x(), p.y());
   if (!(e->buttons() & Qt::LeftButton)) m_view->OnSetCursor(CPoint(p.x(), p.y()));
 }

@@ -160,6 +160,7 @@ class SViewWidget : public QWidget, public ViewHost {
   bool m_flushQueued = false;
   bool m_repainting = false;
   int m_repaintCount = 0;
+  QPoint m_lastPointer;  // where the last press, move or double-click was
   int m_repaintSlice = 50;      // ms; negative: never stopped
   double m_nsPerPixel = 0.0;    // time a repaint took per pixel (0: not known)
   // The same after a change of mapping, when every path is traced afresh.
