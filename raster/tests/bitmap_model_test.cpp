@@ -144,7 +144,7 @@ TEST(BitmapModel, InformationLinesAndStatistics)
         b->Describe(&view, &lines);
         EXPECT_EQ(lines.back(), CString::FromUtf8(c.line)) << c.language;
     }
-    SetStringLanguage("fr");
+    SetStringLanguage(CString());  // back to the setting
     g_displayUnit = unit;
     int c[7] = {};
     b->CountSegments(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]);

@@ -277,7 +277,7 @@ TEST(BitmapPng, ExportChecksDepthsAndReportsWriteFailures)
          "fr", "Image 24 bits couleur seulement pour le PNG"},
     };
     struct Restore {
-        ~Restore() { SetStringLanguage("fr"); }
+        ~Restore() { SetStringLanguage(CString()); }  // back to the setting
     } restore;
     for (const Case& c : cases) {
         SetStringLanguage(c.language);

@@ -326,7 +326,7 @@ TEST(PngWriter, RefusedImagesAndIgnoredMasks)
         {"no pixels, in English", nullptr, 2, 2, 24, "Empty image. No PNG created"},
     };
     struct Restore {
-        ~Restore() { SetStringLanguage("fr"); }
+        ~Restore() { SetStringLanguage(CString()); }  // back to the setting
     } restore;
     for (const Case& c : cases) {
         SetStringLanguage(std::string(c.name).find("English") == std::string::npos ? "fr" : "en");
@@ -438,7 +438,7 @@ TEST(PngWriter, FailedWritesLeaveNoFileAndKeepTheOldOne)
         {"cancel at once, in English", [](PngWriter&) {}, "en", "PNG export cancelled by the user", 1},
     };
     struct Restore {
-        ~Restore() { SetStringLanguage("fr"); }
+        ~Restore() { SetStringLanguage(CString()); }  // back to the setting
     } restore;
     for (const Case& c : cases) {
         SetStringLanguage(c.language);
