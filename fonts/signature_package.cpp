@@ -11,6 +11,7 @@
 #include "platform/atomic_write.h"
 #include "platform/exceptions.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 
 namespace fonts {
 
@@ -55,11 +56,14 @@ std::string ReadWholeFile(const fs::path& path, bool& ok) {
 
 CString PathText(const fs::path& p) { return CString::FromUtf8(p.string()); }
 
-void CannotAdd(const fs::path& path) {
-  AfxMessageBox(CString::FromUtf8("Le fichier ") + PathText(path) +
-                    CString::FromUtf8(" n'a pu être ajouté, le format du fichier semble imcompatible."),
-                MB_OK);
+// The message of the id with its "%1" replaced by the name.
+CString NamedText(unsigned id, const CString& name) {
+  CString text = LoadStringId(id);
+  text.Replace("%1", name);
+  return text;
 }
+
+void CannotAdd(const fs::path& path) { AfxMessageBox(NamedText(kStrFileNotAdded, PathText(path)), MB_OK); }
 
 }  // namespace
 
@@ -293,7 +297,7 @@ bool CListeFontFile::AddSignature(const fs::path& path) {
     return true;
   }
   if (Contains(name)) {
-    if (AfxMessageBox(CString("Voulez vous remplacer le fichier ") + name + "?", MB_YESNO) != IDYES) return true;
+    if (AfxMessageBox(NamedText(kStrReplaceSignature, name), MB_YESNO) != IDYES) return true;
     RemoveRecord(FindByName(name));
     if (Contains(name)) return false;
     return AddSignature(path);
@@ -318,9 +322,7 @@ bool CListeFontFile::AddSignatures(const std::vector<fs::path>& paths) {
     std::istringstream in(file);
     const SignatureHead head = ok ? ReadSignatureHead(in, 1, 65, 1, 255) : SignatureHead{};
     if (!head.ok || head.text.find("Police=") == std::string::npos) {
-      AfxMessageBox(CString::FromUtf8("Le fichier ") + PathText(path) +
-                        CString::FromUtf8(" n'a pas pu être ajouté, le format semble incompatible."),
-                    MB_OK);
+      AfxMessageBox(NamedText(kStrSignatureNotAdded, PathText(path)), MB_OK);
       continue;
     }
     const CString name = MatchingPolygone::FontNameOfText(head.text);
@@ -360,7 +362,7 @@ bool CListeFontFile::EditRecordText(int position, const CString& name, const CSt
   const int other = FindByName(name);
   if (other != -1 && other != position) {
     // Two records of one name could no longer be told apart: the edit stops.
-    AfxMessageBox(CString::FromUtf8("Le nom que vous tentez d'assigner est déjà utilisé."), MB_OK);
+    AfxMessageBox(kStrFontNameTaken, MB_OK);
     return false;
   }
   std::string text;

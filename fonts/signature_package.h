@@ -20,6 +20,15 @@
 
 namespace fonts {
 
+// Messages of the signature writers and of package maintenance; "%1" stands
+// for the file or font name.
+inline constexpr unsigned kStrTooManySignaturePoints = 91801;  // "Trop de point dans ce fichier ajouter un tarite"
+inline constexpr unsigned kStrSignatureNotWritten = 91802;     // "Impossible de creer le fichier de fonte Optimiser"
+inline constexpr unsigned kStrFileNotAdded = 91803;            // "Le fichier %1 n'a pu être ajouté, ..."
+inline constexpr unsigned kStrReplaceSignature = 91804;        // "Voulez vous remplacer le fichier %1?"
+inline constexpr unsigned kStrSignatureNotAdded = 91805;       // "Le fichier %1 n'a pas pu être ajouté, ..."
+inline constexpr unsigned kStrFontNameTaken = 91806;           // "Le nom que vous tentez d'assigner est déjà utilisé."
+
 // One identification result: the font, its score (smaller is closer) and
 // the offset of its record in the package.
 struct ListeFonte {

@@ -323,7 +323,7 @@ std::vector<std::uint8_t> MatchingPolygone::MakeSignature(const CString& name, c
       const std::vector<CPoint>& pts = p.m_points;
       if (pts.empty()) continue;
       if (pts.size() > 32000 && !warned) {
-        AfxMessageBox("Trop de point dans ce fichier ajouter un tarite", MB_OK);
+        AfxMessageBox(kStrTooManySignaturePoints, MB_OK);
         warned = true;
       }
       const int count = static_cast<int>(std::min<std::size_t>(pts.size(), 32000));
@@ -368,7 +368,7 @@ bool MatchingPolygone::WriteSignatureFile(const CString& fontPath, const fs::pat
   const std::vector<std::uint8_t> bytes = MakeSignature(
       name, [&](unsigned char c, std::vector<CPoint>& p, std::vector<int>& n) { ReadVlmGlyph(p, n, fontPath, c); });
   if (!WriteBytesAtomically(folder / (file + ".OPT"), bytes)) {
-    AfxMessageBox("Impossible de creer le fichier de fonte Optimiser", MB_OK);
+    AfxMessageBox(kStrSignatureNotWritten, MB_OK);
     return false;
   }
   return true;
@@ -402,7 +402,7 @@ bool MatchingPolygone::WriteTrueTypeSignatureFile(const std::string& facePath, i
         ReadTrueTypeGlyph(facePath, faceIndex, p, c, n);
       });
   if (!WriteBytesAtomically(out, bytes)) {
-    AfxMessageBox("Impossible de creer le fichier de fonte Optimiser", MB_OK);
+    AfxMessageBox(kStrSignatureNotWritten, MB_OK);
     return false;
   }
   return true;

@@ -254,7 +254,7 @@ void EBitmap::Describe(ElemView* view, std::vector<CString>* lines)
         static const double kFactors[] = {2.54, 1.0, 72.0, 6.0, 96.0, 25.4};
         const int du = g_displayUnit;
         if (du >= 0 && du <= 5) value /= kFactors[du];
-        s.Format("Scalora associ\xE9" "e> Echelle 1:%.2f %s", value, unit.GetString());
+        s.Format(LoadStringId(IDS_DESCRIBE_RULER).GetString(), value, unit.GetString());
         lines->push_back(s);
     }
 }

@@ -341,14 +341,14 @@ int EBitmap::ExportPng(const std::filesystem::path& path, const RasterImage* ima
                        const RasterImage* alphaImage, const CString texts[4])
 {
     const RasterImage& img = image ? *image : m_pImage->m_bitmap;
-    if (img.BitsPerPixel() != 24) throw CString("L'image doit etre a 24 bits");
+    if (img.BitsPerPixel() != 24) throw LoadStringId(IDS_PNG_NOT_24_BITS);
     if (alpha && (!alphaImage || alphaImage->BitsPerPixel() != 8)) throw CString("L'image pour alpha doit etre 8 bits");
     const int w = img.Width(), h = img.Height();
     std::vector<BYTE> rows;
     try {
         rows.resize(static_cast<std::size_t>(w) * h * 3);
     } catch (const std::bad_alloc&) {
-        throw CString("M\xE9moire insuffisante pour emmagasiner l'image");
+        throw LoadStringId(IDS_PNG_NO_MEMORY_IMAGE);
     }
     const bool bgr = img.Order() == ColorOrder::BGR;
     for (int y = 0; y < h; ++y) {

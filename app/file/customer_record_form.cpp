@@ -1,6 +1,7 @@
 #include "app/file/customer_record_form.h"
 
 #include "platform/gfx/dc.h"
+#include "platform/strings.h"
 
 namespace pavrino::app::customer_record {
 
@@ -9,6 +10,13 @@ namespace {
 constexpr int kRuleLength = 72;
 constexpr int kHalfField = 76;
 constexpr COLORREF kCommentColor = RGB(128, 0, 0);
+
+// The labels of the printed form.
+constexpr unsigned kStrFormClientName = 98630, kStrFormContact = 98631, kStrFormPrice = 98632,
+                   kStrFormPhone = 98633, kStrFormFax = 98634, kStrFormEmail = 98635, kStrFormAddress = 98636,
+                   kStrFormCity = 98637, kStrFormCountry = 98638, kStrFormPostcode = 98639,
+                   kStrFormStartDate = 98640, kStrFormEndDate = 98641, kStrFormDeliveryDate = 98642,
+                   kStrFormTransport = 98643, kStrFormTerms = 98644, kStrFormComments = 98645;
 
 CString Rule() { return CString('-', kRuleLength); }
 
@@ -46,23 +54,26 @@ CString PriceText(double price) {
 }
 
 std::vector<FormLine> FormLines(const ClientInfo& r) {
+  // "| label : " at the start of a line, " label : " for its second field.
+  auto first = [](unsigned id) { return "| " + LoadStringId(id) + " "; };
+  auto second = [](unsigned id) { return " " + LoadStringId(id) + " "; };
   std::vector<FormLine> lines = {
       {0, Rule()},
-      {60, TwoFields("| Nom du client: " + r.clientName, " Correspondant : " + r.contact)},
-      {110, PadText("| Prix : " + PriceText(r.price) + " $", 71) + "|"},
+      {60, TwoFields(first(kStrFormClientName) + r.clientName, second(kStrFormContact) + r.contact)},
+      {110, PadText(first(kStrFormPrice) + PriceText(r.price) + " $", 71) + "|"},
       {160, PadText("|", 71) + "|"},
-      {210, TwoFields("| Num T\xE9l\xE9phone : " + r.phone, " Num\xE9ro Fax : " + r.fax)},
-      {260, Framed("| EMail : " + r.email)},
+      {210, TwoFields(first(kStrFormPhone) + r.phone, second(kStrFormFax) + r.fax)},
+      {260, Framed(first(kStrFormEmail) + r.email)},
       {320, Rule()},
-      {370, Framed("| Adresse : " + r.address)},
-      {420, TwoFields("| Ville : " + r.city, " Pays : " + r.country)},
-      {470, Framed("| Code postal : " + r.postcode)},
+      {370, Framed(first(kStrFormAddress) + r.address)},
+      {420, TwoFields(first(kStrFormCity) + r.city, second(kStrFormCountry) + r.country)},
+      {470, Framed(first(kStrFormPostcode) + r.postcode)},
       {530, Rule()},
-      {580, TwoFields("| Date de cr\xE9" "ation : " + r.startDate, " Date Finale: " + r.endDate)},
-      {630, TwoFields("| Date de livraison : " + r.deliveryDate, " Type de Transports : " + r.transport)},
-      {680, Framed("| Termes : " + r.terms)},
+      {580, TwoFields(first(kStrFormStartDate) + r.startDate, second(kStrFormEndDate) + r.endDate)},
+      {630, TwoFields(first(kStrFormDeliveryDate) + r.deliveryDate, second(kStrFormTransport) + r.transport)},
+      {680, Framed(first(kStrFormTerms) + r.terms)},
       {740, Rule()},
-      {790, "Commentaires : "},
+      {790, LoadStringId(kStrFormComments) + " "},
   };
   // One line per line feed; the carriage return before it is not printed.
   int y = 840;

@@ -21,6 +21,7 @@
 #include "fonts/signature_package.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 #include "platform/tests/fuzz_campaign.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -300,6 +301,7 @@ TEST(SignaturePackage, ASecondFileOfTheSameFontAsksBeforeReplacing) {
   const fs::path bigger = Folder("replace2");
   const fs::path alpha2 = SmallSignature(bigger, "Alpha", 7000);
   {
+    SetStringLanguage("fr");
     ScopedMessageRecorder answers({IDNO});
     EXPECT_TRUE(pkg.AddSignature(alpha2));
     ASSERT_EQ(answers.Count(), 1u);
@@ -427,6 +429,81 @@ TEST(SignaturePackage, BadFilesAreRefusedAndDamagedPackagesLeftAlone) {
     EXPECT_FALSE(damaged.AddSignature(SmallSignature(folder, "Beta")));
   }
   EXPECT_EQ(Bytes(folder / "Damaged.fff"), b);
+}
+
+// What the signature writers and the package maintenance tell the user,
+// in each language of the program: a contour too long, a signature that
+// cannot be written, a file that is no signature, a font already in the
+// package, a record text without a font name, a name another record holds.
+TEST(SignaturePackage, EveryMessageIsInTheProgramsLanguage) {
+  struct Case {
+    const char* language;
+    std::vector<std::string> texts;  // "%1": the file or the font
+  };
+  const Case cases[] = {
+      {"fr",
+       {"Trop de point dans ce fichier ajouter un tarite", "Impossible de creer le fichier de fonte Optimiser",
+        "Le fichier %1 n'a pu être ajouté, le format du fichier semble imcompatible.",
+        "Voulez vous remplacer le fichier %1?",
+        "Le fichier %1 n'a pas pu être ajouté, le format semble incompatible.",
+        "Le nom que vous tentez d'assigner est déjà utilisé."}},
+      {"en",
+       {"Too many points in this file, add a break in the outline", "Cannot create the optimised font file",
+        "The file %1 could not be added, the format of the file seems incompatible.",
+        "Do you want to replace the file %1?", "The file %1 could not be added, the format seems incompatible.",
+        "The name you are trying to assign is already in use."}},
+  };
+  struct Restore {
+    ~Restore() { SetStringLanguage("fr"); }
+  } restore;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    const fs::path folder = Folder(std::string("messages_") + c.language);
+    const fs::path junk = folder / "junk.OPT";
+    std::ofstream(junk, std::ios::binary) << "\x50\x00garbage";
+    std::string nameless;
+    nameless += std::string("\x01\x00", 2) + "C" + std::string("\x04\x00", 2) + "Prix";
+    nameless += std::string("\x00\x00\x00\x00", 4) + std::string("\x00\x00", 2);
+    std::ofstream(folder / "nameless.OPT", std::ios::binary) << nameless;
+    std::ofstream(folder / "blocker") << "not a folder";
+    const fs::path alpha = SmallSignature(folder, "Alpha");
+    const fs::path beta = SmallSignature(folder, "Beta");
+
+    ScopedMessageRecorder messages;
+    MatchingPolygone m;
+    m.MakeSignature("Huge", [](unsigned char ch, std::vector<CPoint>& p, std::vector<int>& n) {
+      if (ch != 'C') return;
+      // 32100 corners scattered over the glyph box: no run of them is
+      // straight enough to be merged away.
+      std::mt19937 random(7);
+      std::uniform_int_distribution<int> at(0, 30000);
+      for (int k = 0; k < 32100; ++k) p.emplace_back(at(random), at(random));
+      p.push_back(p.front());
+      n = {static_cast<int>(p.size())};
+    });
+    EXPECT_FALSE(m.WriteTrueTypeSignatureFile(kDejaVu + "DejaVuSans.ttf", 0, "Sans", folder / "blocker" / "Sans.OPT"));
+    CListeFontFile pkg;
+    pkg.Open(folder / "Data.fff");
+    EXPECT_FALSE(pkg.AddSignature(junk));
+    ASSERT_TRUE(pkg.AddSignature(alpha));
+    messages.Answer(IDNO);
+    EXPECT_TRUE(pkg.AddSignature(alpha));
+    EXPECT_TRUE(pkg.AddSignatures({folder / "nameless.OPT"}));
+    ASSERT_TRUE(pkg.AddSignature(beta));
+    EXPECT_FALSE(pkg.EditRecordText(1, "Alpha", "", "", ""));
+
+    const std::vector<std::string> names = {"", "", junk.string(), "Alpha", (folder / "nameless.OPT").string(), ""};
+    std::vector<std::string> expected, shown;
+    for (std::size_t i = 0; i < c.texts.size(); ++i) {
+      std::string t = c.texts[i];
+      const std::size_t at = t.find("%1");
+      if (at != std::string::npos) t.replace(at, 2, names[i]);
+      expected.push_back(t);
+    }
+    for (const ScopedMessageRecorder::Entry& e : messages.Messages()) shown.push_back(e.text.ToUtf8());
+    EXPECT_EQ(shown, expected);
+  }
 }
 
 namespace {

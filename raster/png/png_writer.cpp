@@ -7,7 +7,9 @@
 #include "path/path_booleans.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
+#include "platform/strings.h"
 #include "raster/png/png_huffman.h"
+#include "raster/raster_strings.h"
 
 namespace {
 
@@ -44,12 +46,12 @@ PngWriter::~PngWriter()
 void PngWriter::SetImage(const BYTE* pixels, int width, int height, int bitsPerPixel)
 {
     if (bitsPerPixel != 24) throw CString("Image 24 bits couleur seulement pour le PNG");
-    if (!pixels || width <= 0 || height <= 0) throw CString("Image vide. Aucun PNG de cr\xE9" "er");
+    if (!pixels || width <= 0 || height <= 0) throw LoadStringId(IDS_PNG_EMPTY_IMAGE);
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
     try {
         m_pixels.assign(pixels, pixels + bytes);
     } catch (const std::bad_alloc&) {
-        throw CString("Erreur de memoire pour l'image");
+        throw LoadStringId(IDS_PNG_NO_MEMORY_PIXELS);
     }
     m_width = width;
     m_height = height;
@@ -83,7 +85,7 @@ BOOL PngWriter::Write(const CString& path) { return Write(PathFromCString(path))
 
 BOOL PngWriter::Write(const std::filesystem::path& path)
 {
-    if (m_pixels.empty()) throw CString("Image vide. Aucun PNG de cr\xE9" "er");
+    if (m_pixels.empty()) throw LoadStringId(IDS_PNG_EMPTY_IMAGE);
     std::unique_ptr<AtomicFileWriter> file;
     try {
         file = std::make_unique<AtomicFileWriter>(path);
@@ -99,7 +101,7 @@ BOOL PngWriter::Write(const std::filesystem::path& path)
     } catch (const CException& e) {
         file.reset();
         char message[255];
-        if (!e.GetErrorMessage(message, sizeof message)) std::strcpy(message, "Erreur d'\xE9" "criture du fichier");
+        if (!e.GetErrorMessage(message, sizeof message)) throw LoadStringId(IDS_PNG_WRITE_ERROR);
         throw CString(message);
     }
     return TRUE;
@@ -107,7 +109,7 @@ BOOL PngWriter::Write(const std::filesystem::path& path)
 
 std::vector<BYTE> PngWriter::Encode()
 {
-    if (m_pixels.empty()) throw CString("Image vide. Aucun PNG de cr\xE9" "er");
+    if (m_pixels.empty()) throw LoadStringId(IDS_PNG_EMPTY_IMAGE);
     std::vector<BYTE> bytes;
     Run([&](const BYTE* data, std::size_t n) { bytes.insert(bytes.end(), data, data + n); });
     return bytes;
@@ -126,7 +128,7 @@ void PngWriter::PrepareCompressor()
         m_block.assign(kBlockCapacity, 0);
         m_rowBuffer.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_bytesPerPixel), 0);
     } catch (const std::bad_alloc&) {
-        throw CString("Erreur d'allocation de m\xE9moire pour le block buffer");
+        throw LoadStringId(IDS_PNG_NO_MEMORY_BLOCK);
     }
 }
 
@@ -287,5 +289,5 @@ void PngWriter::SetProgress(int percent)
 
 void PngWriter::PollCancel()
 {
-    if (m_progress && m_progress->PollCancel()) throw CString("Exportation PNG annul\xE9 par l'usager");
+    if (m_progress && m_progress->PollCancel()) throw LoadStringId(IDS_PNG_CANCELLED);
 }

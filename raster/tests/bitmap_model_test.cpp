@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "document/services.h"
+#include "platform/strings.h"
 #include "raster/raster_settings.h"
 #include "raster_test_support.h"
 
@@ -126,14 +127,25 @@ TEST(BitmapModel, InformationLinesAndStatistics)
     EXPECT_TRUE(has(LoadStringId(2362) + " 8"));
     EXPECT_TRUE(has(LoadStringId(2363) + " 90"));
     EXPECT_EQ(lines.back(), LoadStringId(2365) + " -5") << "no ruler, no comment: the slant ends";
-    // A ruler of 1:36 in inches shown in centimetres.
+    // A ruler of 1:36 in inches shown in centimetres, in the program's language.
     const int unit = g_displayUnit;
     g_displayUnit = 0;
     b->m_pImage->m_rulerScale = 36;
-    lines.clear();
-    b->Describe(&view, &lines);
+    const struct {
+        const char* language;
+        const char* line;
+    } rulerLines[] = {
+        {"fr", "Scalora associée> Echelle 1:14.17 \""},
+        {"en", "Associated Scalora> Scale 1:14.17 \""},
+    };
+    for (const auto& c : rulerLines) {
+        SetStringLanguage(c.language);
+        lines.clear();
+        b->Describe(&view, &lines);
+        EXPECT_EQ(lines.back(), CString::FromUtf8(c.line)) << c.language;
+    }
+    SetStringLanguage(CString());  // back to the setting
     g_displayUnit = unit;
-    EXPECT_EQ(lines.back(), CString::FromUtf8("Scalora associée> Echelle 1:14.17 ") + LoadStringId(2440));
     int c[7] = {};
     b->CountSegments(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]);
     EXPECT_EQ(c[2], 1);

@@ -260,19 +260,27 @@ TEST(BitmapPng, ExportChecksDepthsAndReportsWriteFailures)
     struct Case {
         const char* name;
         std::function<int()> call;
+        const char* language;
         const char* message;
     };
     auto palette = MakeBitmap(MakePicture(8, 4, 4));
     RasterImage colourAlpha = MakePicture(24, 20, 10);
     const Case cases[] = {
         {"8-bit image", [&] { return palette->ExportPng(CStringFromPath(dir / "p.png"), nullptr, 24, 0, nullptr, texts); },
-         "L'image doit etre a 24 bits"},
+         "fr", "L'image doit etre a 24 bits"},
+        {"8-bit image, in English",
+         [&] { return palette->ExportPng(CStringFromPath(dir / "p.png"), nullptr, 24, 0, nullptr, texts); }, "en",
+         "The image must be 24 bits"},
         {"24-bit alpha", [&] { return colour->ExportPng(CStringFromPath(dir / "a.png"), nullptr, 24, 1, &colourAlpha, texts); },
-         "L'image pour alpha doit etre 8 bits"},
+         "fr", "L'image pour alpha doit etre 8 bits"},
         {"writer depth", [&] { return colour->ExportPng(CStringFromPath(dir / "d.png"), nullptr, 32, 0, nullptr, texts); },
-         "Image 24 bits couleur seulement pour le PNG"},
+         "fr", "Image 24 bits couleur seulement pour le PNG"},
     };
+    struct Restore {
+        ~Restore() { SetStringLanguage(CString()); }  // back to the setting
+    } restore;
     for (const Case& c : cases) {
+        SetStringLanguage(c.language);
         try {
             c.call();
             ADD_FAILURE() << c.name << ": no exception";

@@ -2,7 +2,9 @@
 
 #include "document/doc.h"
 #include "platform/file.h"
+#include "platform/strings.h"
 #include "raster/bitmap.h"
+#include "raster/raster_strings.h"
 #include "raster/widgets/insert_image_dialog.h"
 
 namespace {
@@ -53,7 +55,7 @@ bool ExportImagePng(EBitmap& image, const std::filesystem::path& path, CString* 
     if (own.BitsPerPixel() != 24) {
         copy = own;
         if (!copy.ChangeColorResolution(24)) {
-            if (error) *error = "L'image doit etre a 24 bits";
+            if (error) *error = LoadStringId(IDS_PNG_NOT_24_BITS);
             return false;
         }
         source = &copy;

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "document/doc.h"
+#include "document/services.h"
 #include "elements/format_level.h"
 #include "formats/format_services.h"
 #include "formats/metafile.h"
@@ -489,6 +490,44 @@ TEST_F(FileCommands, RasterExportsHaveTheirSizeTextsAndTransparency)
     // The name a BMP export leaves for the web pictures is held as every
     // path in a CString: Windows-1252, even in a folder with an accent.
     EXPECT_EQ(PathFromCString(GetProfileString("Preference", "LastExportName", "")), fs::path(Scratch("cancelled.bmp")));
+}
+
+// An export that cannot be written tells the user in the program's language;
+// the file's name and the cause go to the error log only.
+TEST_F(FileCommands, AnExportThatCannotBeWrittenSaysSoInTheProgramsLanguage)
+{
+    struct Log : DocApp {
+        std::vector<std::string> lines;
+        void LogError(const CString& message) override { lines.push_back(message.str()); }
+    } log;
+    SetDocApp(&log);
+    struct Restore {
+        ~Restore()
+        {
+            SetDocApp(nullptr);
+            SetStringLanguage("fr");
+        }
+    } restore;
+    doc.AddElement(MakeSquare(0, 0, 20000), true);
+    // The target's folder is a file: nothing can be written there.
+    const std::string blocker = Scratch("blocker");
+    std::ofstream(blocker) << "not a folder";
+    struct Case {
+        const char* language;
+        const char* shown;
+    };
+    const Case cases[] = {{"fr", "Opération non-réussie."}, {"en", "Operation has failed."}};
+    for (const Case& c : cases) {
+        SetStringLanguage(c.language);
+        ScopedMessageRecorder messages;
+        log.lines.clear();
+        filecmd::ExportTo(&view, doc, ui, blocker + "/drawing.tif", 9);
+        ASSERT_EQ(messages.Count(), 1u) << c.language;
+        EXPECT_EQ(messages.Last().text, CString::FromUtf8(c.shown)) << c.language;
+        ASSERT_EQ(log.lines.size(), 1u) << c.language;
+        EXPECT_EQ(log.lines[0].rfind("Erreur lors de l'exportation TIF du fichier " + blocker + "/drawing.tif. Code ", 0), 0u)
+            << log.lines[0];
+    }
 }
 
 TEST_F(FileCommands, MetafileExportsReadBackAndDrawInLibwmf)

@@ -14,6 +14,7 @@
 #include "app/file/print_commands.h"
 #include "app/testing/drawing_window.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -114,49 +115,67 @@ TEST(CustomerRecord, OkKeepsTheEditThroughSaveAndReopenAndCancelChangesNothing) 
   EXPECT_FALSE(d.doc->IsModified());
 }
 
+// The Print button of the dialog prints the form as typed, its labels in the
+// program's language.
 TEST(CustomerRecord, PrintButtonPrintsTheFormInReadingOrder) {
-  DrawingWindow d("customer_record_print");
-  const fs::path pdf = d.box.dir / "record.pdf";
-  PrintChooser saved = PrintDialogHook();
-  int asked = 0;
-  PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
-    ++asked;
-    EXPECT_EQ(request.options.fromPage, 1);
-    EXPECT_EQ(request.options.toPage, 1);
-    request.setup.pdfFile = pdf.string();
-    request.setup.dpi = 150;
-    request.setup.paperWidthMm = 215.9;
-    request.setup.paperHeightMm = 279.4;
-    return true;
+  struct Case {
+    const char* language;
+    std::string nameLine, priceLine;
   };
-  ClientInfo printed;
-  WhenModal<CInfoClient>([&](CInfoClient* dlg) {
-    Type(dlg, ctl::kClientName, "Garage Nord");
-    Type(dlg, ctl::kContact, "Lucie");
-    Type(dlg, ctl::kPrice, "250");
-    Type(dlg, ctl::kCity, "Lyon");
-    QTest::keyClicks(dlg->CommentsBox(), "Lettrage vitrine");
-    QTest::keyClick(dlg->CommentsBox(), Qt::Key_Return);
-    QTest::keyClicks(dlg->CommentsBox(), "Pose lundi");
-    Click(dlg, "3484");  // the fields as typed, not yet taken
-    printed = dlg->GetRecord();
-    Click(dlg, "cancel");
-  });
-  d.Choose(cmd::kCustomerRecord);
-  PrintDialogHook() = saved;
-  EXPECT_EQ(asked, 1);
-  EXPECT_EQ(Record(d).clientName, CString(""));  // printing takes nothing into the drawing
-  ASSERT_TRUE(fs::exists(pdf));
+  const Case cases[] = {
+      {"fr", "| Nom du client: Garage Nord Correspondant : Lucie |", "| Prix : 250.000000 $ |"},
+      {"en", "| Customer name: Garage Nord Contact: Lucie |", "| Price: 250.000000 $ |"},
+  };
+  struct Restore {
+    ~Restore() { SetStringLanguage("fr"); }
+  } restore;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    DrawingWindow d((std::string("customer_record_print_") + c.language).c_str());
+    const fs::path pdf = d.box.dir / "record.pdf";
+    PrintChooser saved = PrintDialogHook();
+    int asked = 0;
+    PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+      ++asked;
+      EXPECT_EQ(request.options.fromPage, 1);
+      EXPECT_EQ(request.options.toPage, 1);
+      request.setup.pdfFile = pdf.string();
+      request.setup.dpi = 150;
+      request.setup.paperWidthMm = 215.9;
+      request.setup.paperHeightMm = 279.4;
+      return true;
+    };
+    ClientInfo printed;
+    WhenModal<CInfoClient>([&](CInfoClient* dlg) {
+      Type(dlg, ctl::kClientName, "Garage Nord");
+      Type(dlg, ctl::kContact, "Lucie");
+      Type(dlg, ctl::kPrice, "250");
+      Type(dlg, ctl::kCity, "Lyon");
+      QTest::keyClicks(dlg->CommentsBox(), "Lettrage vitrine");
+      QTest::keyClick(dlg->CommentsBox(), Qt::Key_Return);
+      QTest::keyClicks(dlg->CommentsBox(), "Pose lundi");
+      Click(dlg, "3484");  // the fields as typed, not yet taken
+      printed = dlg->GetRecord();
+      Click(dlg, "cancel");
+    });
+    d.Choose(cmd::kCustomerRecord);
+    PrintDialogHook() = saved;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Record(d).clientName, CString(""));  // printing takes nothing into the drawing
+    ASSERT_TRUE(fs::exists(pdf));
 
-  std::vector<std::string> expected;
-  for (const auto& line : customer_record::FormLines(printed)) expected.push_back(Simplified(line.text));
-  EXPECT_EQ(PdfLines(pdf), expected);
-  EXPECT_EQ(expected[1], "| Nom du client: Garage Nord Correspondant : Lucie |");
-  EXPECT_EQ(expected[2], "| Prix : 250.000000 $ |");
-  EXPECT_EQ(expected.back(), "Pose lundi");
+    std::vector<std::string> expected;
+    for (const auto& line : customer_record::FormLines(printed)) expected.push_back(Simplified(line.text));
+    EXPECT_EQ(PdfLines(pdf), expected);
+    EXPECT_EQ(expected[1], c.nameLine);
+    EXPECT_EQ(expected[2], c.priceLine);
+    EXPECT_EQ(expected.back(), "Pose lundi");
+  }
 }
 
 TEST(CustomerRecordForm, LinesAreFramedCutAndPlaced) {
+  SetStringLanguage("fr");
   ClientInfo r;
   r.clientName = "Nom";
   r.contact = "Contact";

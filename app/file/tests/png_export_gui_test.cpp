@@ -27,6 +27,7 @@
 #include "app/testing/opened_picture.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 #include "raster/bitmap.h"
 #include "view/view_widget.h"
 
@@ -104,75 +105,91 @@ TEST(PngExportInTheWindow, BitmapMenuWritesThePictureWithItsOwnEncoder)
     app.MainFrame()->close();
 }
 
-// Cancel in the progress window stops the export: the reason is shown and
-// no file is left, and an earlier file of that name is kept.
+// Cancel in the progress window stops the export: the reason is shown, in
+// the program's language, no file is left, and an earlier file of that
+// name is kept.
 TEST(PngExportInTheWindow, CancelInTheProgressWindowLeavesNoFile)
 {
-    Sandbox box("png_cancel");
-    ScopedMessageRecorder messages;
-    RasterImage picture;
-    picture.SetResolution(100, 100);
-    picture.Create(700, 500, 24);
-    std::uint32_t seed = 77;
-    for (int y = 0; y < 500; ++y)
-        for (int x = 0; x < 700; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            picture.SetPixelColor(x, y, RGB(seed >> 24, seed >> 16, seed >> 8));
-        }
-    const auto target = box.dir / "noise.png";
-    {
-        std::ofstream earlier(target, std::ios::binary);
-        earlier << "earlier file";
-    }
-
-    OpenedPicture window(box.dir / "noise.bmp", picture);
-    ASSERT_NE(window.image, nullptr);
-    COstravineApp& app = window.app;
-    EBitmap* image = window.image;
-    image->Select(FALSE);
-    window.ClickOnImage();
-    ASSERT_TRUE(image->IsSelected());
-
-    WhenModal<QFileDialog>(
-        [&](QFileDialog* d) {
-            auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(edit, nullptr);
-            edit->setText(QString::fromStdString(target.string()));
-            QTest::keyClick(edit, Qt::Key_Return);
-        },
-        1000);
-    // "Yes, overwrite" if the dialog asks about the earlier file.
-    QTimer confirm;
-    QObject::connect(&confirm, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click() : box->accept();
-    });
-    confirm.start(5);
-    bool cancelled = false;
-    QTimer press;
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* p = dynamic_cast<CProgressDlg*>(w); p && p->isVisible() && !cancelled) {
-                QTest::mouseClick(p->CancelButton(), Qt::LeftButton);
-                cancelled = true;
+    struct Case {
+        const char* language;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fr", "Exportation PNG annulé par l'usager"},
+        {"en", "PNG export cancelled by the user"},
+    };
+    struct Restore {
+        ~Restore() { SetStringLanguage("fr"); }
+    } restore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        SetStringLanguage(c.language);
+        Sandbox box(std::string("png_cancel_") + c.language);
+        ScopedMessageRecorder messages;
+        RasterImage picture;
+        picture.SetResolution(100, 100);
+        picture.Create(700, 500, 24);
+        std::uint32_t seed = 77;
+        for (int y = 0; y < 500; ++y)
+            for (int x = 0; x < 700; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                picture.SetPixelColor(x, y, RGB(seed >> 24, seed >> 16, seed >> 8));
             }
-    });
-    press.start(0);
-    FindMenuAction(app.MainFrame()->menuBar(), cmd::kExportImagePng)->trigger();
-    press.stop();
-    confirm.stop();
-    EXPECT_TRUE(cancelled);
-    ASSERT_GE(messages.Count(), 1u);
-    EXPECT_EQ(messages.Last().text, CString::FromUtf8("Exportation PNG annulé par l'usager"));
-    std::ifstream kept(target, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(content, "earlier file");
-    int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(box.dir)) files += e.is_regular_file();
-    EXPECT_EQ(files, 2);  // the picture and the earlier file, no partial one
+        const auto target = box.dir / "noise.png";
+        {
+            std::ofstream earlier(target, std::ios::binary);
+            earlier << "earlier file";
+        }
 
-    window.child->Document().SetModified(false);
-    app.MainFrame()->close();
+        OpenedPicture window(box.dir / "noise.bmp", picture);
+        ASSERT_NE(window.image, nullptr);
+        COstravineApp& app = window.app;
+        EBitmap* image = window.image;
+        image->Select(FALSE);
+        window.ClickOnImage();
+        ASSERT_TRUE(image->IsSelected());
+
+        WhenModal<QFileDialog>(
+            [&](QFileDialog* d) {
+                auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(edit, nullptr);
+                edit->setText(QString::fromStdString(target.string()));
+                QTest::keyClick(edit, Qt::Key_Return);
+            },
+            1000);
+        // "Yes, overwrite" if the dialog asks about the earlier file.
+        QTimer confirm;
+        QObject::connect(&confirm, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click() : box->accept();
+        });
+        confirm.start(5);
+        bool cancelled = false;
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = dynamic_cast<CProgressDlg*>(w); p && p->isVisible() && !cancelled) {
+                    QTest::mouseClick(p->CancelButton(), Qt::LeftButton);
+                    cancelled = true;
+                }
+        });
+        press.start(0);
+        FindMenuAction(app.MainFrame()->menuBar(), cmd::kExportImagePng)->trigger();
+        press.stop();
+        confirm.stop();
+        EXPECT_TRUE(cancelled);
+        ASSERT_GE(messages.Count(), 1u);
+        EXPECT_EQ(messages.Last().text, CString::FromUtf8(c.reason));
+        std::ifstream kept(target, std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content, "earlier file");
+        int files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(box.dir)) files += e.is_regular_file();
+        EXPECT_EQ(files, 2);  // the picture and the earlier file, no partial one
+
+        window.child->Document().SetModified(false);
+        app.MainFrame()->close();
+    }
 }
 
 }  // namespace png_export_gui_test

@@ -323,8 +323,13 @@ TEST(PngWriter, RefusedImagesAndIgnoredMasks)
         {"no pixels", nullptr, 2, 2, 24, "Image vide. Aucun PNG de créer"},
         {"no width", px, 0, 2, 24, "Image vide. Aucun PNG de créer"},
         {"negative height", px, 2, -1, 24, "Image vide. Aucun PNG de créer"},
+        {"no pixels, in English", nullptr, 2, 2, 24, "Empty image. No PNG created"},
     };
+    struct Restore {
+        ~Restore() { SetStringLanguage(CString()); }  // back to the setting
+    } restore;
     for (const Case& c : cases) {
+        SetStringLanguage(std::string(c.name).find("English") == std::string::npos ? "fr" : "en");
         PngWriter w;
         try {
             w.SetImage(c.pixels, c.w, c.h, c.bits);
@@ -419,16 +424,24 @@ TEST(PngWriter, FailedWritesLeaveNoFileAndKeepTheOldOne)
     struct Case {
         const char* name;
         std::function<void(PngWriter&)> spoil;
+        const char* language;
         const char* message;
         int cancelAt;
     };
     const Case cases[] = {
-        {"text too long", [](PngWriter& w) { w.m_title = CString(std::string(8192 - 5, 'y')); }, "tEXt Value Too Long", -1},
-        // Cancel at the first look (before the first block) and in the middle.
-        {"cancel at once", [](PngWriter&) {}, "Exportation PNG annulé par l'usager", 1},
-        {"cancel later", [](PngWriter&) {}, "Exportation PNG annulé par l'usager", 3},
+        {"text too long", [](PngWriter& w) { w.m_title = CString(std::string(8192 - 5, 'y')); }, "fr",
+         "tEXt Value Too Long", -1},
+        // Cancel at the first look (before the first block) and in the middle,
+        // the reason in the program's language.
+        {"cancel at once", [](PngWriter&) {}, "fr", "Exportation PNG annulé par l'usager", 1},
+        {"cancel later", [](PngWriter&) {}, "fr", "Exportation PNG annulé par l'usager", 3},
+        {"cancel at once, in English", [](PngWriter&) {}, "en", "PNG export cancelled by the user", 1},
     };
+    struct Restore {
+        ~Restore() { SetStringLanguage(CString()); }  // back to the setting
+    } restore;
     for (const Case& c : cases) {
+        SetStringLanguage(c.language);
         Recorded rec;
         rec.cancelAt = c.cancelAt;
         ProgressScope scope(rec);
