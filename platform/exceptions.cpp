@@ -4,19 +4,51 @@
 #include <cstring>
 
 #include "platform/message.h"
+#include "platform/strings.h"
+
+namespace {
+
+// The messages' texts in the program's language (the English below where
+// no table holds them): the ids are those of the core tables.
+constexpr UINT kUnexpectedError = 99600;
+constexpr UINT kFileError = 99601, kFileErrorWith = 99602;
+constexpr UINT kArchiveError = 99603, kArchiveErrorIn = 99604;
+constexpr UINT kFileCauses = 99610;     // + the file cause
+constexpr UINT kArchiveCauses = 99630;  // + the archive cause
+
+CString TextOr(UINT id, const char* english) {
+  CString text = LoadStringId(id);
+  return text.IsEmpty() ? CString(english) : text;
+}
+
+// "what: cause." or "what file: cause.", in the program's language or, with
+// english, in English.
+CString ErrorMessage(bool english, UINT bare, const char* bareEnglish, UINT with, const char* withEnglish,
+                     const CString& file, const CString& cause) {
+  CString msg;
+  if (file.IsEmpty())
+    msg.Format(english ? bareEnglish : TextOr(bare, bareEnglish).GetString(), cause.GetString());
+  else
+    msg.Format(english ? withEnglish : TextOr(with, withEnglish).GetString(), file.GetString(), cause.GetString());
+  return msg;
+}
+
+}  // namespace
 
 BOOL CException::GetErrorMessage(char* buffer, UINT maxLength, UINT* helpContext) const {
   if (helpContext) *helpContext = 0;
   if (!buffer || maxLength == 0) return FALSE;
-  const std::size_t n = std::min<std::size_t>(maxLength - 1, static_cast<std::size_t>(m_message.GetLength()));
-  std::memcpy(buffer, m_message.GetString(), n);
+  const CString message = GetErrorMessage();
+  const std::size_t n = std::min<std::size_t>(maxLength - 1, static_cast<std::size_t>(message.GetLength()));
+  std::memcpy(buffer, message.GetString(), n);
   buffer[n] = '\0';
-  return m_message.IsEmpty() ? FALSE : TRUE;
+  return message.IsEmpty() ? FALSE : TRUE;
 }
 
 int CException::ReportError(UINT type, UINT messageId) const {
   if (m_message.IsEmpty() && messageId != 0) return AfxMessageBox(messageId, type);
-  return AfxMessageBox(m_message.IsEmpty() ? CString("An unexpected error occurred.") : m_message, type);
+  const CString message = GetErrorMessage();
+  return AfxMessageBox(message.IsEmpty() ? TextOr(kUnexpectedError, "An unexpected error occurred.") : message, type);
 }
 
 const char* CArchiveException::CauseName(int cause) {
@@ -33,14 +65,20 @@ const char* CArchiveException::CauseName(int cause) {
   }
 }
 
+CString CArchiveException::CauseText(int cause) {
+  const bool known = cause >= none && cause <= badSchema;
+  return TextOr(kArchiveCauses + static_cast<UINT>(known ? cause : genericException), CauseName(cause));
+}
+
 CArchiveException::CArchiveException(int cause, CString fileName)
     : m_cause(cause), m_strFileName(std::move(fileName)) {
-  CString msg;
-  if (m_strFileName.IsEmpty())
-    msg.Format("Archive error: %s.", CauseName(cause));
-  else
-    msg.Format("Archive error in %s: %s.", m_strFileName.GetString(), CauseName(cause));
-  m_message = msg;
+  m_message = ErrorMessage(true, kArchiveError, "Archive error: %s.", kArchiveErrorIn, "Archive error in %s: %s.",
+                           m_strFileName, CauseName(cause));
+}
+
+CString CArchiveException::GetErrorMessage() const {
+  return ErrorMessage(false, kArchiveError, "Archive error: %s.", kArchiveErrorIn, "Archive error in %s: %s.",
+                      m_strFileName, CauseText(m_cause));
 }
 
 const char* CFileException::CauseName(int cause) {
@@ -88,14 +126,20 @@ int CFileException::CauseFromErrno(int err) {
   }
 }
 
+CString CFileException::CauseText(int cause) {
+  const bool known = cause >= none && cause <= endOfFile;
+  return TextOr(kFileCauses + static_cast<UINT>(known ? cause : genericException), CauseName(cause));
+}
+
 CFileException::CFileException(int cause, long osError, CString fileName)
     : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)) {
-  CString msg;
-  if (m_strFileName.IsEmpty())
-    msg.Format("File error: %s.", CauseName(cause));
-  else
-    msg.Format("File error with %s: %s.", m_strFileName.GetString(), CauseName(cause));
-  m_message = msg;
+  m_message = ErrorMessage(true, kFileError, "File error: %s.", kFileErrorWith, "File error with %s: %s.",
+                           m_strFileName, CauseName(cause));
+}
+
+CString CFileException::GetErrorMessage() const {
+  return ErrorMessage(false, kFileError, "File error: %s.", kFileErrorWith, "File error with %s: %s.", m_strFileName,
+                      CauseText(m_cause));
 }
 
 void AfxThrowArchiveException(int cause, const CString& fileName) { throw CArchiveException(cause, fileName); }

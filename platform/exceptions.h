@@ -15,10 +15,14 @@ class CException : public std::exception {
   explicit CException(CString message) : m_message(std::move(message)) {}
   ~CException() override = default;
 
+  // The message in English (for the error log).
   const char* what() const noexcept override { return m_message.GetString(); }
-  // Copies the message (at most maxLength-1 bytes plus terminator); false when there is none.
-  virtual BOOL GetErrorMessage(char* buffer, UINT maxLength, UINT* helpContext = nullptr) const;
-  CString GetErrorMessage() const { return m_message; }
+  // The message in the program's language, for the user. (Worked out when
+  // asked for, not when thrown: an exception thrown while the settings or
+  // the string tables are locked must not wait for them.)
+  virtual CString GetErrorMessage() const { return m_message; }
+  // Copies that message (at most maxLength-1 bytes plus terminator); false when there is none.
+  BOOL GetErrorMessage(char* buffer, UINT maxLength, UINT* helpContext = nullptr) const;
   // Shows the message through the message service; returns the answer.
   virtual int ReportError(UINT type = 0x30 /*MB_ICONEXCLAMATION*/, UINT messageId = 0) const;
   // Compatibility with code written for exceptions thrown by pointer: nothing to free.
@@ -41,7 +45,11 @@ class CArchiveException : public CException {
     badSchema = 7,
   };
   explicit CArchiveException(int cause = none, CString fileName = CString());
+  using CException::GetErrorMessage;
+  CString GetErrorMessage() const override;
+  // The cause in English (for the error log), and in the program's language.
   static const char* CauseName(int cause);
+  static CString CauseText(int cause);
 
   int m_cause;
   CString m_strFileName;
@@ -67,9 +75,13 @@ class CFileException : public CException {
     endOfFile = 14,
   };
   explicit CFileException(int cause = none, long osError = -1, CString fileName = CString());
+  using CException::GetErrorMessage;
+  CString GetErrorMessage() const override;
   // The cause that matches an errno value.
   static int CauseFromErrno(int err);
+  // The cause in English (for the error log), and in the program's language.
   static const char* CauseName(int cause);
+  static CString CauseText(int cause);
 
   int m_cause;
   long m_lOsError;

@@ -98,6 +98,7 @@ TEST(MessageService, StringIdMessagesAreLookedUp) {
 }
 
 TEST(MessageService, ExceptionsReportTheirTextThroughTheService) {
+  SetStringLanguage("en");
   ScopedMessageRecorder rec;
   CArchiveException e(CArchiveException::badClass, "doc.ovn");
   e.ReportError();
@@ -107,6 +108,41 @@ TEST(MessageService, ExceptionsReportTheirTextThroughTheService) {
   char buf[10];
   EXPECT_TRUE(e.GetErrorMessage(buf, sizeof buf));
   EXPECT_EQ(std::string(buf), std::string(e.what()).substr(0, 9));
+  SetStringLanguage("");
+}
+
+// A file that cannot be opened or read is told in the program's language
+// (a French user importing a locked file read "File error with ...: access
+// denied."); the English text stays for the error log.
+TEST(MessageService, FileAndArchiveErrorsSpeakTheProgramsLanguage) {
+  struct Case {
+    const char* language;
+    const char* file;
+    const char* archive;
+    const char* bare;
+  } cases[] = {
+      {"fr", "Erreur avec le fichier Enseigne.dxf : acc\xE8s refus\xE9.",
+       "Erreur dans le contenu du fichier Enseigne.ovn : fin de fichier inattendue.",
+       "Erreur de fichier : fichier introuvable."},
+      {"en", "File error with Enseigne.dxf: access denied.", "Archive error in Enseigne.ovn: unexpected end of file.",
+       "File error: file not found."},
+  };
+  for (const Case& c : cases) {
+    SetStringLanguage(c.language);
+    EXPECT_EQ(CFileException(CFileException::accessDenied, 13, "Enseigne.dxf").GetErrorMessage().str(), c.file);
+    EXPECT_EQ(CArchiveException(CArchiveException::endOfFile, "Enseigne.ovn").GetErrorMessage().str(), c.archive);
+    EXPECT_EQ(CFileException(CFileException::fileNotFound).GetErrorMessage().str(), c.bare);
+    // The error log keeps the English.
+    EXPECT_STREQ(CFileException(CFileException::accessDenied, 13, "Enseigne.dxf").what(),
+                 "File error with Enseigne.dxf: access denied.");
+    ScopedMessageRecorder rec;
+    CException().ReportError();
+    ASSERT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(rec.Last().text.str(), std::string(c.language) == "fr" ? "Une erreur inattendue s'est produite."
+                                                                    : "An unexpected error occurred.");
+  }
+  SetStringLanguage("");
+  EXPECT_STREQ(CFileException::CauseName(CFileException::accessDenied), "access denied");
 }
 
 }  // namespace

@@ -441,6 +441,48 @@ TEST(ImportHostileFiles, PlotMessagesSpeakEnglish)
     }
 }
 
+// A plot that cannot be opened once chosen (taken away while its options
+// were asked: a USB key pulled out, a folder left in its place) is told in
+// the program's language, with its name, and adds nothing.
+TEST(ImportHostileFiles, AFileThatCannotBeOpenedIsToldInTheProgramsLanguage)
+{
+    for (const char* language : {"fr", "en"}) {
+        SCOPED_TRACE(language);
+        SetStringLanguage(language);
+        {
+            Window w("import_unreadable");
+            ASSERT_NE(w.doc, nullptr);
+            const std::size_t before = w.Live();
+            const fs::path file = Write(w.box.dir / "Enseigne.plt", "IN;SP1;PU0,0;PD100,0,100,100;");
+            // The options window comes before the file is read.
+            WhenModal<CDlgHpglImport>([file](CDlgHpglImport* h) {
+                fs::remove(file);
+                fs::create_directory(file);
+                h->accept();
+            });
+            ScopedMessageRecorder messages;
+            QAction* entry = FindMenuAction(w.frame->menuBar(), kImportPlt);
+            ASSERT_NE(entry, nullptr);
+            WhenModal<QFileDialog>([file](QFileDialog* d) {
+                auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(edit, nullptr);
+                edit->setText(QString::fromStdString(file.string()));
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
+            entry->trigger();
+            QApplication::processEvents();
+            ASSERT_GE(messages.Count(), 1u);
+            const std::string told = messages.Messages()[0].text.ToUtf8();
+            EXPECT_NE(told.find("Enseigne.plt"), std::string::npos) << told;
+            EXPECT_NE(told.find(std::string(language) == "fr" ? "accès refusé" : "access denied"),
+                      std::string::npos)
+                << told;
+            EXPECT_EQ(w.Live(), before);
+        }
+    }
+    SetStringLanguage("fr");
+}
+
 // A plot, a LUN file and a DXF drawing one element beyond what an import
 // takes, brought into a drawing that already holds a square: each says in
 // its own words (a plot or a LUN file draws, a DXF drawing holds) and in
