@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "app/shell/app_settings.h"
 #include "app/shell/command_pictures.h"
@@ -46,6 +49,7 @@
 #include "platform/gfx/qt_surface.h"
 #include "platform/message.h"
 #include "platform/strings.h"
+#include "view/window_fit.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +60,7 @@ using namespace logowin;
 namespace {
 
 constexpr int kThumbSide = 48;
+constexpr int kButtonRowHeight = 43;  // the row of OK and Quitter below the page
 constexpr unsigned kTipBase = 290000;  // tooltip text of a control: kTipBase + control id
 
 bool StartsWithNoCase(const CString& s, const char* prefix) {
@@ -100,44 +105,57 @@ void CDlgNewLogo::AddControl(int id, QWidget* w) {
 }
 
 void CDlgNewLogo::BuildControls() {
-  setFixedSize(1000, 700);
-  auto button = [this](int id, const QString& text, int iconId, QRect r) {
-    auto* b = new QPushButton(text, this);
+  // Every control but OK and Quitter lies at its fixed place on a page, in
+  // an area that scrolls where the screen is too small for the window; the
+  // row of OK and Quitter below stays in view.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  controlsArea_ = new FittingScrollArea(this);
+  controlsArea_->setObjectName("controlsArea");
+  // The window's graded frame shows through around the controls.
+  controlsArea_->viewport()->setAutoFillBackground(false);
+  QWidget* page = new QWidget(controlsArea_);
+  page->setObjectName("controls");
+  page_ = page;
+  outer->addWidget(controlsArea_, 1);
+  auto button = [this, page](int id, const QString& text, int iconId, QRect r) {
+    auto* b = new QPushButton(text, page);
     b->setGeometry(r);
     b->setAutoDefault(false);
     AddControl(id, b);
     if (iconId) SetButtonIcon(id, iconId);
     return b;
   };
-  auto check = [this](int id, const QString& text, int iconId, QRect r, bool pushLike) {
+  auto check = [this, page](int id, const QString& text, int iconId, QRect r, bool pushLike) {
     QAbstractButton* b;
     if (pushLike) {
-      auto* p = new QPushButton(text, this);
+      auto* p = new QPushButton(text, page);
       p->setCheckable(true);
       p->setAutoDefault(false);
       b = p;
     } else {
-      b = new QCheckBox(text, this);
+      b = new QCheckBox(text, page);
     }
     b->setGeometry(r);
     AddControl(id, b);
     if (iconId) SetButtonIcon(id, iconId);
     return b;
   };
-  auto label = [this](int id, const QString& text, QRect r) {
-    auto* l = new QLabel(text, this);
+  auto label = [this, page](int id, const QString& text, QRect r) {
+    auto* l = new QLabel(text, page);
     l->setGeometry(r);
     AddControl(id, l);
     return l;
   };
-  auto edit = [this](int id, QRect r) {
-    auto* e = new QLineEdit(this);
+  auto edit = [this, page](int id, QRect r) {
+    auto* e = new QLineEdit(page);
     e->setGeometry(r);
     AddControl(id, e);
     return e;
   };
-  auto list = [this](int id, QRect r) {
-    auto* l = new QListWidget(this);
+  auto list = [this, page](int id, QRect r) {
+    auto* l = new QListWidget(page);
     l->setGeometry(r);
     AddControl(id, l);
     return l;
@@ -153,7 +171,7 @@ void CDlgNewLogo::BuildControls() {
   for (int i = 0; i < 27; ++i) {
     const QString text = i < 26 ? QString(QChar('A' + i)) : QText(wintext::kOther);
     const int col = i % 7, row = i / 7;
-    auto* b = new QPushButton(text, this);
+    auto* b = new QPushButton(text, page);
     b->setAutoDefault(false);
     b->setGeometry(i < 26 ? QRect(10 + col * 27, 250 + row * 26, 26, 24) : QRect(10 + 5 * 27, 250 + 3 * 26, 53, 24));
     AddControl(IDC_COLLECTION_FIRST + i, b);
@@ -164,14 +182,14 @@ void CDlgNewLogo::BuildControls() {
   list(IDC_KEYWORD_LIST, QRect(210, 616, 650, 26));
 
   // Main area: the group list view and, at the same place, the logo frame.
-  auto* groups = new LogoGroupList(this);
+  auto* groups = new LogoGroupList(this, page);
   groups->setGeometry(210, 44, 650, 566);
   AddControl(IDC_GROUP_LIST, groups);
   connect(groups, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!ending_) OnItemchangedGroupList(row);
   });
   connect(groups, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { OnDblclkGroupList(); });
-  auto* frame = new LogoFrameWidget(this);
+  auto* frame = new LogoFrameWidget(this, page);
   frame->setGeometry(210, 44, 650, 566);
   AddControl(IDC_LOGO_FRAME, frame);
 
@@ -217,7 +235,7 @@ void CDlgNewLogo::BuildControls() {
     if (initialised_) OnCopiesChange();
   });
   edit(IDC_DISPLAY_TIME, QRect(x + 62, y, 34, h));
-  auto* spin = new LogoSpin(this);
+  auto* spin = new LogoSpin(this, page);
   spin->setGeometry(x + 98, y, 22, h);
   AddControl(IDC_DISPLAY_SPIN, spin);
   y += h + 3;
@@ -226,11 +244,26 @@ void CDlgNewLogo::BuildControls() {
   check(IDC_DISPLAY_SWITCH, QString(), 1, QRect(x, y, 38, h), true);
   button(IDC_LOCK, QString(), 2298, QRect(x + 41, y, 38, h));
   y += h + 3;
-  // OK and Quitter close the column, below its last row; the window is as
-  // tall as the column. Quitter, with its picture, takes the wider share.
-  button(IDC_OK, QText(wintext::kOk), 0, QRect(x, y + 3, 40, 30));
-  button(IDC_QUIT, QText(wintext::kQuit), 2292, QRect(x + 44, y + 3, 76, 30));
-  setFixedSize(1000, std::max(700, y + 3 + 30 + 10));
+  // The page ends below the column's last row. OK and Quitter close the
+  // column in the row below the page, at the column's right edge: where
+  // the screen has the room, the window is as tall as the column and they
+  // sit at their place under it. Quitter, with its picture, takes the wider
+  // share.
+  page->setMinimumSize(1000, std::max(700 - kButtonRowHeight, y));
+  auto* row = new QHBoxLayout();
+  row->setContentsMargins(0, 3, 1000 - (x + 120), kButtonRowHeight - 3 - 30);
+  row->setSpacing(4);
+  row->addStretch(1);
+  for (const auto& [id, text, icon, width] :
+       {std::tuple{IDC_OK, QText(wintext::kOk), 0, 40}, std::tuple{IDC_QUIT, QText(wintext::kQuit), 2292, 76}}) {
+    auto* b = new QPushButton(text, this);
+    b->setAutoDefault(false);
+    b->setFixedSize(width, 30);
+    AddControl(id, b);
+    if (icon) SetButtonIcon(id, icon);
+    row->addWidget(b);
+  }
+  outer->addLayout(row);
 
   // Bottom band: the shop.
   check(IDC_PURCHASE_1, QStringLiteral("A"), 0, QRect(210, 646, 40, 20), false);
@@ -244,7 +277,7 @@ void CDlgNewLogo::BuildControls() {
   edit(IDC_PURCHASE_TOTAL, QRect(680, 644, 80, 24));
   label(4321, QStringLiteral("$"), QRect(762, 646, 12, 20));
   edit(IDC_GROUP_PRICE_EDIT, QRect(776, 644, 80, 24));
-  auto* priceBox = new QGroupBox(this);
+  auto* priceBox = new QGroupBox(page);
   priceBox->setGeometry(210, 670, 300, 28);
   AddControl(IDC_GROUP_PRICE_BOX, priceBox);
   label(IDC_LOGO_PRICE_LABEL, QString(), QRect(515, 672, 140, 20));
@@ -289,6 +322,8 @@ void CDlgNewLogo::BuildControls() {
   on(IDC_OK, &CDlgNewLogo::OnOK);
   on(IDC_QUIT, &CDlgNewLogo::OnCancel);
   static_cast<QPushButton*>(controls_[IDC_OK])->setDefault(true);
+  controlsArea_->setWidget(page);
+  page->setAutoFillBackground(false);
   installEventFilter(this);
 }
 
@@ -362,6 +397,8 @@ QRect CDlgNewLogo::LogoFrame() const {
   return w ? w->geometry() : QRect();
 }
 
+QScrollArea* CDlgNewLogo::ControlsArea() const { return controlsArea_; }
+
 QListWidget* CDlgNewLogo::GroupList() const { return static_cast<QListWidget*>(Control(IDC_GROUP_LIST)); }
 
 void CDlgNewLogo::UpdateData(bool save) {
@@ -411,6 +448,16 @@ void CDlgNewLogo::timerEvent(QTimerEvent* e) {
 
 // ---------------------------------------------------------------------------
 // Initialisation
+
+void CDlgNewLogo::FitInto(QSize room) { FitWindowInto(this, controlsArea_, room); }
+
+void CDlgNewLogo::setVisible(bool visible) {
+  if (visible && !isVisible() && m_savedFrameRect.isNull()) {
+    const QSize room = ScreenRoomOf(this);
+    if (!room.isEmpty()) FitInto(room);
+  }
+  FramedDialog::setVisible(visible);
+}
 
 void CDlgNewLogo::showEvent(QShowEvent* e) {
   if (!initialised_) {

@@ -36,10 +36,12 @@
 
 class CArchive;
 class CLogo;
+class FittingScrollArea;
 class SView;
 class QCloseEvent;
 class QKeyEvent;
 class QListWidget;
+class QScrollArea;
 class QShowEvent;
 class QTimerEvent;
 
@@ -130,10 +132,22 @@ class CDlgNewLogo : public FramedDialog {
   QString ControlText(int id) const;
   void SetButtonIcon(int id, int iconId);
   int ButtonIconId(int id) const;  // the icon last put on the button (0: none)
-  QRect LogoFrame() const;         // edit 3452's rectangle in client coordinates
+  // Edit 3452's rectangle in the coordinates of the page that holds it
+  // (the window's, as laid out, less the row of OK and Quitter).
+  QRect LogoFrame() const;
   // Data exchange of the bound members: save true reads the controls.
   void UpdateData(bool save);
   QListWidget* GroupList() const;  // list view 3451
+  // Every control but OK and Quitter, at its fixed place on a page that
+  // scrolls where the screen is too small for the window; OK and Quitter
+  // stay in view below it.
+  QScrollArea* ControlsArea() const;
+  QWidget* Page() const { return page_; }
+  // The window within a room of the screen (frame and title not counted):
+  // the page scrolls past what the room leaves it. Done as the window shows,
+  // with the room its screen has.
+  void FitInto(QSize room);
+  void setVisible(bool visible) override;
 
   // ---- timers (ids as the window knows them: 1 presentation, 12 blink) ----
   // Starts the timer; returns its handle (never 0), kept by the caller.
@@ -347,6 +361,8 @@ class CDlgNewLogo : public FramedDialog {
   void EndWindow(int result);
 
   std::map<int, QWidget*> controls_;
+  FittingScrollArea* controlsArea_ = nullptr;
+  QWidget* page_ = nullptr;
   std::map<int, int> buttonIcons_;
   std::map<int, int> timers_;  // handle -> window timer id
   bool initialised_ = false;

@@ -128,15 +128,16 @@ void CDlgNewLogo::InvalidateLogoArea() {
 }
 
 // The presentation over the whole screen: the window loses its border and
-// covers the screen, the logo frame covers the window and the side buttons
-// go. Done through the window's full-screen state: changing the window flags
-// of a shown dialog hides it, which would end its modal run.
+// covers the screen, the logo frame leaves its page to cover the window and
+// the side buttons go. Done through the window's full-screen state: changing
+// the window flags of a shown dialog hides it, which would end its modal run.
 void CDlgNewLogo::SetFullScreen(int mode) {
   QWidget* frame = Control(IDC_LOGO_FRAME);
   const bool fullScreen = !m_savedFrameRect.isNull();
   if (mode == 2 && IsChecked(IDC_PRESENTATION) && !fullScreen) {
     m_savedWindowRect = geometry();
     m_savedFrameRect = frame->geometry();
+    frame->setProperty("shownBeforeFullScreen", frame->isVisible());
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     for (auto& [id, w] : controls_)
@@ -144,20 +145,22 @@ void CDlgNewLogo::SetFullScreen(int mode) {
         w->setProperty("hiddenByFullScreen", true);
         w->hide();
       }
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setWindowState(windowState() | Qt::WindowFullScreen);
     setGeometry(s);
+    frame->setParent(this);
     frame->setGeometry(0, 0, s.width(), s.height());
+    frame->show();
+    frame->raise();
   } else if (mode == 0 && fullScreen) {
     setWindowState(windowState() & ~Qt::WindowFullScreen);
+    frame->setParent(page_);
     frame->setGeometry(m_savedFrameRect);
+    frame->setVisible(frame->property("shownBeforeFullScreen").toBool());
     for (auto& [id, w] : controls_)
       if (w->property("hiddenByFullScreen").toBool()) {
         w->setProperty("hiddenByFullScreen", false);
         w->show();
       }
-    setFixedSize(m_savedWindowRect.size());
     setGeometry(m_savedWindowRect);
     m_savedFrameRect = QRect();
   }

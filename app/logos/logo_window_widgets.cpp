@@ -33,14 +33,15 @@ class LabelDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-LogoFrameWidget::LogoFrameWidget(CDlgNewLogo* owner) : QWidget(owner), owner_(owner) {
+LogoFrameWidget::LogoFrameWidget(CDlgNewLogo* owner, QWidget* parent) : QWidget(parent), owner_(owner) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void LogoFrameWidget::paintEvent(QPaintEvent*) {
-  // The page is drawn in the window's client coordinates, then the part of
-  // the frame is copied onto this widget.
-  QImage client(owner_->size(), QImage::Format_RGB32);
+  // The page is drawn in the coordinates of the widget holding the frame
+  // (the window's page, or the window itself over the whole screen), then
+  // the part of the frame is copied onto this widget.
+  QImage client(parentWidget()->size(), QImage::Format_RGB32);
   client.fill(Qt::white);
   owner_->PaintLogoFrame(&client);
   QPainter p(this);
@@ -48,14 +49,14 @@ void LogoFrameWidget::paintEvent(QPaintEvent*) {
 }
 
 void LogoFrameWidget::mousePressEvent(QMouseEvent* e) {
-  const QPoint client = mapTo(owner_, e->position().toPoint());
+  const QPoint client = mapToParent(e->position().toPoint());
   if (e->button() == Qt::LeftButton)
     owner_->OnLButtonDown(client);
   else if (e->button() == Qt::RightButton)
     owner_->OnRButtonDown(client);
 }
 
-LogoGroupList::LogoGroupList(CDlgNewLogo* owner) : QListWidget(owner), owner_(owner) {
+LogoGroupList::LogoGroupList(CDlgNewLogo* owner, QWidget* parent) : QListWidget(parent), owner_(owner) {
   setViewMode(QListView::IconMode);
   setIconSize(QSize(48, 48));
   setGridSize(QSize(120, 84));
@@ -75,7 +76,7 @@ bool LogoGroupList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
   return QListWidget::edit(index, trigger, event);
 }
 
-LogoSpin::LogoSpin(CDlgNewLogo* owner) : QSpinBox(owner), owner_(owner) {
+LogoSpin::LogoSpin(CDlgNewLogo* owner, QWidget* parent) : QSpinBox(parent), owner_(owner) {
   setRange(1, 15);
   setWrapping(true);
   setValue(4);

@@ -12,10 +12,11 @@ namespace pavrino::app {
 class CDlgNewLogo;
 
 // Control 3452: the frame in which the page or the zoomed logo is drawn; it
-// hands its paint and its mouse presses to the window.
+// hands its paint and its mouse presses to the window, in the coordinates of
+// the widget that holds it.
 class LogoFrameWidget : public QWidget {
  public:
-  explicit LogoFrameWidget(CDlgNewLogo* owner);
+  LogoFrameWidget(CDlgNewLogo* owner, QWidget* parent);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -29,7 +30,7 @@ class LogoFrameWidget : public QWidget {
 // be edited in place (F2 or a click on the selected item).
 class LogoGroupList : public QListWidget {
  public:
-  explicit LogoGroupList(CDlgNewLogo* owner);
+  LogoGroupList(CDlgNewLogo* owner, QWidget* parent);
   using QListWidget::edit;
 
  protected:
@@ -43,7 +44,7 @@ class LogoGroupList : public QListWidget {
 // value at each step.
 class LogoSpin : public QSpinBox {
  public:
-  explicit LogoSpin(CDlgNewLogo* owner);
+  LogoSpin(CDlgNewLogo* owner, QWidget* parent);
   void stepBy(int steps) override;
 
  private:

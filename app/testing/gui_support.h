@@ -43,7 +43,8 @@ inline QApplication& App() {
   static char name[] = "app_tests";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen; a test may have chosen its own offscreen screens first.
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen:")) qputenv("QT_QPA_PLATFORM", "offscreen");
     SetStringLanguage("fr");  // the texts checked are the French table's
     return new QApplication(argc, argv);
   }();

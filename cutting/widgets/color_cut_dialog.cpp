@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QGroupBox>
 #include <QIcon>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QSlider>
@@ -37,6 +36,7 @@
 #include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "view/view.h"
+#include "view/window_fit.h"
 
 namespace cutting {
 
@@ -93,47 +93,6 @@ class InputHold : public QObject {
  private:
   QWidget* panel_;
   std::function<QWidget*()> wait_;
-};
-
-// A scroll area as large as what it holds, up to a limit: the panel's
-// controls take their whole room where the screen has it, and scroll where
-// it does not (with room for the scroll bar beside them then).
-class FittingScrollArea : public QScrollArea {
- public:
-  explicit FittingScrollArea(QWidget* parent) : QScrollArea(parent) {
-    setObjectName("controlsArea");
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    // Tab goes from control to control as it did, the area scrolling to
-    // the one it reaches (from the row of buttons below too).
-    setFocusPolicy(Qt::NoFocus);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-      if (now && widget() && widget()->isAncestorOf(now)) ensureWidgetVisible(now);
-    });
-  }
-  void SetLimit(QSize limit) {
-    limit_ = limit;
-    updateGeometry();
-  }
-  QSize sizeHint() const override { return Fit(widget() ? widget()->sizeHint() : QSize(0, 0)); }
-  QSize minimumSizeHint() const override { return Fit(widget() ? widget()->minimumSizeHint() : QSize(0, 0)); }
-
- protected:
-  // What it holds grew or shrank (a cutter's controls shown or hidden):
-  // the panel lays itself out again.
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (o == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
-    return QScrollArea::eventFilter(o, e);
-  }
-
- private:
-  QSize Fit(QSize whole) const {
-    QSize s = whole;
-    if (whole.height() > limit_.height()) s.rwidth() += verticalScrollBar()->sizeHint().width();
-    if (whole.width() > limit_.width()) s.rheight() += horizontalScrollBar()->sizeHint().height();
-    return s.boundedTo(limit_);
-  }
-  QSize limit_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
 };
 
 QIcon PanelIcon(const char* name) {
@@ -556,6 +515,7 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   // buttons below it stays in view.
   auto* outer = new QVBoxLayout(this);
   controlsArea = new FittingScrollArea(this);
+  controlsArea->setObjectName("controlsArea");
   auto* controls = new QWidget(controlsArea);
   controls->setObjectName("controls");
   controlsArea->setWidget(controls);
@@ -1183,27 +1143,14 @@ void CColorCutDialog::keyPressEvent(QKeyEvent* e) {
 }
 
 void CColorCutDialog::FitInto(QSize room) {
-  auto* area = static_cast<FittingScrollArea*>(controlsArea);
-  area->SetLimit(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-  // What the margins and the row of buttons take; the controls have the
-  // rest (a few lines at the least).
-  const QMargins m = layout()->contentsMargins();
-  const int others = layout()->totalMinimumSize().height() - area->minimumSizeHint().height();
-  const int least = 4 * fontMetrics().height();
-  area->SetLimit(QSize(std::max(least, room.width() - m.left() - m.right()), std::max(least, room.height() - others)));
-  layout()->activate();
-  // Shown larger already: down to the room.
-  if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room).expandedTo(minimumSize()));
+  FitWindowInto(this, static_cast<FittingScrollArea*>(controlsArea), room);
 }
 
 void CColorCutDialog::setVisible(bool visible) {
-  if (visible && !isVisible())
-    if (const QScreen* s = screen()) {
-      // The room of the screen, less the window's frame and title: as the
-      // system drew them, else a title bar's usual height.
-      const QSize frame = frameGeometry().size() - size();
-      FitInto(s->availableGeometry().size() - (frame.height() > 0 ? frame : QSize(0, 32)));
-    }
+  if (visible && !isVisible()) {
+    const QSize room = ScreenRoomOf(this);
+    if (!room.isEmpty()) FitInto(room);
+  }
   QDialog::setVisible(visible);
 }
 

@@ -9,6 +9,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <chrono>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include "app/shell/texts.h"
 #include "app/testing/local_http_server.h"
 #include "app/testing/logo_window_fixture.h"
+#include "app/testing/window_texts.h"
 #include "platform/archive.h"
 #include "platform/file.h"
 #include "platform/message.h"
@@ -81,19 +85,27 @@ TEST(LogoWindow, FileMenuOpensTheGroupsSortedByLabelWithoutCase) {
   EXPECT_TRUE(caption.contains("--> 5 logo(s)")) << caption.toStdString();
 }
 
-// The controls of the right-hand column shown in each state of the window: in
-// the window, and none over another.
+// The controls of the right-hand column shown in each state of the window: on
+// the page that holds them, and none over another; OK and Quitter, below
+// the page, in the window.
 std::vector<std::string> ColumnFaults(CDlgNewLogo& d, const char* state) {
+  QWidget* page = d.Control(W::IDC_LOGO_FRAME)->parentWidget();
   std::vector<QWidget*> shown;
-  for (QWidget* c : d.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+  for (QWidget* c : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     if (c->isVisible() && c->geometry().left() > d.LogoFrame().right()) shown.push_back(c);
   std::vector<std::string> faults;
+  if (shown.size() < 10) faults.push_back(std::string(state) + ": " + std::to_string(shown.size()) + " controls");
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const std::string a = shown[i]->objectName().toStdString();
-    if (!d.rect().contains(shown[i]->geometry())) faults.push_back(std::string(state) + ": " + a + " leaves the window");
+    if (!page->rect().contains(shown[i]->geometry())) faults.push_back(std::string(state) + ": " + a + " leaves the page");
     for (std::size_t j = i + 1; j < shown.size(); ++j)
       if (shown[i]->geometry().intersects(shown[j]->geometry()))
         faults.push_back(std::string(state) + ": " + a + " over " + shown[j]->objectName().toStdString());
+  }
+  for (int id : {W::IDC_OK, W::IDC_QUIT}) {
+    QWidget* b = d.Control(id);
+    if (!b->isVisible() || !d.rect().contains(QRect(b->mapTo(&d, QPoint(0, 0)), b->size())))
+      faults.push_back(std::string(state) + ": " + b->objectName().toStdString() + " out of the window");
   }
   return faults;
 }
@@ -118,6 +130,124 @@ TEST(LogoWindow, EveryControlOfTheColumnIsInTheWindowAndClearOfTheOthersInEachSt
     PressButton(d, W::IDC_VALIDATION);
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
   });
+}
+
+// Where the user reaches the window's buttons, on a screen of `room`
+// (frame and title not counted): the window fits it, OK and Quitter show
+// whole in it, and every other button shown shows whole in the scrolling
+// page once scrolled to. Each fault as "where: what".
+std::vector<std::string> ReachFaults(CDlgNewLogo& d, QSize room, const std::string& where) {
+  std::vector<std::string> faults;
+  const std::string big = TooBigFor(&d, room);
+  if (!big.empty()) faults.push_back(where + ": " + big);
+  for (const std::string& b : UnreachableButtons(&d)) faults.push_back(where + ": out of reach: " + b);
+  for (int id : {W::IDC_OK, W::IDC_QUIT}) {
+    QWidget* b = d.Control(id);
+    if (!b->isVisible() || !d.rect().contains(QRect(b->mapTo(&d, QPoint(0, 0)), b->size())))
+      faults.push_back(where + ": " + b->objectName().toStdString() + " not in view");
+  }
+  QScrollArea* area = d.ControlsArea();
+  int buttons = 0;
+  for (QAbstractButton* b : d.Page()->findChildren<QAbstractButton*>()) {
+    if (!b->isVisibleTo(&d)) continue;
+    ++buttons;
+    area->ensureWidgetVisible(b, 0, 0);
+    QApplication::processEvents();
+    if (!area->viewport()->rect().contains(QRect(b->mapTo(area->viewport(), QPoint(0, 0)), b->size())))
+      faults.push_back(where + ": " + b->objectName().toStdString() + " not reached by scrolling");
+  }
+  if (buttons < 10) faults.push_back(where + ": only " + std::to_string(buttons) + " buttons on the page");
+  return faults;
+}
+
+// On a laptop's screen (1366 x 700 once the desktop's panel and the title
+// took theirs) and a netbook's (1024 x 560), the window opened from the main
+// window fits the screen, OK and Quitter in view and every other button
+// within reach of the scroll bar, on the group list, a page and the zoom;
+// where the screen has the room it shows whole at 1000 x 766, OK and
+// Quitter under the column, without a scroll bar. The page, scrolled, still
+// shows and takes its logos.
+TEST(LogoWindow, OnALaptopsScreenEveryButtonIsInReach) {
+  LogoWindowFixture w("logo_laptop");
+  w.MakeThreeGroups();
+  const QSize tall(1600, 1000), laptop(1366, 700), netbook(1024, 560);
+  std::vector<std::string> faults;
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    // As opened, within the room of its own screen.
+    const QSize screen = d.screen()->availableGeometry().size() - QSize(0, 32);
+    for (const std::string& f : ReachFaults(d, screen, "as opened")) faults.push_back(f);
+    auto everyRoom = [&](const char* state) {
+      for (const QSize room : {tall, laptop, netbook, tall}) {
+        const std::string where =
+            std::string(state) + ", " + std::to_string(room.width()) + " x " + std::to_string(room.height());
+        d.FitInto(room);
+        // Made larger than it needs, nothing scrolls.
+        if (room == tall) {
+          d.resize(d.minimumSize() + QSize(20, 20));
+          QApplication::processEvents();
+          EXPECT_FALSE(d.ControlsArea()->verticalScrollBar()->isVisible()) << where;
+          EXPECT_FALSE(d.ControlsArea()->horizontalScrollBar()->isVisible()) << where;
+        }
+        // Shown on a screen that large, the window takes the size it asks
+        // for within the room.
+        d.resize(d.sizeHint().boundedTo(room).expandedTo(d.minimumSize()));
+        QApplication::processEvents();
+        for (const std::string& f : ReachFaults(d, room, where)) faults.push_back(f);
+        QScrollArea* area = d.ControlsArea();
+        if (room == tall) {
+          EXPECT_EQ(d.size(), QSize(1000, 766)) << where;
+          EXPECT_EQ(d.Control(W::IDC_OK)->mapTo(&d, QPoint(0, 0)), QPoint(870, 726)) << where;
+          EXPECT_EQ(d.Control(W::IDC_QUIT)->mapTo(&d, QPoint(0, 0)), QPoint(914, 726)) << where;
+          EXPECT_EQ(d.LogoFrame(), QRect(210, 44, 650, 566)) << where;
+          EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << where;
+          EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << where;
+        } else {
+          EXPECT_TRUE(area->verticalScrollBar()->isVisible()) << where;
+        }
+      }
+    };
+    everyRoom("groups");
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Alpha"));
+    everyRoom("page");
+    // Scrolled to the bottom of a netbook's room, the page still shows its
+    // four logos in their cells, and a right click zooms on the one clicked.
+    d.FitInto(netbook);
+    QApplication::processEvents();
+    d.ControlsArea()->verticalScrollBar()->setValue(d.ControlsArea()->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(d.ControlsArea()->verticalScrollBar()->value(), 0);
+    const QImage page = LogoWindowFixture::FramePicture(d);
+    EXPECT_GT(InkOf(page, 1, QRect(0, 0, page.width() / 2, page.height() / 2)), 50);
+    EXPECT_GT(InkOf(page, 4, QRect(page.width() / 2, page.height() / 2, page.width() / 2, page.height() / 2)), 50);
+    LogoWindowFixture::ClickCell(d, 3, Qt::RightButton);
+    EXPECT_EQ(d.m_zoom, 1);
+    EXPECT_EQ(d.m_zoomLogo, 3);
+    everyRoom("zoom");
+    // Tab goes from control to control, never stopping on the scrolling
+    // area; each control it reaches on the page, from Quitter below it too,
+    // is scrolled into view.
+    d.FitInto(netbook);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&d);
+    d.ControlsArea()->verticalScrollBar()->setValue(d.ControlsArea()->verticalScrollBar()->maximum());
+    d.Control(W::IDC_QUIT)->setFocus();
+    QApplication::processEvents();
+    int reached = 0;
+    for (int i = 0; i < 40; ++i) {
+      QWidget* at = QApplication::focusWidget();
+      ASSERT_NE(at, nullptr);
+      EXPECT_NE(at, d.ControlsArea());
+      if (d.Page()->isAncestorOf(at)) {
+        ++reached;
+        QWidget* viewport = d.ControlsArea()->viewport();
+        EXPECT_TRUE(viewport->rect().intersects(QRect(at->mapTo(viewport, QPoint(0, 0)), at->size())))
+            << at->objectName().toStdString();
+      }
+      QTest::keyClick(at, Qt::Key_Tab);
+    }
+    EXPECT_GT(reached, 10);
+  });
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 TEST(LogoWindow, CtrlLOpensTheWindowOnTheDrawing) {

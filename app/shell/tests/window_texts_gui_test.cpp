@@ -17,7 +17,9 @@
 // or that the window cuts off for want of room; in English, a text of a
 // window's own that reads as French fails too. Each window read (not the
 // main window, nor a menu) must also fit a laptop's screen, as shown and at
-// its smallest, and show each of its buttons where the user reaches it.
+// its smallest, and show each of its buttons where the user reaches it; the
+// walk runs on such a screen, so that the windows that fit themselves to
+// their screen are read as a laptop shows them.
 // PAVRINO_WALK_DUMP=1 lists each window read, with its buttons and sizes,
 // and each button clicked, on the error output.
 #include <gtest/gtest.h>
@@ -42,9 +44,12 @@
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "app/shell/application.h"
 #include "app/shell/bars.h"
@@ -52,7 +57,6 @@
 #include "app/shell/main_frame.h"
 #include "app/shell/menu_data.h"
 #include "app/shell/sdoc_document.h"
-#include "app/logos/logo_window.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "document/doc.h"
 #include "fonts/installed_fonts.h"
@@ -94,12 +98,24 @@ struct KnownFault {
   const char* what;
   bool (*is)(QWidget*);
 };
-const KnownFault kKnownTooBig[] = {
-    // The logo library: laid out at fixed places, 1000 x 766 in both
-    // languages; its OK and Quit buttons, 726 pixels down, fall below a
-    // laptop's screen.
-    {"the logo window", [](QWidget* w) { return dynamic_cast<CDlgNewLogo*>(w) != nullptr; }},
+const std::vector<KnownFault> kKnownTooBig = {
+    // None at present.
 };
+
+// The walk runs on a laptop's screen, as much of it as the desktop's panel
+// leaves (1366 x 732): a window that fits itself to its screen has there the
+// room it has on a laptop, the window's title taking the rest.
+[[maybe_unused]] const bool kOnALaptopsScreen = [] {
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("pavrino_laptop_screen_" + std::to_string(QCoreApplication::applicationPid()) + ".json"))
+                               .string();
+  std::ofstream(file) << R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": )" << kLaptopRoom.width()
+                      << R"(, "height": )" << kLaptopRoom.height() + 32 << R"(}]})";
+  static std::string kept = file;
+  std::atexit([] { std::remove(kept.c_str()); });
+  qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(file));
+  return true;
+}();
 
 // Web addresses the program opens are kept here instead of going to a
 // browser.
