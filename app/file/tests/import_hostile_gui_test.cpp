@@ -101,17 +101,23 @@ struct Window {
     }
 
     // The import command of the menu, answered with the file (and the
-    // HPGL options and the vectors-or-picture question when they come).
-    void Import(unsigned command, const fs::path& file)
+    // HPGL options and the vectors-or-picture question when they come;
+    // whileAsked runs while the HPGL options are asked, before the file is
+    // read).
+    void Import(unsigned command, const fs::path& file, std::function<void()> whileAsked = {})
     {
         QAction* entry = FindMenuAction(frame->menuBar(), command);
         ASSERT_NE(entry, nullptr) << command;
         const std::string ext = file.extension().string();
         const bool plot = ext == ".plt";
         const bool vectors = ext == ".eps" || ext == ".emf" || ext == ".wmf";
-        WhenModal<QFileDialog>([file, plot, vectors](QFileDialog* d) {
+        WhenModal<QFileDialog>([file, plot, vectors, whileAsked](QFileDialog* d) {
             if (plot)
-                WhenModal<CDlgHpglImport>([](CDlgHpglImport* h) { h->accept(); });
+                WhenModal<CDlgHpglImport>([whileAsked](CDlgHpglImport* h) {
+                    if (whileAsked)
+                        whileAsked();
+                    h->accept();
+                });
             if (vectors)
                 WhenModal<CDlgWmfToVec>([](CDlgWmfToVec* v) { v->VectorButton()->click(); });
             auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
@@ -454,23 +460,12 @@ TEST(ImportHostileFiles, AFileThatCannotBeOpenedIsToldInTheProgramsLanguage)
             ASSERT_NE(w.doc, nullptr);
             const std::size_t before = w.Live();
             const fs::path file = Write(w.box.dir / "Enseigne.plt", "IN;SP1;PU0,0;PD100,0,100,100;");
+            ScopedMessageRecorder messages;
             // The options window comes before the file is read.
-            WhenModal<CDlgHpglImport>([file](CDlgHpglImport* h) {
+            w.Import(kImportPlt, file, [file] {
                 fs::remove(file);
                 fs::create_directory(file);
-                h->accept();
             });
-            ScopedMessageRecorder messages;
-            QAction* entry = FindMenuAction(w.frame->menuBar(), kImportPlt);
-            ASSERT_NE(entry, nullptr);
-            WhenModal<QFileDialog>([file](QFileDialog* d) {
-                auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
-                ASSERT_NE(edit, nullptr);
-                edit->setText(QString::fromStdString(file.string()));
-                QTest::keyClick(edit, Qt::Key_Return);
-            });
-            entry->trigger();
-            QApplication::processEvents();
             ASSERT_GE(messages.Count(), 1u);
             const std::string told = messages.Messages()[0].text.ToUtf8();
             EXPECT_NE(told.find("Enseigne.plt"), std::string::npos) << told;
