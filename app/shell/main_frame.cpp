@@ -340,11 +340,15 @@ void CMainFrame::CreateStatusBar() {
     auto* l = new QLabel(this);
     l->setObjectName(QString("pane%1").arg(pane.id));
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(pane.prototype) + 8);
+    // The key-lock indicators in the program's language (their texts are
+    // the tables' under their own ids).
+    const bool indicator = pane.id >= 59137 && pane.id <= 59139;
+    const QString text = indicator && HasStringId(pane.id) ? QText(pane.id) : QString(pane.prototype);
+    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(text) + 8);
     l->setAlignment(Qt::AlignCenter);
     // Lock-key state is not available on every platform: the indicators show greyed.
-    if (pane.id >= 59137 && pane.id <= 59139) {
-      l->setText(pane.prototype);
+    if (indicator) {
+      l->setText(text);
       l->setEnabled(false);
     }
     sb->addPermanentWidget(l);

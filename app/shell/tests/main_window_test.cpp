@@ -32,6 +32,7 @@
 #include "app/testing/gui_support.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 #include "view/view_widget.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -97,6 +98,33 @@ TEST(MainWindow, StartsWithItsBarsPanesAndClock) {
   app.ExitInstance();
   EXPECT_EQ(box.profile.GetInt("Settings", "FirstTime", -1), 0);
   EXPECT_FALSE(box.profile.GetString("PavrinoCraft", "Layout", "").empty());
+}
+
+// The key-lock indicators of the status bar read in the program's language
+// (an English user read the French "MAJ" and "DEF").
+TEST(MainWindow, KeyIndicatorsReadInTheProgramsLanguage) {
+  struct Case {
+    const char* language;
+    const char* caps;
+    const char* num;
+    const char* scroll;
+  } cases[] = {{"fr", "MAJ", "NUM", "DEF"}, {"en", "CAP", "NUM", "SCRL"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    Sandbox box("indicators");
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CMainFrame* f = app.MainFrame();
+    for (const auto& [id, text] : {std::pair{59137, c.caps}, std::pair{59138, c.num}, std::pair{59139, c.scroll}}) {
+      auto* pane = f->findChild<QLabel*>(QString("pane%1").arg(id));
+      ASSERT_NE(pane, nullptr) << id;
+      EXPECT_EQ(pane->text(), QString(text)) << id;
+      EXPECT_GE(pane->contentsRect().width(), pane->fontMetrics().horizontalAdvance(pane->text())) << id;
+    }
+    f->close();
+  }
+  SetStringLanguage("fr");
 }
 
 TEST(MainWindow, NewDocumentTakesItsPageFromTheDialog) {
