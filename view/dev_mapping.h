@@ -8,7 +8,7 @@
 
 struct DevMapping {
   double sx = 1.0, sy = 1.0;  // document units per pixel
-  int ox = 0, oy = 0;         // the document point at the device origin
+  double ox = 0, oy = 0;      // the document point at the device origin
   int flipH = 1;              // device y of document oy
   bool operator==(const DevMapping&) const = default;
 };

@@ -141,26 +141,26 @@ STool* SView::CurrentTool() const { return FindTool(GetCurrentToolId()); }
 
 int SView::DocToDevX(int x) {
   if (m_sx == 0.0) m_sx = 1.0;
-  return SCalcul::Round((x - m_ox) / m_sx);
+  return SCalcul::Round((x - OriginX()) / m_sx);
 }
 
 double SView::DocToDevXExact(double x) {
   if (m_sx == 0.0) m_sx = 1.0;
-  return (x - m_ox) / m_sx;
+  return (x - OriginX()) / m_sx;
 }
 
 int SView::DocToDevY(int y) {
   if (m_sy == 0.0) m_sy = 1.0;
-  return m_flipH - SCalcul::Round((y - m_oy) / m_sy);
+  return m_flipH - SCalcul::Round((y - OriginY()) / m_sy);
 }
 
 double SView::DocToDevYExact(double y) {
   if (m_sy == 0.0) m_sy = 1.0;
-  return m_flipH - (y - m_oy) / m_sy;
+  return m_flipH - (y - OriginY()) / m_sy;
 }
 
-int SView::DevToDocX(int x) const { return SCalcul::Round(x * m_sx) + m_ox; }
-int SView::DevToDocY(int y) const { return SCalcul::Round((m_flipH - y) * m_sy) + m_oy; }
+int SView::DevToDocX(int x) const { return SCalcul::Round(x * m_sx + (OriginX() - m_ox)) + m_ox; }
+int SView::DevToDocY(int y) const { return SCalcul::Round((m_flipH - y) * m_sy + (OriginY() - m_oy)) + m_oy; }
 
 CPoint SView::DevToDoc(int x, int y) const { return CPoint(DevToDocX(x), DevToDocY(y)); }
 
@@ -207,8 +207,8 @@ void SView::DocToDevAffine(double m[6]) const {
   m[1] = 0.0;
   m[2] = 0.0;
   m[3] = -1.0 / SafeScale(m_sy);
-  m[4] = -m_ox / SafeScale(m_sx);
-  m[5] = m_flipH + m_oy / SafeScale(m_sy);
+  m[4] = -OriginX() / SafeScale(m_sx);
+  m[5] = m_flipH + OriginY() / SafeScale(m_sy);
 }
 
 double SView::ToDisplayUnit(double length) const { return SCalcul::DeviceToUnit(length, 10000.0, g_displayUnit); }

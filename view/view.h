@@ -90,7 +90,12 @@ class SView : public DocView, public PathViewMetrics {
   CPoint DevToDoc(int x, int y) const override;
   CPoint DocToDev(int x, int y) const override;
   // The mapping DocToDev applies now (see DocToDevPoints).
-  DevMapping DocToDevMapping() const { return DevMapping{m_sx, m_sy, m_ox, m_oy, m_flipH}; }
+  DevMapping DocToDevMapping() const { return DevMapping{m_sx, m_sy, OriginX(), OriginY(), m_flipH}; }
+  // The document point at the device origin, to a fraction of a unit: a
+  // scroll moves it by a whole number of pixels, which is seldom a whole
+  // number of units (m_ox and m_oy are it rounded).
+  double OriginX() const { return m_ox == m_fineOx.of && m_sx == m_fineOx.scale ? m_fineOx.at : m_ox; }
+  double OriginY() const { return m_oy == m_fineOy.of && m_sy == m_fineOy.scale ? m_fineOy.at : m_oy; }
   // Device rectangle → document rectangle in the element layout: the second
   // member is the document y of the device bottom.
   CRect DevToDocRect(int l, int t, int r, int b) const;
@@ -231,6 +236,13 @@ class SView : public DocView, public PathViewMetrics {
   // ---- state (public like the view's fields) ----
   double m_sx = 1.0, m_sy = 1.0;
   int m_ox = 0, m_oy = 0;
+  // The origin to a fraction of a unit, while m_ox (m_oy) and the scale are
+  // still those it was taken with; anything that sets m_ox itself leaves it.
+  struct FineOrigin {
+    double at = 0.0;
+    int of = 0;
+    double scale = 0.0;  // no scale: none kept
+  } m_fineOx, m_fineOy;
   int m_clientW = 0, m_clientH = 0, m_flipH = 1;
   CRect m_visibleArea;
   double m_minScale = 0.6;
@@ -258,6 +270,9 @@ class SView : public DocView, public PathViewMetrics {
   void TrimZoomHistory();
   // Shows the picture moved by the given device distance after a scroll.
   void ShowScrolled(double dxDevice, double dyDevice);
+  // Moves the origin by a number of pixels along x (y), keeping its fraction.
+  void ShiftOriginX(int pixels);
+  void ShiftOriginY(int pixels);
   void ApplyScrollGeometry();
 
   SDoc* m_doc;

@@ -271,33 +271,48 @@ void SView::OnVScroll(int code, int position) {
 }
 
 // The picture moves by a whole number of pixels when the origin change is
-// one (to a fiftieth of a pixel): the host may then move its pixels.
+// one: the host may then move its pixels. Nearly one is not enough: a point
+// half a pixel from a pixel's edge would be drawn on the other side of it.
 void SView::ShowScrolled(double dxDevice, double dyDevice) {
   const double rx = std::round(dxDevice), ry = std::round(dyDevice);
-  if (std::abs(dxDevice - rx) <= 0.02 && std::abs(dyDevice - ry) <= 0.02 && std::abs(rx) < m_clientW &&
+  if (std::abs(dxDevice - rx) <= 1e-6 && std::abs(dyDevice - ry) <= 1e-6 && std::abs(rx) < m_clientW &&
       std::abs(ry) < m_clientH && m_host->ScrollContent(static_cast<int>(rx), static_cast<int>(ry)))
     return;
   InvalidateArea(nullptr, TRUE);
 }
 
+void SView::ShiftOriginX(int pixels) {
+  const double at = OriginX() + pixels * m_sx;
+  m_ox = static_cast<int>(std::lround(at));
+  m_fineOx = {at, m_ox, m_sx};
+}
+
+void SView::ShiftOriginY(int pixels) {
+  const double at = OriginY() + pixels * m_sy;
+  m_oy = static_cast<int>(std::lround(at));
+  m_fineOy = {at, m_oy, m_sy};
+}
+
+// The origin moves by whole pixels, to a fraction of a unit: every point is
+// then drawn exactly that many pixels away, as the moved pixels are.
 void SView::ScrollH(int code, int position) {
-  const int oldOx = m_ox;
+  const double oldOx = OriginX();
   const int line = m_scrollLine.cx;
   switch (code) {
     case SB_LINELEFT:
     case SB_PAGELEFT:
       if (m_scrollPos.x - line < 0) return;
       m_scrollPos.x -= line;
-      m_ox -= static_cast<int>(line * m_sx);
+      ShiftOriginX(-line);
       break;
     case SB_LINERIGHT:
     case SB_PAGERIGHT:
       if (m_scrollPos.x + line > m_scrollTotal.cx) return;
       m_scrollPos.x += line;
-      m_ox += static_cast<int>(line * m_sx);
+      ShiftOriginX(line);
       break;
     case SB_THUMBTRACK:
-      m_ox += static_cast<int>(m_sx * (position - m_scrollPos.x));
+      ShiftOriginX(position - m_scrollPos.x);
       m_scrollPos.x = position;
       break;
     case SB_THUMBPOSITION:
@@ -307,34 +322,34 @@ void SView::ScrollH(int code, int position) {
       return;
   }
   m_host->ScrollGeometryChanged();
-  ShowScrolled((oldOx - m_ox) / (m_sx == 0.0 ? 1.0 : m_sx), 0.0);
+  ShowScrolled((oldOx - OriginX()) / (m_sx == 0.0 ? 1.0 : m_sx), 0.0);
 }
 
 void SView::ScrollV(int code, int position) {
-  const int oldOy = m_oy;
+  const double oldOy = OriginY();
   const int line = m_scrollLine.cy;
   switch (code) {
     case SB_LINEUP:
     case SB_PAGEUP:
       if (m_scrollPos.y - line < 0) return;
       m_scrollPos.y -= line;
-      m_oy += static_cast<int>(line * m_sy);
+      ShiftOriginY(line);
       break;
     case SB_LINEDOWN:
     case SB_PAGEDOWN:
       if (m_scrollPos.y + line > m_scrollTotal.cy) return;
       m_scrollPos.y += line;
-      m_oy -= static_cast<int>(line * m_sy);
+      ShiftOriginY(-line);
       break;
     case SB_THUMBTRACK:
-      m_oy -= static_cast<int>(m_sy * (position - m_scrollPos.y));
+      ShiftOriginY(-(position - m_scrollPos.y));
       m_scrollPos.y = position;
       break;
     default:
       return;
   }
   m_host->ScrollGeometryChanged();
-  ShowScrolled(0.0, (m_oy - oldOy) / (m_sy == 0.0 ? 1.0 : m_sy));
+  ShowScrolled(0.0, (OriginY() - oldOy) / (m_sy == 0.0 ? 1.0 : m_sy));
 }
 
 void SView::AutoScrollH(int dx, bool trackerAware) {

@@ -391,6 +391,48 @@ TEST_F(WidgetTest, ScrollingMovesThePictureAndDrawsTheUncoveredStrip) {
   }
 }
 
+// The step a drag to the view's edge scrolls by is ten pixels, whatever the
+// zoom: at a zoom where ten pixels are no whole number of document units,
+// the picture after the scroll is still that of a full repaint, the page's
+// frame and its shadow at their places (they fall on every fraction of a
+// pixel as the origin goes along).
+TEST_F(WidgetTest, AnAutoScrollShowsThePictureOfAFullRepaintAtAnyZoom) {
+  struct Case {
+    double scale;  // document units per pixel
+    int dx, dy;
+  } cases[] = {{10.0, 10, 0},   {10.0, -10, 0},  {10.0, 0, 10},   {10.0, 0, -10},
+               {39.37, 10, 0},  {39.37, -10, 0}, {39.37, 0, 10},  {39.37, 0, -10},
+               {123.45, 10, 0}, {123.45, -10, 0}, {123.45, 0, 10}, {123.45, 0, -10},
+               {7.3, 10, 0},    {7.3, 0, -10}};
+  for (const Case& c : cases) {
+    SDoc doc;
+    AddEditScene(doc);
+    WidgetDriver d(&doc);
+    SView& v = d.view();
+    int off = 0;
+    // Origins a seventeenth of the scale apart, with the page's right and top
+    // edges well inside the view.
+    for (int i = 0; i < 17; ++i) {
+      const int ox = doc.m_pageWidth - static_cast<int>(std::lround(600 * c.scale)) +
+                     static_cast<int>(std::lround(i * c.scale / 17));
+      const int oy = doc.m_pageHeight - static_cast<int>(std::lround(400 * c.scale)) +
+                     static_cast<int>(std::lround(i * c.scale / 17));
+      SetMapping(v, c.scale, ox, oy, 800, 600);
+      d.widget.RedrawAll();
+      QApplication::processEvents();
+      for (int step = 0; step < 3; ++step) {
+        v.AutoScroll(c.dx, c.dy);
+        QApplication::processEvents();
+      }
+      const QImage scrolled = d.widget.BackBuffer().copy();
+      d.widget.RedrawAll();
+      off += Differing(scrolled, d.widget.BackBuffer()) > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(off, 0) << "scale " << c.scale << " by " << c.dx << "," << c.dy
+                      << ": origins whose scrolled picture is not that of a full repaint";
+  }
+}
+
 namespace {
 
 // The areas a command invalidates, however many, are drawn in one repaint

@@ -300,12 +300,9 @@ TEST(ToolFollow, TheFeedbackFollowsThePointerThroughAnAutoScroll) {
     w.Send(QEvent::MouseButtonRelease, p, Qt::NoButton);
     const QImage released = w.Buffer();
     w.view->RedrawAll();
-    // Where the gestures are, the page's right edge left out: after an
-    // auto-scroll the view shows that edge a pixel or two off its place
-    // until the next full redraw (the scrolled picture against the page
-    // drawn afresh; a fault of the view's scrolling, not of the tools,
-    // left for now).
-    EXPECT_EQ(Differing(released, w.Buffer(), QRect(90, 80, 600, 180)), 0)
+    // The whole picture: the page's frame and shadow moved by the scroll
+    // are where a full repaint draws them.
+    EXPECT_EQ(Differing(released, w.Buffer()), 0)
         << "the feedback is left in the view, in " << DifferingBox(released, w.Buffer()).left() << ","
         << DifferingBox(released, w.Buffer()).top() << " - " << DifferingBox(released, w.Buffer()).right() << ","
         << DifferingBox(released, w.Buffer()).bottom();
