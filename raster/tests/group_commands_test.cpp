@@ -75,7 +75,10 @@ TEST_F(GroupCommands, OneElementOrTransparencyWithABitmapChangesNothing)
     Add(2000, 0, 3000, 1000, true);
     doc.RecomputeSelectionKinds(doc.m_elements);
     const auto withBitmap = doc.StoreToBytes();
+    // The message read in English, whatever the machine's language.
+    SetStringLanguage("en");
     doc.GroupSelection(0, &view, 1);
+    SetStringLanguage("");
     EXPECT_EQ(doc.m_undoStep, 0);
     EXPECT_EQ(doc.StoreToBytes(), withBitmap);
     ASSERT_EQ(messages.Count(), 1u);
