@@ -67,3 +67,8 @@ void FitWindowInto(QWidget* window, FittingScrollArea* area, QSize room) {
     window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
 }
 
+void FitWindowToScreen(QWidget* window, FittingScrollArea* area) {
+  const QSize room = ScreenRoomOf(window);
+  if (!room.isEmpty()) FitWindowInto(window, area, room);
+}
+

@@ -41,3 +41,7 @@ QSize ScreenRoomOf(const QWidget* window);
 // down to the room.
 void FitWindowInto(QWidget* window, FittingScrollArea* area, QSize room);
 
+// FitWindowInto the room the window's screen has (ScreenRoomOf); nothing
+// when it has no screen. For a window about to show.
+void FitWindowToScreen(QWidget* window, FittingScrollArea* area);
+

@@ -452,10 +452,7 @@ void CDlgNewLogo::timerEvent(QTimerEvent* e) {
 void CDlgNewLogo::FitInto(QSize room) { FitWindowInto(this, controlsArea_, room); }
 
 void CDlgNewLogo::setVisible(bool visible) {
-  if (visible && !isVisible() && m_savedFrameRect.isNull()) {
-    const QSize room = ScreenRoomOf(this);
-    if (!room.isEmpty()) FitInto(room);
-  }
+  if (visible && !isVisible() && m_savedFrameRect.isNull()) FitWindowToScreen(this, controlsArea_);
   FramedDialog::setVisible(visible);
 }
 

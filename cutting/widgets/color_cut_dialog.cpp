@@ -1142,15 +1142,10 @@ void CColorCutDialog::keyPressEvent(QKeyEvent* e) {
   QDialog::keyPressEvent(e);
 }
 
-void CColorCutDialog::FitInto(QSize room) {
-  FitWindowInto(this, static_cast<FittingScrollArea*>(controlsArea), room);
-}
+void CColorCutDialog::FitInto(QSize room) { FitWindowInto(this, controlsArea, room); }
 
 void CColorCutDialog::setVisible(bool visible) {
-  if (visible && !isVisible()) {
-    const QSize room = ScreenRoomOf(this);
-    if (!room.isEmpty()) FitInto(room);
-  }
+  if (visible && !isVisible()) FitWindowToScreen(this, controlsArea);
   QDialog::setVisible(visible);
 }
 

@@ -6,13 +6,13 @@
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <functional>
 #include <memory>
 
 #include "cutting/panel/color_cut.h"
 
 class CDC;
+class FittingScrollArea;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
@@ -403,7 +403,7 @@ class CColorCutDialog : public QDialog {
   // "Options" and "Retour": as large as what it holds, it scrolls only when the screen is
   // too short (or too narrow) for the whole panel, the row below staying
   // in view.
-  QScrollArea* controlsArea = nullptr;
+  FittingScrollArea* controlsArea = nullptr;
   // The panel within a room of the screen (frame and title not counted):
   // the controls scroll past what the room leaves them. Called as the panel
   // shows, with the room its screen has.

@@ -69,6 +69,7 @@
 #include "text/text_settings.h"
 #include "tools/tool.h"
 #include "view/view_widget.h"
+#include "view/window_fit.h"
 #include "app/testing/file_dialog_answer.h"
 #include "app/testing/window_texts.h"
 
