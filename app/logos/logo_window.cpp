@@ -79,8 +79,8 @@ CDlgNewLogo::CDlgNewLogo(QWidget* parent, SView* view, const CString& folder)
   setWindowTitle(QText(2164));
   m_dbUpkeep = ProgramProfile().GetInt("Preference", "U_DAO", 1);
   const fs::path program = Folders().program;
-  m_mediaFolder = CStringOf(program / "media");
-  m_imagesFolder = CStringOf(program / "Images");
+  m_mediaFolder = CStringFromPath(program / "media");
+  m_imagesFolder = CStringFromPath(program / "Images");
   BuildControls();
 }
 
@@ -472,18 +472,18 @@ void CDlgNewLogo::FillFolderList() {
   first->setData(Qt::UserRole, Q(m_baseFolder));
   std::error_code ec;
   std::vector<fs::path> folders;
-  for (const auto& entry : fs::directory_iterator(PathOf(m_baseFolder), ec)) {
+  for (const auto& entry : fs::directory_iterator(PathFromCString(m_baseFolder), ec)) {
     std::error_code ec2;
     if (!entry.is_directory(ec2)) continue;
-    if (CStringOf(entry.path().filename()).Left(10) == "Guildmark ") continue;  // reached by the letter buttons
+    if (CStringFromPath(entry.path().filename()).Left(10) == "Guildmark ") continue;  // reached by the letter buttons
     folders.push_back(entry.path());
   }
   std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
-    return CStringOf(a.filename()).CompareNoCase(CStringOf(b.filename())) < 0;
+    return CStringFromPath(a.filename()).CompareNoCase(CStringFromPath(b.filename())) < 0;
   });
   for (const fs::path& folder : folders) {
-    auto* item = new QListWidgetItem(Q(CStringOf(folder.filename())), list);
-    item->setData(Qt::UserRole, Q(CStringOf(folder)));
+    auto* item = new QListWidgetItem(Q(CStringFromPath(folder.filename())), list);
+    item->setData(Qt::UserRole, Q(CStringFromPath(folder)));
   }
 }
 
@@ -510,7 +510,7 @@ bool CDlgNewLogo::OnInitDialog() {
   // 4. The folders (the collection list needs the base folder).
   m_infoTabs.assign(4, CString(ToWindows1252(AppText(wintext::kInformation))));
   m_baseFolder = logos::CurrentLogoFolder();
-  m_velmoraFolder = CStringOf(PathOf(m_baseFolder) / "Velmora");
+  m_velmoraFolder = CStringFromPath(PathFromCString(m_baseFolder) / "Velmora");
   if (m_folder.IsEmpty()) m_folder = m_baseFolder;
 
   // 3. The collection list on "Logo Velmora".
@@ -608,7 +608,7 @@ bool CDlgNewLogo::OnInitDialog() {
   m_blinkTimer = SetTimer(12, 820);
 
   // 14. The Guildmark collection: beside the logos, or on a medium found at start-up.
-  const fs::path letterA = PathOf(m_folder) / "Guildmark A";
+  const fs::path letterA = PathFromCString(m_folder) / "Guildmark A";
   std::error_code ec;
   m_guildmarkOnMedium = 0;
   m_guildmarkFolder = m_folder;
@@ -635,12 +635,12 @@ bool CDlgNewLogo::OnInitDialog() {
 }
 
 void CDlgNewLogo::SetStartFile(const CString& name) {
-  const fs::path p = PathOf(name);
+  const fs::path p = PathFromCString(name);
   if (p.has_parent_path()) {
-    m_folder = CStringOf(p.parent_path());
+    m_folder = CStringFromPath(p.parent_path());
     logos::CurrentLogoFolder() = m_folder;
   }
-  m_startFile = CStringOf(p.filename());
+  m_startFile = CStringFromPath(p.filename());
   m_groupFile = m_startFile;
 }
 
@@ -661,10 +661,10 @@ int CDlgNewLogo::LoadGroupList() {
   m_pricedCollection = m_groupPriced ? 1 : 0;
   std::vector<fs::path> files;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(PathOf(m_folder), ec)) {
+  for (const auto& entry : fs::directory_iterator(PathFromCString(m_folder), ec)) {
     std::error_code ec2;
     if (!entry.is_regular_file(ec2)) continue;
-    const CString name = CStringOf(entry.path().filename());
+    const CString name = CStringFromPath(entry.path().filename());
     if (name.GetLength() < 4 || name.Right(4).CompareNoCase(".pic") != 0) continue;
     if (m_groupPriced && name[0] != 'A' && name[0] != 'a') continue;
     files.push_back(entry.path());
@@ -675,7 +675,7 @@ int CDlgNewLogo::LoadGroupList() {
   m_groups.clear();
   bool first = true;
   for (const fs::path& path : files) {
-    const CString file = CStringOf(path.filename());
+    const CString file = CStringFromPath(path.filename());
     std::error_code ec3;
     const auto size = fs::file_size(path, ec3);
     const bool take = first || (!ec3 && size > 0 && !StartsWithNoCase(file, "spicd"));
@@ -740,9 +740,9 @@ void CDlgNewLogo::BuildThumbnails() {
 }
 
 int CDlgNewLogo::ReadGroupThumbnail(const CString& fileName, QImage* out) {
-  const CString path = CStringOf(PathOf(m_folder) / PathOf(fileName));
+  const CString path = CStringFromPath(PathFromCString(m_folder) / PathFromCString(fileName));
   std::error_code ec;
-  const auto size = fs::file_size(PathOf(path), ec);
+  const auto size = fs::file_size(PathFromCString(path), ec);
   if (ec || size == 0) return 0;
   {
     // The texts and price of the group as its header gives them.
@@ -763,7 +763,7 @@ int CDlgNewLogo::ReadGroupThumbnail(const CString& fileName, QImage* out) {
 
 bool CDlgNewLogo::IsLockedGroupFile(const CString& path) {
   std::error_code ec;
-  const auto size = fs::file_size(PathOf(path), ec);
+  const auto size = fs::file_size(PathFromCString(path), ec);
   if (ec || size == 0) return false;
   return CLogo::ReadGroupKind(path) == CLogo::kLockedKind;
 }
@@ -1031,7 +1031,7 @@ void CDlgNewLogo::OrderByInternet(const CString&) {
     AfxMessageBox(CString(ToWindows1252(AppText(96907))), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  lastOrderFile_ = CStringOf(file);
+  lastOrderFile_ = CStringFromPath(file);
   const std::string shown = lastOrderFile_.str();
   // The sending needs a server of the sign maker's own; none is built in.
   const std::string server = ProgramProfile().GetString("Preference", "OrderServer", "");
@@ -1058,7 +1058,7 @@ void CDlgNewLogo::OrderByInternet(const CString&) {
     progress.Create();
     progress.ResetBars(false, 100);
     progress.SetStep(1);
-    progress.SetFirstLine(CStringOf(file.filename()));
+    progress.SetFirstLine(CStringFromPath(file.filename()));
     progress.PumpMessages();
     int shownPercent = 0;
     transfer.SetProgress([&](std::int64_t done, std::int64_t total) {

@@ -26,6 +26,7 @@
 #include "logos/logo_group.h"
 #include "logos/logo_library.h"
 #include "path/path_settings.h"
+#include "platform/file.h"
 #include "platform/gfx/qt_surface.h"
 #include "view/view.h"
 
@@ -53,7 +54,7 @@ CString Money(const char* format, double value) {
 
 bool FileExists(const CString& path) {
   std::error_code ec;
-  return !path.IsEmpty() && fs::is_regular_file(PathOf(path), ec);
+  return !path.IsEmpty() && fs::is_regular_file(PathFromCString(path), ec);
 }
 
 }  // namespace
@@ -342,7 +343,7 @@ void CDlgNewLogo::PaintLogoBackground(QImage* client, QRect frame, const Def_Bac
 }
 
 int CDlgNewLogo::PlayLogoSound(const CString& path) {
-  const std::filesystem::path file = PathOf(path);
+  const std::filesystem::path file = PathFromCString(path);
   const int length = static_cast<int>(WaveSeconds(file) * 1000.0);
   SoundPlayer::Instance().Play(Q(path), false);
   return length;

@@ -15,6 +15,7 @@
 #include "app/logos/logo_window_util.h"
 #include "logos/logo_group.h"
 #include "logos/logo_library.h"
+#include "platform/file.h"
 
 namespace fs = std::filesystem;
 
@@ -44,8 +45,8 @@ CString CDlgNewLogo::GetGroupPath() const {
   CString folder = logos::CurrentLogoFolder();
   const CString medium = logos::GuildmarkMediumFolder();
   if (m_guildmarkOnMedium && !medium.IsEmpty() && folder.Find("Guildmark ") >= 0)
-    folder = CStringOf(PathOf(medium) / PathOf(folder).filename());
-  return CStringOf(PathOf(folder) / PathOf(FileNamePart(m_groupFile)));
+    folder = CStringFromPath(PathFromCString(medium) / PathFromCString(folder).filename());
+  return CStringFromPath(PathFromCString(folder) / PathFromCString(FileNamePart(m_groupFile)));
 }
 
 CString CDlgNewLogo::GetGroupLabel(const CString& fileName) const {
@@ -71,7 +72,7 @@ void CDlgNewLogo::ShowGroupControls(bool groupView) {
 }
 
 void CDlgNewLogo::SetCaption(const CString& text) {
-  const CString folderLabel = CStringOf(PathOf(m_velmoraFolder).filename());
+  const CString folderLabel = CStringFromPath(PathFromCString(m_velmoraFolder).filename());
   setWindowTitle(Q(folderLabel) + Q(text) + QStringLiteral(" ") + QText(2995));
 }
 
@@ -191,7 +192,7 @@ void CDlgNewLogo::OnFolderListSelchange() {
   m_folder = folder;
   ReleaseGroup(true);
   if (m_viewingGroup) OnMenu();
-  m_mediaFolder = CStringOf(Folders().program / "media");
+  m_mediaFolder = CStringFromPath(Folders().program / "media");
   ReloadGroupList();
 }
 
@@ -292,7 +293,7 @@ void CDlgNewLogo::OnCollectionButton(int index) {
   if (index < 0 || index > 26) return;
   const std::string name = index < 26 ? std::string("Guildmark ") + static_cast<char>('A' + index)
                                       : std::string("Guildmark Autre");
-  logos::CurrentLogoFolder() = CStringOf(PathOf(m_guildmarkFolder) / name);
+  logos::CurrentLogoFolder() = CStringFromPath(PathFromCString(m_guildmarkFolder) / name);
   OpenCollectionFolder();
 }
 

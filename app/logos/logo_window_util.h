@@ -4,13 +4,11 @@
 #include <QString>
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <string>
 
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
 #include "platform/cstring.h"
-#include "platform/file.h"
 #include "platform/qt_text.h"
 
 namespace pavrino::app::logowin {
@@ -53,10 +51,6 @@ inline constexpr unsigned kInformation = 33028030;   // caption under each logo 
 // Windows-1252 bytes of the program's strings to the widgets' text and back.
 inline QString Q(const CString& s) { return ToQString(s); }
 inline CString C(const QString& s) { return FromQString(s); }
-// A path held in a CString (Windows-1252, like every program text) as the
-// file system names it, and back.
-inline std::filesystem::path PathOf(const CString& s) { return PathFromCString(s); }
-inline CString CStringOf(const std::filesystem::path& p) { return CStringFromPath(p); }
 
 // The file name part of a path (after the last '/' or '\').
 inline CString FileNamePart(const CString& path) {
