@@ -17,6 +17,7 @@
 // A group with a price or group texts is written with header word 3, one
 // without them with header word 2.
 
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -48,7 +49,7 @@ class CLogo {
   double m_groupPrice = 0.0;
   std::vector<double> m_prices;
   std::vector<CString> m_references;
-  CString m_path;
+  std::filesystem::path m_path;  // the group file last read or written
   long long m_fileSize = 0;
   int m_singleGroupDrawing = 0;
   CString m_groupText1, m_groupText2;
@@ -61,37 +62,37 @@ class CLogo {
   // Reads the group file with at most limit logos (all when limit < 0).
   // *ok = 1 when read, 0 for a missing, refused or damaged file; *pages is
   // the number of pages of four logos.
-  void CLogoLoad(const CString& path, int* ok, int* pages, int limit);
-  static CLogo* CLogoLoadAll(const CString& path);  // null when not loaded
+  void CLogoLoad(const std::filesystem::path& path, int* ok, int* pages, int limit);
+  static CLogo* CLogoLoadAll(const std::filesystem::path& path);  // null when not loaded
   // Logo `index` (1..4) of page `page` (from 1); null past the end.
   SElem* find(int page, int index) const;
   SElem* GetLogoAt(int n) const;  // n from 1; null past the end
   // Reads the header into the object; returns the logo count (0 for a
   // missing, empty or refused file).
-  int ReadGroupHeader(const CString& path);
+  int ReadGroupHeader(const std::filesystem::path& path);
   // The kind word of the file; 1 for a refused header word; 0 when missing.
-  static int ReadGroupKind(const CString& path);
+  static int ReadGroupKind(const std::filesystem::path& path);
   // Header and keyword index without the logos.
-  static bool ReadGroupIndex(const CString& path, std::vector<int>* counts, std::vector<CString>* keywords);
+  static bool ReadGroupIndex(const std::filesystem::path& path, std::vector<int>* counts, std::vector<CString>* keywords);
   // Reads the header word; 0 for 2003, 2004 or 2005, else 1.
   static int IsReadableHeader(int* headerWord, CArchive& ar);
   static bool IsRefusedHeaderWord(int word) { return word >= 2003 && word <= 2005; }
   // The 48 x 48 picture of the file (24 bits); false for refused headers,
   // empty, missing or damaged files and files without a picture.
-  static bool ReadThumbnail(const CString& path, RasterImage* out);
+  static bool ReadThumbnail(const std::filesystem::path& path, RasterImage* out);
 
   // ---- writing ----
   // A group file without logos, the default picture and price 0; formats
   // 2003..2005 write that older header word. 1 on success; the file is
   // deleted on failure.
-  static int CreateEmptyGroupFile(const CString& path, int format, bool refresh);
+  static int CreateEmptyGroupFile(const std::filesystem::path& path, int format, bool refresh);
   // Writes the kind word (3 when locked) at offset 4; 1 when written.
-  static int WriteGroupKind(const CString& path, int kind, bool locked);
+  static int WriteGroupKind(const std::filesystem::path& path, int kind, bool locked);
   // The whole group; refresh recomputes the thumbnail from the logos first.
   bool WriteGroup(CArchive& ar, bool refresh);
   // Writes through a temporary file renamed over the target: a failed write
   // leaves the old file.
-  bool SaveGroupFile(const CString& path, bool refresh);
+  bool SaveGroupFile(const std::filesystem::path& path, bool refresh);
 
   // ---- logos ----
   int AppendLogo(EPicture* logo);  // takes ownership; returns its index from 0

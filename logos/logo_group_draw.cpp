@@ -9,6 +9,7 @@
 #include "logos/logo_fit.h"
 #include "logos/logo_group.h"
 #include "logos/logo_library.h"
+#include "platform/file.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
 #include "raster/picture.h"
@@ -214,8 +215,7 @@ int CLogo::DrawLogoPreview(CRect rect, double* price, CString* name, std::vector
                           ? m_prices[static_cast<std::size_t>(position - 1)]
                           : m_logos[static_cast<std::size_t>(position - 1)]->m_price;
   if (name) {
-    const int slash = std::max(m_path.ReverseFind('/'), m_path.ReverseFind('\\'));
-    *name = m_path.Mid(slash + 1);
+    *name = CStringFromPath(m_path.filename());
   }
   if (keywords) GetLogoKeywords(position - 1, keywords);
   return 1;

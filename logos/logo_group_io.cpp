@@ -30,7 +30,7 @@ class ReadingLogos {
   bool m_old;
 };
 
-bool OpenForReading(const CString& path, CFile& file) {
+bool OpenForReading(const std::filesystem::path& path, CFile& file) {
   try {
     if (!file.Open(path, CFile::modeRead | CFile::typeBinary)) return false;
     return file.GetLength() > 0;
@@ -173,7 +173,7 @@ bool CLogo::ReadFrom(CArchive& ar, int limit, bool withLogos) {
   return true;
 }
 
-void CLogo::CLogoLoad(const CString& path, int* ok, int* pages, int limit) {
+void CLogo::CLogoLoad(const std::filesystem::path& path, int* ok, int* pages, int limit) {
   int dummyOk = 0, dummyPages = 0;
   if (!ok) ok = &dummyOk;
   if (!pages) pages = &dummyPages;
@@ -187,7 +187,7 @@ void CLogo::CLogoLoad(const CString& path, int* ok, int* pages, int limit) {
   bool read = false;
   try {
     CArchive ar(&file, CArchive::load);
-    ar.m_strFileName = path;
+    ar.m_strFileName = CStringFromPath(path);
     read = ReadFrom(ar, limit, true);
   } catch (const CException&) {
     read = false;
@@ -209,14 +209,14 @@ void CLogo::CLogoLoad(const CString& path, int* ok, int* pages, int limit) {
   *ok = 1;
 }
 
-CLogo* CLogo::CLogoLoadAll(const CString& path) {
+CLogo* CLogo::CLogoLoadAll(const std::filesystem::path& path) {
   auto group = std::make_unique<CLogo>();
   int ok = 0, pages = 0;
   group->CLogoLoad(path, &ok, &pages, -1);
   return ok ? group.release() : nullptr;
 }
 
-int CLogo::ReadGroupHeader(const CString& path) {
+int CLogo::ReadGroupHeader(const std::filesystem::path& path) {
   CFile file;
   if (!OpenForReading(path, file)) return 0;
   try {
@@ -236,7 +236,7 @@ int CLogo::ReadGroupHeader(const CString& path) {
   }
 }
 
-int CLogo::ReadGroupKind(const CString& path) {
+int CLogo::ReadGroupKind(const std::filesystem::path& path) {
   CFile file;
   if (!OpenForReading(path, file)) return 0;
   try {
@@ -251,7 +251,7 @@ int CLogo::ReadGroupKind(const CString& path) {
   }
 }
 
-bool CLogo::ReadGroupIndex(const CString& path, std::vector<int>* counts, std::vector<CString>* keywords) {
+bool CLogo::ReadGroupIndex(const std::filesystem::path& path, std::vector<int>* counts, std::vector<CString>* keywords) {
   std::vector<int> c;
   std::vector<CString> k;
   CFile file;
@@ -274,7 +274,7 @@ bool CLogo::ReadGroupIndex(const CString& path, std::vector<int>* counts, std::v
   return ok;
 }
 
-bool CLogo::ReadThumbnail(const CString& path, RasterImage* out) {
+bool CLogo::ReadThumbnail(const std::filesystem::path& path, RasterImage* out) {
   if (!out) return false;
   out->Free();
   CFile file;
@@ -315,11 +315,11 @@ bool CLogo::WriteGroup(CArchive& ar, bool refresh) {
   return true;
 }
 
-bool CLogo::SaveGroupFile(const CString& path, bool refresh) {
+bool CLogo::SaveGroupFile(const std::filesystem::path& path, bool refresh) {
   try {
-    WriteFileAtomically(PathFromCString(path), [&](CFile& file) {
+    WriteFileAtomically(path, [&](CFile& file) {
       CArchive ar(&file, CArchive::store);
-      ar.m_strFileName = path;
+      ar.m_strFileName = CStringFromPath(path);
       WriteGroup(ar, refresh);
       ar.Close();
     });
@@ -328,15 +328,15 @@ bool CLogo::SaveGroupFile(const CString& path, bool refresh) {
   }
   m_path = path;
   std::error_code ec;
-  const auto size = std::filesystem::file_size(PathFromCString(path), ec);
+  const auto size = std::filesystem::file_size(path, ec);
   if (!ec) m_fileSize = static_cast<long long>(size);
   return true;
 }
 
-int CLogo::CreateEmptyGroupFile(const CString& path, int format, bool refresh) {
+int CLogo::CreateEmptyGroupFile(const std::filesystem::path& path, int format, bool refresh) {
   bool ok = true;
   try {
-    WriteFileAtomically(PathFromCString(path), [&](CFile& file) {
+    WriteFileAtomically(path, [&](CFile& file) {
       CArchive ar(&file, CArchive::store);
       CLogo empty;
       if (IsRefusedHeaderWord(format)) {
@@ -356,13 +356,13 @@ int CLogo::CreateEmptyGroupFile(const CString& path, int format, bool refresh) {
   }
   if (!ok) {
     std::error_code ec;
-    std::filesystem::remove(PathFromCString(path), ec);
+    std::filesystem::remove(path, ec);
     return 0;
   }
   return 1;
 }
 
-int CLogo::WriteGroupKind(const CString& path, int kind, bool locked) {
+int CLogo::WriteGroupKind(const std::filesystem::path& path, int kind, bool locked) {
   const int value = locked ? kLockedKind : kind;
   try {
     CFile file;

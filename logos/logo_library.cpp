@@ -19,8 +19,7 @@ std::filesystem::path& PicturesFolder() {
 constexpr const char* kLabelFile = "NomLogo.ini";
 constexpr const char* kLabelSection = "Description";
 
-std::filesystem::path LabelFilePath(const CString& folder) {
-  const std::filesystem::path dir = PathFromCString(folder);
+std::filesystem::path LabelFilePath(const std::filesystem::path& dir) {
   // The file may have been written with another letter case.
   if (auto found = FindPathNoCase(dir / kLabelFile)) return *found;
   return dir / kLabelFile;
@@ -33,13 +32,13 @@ void InitLogoLibrary(std::filesystem::path pictures) {
   CurrentLogoFolder() = LogoLibraryFolder();
 }
 
-CString& CurrentLogoFolder() {
-  static CString folder;
+std::filesystem::path& CurrentLogoFolder() {
+  static std::filesystem::path folder;
   return folder;
 }
 
-CString& GuildmarkMediumFolder() {
-  static CString folder;
+std::filesystem::path& GuildmarkMediumFolder() {
+  static std::filesystem::path folder;
   return folder;
 }
 
@@ -48,10 +47,10 @@ int& LogoDisplaySwitch() {
   return value;
 }
 
-CString LogoLibraryFolder() {
+std::filesystem::path LogoLibraryFolder() {
   std::string s = PicturesFolder().generic_string();
   while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return CStringFromPath(std::filesystem::path(s));
+  return std::filesystem::path(s);
 }
 
 int HitQuadrant(int x, int y, int left, int top, int right, int bottom) {
@@ -68,7 +67,7 @@ int KeyToLogoPosition(int key) {
   return position >= 1 && position <= LOGOS_PER_PAGE ? position : -1;
 }
 
-CString ReadGroupLabel(const CString& folder, const CString& file, int maxChars) {
+CString ReadGroupLabel(const std::filesystem::path& folder, const CString& file, int maxChars) {
   IniFile ini(LabelFilePath(folder));
   if (!ini.Load()) return CString();
   const std::optional<std::string> value = ini.Get(kLabelSection, file.str());
@@ -78,10 +77,10 @@ CString ReadGroupLabel(const CString& folder, const CString& file, int maxChars)
   return label;
 }
 
-bool WriteGroupLabel(const CString& folder, const CString& file, const char* labelOrNull) {
+bool WriteGroupLabel(const std::filesystem::path& folder, const CString& file, const char* labelOrNull) {
   if (file.IsEmpty()) return false;
   std::error_code ec;
-  if (!std::filesystem::is_directory(PathFromCString(folder), ec)) return false;
+  if (!std::filesystem::is_directory(folder, ec)) return false;
   IniFile ini(LabelFilePath(folder));
   if (!ini.Load()) return false;
   if (labelOrNull) {

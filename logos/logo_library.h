@@ -15,14 +15,17 @@ namespace logos {
 void InitLogoLibrary(std::filesystem::path pictures);
 
 // The folder the logo window lists; changed by the window while it runs.
-CString& CurrentLogoFolder();
+// Folders are held as file-system paths from where they are found to where
+// their files are opened: their names may use letters no Windows-1252
+// character holds ("Logos Łódź", "Логотипы").
+std::filesystem::path& CurrentLogoFolder();
 // Folder of the Guildmark collection found on a removable medium at start-up;
 // empty when none.
-CString& GuildmarkMediumFolder();
+std::filesystem::path& GuildmarkMediumFolder();
 // The shared display switch toggled by the window's button 4249.
 int& LogoDisplaySwitch();
 // The program's "PIC" folder, without a trailing '/'.
-CString LogoLibraryFolder();
+std::filesystem::path LogoLibraryFolder();
 
 constexpr int LOGOS_PER_PAGE = 4;
 
@@ -35,9 +38,9 @@ int KeyToLogoPosition(int key);
 // The readable label of a group file, kept in the folder's NomLogo.ini
 // (section "Description", key = the file name); at most maxChars characters
 // (maxChars <= 0: whole); empty when none.
-CString ReadGroupLabel(const CString& folder, const CString& file, int maxChars);
+CString ReadGroupLabel(const std::filesystem::path& folder, const CString& file, int maxChars);
 // Writes the label (null removes the key); the ini file is replaced
 // atomically. False when the file could not be written.
-bool WriteGroupLabel(const CString& folder, const CString& file, const char* labelOrNull);
+bool WriteGroupLabel(const std::filesystem::path& folder, const CString& file, const char* labelOrNull);
 
 }  // namespace logos

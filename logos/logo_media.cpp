@@ -19,11 +19,9 @@ Def_BackGround Def_BackGround::Default() {
 
 bool Def_BackGround::operator==(const Def_BackGround& o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
 
-CString MediaPathFor(const CString& groupPath) {
-  const int slash = std::max(groupPath.ReverseFind('/'), groupPath.ReverseFind('\\'));
-  const int dot = groupPath.ReverseFind('.');
-  const CString stem = dot > slash ? groupPath.Left(dot) : groupPath;
-  return stem + CString(".msc");
+std::filesystem::path MediaPathFor(const std::filesystem::path& groupPath) {
+  std::filesystem::path media = groupPath;
+  return media.replace_extension(".msc");
 }
 
 namespace {
@@ -65,7 +63,7 @@ void Read(CArchive& ar, int logoCount, GroupMedia* m) {
 
 }  // namespace
 
-bool LoadGroupMedia(const CString& groupPath, int logoCount, GroupMedia* out) {
+bool LoadGroupMedia(const std::filesystem::path& groupPath, int logoCount, GroupMedia* out) {
   if (!out) return false;
   *out = GroupMedia();
   bool ok = false;
@@ -89,9 +87,9 @@ bool LoadGroupMedia(const CString& groupPath, int logoCount, GroupMedia* out) {
   return ok;
 }
 
-bool SaveGroupMedia(const CString& groupPath, const GroupMedia& m) {
+bool SaveGroupMedia(const std::filesystem::path& groupPath, const GroupMedia& m) {
   try {
-    WriteFileAtomically(PathFromCString(MediaPathFor(groupPath)), [&](CFile& file) {
+    WriteFileAtomically(MediaPathFor(groupPath), [&](CFile& file) {
       CArchive ar(&file, CArchive::store);
       ar << kGroupMediaVersion;
       ar.WriteCount(m.backgrounds.size());

@@ -3,6 +3,7 @@
 // ".msc"): per logo a display time, a sound and a background, plus the
 // group's own sound. Stored through the archive, version 3.
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/cstring.h"
@@ -27,13 +28,13 @@ constexpr int kDefaultDisplayTime = 4000;
 constexpr int kGroupMediaVersion = 3;
 
 // The group path with its extension replaced by ".msc".
-CString MediaPathFor(const CString& groupPath);
+std::filesystem::path MediaPathFor(const std::filesystem::path& groupPath);
 // Reads the media of a group; the lists always come back with logoCount
 // entries (missing ones get 4000 ms, no sound and the default background).
 // False when the file is missing or damaged (the lists hold the defaults then).
-bool LoadGroupMedia(const CString& groupPath, int logoCount, GroupMedia* out);
+bool LoadGroupMedia(const std::filesystem::path& groupPath, int logoCount, GroupMedia* out);
 // Writes the media file through a temporary file; false on failure (the old
 // file is kept).
-bool SaveGroupMedia(const CString& groupPath, const GroupMedia& media);
+bool SaveGroupMedia(const std::filesystem::path& groupPath, const GroupMedia& media);
 
 }  // namespace logos

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <filesystem>
+
 #include "platform/cstring.h"
 #include "platform/strings.h"
 
@@ -16,3 +18,13 @@ inline QString ToQString(const CString& text) { return QString::fromStdU16String
 inline CString FromQString(const QString& text) { return CString::FromUtf16(text.toStdU16String()); }
 // The string-table text of the id for a widget; empty when no table has it.
 inline QString StringIdText(UINT id) { return ToQString(LoadStringId(id)); }
+
+// A file-system path to widget text and back, every letter kept (a folder
+// named "Logos Łódź" or "Логотипы" has letters no Windows-1252 byte holds).
+// The file system's names are UTF-8.
+inline QString QStringFromPath(const std::filesystem::path& path) {
+  return QString::fromStdString(path.generic_string());
+}
+inline std::filesystem::path PathFromQString(const QString& text) {
+  return std::filesystem::path(text.toStdString());
+}

@@ -24,6 +24,7 @@
 #include "logos/logo_group.h"
 #include "platform/file.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "raster/picture.h"
 #include "view/view_widget.h"
@@ -54,24 +55,32 @@ std::vector<fs::path> FilesOf(const fs::path& folder, const char* head, const ch
 }
 
 CString NowText(const fs::path& file) {
-  return COf(QFileInfo(QString::fromStdString(file.string())).lastModified().toString("yyyy-MM-dd HH:mm:ss"));
+  return COf(QFileInfo(QStringFromPath(file)).lastModified().toString("yyyy-MM-dd HH:mm:ss"));
 }
 
 // The group file of a database row: a full path, or a name in the pattern folder.
-CString PatternPath(const CString& file) {
-  if (PathFromCString(file).is_absolute()) return file;
-  return GlazmorFolder() + file;
+fs::path PatternPath(const CString& file) {
+  const fs::path path = PathFromCString(file);
+  return path.is_absolute() ? path : GlazmorFolder() / path;
+}
+
+// A pattern file as its database row names it: the full path, as the
+// database keeps it in program text; the name alone (found again in the
+// pattern folder) when the path has letters program text cannot hold.
+CString RecordedPatternFile(const fs::path& file) {
+  const CString full = CStringFromPath(file);
+  return PathFromCString(full) == file ? full : CStringFromPath(file.filename());
 }
 
 // Stores the selection as the only logo of a new group file of the pattern
 // folder, its keywords year, make, model, collection and remark. Returns the
 // group's path, empty on failure (nothing is left behind then).
-CString CreatePatternGroup(SDoc* doc, ElemView* view, const CString& collection,
+fs::path CreatePatternGroup(SDoc* doc, ElemView* view, const CString& collection,
                            const std::vector<CString>& keywords) {
   const bool user = collection == "User";
   const char* stem = user ? "USpic" : "GZPic";
   const int kind = user ? 2005 : 2003;
-  const fs::path folder = GlazmorFolderPath();
+  const fs::path folder = GlazmorFolder();
   std::error_code ec;
   fs::create_directories(folder, ec);
   fs::path path;
@@ -84,7 +93,7 @@ CString CreatePatternGroup(SDoc* doc, ElemView* view, const CString& collection,
     if (!e->m_erased && e->IsSelected()) logo->AddElement(e, view);
   if (logo->GetCount() == 0 || keywords.empty()) {
     delete logo;
-    return CString();
+    return {};
   }
   logo->ComputeBounds();
   CLogo group;
@@ -92,24 +101,19 @@ CString CreatePatternGroup(SDoc* doc, ElemView* view, const CString& collection,
   group.AppendLogo(logo);
   group.InsertKeywordCount(-1, static_cast<int>(keywords.size()));
   group.InsertKeywords(-1, keywords);
-  const CString target = CStringFromPath(path);
-  if (!group.SaveGroupFile(target, true)) {
+  if (!group.SaveGroupFile(path, true)) {
     fs::remove(path, ec);
-    return CString();
+    return {};
   }
-  return target;
+  return path;
 }
 
 }  // namespace
 
-CString GlazmorFolder() {
-  return logos::GlazmorPatternFolder(CStringFromPath(Folders().pictures));
-}
-
-std::filesystem::path GlazmorFolderPath() { return Folders().pictures / "Glazmor"; }
+std::filesystem::path GlazmorFolder() { return logos::GlazmorPatternFolder(Folders().pictures); }
 
 void ImportGlazmorLogos(QWidget* parent) {
-  const fs::path folder = GlazmorFolderPath();
+  const fs::path folder = GlazmorFolder();
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return;  // nothing to rebuild from
   if (!fs::exists(folder / logos::kGlazmorDatabaseFile, ec))
@@ -134,18 +138,17 @@ void ImportGlazmorLogos(QWidget* parent) {
     }
     std::vector<int> counts;
     std::vector<CString> keywords;
-    const CString path = CStringFromPath(file);
-    if (!CLogo::ReadGroupIndex(path, &counts, &keywords)) continue;
+    if (!CLogo::ReadGroupIndex(file, &counts, &keywords)) continue;
     if (keywords.size() < 4) continue;
     const int kind = logos::GlazmorTypeCode(keywords[3]);
     if (kind != 2003 && kind != 2005) continue;
     if (counts.empty() || counts[0] < 3) {
-      AfxMessageBox(CString("Error in file") + path);
+      AfxMessageBox(CString("Error in file") + CStringFromPath(file));
     } else {
       years.push_back(keywords[0]);
       makes.push_back(keywords[1]);
       models.push_back(keywords[2]);
-      files.push_back(path);
+      files.push_back(RecordedPatternFile(file));
       positions.push_back(0);
       kinds.push_back(kind);
       dates.push_back(NowText(file));
@@ -167,7 +170,7 @@ void ImportGlazmorLogos(QWidget* parent) {
 }
 
 int ImportMergeGlazmorLogos(QWidget* parent) {
-  const fs::path folder = GlazmorFolderPath();
+  const fs::path folder = GlazmorFolder();
   std::error_code ec;
   fs::create_directories(folder, ec);
   // The next free number after the collection's "GZPIC<n>.Pic" files, so
@@ -179,10 +182,10 @@ int ImportMergeGlazmorLogos(QWidget* parent) {
   }
   int next = highest + 1;
   int copies = 0;
-  const QString chosen = QFileDialog::getOpenFileName(parent, QString(), QOf(GlazmorFolder()),
+  const QString chosen = QFileDialog::getOpenFileName(parent, QString(), QStringFromPath(GlazmorFolder()),
                                                       "Glazmor  (*.Pic *.pic *.PIC)");
   if (!chosen.isEmpty()) {
-    const fs::path from = fs::path(chosen.toStdString()).parent_path();
+    const fs::path from = PathFromQString(chosen).parent_path();
     // The collection's own folder is not merged into itself.
     if (!fs::equivalent(from, folder, ec)) {
       for (const fs::path& source : FilesOf(from, "GZpic", ".pic")) {
@@ -239,9 +242,8 @@ void AddLogoToGlazmorDatabase(CChildFrame* child, const CString& collection) {
     if (widget) widget->RedrawAll();
     return;
   }
-  const CString path =
-      CreatePatternGroup(doc, widget ? &widget->View() : nullptr, dlg.m_collection, keywords);
-  if (path.IsEmpty()) {
+  const fs::path path = CreatePatternGroup(doc, widget ? &widget->View() : nullptr, dlg.m_collection, keywords);
+  if (path.empty()) {
     AfxMessageBox("Error can't add this logo please contact velmora");
     return;
   }
@@ -250,9 +252,9 @@ void AddLogoToGlazmorDatabase(CChildFrame* child, const CString& collection) {
   row.year = keywords[0];
   row.make = keywords[1];
   row.model = keywords[2];
-  row.fichier = path;
+  row.fichier = RecordedPatternFile(path);
   row.type = logos::GlazmorTypeCode(dlg.m_collection) == 2005 ? 2005 : 2003;
-  row.dateLogo = NowText(PathFromCString(path));
+  row.dateLogo = NowText(path);
   row.remarque = keywords[4];
   logos::GlazmorDataBase db(GlazmorFolder());
   db.AddRow(row);
@@ -307,7 +309,7 @@ void SendNewGlazmorLogos(QWidget* parent) {
     SendProgressWindow progress(dlg);
     logos::CurlTransfer transfer(server, ProgramProfile().GetString("Glazmor", "User", ""),
                                  ProgramProfile().GetString("Glazmor", "Password", ""));
-    return logos::SendNewLogos(GlazmorFolderPath(), transfer, &progress);
+    return logos::SendNewLogos(GlazmorFolder(), transfer, &progress);
   }();
   CString text;
   if (result.ok)

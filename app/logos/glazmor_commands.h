@@ -26,11 +26,8 @@ inline constexpr CommandId kGlazmorImportMerge = 33397;
 void DeclareGlazmorCommands();
 void InstallGlazmorCommands(CChildFrame* child);
 
-// The pattern folder: the logo library folder + "/Glazmor/" (Windows-1252,
-// as the pattern database and the group files take it), and the same folder
-// as the file system names it.
-CString GlazmorFolder();
-std::filesystem::path GlazmorFolderPath();
+// The pattern folder: the program's logo folder + "/Glazmor".
+std::filesystem::path GlazmorFolder();
 
 // Rebuilds the pattern database from the group files of the pattern folder,
 // with a progress window over parent (Cancel keeps what was read so far).

@@ -36,7 +36,7 @@ CString Trimmed(const QString& s) { return COf(s.trimmed()); }
 
 int GlazmorData::TypeCode(const CString& collection) { return logos::GlazmorTypeCode(collection); }
 
-GlazmorData::GlazmorData(QWidget* parent, const CString& patternFolder)
+GlazmorData::GlazmorData(QWidget* parent, const std::filesystem::path& patternFolder)
     : FramedDialog(parent), folder_(patternFolder) {
   setWindowTitle(Text(kStrCaption));
   auto reg = [this](int id, QWidget* w) {

@@ -3,6 +3,7 @@
 // that vehicle instead (button 4098), and the pattern list (button 4753).
 #pragma once
 
+#include <filesystem>
 #include <map>
 
 #include "app/shell/dialogs_kit_qt.h"
@@ -16,7 +17,7 @@ namespace pavrino::app {
 class GlazmorData : public FramedDialog {
  public:
   // patternFolder: the Glazmor folder whose database fills the boxes.
-  GlazmorData(QWidget* parent, const CString& patternFolder);
+  GlazmorData(QWidget* parent, const std::filesystem::path& patternFolder);
 
   // Inputs, set before the dialog runs.
   CString m_collection = "Glazmor";
@@ -35,7 +36,7 @@ class GlazmorData : public FramedDialog {
   void OnPatternList();
 
  private:
-  CString folder_;
+  std::filesystem::path folder_;
   QComboBox* year_;
   QComboBox* make_;
   QComboBox* model_;

@@ -111,7 +111,7 @@ Qt::Alignment CMyListCtrl::ShownAlignment(int row, int column) const {
   return (headerItem()->textAlignment(column) & Qt::AlignRight) ? Qt::AlignRight : Qt::AlignLeft;
 }
 
-CDlgListLogo::CDlgListLogo(QWidget* parent, const CString& patternFolder)
+CDlgListLogo::CDlgListLogo(QWidget* parent, const std::filesystem::path& patternFolder)
     : FramedDialog(parent), recordset_(patternFolder) {
   setWindowTitle(Text(kStrCaption));
   auto reg = [this](int id, QWidget* w) {
@@ -308,7 +308,7 @@ void CDlgListLogo::OnDelete() {
   const std::vector<logos::GlazmorClause> kept = recordset_.m_filter;
   const CString file = COf(item->text(4));
   std::filesystem::path path = PathFromCString(file);
-  if (!path.is_absolute()) path = PathFromCString(recordset_.PatternFolder() + file);
+  if (!path.is_absolute()) path = recordset_.PatternFolder() / path;
   std::error_code ec;
   if (!std::filesystem::remove(path, ec) || ec) return;  // the row stays, no message
   recordset_.m_filter = {{logos::GlazmorClause::FichierIs, file}};

@@ -40,7 +40,7 @@ class CMyListCtrl : public QTreeWidget {
 class CDlgListLogo : public FramedDialog {
  public:
   // The list of the pattern folder's database.
-  explicit CDlgListLogo(QWidget* parent, const CString& patternFolder);
+  explicit CDlgListLogo(QWidget* parent, const std::filesystem::path& patternFolder);
   ~CDlgListLogo() override;
 
   QWidget* Control(int id) const;

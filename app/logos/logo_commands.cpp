@@ -66,7 +66,7 @@ class LogoWindowSettings {
   bool outline_;
   int embedFonts_;
   int directions_, construction_, page_;
-  CString folder_;
+  std::filesystem::path folder_;
   int displaySwitch_;
 };
 
@@ -116,7 +116,7 @@ void InstallLogoCommands(CChildFrame* child) {
 
 SElem* ChooseLogoFromLibrary(ElemView* view) {
   auto* sview = dynamic_cast<SView*>(view);
-  const CString folder = logos::CurrentLogoFolder();
+  const std::filesystem::path folder = logos::CurrentLogoFolder();
   const int displaySwitch = logos::LogoDisplaySwitch();
   SElem* result = nullptr;
   {

@@ -9,6 +9,7 @@
 #include "fonts/selection_helpers.h"
 #include "logos/logo_group.h"
 #include "logos/logo_media.h"
+#include "platform/file.h"
 #include "platform/message.h"
 #include "platform/qt_text.h"
 #include "raster/picture.h"
@@ -36,20 +37,21 @@ bool ContainsText(const CString& text, const CString& part) {
   return !part.IsEmpty() && text.str().find(part.str()) != std::string::npos;
 }
 
-CString DatabaseName(const CDlgNewLogo& w, const CString& path) {
-  const std::string p = path.str(), base = w.m_baseFolder.str();
-  if (!base.empty() && p.find(base) != std::string::npos) {
-    const long long n = static_cast<long long>(p.size()) - static_cast<long long>(base.size()) - 1;
-    if (n > 0) return CString(p.substr(p.size() - static_cast<std::size_t>(n)));
+CString DatabaseName(const CDlgNewLogo& w, const std::filesystem::path& path) {
+  if (!w.m_baseFolder.empty()) {
+    const std::filesystem::path relative = path.lexically_relative(w.m_baseFolder);
+    if (!relative.empty() && relative != "." && *relative.begin() != "..")
+      return CStringFromPath(relative.generic_string());
   }
   return w.m_groupFile;
 }
 
-bool LockedOnMedium(const CDlgNewLogo& w, const CString& path) {
-  return w.m_guildmarkOnMedium && ContainsText(path, w.m_guildmarkFolder);
+bool LockedOnMedium(const CDlgNewLogo& w, const std::filesystem::path& path) {
+  const std::string medium = w.m_guildmarkFolder.generic_string();
+  return w.m_guildmarkOnMedium && !medium.empty() && path.generic_string().find(medium) != std::string::npos;
 }
 
-bool LockedByKind(const CString& path) {
+bool LockedByKind(const std::filesystem::path& path) {
   return CDlgNewLogo::IsLockableGroup(path) != 0 && CLogo::ReadGroupKind(path) != 0;
 }
 
@@ -101,7 +103,7 @@ void RebuildGroupListView(CDlgNewLogo& w) {
   }
 }
 
-void LoadMediaInto(CDlgNewLogo& w, const CString& groupPath, int logos) {
+void LoadMediaInto(CDlgNewLogo& w, const std::filesystem::path& groupPath, int logos) {
   logos::GroupMedia m;
   logos::LoadGroupMedia(groupPath, std::max(0, logos), &m);
   w.m_displayTimes = m.displayTimes;
@@ -111,7 +113,7 @@ void LoadMediaInto(CDlgNewLogo& w, const CString& groupPath, int logos) {
   w.m_oneSoundForGroup = m.oneSoundForGroup;
 }
 
-bool SaveMediaFrom(const CDlgNewLogo& w, const CString& groupPath) {
+bool SaveMediaFrom(const CDlgNewLogo& w, const std::filesystem::path& groupPath) {
   logos::GroupMedia m;
   m.displayTimes = w.m_displayTimes;
   m.sounds = w.m_sounds;

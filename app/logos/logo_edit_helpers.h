@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
 #include <vector>
 
 #include "platform/cstring.h"
@@ -35,11 +36,11 @@ bool ContainsText(const CString& text, const CString& part);
 
 // The group's name in the logo database: its path relative to the base
 // folder when the path lies under it, else the group file name.
-CString DatabaseName(const CDlgNewLogo& w, const CString& path);
+CString DatabaseName(const CDlgNewLogo& w, const std::filesystem::path& path);
 // Lock rule 1: a collection group read from the removable medium.
-bool LockedOnMedium(const CDlgNewLogo& w, const CString& path);
+bool LockedOnMedium(const CDlgNewLogo& w, const std::filesystem::path& path);
 // Lock rule 2: not a "zodo" group and a kind word other than 0.
-bool LockedByKind(const CString& path);
+bool LockedByKind(const std::filesystem::path& path);
 void ShowLocked();
 
 // The logo made of the drawing's selection (a clone of a single selected
@@ -55,9 +56,9 @@ void RebuildGroupListView(CDlgNewLogo& w);
 
 // The window's presentation lists read from the group's media file and
 // sized to `logos` entries (defaults for missing ones).
-void LoadMediaInto(CDlgNewLogo& w, const CString& groupPath, int logos);
+void LoadMediaInto(CDlgNewLogo& w, const std::filesystem::path& groupPath, int logos);
 // Writes the window's presentation lists into the group's media file.
-bool SaveMediaFrom(const CDlgNewLogo& w, const CString& groupPath);
+bool SaveMediaFrom(const CDlgNewLogo& w, const std::filesystem::path& groupPath);
 
 // The first period of a show: the first logo's display time, or, when its
 // sound plays longer, the sound's length in whole milliseconds plus 100.

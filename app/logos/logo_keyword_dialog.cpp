@@ -21,7 +21,9 @@
 #include "logos/logo_group.h"
 #include "logos/logo_library.h"
 #include "platform/gfx/qt_surface.h"
+#include "platform/file.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 
 namespace pavrino::app {
@@ -420,14 +422,16 @@ void CDlgKeyWord::CloseKeywordRecordset() {
 // The chosen folders for the database, which limits a search to the group
 // files under them. The picture folder itself ("Pic") holds groups of its own
 // that no folder prefix names: with it chosen the search goes everywhere.
-static std::vector<CString> ChosenFolders(const std::vector<CString>& folders, const CString& dbFolder) {
-  CString base = Slashes(dbFolder);
-  while (base.GetLength() > 1 && base.Right(1) == "/") base = base.Left(base.GetLength() - 1);
-  for (CString f : folders) {
-    f = Slashes(f);
-    while (f.GetLength() > 1 && f.Right(1) == "/") f = f.Left(f.GetLength() - 1);
-    if (f.CompareNoCase(base) == 0) return {};
-  }
+static std::vector<std::filesystem::path> ChosenFolders(const std::vector<std::filesystem::path>& folders,
+                                                        const std::filesystem::path& dbFolder) {
+  auto text = [](const std::filesystem::path& p) {
+    QString s = QStringFromPath(p);
+    while (s.size() > 1 && s.endsWith('/')) s.chop(1);
+    return s;
+  };
+  const QString base = text(dbFolder);
+  for (const std::filesystem::path& f : folders)
+    if (text(f).compare(base, Qt::CaseInsensitive) == 0) return {};
   return folders;
 }
 
@@ -435,7 +439,7 @@ void CDlgKeyWord::Search(bool foldersOnly) {
   UpdateData(true);
   AttachKeywordList(m_result);
   EnsureKeywordSet();
-  const std::vector<CString> folders = ChosenFolders(m_folders, m_dbFolder);
+  const std::vector<std::filesystem::path> folders = ChosenFolders(m_folders, m_dbFolder);
   std::vector<CString> words;
   auto fill = [&] {
     const QSignalBlocker block(m_result);
@@ -667,10 +671,10 @@ void CDlgKeyWord::OnPreviousResult() {
   }
 }
 
-CString CDlgKeyWord::ResultGroupPath(const CString& file) const {
+std::filesystem::path CDlgKeyWord::ResultGroupPath(const CString& file) const {
   const int marker = MediumMarker(file);
-  if (marker >= 0) return logos::GuildmarkMediumFolder() + "/" + Slashes(file).Mid(marker + 3);
-  return m_dbFolder + "/" + Slashes(file);
+  if (marker >= 0) return logos::GuildmarkMediumFolder() / PathFromCString(Slashes(file).Mid(marker + 3));
+  return m_dbFolder / PathFromCString(Slashes(file));
 }
 
 void CDlgKeyWord::UpdatePreview() {
@@ -773,10 +777,12 @@ void CDlgKeyWord::reject() {
 }
 
 bool CDlgKeyWord::IsInPurchaseList(const CString& file, int position) const {
-  const CString full = MediumMarker(file) >= 0 ? Slashes(file) : Slashes(m_dbFolder + "/" + file);
+  // The purchase list keeps its paths as program text.
+  const CString dbFolder = CStringFromPath(m_dbFolder);
+  const CString full = MediumMarker(file) >= 0 ? Slashes(file) : Slashes(dbFolder + "/" + file);
   for (const SAchatLogo& item : m_purchaseList) {
     const CString path = item.m_groupPath;
-    const CString itemFull = IsAbsolute(path) ? Slashes(path) : Slashes(m_dbFolder + "/" + path);
+    const CString itemFull = IsAbsolute(path) ? Slashes(path) : Slashes(dbFolder + "/" + path);
     if (Upper(itemFull) != Upper(full)) continue;
     if (item.m_logo == position || item.m_wholeGroup) return true;
   }

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QString>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -45,7 +46,7 @@ class CDlgKeyWord : public FramedDialog {
   ~CDlgKeyWord() override;
 
   // ---- set by the caller before exec() ----
-  CString m_dbFolder;
+  std::filesystem::path m_dbFolder;
   BYTE m_byOptions = 0;
   std::vector<SAchatLogo> m_purchaseList;
 
@@ -59,7 +60,7 @@ class CDlgKeyWord : public FramedDialog {
   logos::CRSKeyWord* m_pKeywordSet = nullptr;
   int m_lastCategory = -1;
   std::vector<CString> m_criteria;
-  std::vector<CString> m_folders;
+  std::vector<std::filesystem::path> m_folders;  // the search's folders, none: all
   std::vector<CString> m_resultFiles;
   std::vector<unsigned> m_resultPositions;
   std::vector<unsigned> m_logoNumbers;
@@ -100,7 +101,7 @@ class CDlgKeyWord : public FramedDialog {
   void ShowAllKeywords();
   bool IsInPurchaseList(const CString& file, int position) const;
   void RemoveFromPurchaseList();
-  CString ResultGroupPath(const CString& file) const;
+  std::filesystem::path ResultGroupPath(const CString& file) const;
   void UpdateData(bool save);
   void accept() override;  // button 1 or Enter
   void reject() override;  // button 2 "&Fermer" or Escape

@@ -44,7 +44,7 @@ std::vector<CString> SplitNewKeywords(const CString& text) {
   return out;
 }
 
-CDlgKeywordPick::CDlgKeywordPick(QWidget* parent, const CString& folder, const std::vector<CString>& preset)
+CDlgKeywordPick::CDlgKeywordPick(QWidget* parent, const std::filesystem::path& folder, const std::vector<CString>& preset)
     : FramedDialog(parent) {
   setObjectName("keywordPick131");
   setWindowTitle(QText(kStrKeywordTitle));
@@ -96,7 +96,7 @@ void CDlgKeywordPick::accept() {
   FramedDialog::accept();
 }
 
-int AskLogoKeywords(QWidget* parent, const CString& folder, std::vector<CString>* keywords) {
+int AskLogoKeywords(QWidget* parent, const std::filesystem::path& folder, std::vector<CString>* keywords) {
   std::vector<CString> preset = keywords ? *keywords : std::vector<CString>{};
   CDlgKeywordPick dlg(parent, folder, preset);
   const bool ok = dlg.exec() == QDialog::Accepted;

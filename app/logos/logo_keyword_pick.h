@@ -3,6 +3,7 @@
 // window asks it which keywords a logo being added or inserted carries.
 #pragma once
 
+#include <filesystem>
 #include <vector>
 
 #include "app/shell/dialogs_kit_qt.h"
@@ -17,7 +18,7 @@ class CDlgKeywordPick : public FramedDialog {
  public:
   // Lists the keywords of the database of `folder`; the words of `preset`
   // are ticked (and listed when the database lacks them).
-  CDlgKeywordPick(QWidget* parent, const CString& folder, const std::vector<CString>& preset);
+  CDlgKeywordPick(QWidget* parent, const std::filesystem::path& folder, const std::vector<CString>& preset);
 
   QListWidget* List() const { return list_; }
   QLineEdit* NewWords() const { return newWords_; }
@@ -39,6 +40,6 @@ std::vector<CString> SplitNewKeywords(const CString& text);
 // Runs the dialog on the database of `folder`. On OK *keywords receives the
 // chosen words and their number is returned; on Cancel, or with none
 // chosen, *keywords is emptied and 0 returned.
-int AskLogoKeywords(QWidget* parent, const CString& folder, std::vector<CString>* keywords);
+int AskLogoKeywords(QWidget* parent, const std::filesystem::path& folder, std::vector<CString>* keywords);
 
 }  // namespace pavrino::app

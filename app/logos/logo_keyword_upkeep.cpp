@@ -50,16 +50,15 @@ bool ContainsNoCase(const std::vector<CString>& words, const CString& w) {
 
 }  // namespace
 
-std::vector<CString> LogoGroupFiles(const CString& folder) {
+std::vector<CString> LogoGroupFiles(const fs::path& root) {
   std::vector<CString> groups;
-  const fs::path root = PathFromCString(folder);
   CollectGroups(root, CString(), &groups);
   std::error_code ec;
   for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kindError;
     const CString name = CStringFromPath(it->path().filename());
     if (name.IsEmpty() || name[0] == '.' || !it->is_directory(kindError)) continue;
-    if (logos::IsGlazmorFolder(CStringFromPath(it->path()))) continue;
+    if (logos::IsGlazmorFolder(it->path())) continue;
     CollectGroups(it->path(), name + "/", &groups);
   }
   std::sort(groups.begin(), groups.end(),
@@ -67,30 +66,28 @@ std::vector<CString> LogoGroupFiles(const CString& folder) {
   return groups;
 }
 
-RebuildResult RebuildLogoDatabase(const CString& folder, const UpkeepProgress& progress) {
+RebuildResult RebuildLogoDatabase(const fs::path& root, const UpkeepProgress& progress) {
   RebuildResult r;
-  const fs::path root = PathFromCString(folder);
   std::error_code ec;
-  if (folder.IsEmpty() || !fs::is_directory(root, ec)) {
-    r.error = "no such folder: " + folder;
+  if (root.empty() || !fs::is_directory(root, ec)) {
+    r.error = "no such folder: " + CStringFromPath(root);
     return r;
   }
   // The new database is made beside the old one and renamed over it at the end.
   const fs::path work = root / ".LogoDBS-rebuild";
   fs::remove_all(work, ec);
   fs::create_directories(work, ec);
-  const CString workFolder = CStringFromPath(work);
-  if (ec || !logos::EnsureLogoDatabase(workFolder, &r.error)) {
-    if (r.error.IsEmpty()) r.error = "cannot create " + workFolder;
+  if (ec || !logos::EnsureLogoDatabase(work, &r.error)) {
+    if (r.error.IsEmpty()) r.error = "cannot create " + CStringFromPath(work);
     fs::remove_all(work, ec);
     return r;
   }
-  const std::vector<CString> groups = LogoGroupFiles(folder);
+  const std::vector<CString> groups = LogoGroupFiles(root);
   const int total = static_cast<int>(groups.size());
   for (int g = 0; g < total; ++g) {
     std::vector<int> counts;
     std::vector<CString> words;
-    if (!CLogo::ReadGroupIndex(folder + "/" + groups[g], &counts, &words)) {
+    if (!CLogo::ReadGroupIndex(root / PathFromCString(groups[g]), &counts, &words)) {
       ++r.unreadable;
     } else {
       ++r.groups;
@@ -98,7 +95,7 @@ RebuildResult RebuildLogoDatabase(const CString& folder, const UpkeepProgress& p
       for (std::size_t i = 0; i < perLogo.size(); ++i) {
         if (perLogo[i].empty()) continue;
         CString error;
-        if (logos::AddLogoToDatabase(workFolder, groups[g], static_cast<int>(i) + 1, perLogo[i], false,
+        if (logos::AddLogoToDatabase(work, groups[g], static_cast<int>(i) + 1, perLogo[i], false,
                                      &error) != 0) {
           r.error = error;
           fs::remove_all(work, ec);
@@ -113,8 +110,8 @@ RebuildResult RebuildLogoDatabase(const CString& folder, const UpkeepProgress& p
       return r;
     }
   }
-  const fs::path built = PathFromCString(logos::LogoDatabasePath(workFolder));
-  const fs::path target = PathFromCString(logos::LogoDatabasePath(folder));
+  const fs::path built = logos::LogoDatabasePath(work);
+  const fs::path target = logos::LogoDatabasePath(root);
   fs::rename(built, target, ec);
   if (ec) {
     r.error = CString("cannot replace the database: ") + CString(ec.message());
@@ -153,14 +150,14 @@ std::vector<CString> CorrectLogoKeywords(const std::vector<CString>& words, cons
   return out;
 }
 
-CorrectionResult CorrectFolderKeywords(const CString& folder, const KeywordCorrections& c,
+CorrectionResult CorrectFolderKeywords(const fs::path& folder, const KeywordCorrections& c,
                                        const UpkeepProgress& progress) {
   CorrectionResult r;
   if (c.IsEmpty()) return r;
   const std::vector<CString> groups = LogoGroupFiles(folder);
   const int total = static_cast<int>(groups.size());
   for (int g = 0; g < total; ++g) {
-    const CString path = folder + "/" + groups[g];
+    const fs::path path = folder / PathFromCString(groups[g]);
     std::unique_ptr<CLogo> old(CLogo::CLogoLoadAll(path));
     if (!old) {
       ++r.failed;

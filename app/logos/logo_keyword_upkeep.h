@@ -7,6 +7,7 @@
 // sub-folders; the database names them relative to the folder, with '/'.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -20,7 +21,7 @@ using UpkeepProgress = std::function<bool(int done, int total)>;
 
 // The group files of a folder and of its sub-folders (not hidden ones, not the
 // Glazmor pattern collection), relative to the folder, sorted.
-std::vector<CString> LogoGroupFiles(const CString& folder);
+std::vector<CString> LogoGroupFiles(const std::filesystem::path& folder);
 
 struct RebuildResult {
   bool ok = false;
@@ -33,7 +34,7 @@ struct RebuildResult {
 // Builds the database of the folder anew from the group files and puts it in
 // place of the old one in one step: a failure leaves the old database as it
 // was. Each logo with keywords gets its position (from 1) and its keywords.
-RebuildResult RebuildLogoDatabase(const CString& folder, const UpkeepProgress& progress = {});
+RebuildResult RebuildLogoDatabase(const std::filesystem::path& folder, const UpkeepProgress& progress = {});
 
 struct KeywordCorrections {
   // (word, replacement): a keyword equal to the word (without case) becomes
@@ -55,7 +56,7 @@ struct CorrectionResult {
 
 // Applies the corrections to every group file of the folder; a group file is
 // only written again when one of its logos changed.
-CorrectionResult CorrectFolderKeywords(const CString& folder, const KeywordCorrections& c,
+CorrectionResult CorrectFolderKeywords(const std::filesystem::path& folder, const KeywordCorrections& c,
                                        const UpkeepProgress& progress = {});
 
 }  // namespace pavrino::app

@@ -15,6 +15,7 @@
 #include "app/shell/command_pictures.h"
 #include "app/logos/logo_edit_helpers.h"
 #include "platform/file.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 
 namespace pavrino::app {
@@ -37,13 +38,11 @@ constexpr int kSearchIcon = 2294;
 using logo_edit::COf;
 using logo_edit::QOf;
 
-bool SameNoCase(const CString& a, const CString& b) { return a.CompareNoCase(b) == 0; }
-
-// The folder without trailing separators (a lone "/" stays).
-CString WithoutTrailingSlash(CString folder) {
-  while (folder.GetLength() > 1 && (folder.Right(1) == "/" || folder.Right(1) == "\\"))
-    folder = folder.Left(folder.GetLength() - 1);
-  return folder;
+// The folder as text without trailing separators (a lone "/" stays).
+QString WithoutTrailingSlash(const std::filesystem::path& folder) {
+  QString text = QStringFromPath(folder);
+  while (text.size() > 1 && (text.endsWith('/') || text.endsWith('\\'))) text.chop(1);
+  return text;
 }
 
 void OkCancelRow(QDialog* d, QVBoxLayout* layout) {
@@ -111,34 +110,34 @@ void CDlgOptions::OnInitDialog() {
   m_initialised = true;
   m_list->clear();
   m_groupPaths.clear();
-  if (m_pictureFolder.IsEmpty()) return;
-  const CString folder = WithoutTrailingSlash(m_pictureFolder);
-  auto chosen = [this](const CString& path) {
+  if (m_pictureFolder.empty()) return;
+  const std::filesystem::path folder = PathFromQString(WithoutTrailingSlash(m_pictureFolder));
+  auto chosen = [this](const std::filesystem::path& path) {
     if (m_chosenGroups.empty()) return true;
-    return std::any_of(m_chosenGroups.begin(), m_chosenGroups.end(), [&](const CString& c) {
-      return SameNoCase(WithoutTrailingSlash(c), path);
+    return std::any_of(m_chosenGroups.begin(), m_chosenGroups.end(), [&](const std::filesystem::path& c) {
+      return WithoutTrailingSlash(c).compare(WithoutTrailingSlash(path), Qt::CaseInsensitive) == 0;
     });
   };
-  auto addLine = [&](const CString& path, const CString& label) {
+  auto addLine = [&](const std::filesystem::path& path, const QString& label) {
     m_groupPaths.push_back(path);
-    auto* item = new QListWidgetItem(QOf(label), m_list);
+    auto* item = new QListWidgetItem(label, m_list);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
     item->setCheckState(chosen(path) ? Qt::Checked : Qt::Unchecked);
   };
   // The sub-folders by name, so the list reads the same on every file system.
   std::vector<std::filesystem::path> names;
   std::error_code ec;
-  for (std::filesystem::directory_iterator it(PathFromCString(folder), ec), end; !ec && it != end; it.increment(ec)) {
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kindError;
     if (it->is_directory(kindError)) names.push_back(it->path().filename());
   }
   std::sort(names.begin(), names.end());
   for (const std::filesystem::path& name : names) {
-    const CString text = CStringFromPath(name);
-    if (text.IsEmpty() || text[0] == '.') continue;  // ".", ".." and hidden working folders
-    addLine(folder + "/" + text, text);
+    const QString text = QStringFromPath(name);
+    if (text.isEmpty() || text[0] == '.') continue;  // ".", ".." and hidden working folders
+    addLine(folder / name, text);
   }
-  addLine(folder, "Pic");
+  addLine(folder, QStringLiteral("Pic"));
 }
 
 void CDlgOptions::OnSelectAll() {

@@ -6,6 +6,7 @@
 //   keyword to add to every logo.
 #pragma once
 
+#include <filesystem>
 #include <vector>
 
 #include <QString>
@@ -29,10 +30,10 @@ class CDlgOptions : public FramedDialog {
 
   // Set by the caller before exec(): the folder whose sub-folders are the
   // groups, and the chosen groups (full paths; empty means every group).
-  CString m_pictureFolder;
-  std::vector<CString> m_chosenGroups;
+  std::filesystem::path m_pictureFolder;
+  std::vector<std::filesystem::path> m_chosenGroups;
   // One full folder path per line of the list, in list order.
-  std::vector<CString> m_groupPaths;
+  std::vector<std::filesystem::path> m_groupPaths;
 
   QListWidget* CheckList() const { return m_list; }
   QPushButton* Button(int id) const;

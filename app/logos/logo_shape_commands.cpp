@@ -21,16 +21,16 @@ const std::vector<ShapeLibraryCommand>& ShapeLibraryCommands() {
   return commands;
 }
 
-CString ShapeLibraryFolder() {
-  const CString folder = logos::LogoLibraryFolder();
-  return folder.IsEmpty() ? CStringFromPath(Folders().pictures) : folder;
+std::filesystem::path ShapeLibraryFolder() {
+  std::filesystem::path folder = logos::LogoLibraryFolder();
+  return folder.empty() ? Folders().pictures : folder;
 }
 
 namespace {
 
 // Opens the picker on the file with the null tool current, then gives the
 // drawing its tool back.
-void OpenPicker(CChildFrame* child, const CString& file) {
+void OpenPicker(CChildFrame* child, const std::filesystem::path& file) {
   SViewWidget* widget = child ? child->DrawingView() : nullptr;
   if (!widget) return;
   SView& view = widget->View();
@@ -56,14 +56,14 @@ void InstallLogoShapeCommands(CChildFrame* child) {
   if (!child || !child->DrawingView()) return;
   for (const ShapeLibraryCommand& c : ShapeLibraryCommands()) {
     child->OnCommand(c.id, [child, file = c.file] {
-      OpenPicker(child, ShapeLibraryFolder() + CString("/") + CString(file));
+      OpenPicker(child, ShapeLibraryFolder() / file);
     });
     child->OnUpdate(c.id, [](CmdUI& ui) { ui.Enable(true); });
   }
   child->OnCommand(cmd::kSponsorPicture, [child] {
-    CString folder = logos::CurrentLogoFolder();
-    if (folder.IsEmpty()) folder = ShapeLibraryFolder();
-    OpenPicker(child, folder + CString("/") + CString(kSponsorFile));
+    std::filesystem::path folder = logos::CurrentLogoFolder();
+    if (folder.empty()) folder = ShapeLibraryFolder();
+    OpenPicker(child, folder / kSponsorFile);
   });
 }
 

@@ -3,6 +3,7 @@
 // group file of the logo library, with the null tool current meanwhile.
 #pragma once
 
+#include <filesystem>
 #include <vector>
 
 #include "app/shell/command_router.h"
@@ -30,7 +31,7 @@ inline constexpr const char* kSponsorFile = "Sponsor.pic";
 
 // The logo library folder ("PIC" of the program's folders until start-up
 // has set it).
-CString ShapeLibraryFolder();
+std::filesystem::path ShapeLibraryFolder();
 
 void DeclareLogoShapeCommands();
 void InstallLogoShapeCommands(CChildFrame* child);

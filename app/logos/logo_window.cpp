@@ -73,7 +73,7 @@ bool StartsWithNoCase(const CString& s, const char* prefix) {
 // ---------------------------------------------------------------------------
 // Construction
 
-CDlgNewLogo::CDlgNewLogo(QWidget* parent, SView* view, const CString& folder)
+CDlgNewLogo::CDlgNewLogo(QWidget* parent, SView* view, const fs::path& folder)
     : FramedDialog(parent, 5, 3), m_pView(view), m_folder(folder) {
   setModal(true);
   setWindowTitle(QText(2164));
@@ -84,7 +84,7 @@ CDlgNewLogo::CDlgNewLogo(QWidget* parent, SView* view, const CString& folder)
   BuildControls();
 }
 
-CDlgNewLogo::CDlgNewLogo(QWidget* parent, SView* view) : CDlgNewLogo(parent, view, CString()) {}
+CDlgNewLogo::CDlgNewLogo(QWidget* parent, SView* view) : CDlgNewLogo(parent, view, fs::path()) {}
 
 CDlgNewLogo::~CDlgNewLogo() {
   for (auto& [handle, id] : timers_) QObject::killTimer(handle);
@@ -469,21 +469,22 @@ void CDlgNewLogo::FillFolderList() {
   QSignalBlocker block(list);
   list->clear();
   auto* first = new QListWidgetItem(QText(wintext::kLibraryEntry), list);
-  first->setData(Qt::UserRole, Q(m_baseFolder));
+  first->setData(Qt::UserRole, QStringFromPath(m_baseFolder));
   std::error_code ec;
   std::vector<fs::path> folders;
-  for (const auto& entry : fs::directory_iterator(PathFromCString(m_baseFolder), ec)) {
+  for (const auto& entry : fs::directory_iterator(m_baseFolder, ec)) {
     std::error_code ec2;
     if (!entry.is_directory(ec2)) continue;
     if (CStringFromPath(entry.path().filename()).Left(10) == "Guildmark ") continue;  // reached by the letter buttons
     folders.push_back(entry.path());
   }
   std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
-    return CStringFromPath(a.filename()).CompareNoCase(CStringFromPath(b.filename())) < 0;
+    const int c = CStringFromPath(a.filename()).CompareNoCase(CStringFromPath(b.filename()));
+    return c != 0 ? c < 0 : a.filename() < b.filename();
   });
   for (const fs::path& folder : folders) {
-    auto* item = new QListWidgetItem(Q(CStringFromPath(folder.filename())), list);
-    item->setData(Qt::UserRole, Q(CStringFromPath(folder)));
+    auto* item = new QListWidgetItem(QStringFromPath(folder.filename()), list);
+    item->setData(Qt::UserRole, QStringFromPath(folder));
   }
 }
 
@@ -510,8 +511,8 @@ bool CDlgNewLogo::OnInitDialog() {
   // 4. The folders (the collection list needs the base folder).
   m_infoTabs.assign(4, CString(ToWindows1252(AppText(wintext::kInformation))));
   m_baseFolder = logos::CurrentLogoFolder();
-  m_velmoraFolder = CStringFromPath(PathFromCString(m_baseFolder) / "Velmora");
-  if (m_folder.IsEmpty()) m_folder = m_baseFolder;
+  m_velmoraFolder = m_baseFolder / "Velmora";
+  if (m_folder.empty()) m_folder = m_baseFolder;
 
   // 3. The collection list on "Logo Velmora".
   FillFolderList();
@@ -608,11 +609,11 @@ bool CDlgNewLogo::OnInitDialog() {
   m_blinkTimer = SetTimer(12, 820);
 
   // 14. The Guildmark collection: beside the logos, or on a medium found at start-up.
-  const fs::path letterA = PathFromCString(m_folder) / "Guildmark A";
+  const fs::path letterA = m_folder / "Guildmark A";
   std::error_code ec;
   m_guildmarkOnMedium = 0;
   m_guildmarkFolder = m_folder;
-  if (!fs::is_directory(letterA, ec) && !logos::GuildmarkMediumFolder().IsEmpty()) {
+  if (!fs::is_directory(letterA, ec) && !logos::GuildmarkMediumFolder().empty()) {
     m_guildmarkFolder = logos::GuildmarkMediumFolder();
     m_guildmarkOnMedium = 1;
   }
@@ -634,10 +635,9 @@ bool CDlgNewLogo::OnInitDialog() {
   return true;
 }
 
-void CDlgNewLogo::SetStartFile(const CString& name) {
-  const fs::path p = PathFromCString(name);
+void CDlgNewLogo::SetStartFile(const fs::path& p) {
   if (p.has_parent_path()) {
-    m_folder = CStringFromPath(p.parent_path());
+    m_folder = p.parent_path();
     logos::CurrentLogoFolder() = m_folder;
   }
   m_startFile = CStringFromPath(p.filename());
@@ -656,12 +656,12 @@ bool CDlgNewLogo::ComparePurchaseReferences(const SAchatLogo& a, const SAchatLog
 }
 
 int CDlgNewLogo::LoadGroupList() {
-  if (m_folder.IsEmpty()) return 0;
+  if (m_folder.empty()) return 0;
   if (auto* l = static_cast<QListWidget*>(Control(IDC_GROUP_BOX_LIST))) l->clear();
   m_pricedCollection = m_groupPriced ? 1 : 0;
   std::vector<fs::path> files;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(PathFromCString(m_folder), ec)) {
+  for (const auto& entry : fs::directory_iterator(m_folder, ec)) {
     std::error_code ec2;
     if (!entry.is_regular_file(ec2)) continue;
     const CString name = CStringFromPath(entry.path().filename());
@@ -740,9 +740,9 @@ void CDlgNewLogo::BuildThumbnails() {
 }
 
 int CDlgNewLogo::ReadGroupThumbnail(const CString& fileName, QImage* out) {
-  const CString path = CStringFromPath(PathFromCString(m_folder) / PathFromCString(fileName));
+  const fs::path path = m_folder / PathFromCString(fileName);
   std::error_code ec;
-  const auto size = fs::file_size(PathFromCString(path), ec);
+  const auto size = fs::file_size(path, ec);
   if (ec || size == 0) return 0;
   {
     // The texts and price of the group as its header gives them.
@@ -761,9 +761,9 @@ int CDlgNewLogo::ReadGroupThumbnail(const CString& fileName, QImage* out) {
   return 1;
 }
 
-bool CDlgNewLogo::IsLockedGroupFile(const CString& path) {
+bool CDlgNewLogo::IsLockedGroupFile(const fs::path& path) {
   std::error_code ec;
-  const auto size = fs::file_size(PathFromCString(path), ec);
+  const auto size = fs::file_size(path, ec);
   if (ec || size == 0) return false;
   return CLogo::ReadGroupKind(path) == CLogo::kLockedKind;
 }

@@ -24,6 +24,7 @@
 #include <QRect>
 #include <QString>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
@@ -118,7 +119,7 @@ class CDlgNewLogo : public FramedDialog {
     QImage* thumbnail = nullptr;  // 48 x 48, owned by the entry; null until built
   };
 
-  CDlgNewLogo(QWidget* parent, SView* view, const CString& folder);
+  CDlgNewLogo(QWidget* parent, SView* view, const std::filesystem::path& folder);
   CDlgNewLogo(QWidget* parent, SView* view);
   ~CDlgNewLogo() override;
 
@@ -158,14 +159,14 @@ class CDlgNewLogo : public FramedDialog {
   bool OnInitDialog();
   void OnOK();
   void OnCancel();
-  void SetStartFile(const CString& name);  // opens that group file at start
+  void SetStartFile(const std::filesystem::path& name);  // opens that group file at start
   void Serialize(CArchive& ar);            // stores the purchase list
 
   // ---- group list, views, keyboard ----
   static bool CompareGroupLabels(const SInfoLogo& a, const SInfoLogo& b);
   static bool ComparePurchaseReferences(const SAchatLogo& a, const SAchatLogo& b);
   int ReadGroupThumbnail(const CString& fileName, QImage* out);
-  bool IsLockedGroupFile(const CString& path);
+  bool IsLockedGroupFile(const std::filesystem::path& path);
   bool OpenCurrentGroup();
   int StepToNeighbourGroup(int step);
   void OnItemchangedGroupList(int item);
@@ -195,7 +196,7 @@ class CDlgNewLogo : public FramedDialog {
 
   // ---- services of the window ----
   void FreeGroup(int unused);
-  CString GetGroupPath() const;
+  std::filesystem::path GetGroupPath() const;
   int LoadGroupList();
   // Goes back to the first page of the folder's group list, no group chosen,
   // and reads the list again (its pictures built anew).
@@ -203,9 +204,10 @@ class CDlgNewLogo : public FramedDialog {
   CString GetGroupLabel(const CString& fileName) const;
   void ShowGroupControls(bool groupView);
   void SetCaption(const CString& text);
+  void SetCaption(const QString& text);
   void UpdatePageButtons();
-  void LoadGroupMedia(const CString& groupPath);
-  void SaveGroupMedia(const CString& groupPath);
+  void LoadGroupMedia(const std::filesystem::path& groupPath);
+  void SaveGroupMedia(const std::filesystem::path& groupPath);
   void InvalidateLogoArea();
   void SetFullScreen(int mode);
   void UpdatePurchaseChecks(int firstLogo);
@@ -221,7 +223,7 @@ class CDlgNewLogo : public FramedDialog {
   void ShowLogoKeywords(int logo);
   void OpenCollectionFolder();
   void OnCollectionButton(int index);  // 0..25 letters, 26 "Autre"
-  static int IsLockableGroup(const CString& path);
+  static int IsLockableGroup(const std::filesystem::path& path);
   void ReleaseGroup(bool resetModes);
   void OrderByInternet(const CString& text);
   void OrderByTelephone();
@@ -233,7 +235,7 @@ class CDlgNewLogo : public FramedDialog {
   // ---- group creation and renaming (logo_window_groups.cpp) ----
   void OnCreateGroup();
   void CreateGroup(CString& name, int format, bool numbered);
-  int EnsurePurchaseGroup(const CString& path);
+  int EnsurePurchaseGroup(const std::filesystem::path& path);
   int OnBeginlabeleditGroupList(int item);                        // 0 allows the edit
   int OnEndlabeleditGroupList(int item, const CString* newText);  // null: cancelled
 
@@ -273,9 +275,11 @@ class CDlgNewLogo : public FramedDialog {
 
   // ---- data of the window ----
   SView* m_pView = nullptr;
-  CString m_folder;
-  CString m_baseFolder;
-  CString m_velmoraFolder;  // m_baseFolder + "/Velmora"
+  // The folders are file-system paths: their names may hold letters no
+  // Windows-1252 character holds.
+  std::filesystem::path m_folder;
+  std::filesystem::path m_baseFolder;
+  std::filesystem::path m_velmoraFolder;  // m_baseFolder / "Velmora"
   CString m_mediaFolder;
   CString m_imagesFolder;
   std::vector<SInfoLogo> m_groups;
@@ -297,7 +301,7 @@ class CDlgNewLogo : public FramedDialog {
   int m_singleGroup = 0;
   BYTE m_openSearch = 0;
   int m_dbUpkeep = 1;
-  CString m_guildmarkFolder;
+  std::filesystem::path m_guildmarkFolder;
   BYTE m_guildmarkOnMedium = 0;
   std::vector<QImage> m_imageList;  // the list view's 48 x 48 pictures, in list order
   int m_rebuildList = 0;
@@ -329,7 +333,7 @@ class CDlgNewLogo : public FramedDialog {
   CString m_groupText1, m_groupText2;
   double m_readGroupPrice = 0.0;
   // Keyword search: results shown as a group (set by the search code).
-  std::vector<CString> m_searchFiles;       // group path of each result
+  std::vector<std::filesystem::path> m_searchFiles;  // group path of each result
   std::vector<unsigned> m_searchPositions;  // logo number of each result
   int m_searchResult = 0;                   // current result, from 0
   int m_needsRebuild = 0;                   // the database must be rebuilt

@@ -51,8 +51,8 @@ void EraseAt(V& v, int index) {
 
 // The group list's picture of the group at `path` read again from its file
 // (the default picture when the file has none).
-void ShowGroupPicture(CDlgNewLogo& w, const CString& path) {
-  const CString file = CStringFromPath(PathFromCString(path).filename());
+void ShowGroupPicture(CDlgNewLogo& w, const std::filesystem::path& path) {
+  const CString file = CStringFromPath(path.filename());
   for (std::size_t i = 0; i < w.m_groups.size(); ++i) {
     CDlgNewLogo::SInfoLogo& g = w.m_groups[i];
     if (g.file.CompareNoCase(file.str().c_str()) != 0) continue;
@@ -72,7 +72,7 @@ void ShowGroupPicture(CDlgNewLogo& w, const CString& path) {
 // Writes the group back; when its first logo changed, the group's picture is
 // made again from it and the list shows it (an empty group's first logo
 // would otherwise keep the default picture for ever).
-void WriteGroup(CDlgNewLogo& w, CLogo& group, const CString& path, bool firstLogoChanged) {
+void WriteGroup(CDlgNewLogo& w, CLogo& group, const std::filesystem::path& path, bool firstLogoChanged) {
   if (group.SaveGroupFile(path, firstLogoChanged) && firstLogoChanged) ShowGroupPicture(w, path);
 }
 
@@ -103,8 +103,8 @@ CString KeywordText(const std::vector<CString>& words) {
 void CDlgNewLogo::OnAddLogo() { AddSelectionToGroup({}, 0); }
 
 int CDlgNewLogo::AddSelectionToGroup(const std::vector<CString>& keywords, int askKeywords) {
-  const CString path = GetGroupPath();
-  if (path.IsEmpty()) return 0;
+  const std::filesystem::path path = GetGroupPath();
+  if (path.empty()) return 0;
   const CString dbName = DatabaseName(*this, path);
   if (LockedOnMedium(*this, path) || LockedByKind(path)) {
     ShowLocked();
@@ -115,7 +115,7 @@ int CDlgNewLogo::AddSelectionToGroup(const std::vector<CString>& keywords, int a
   group.CLogoLoad(path, &ok, &pages, -1);
   if (!ok) return 0;
   std::error_code ec;
-  const auto size = std::filesystem::file_size(PathFromCString(path), ec);
+  const auto size = std::filesystem::file_size(path, ec);
   const int readSize = ec ? static_cast<int>(group.m_fileSize) : static_cast<int>(size);
 
   EPicture* logo = LogoFromSelection(DocumentOf(m_pView));
@@ -147,13 +147,13 @@ int CDlgNewLogo::AddSelectionToGroup(const std::vector<CString>& keywords, int a
 }
 
 void CDlgNewLogo::OnInsertLogo() {
-  const CString path = GetGroupPath();
+  const std::filesystem::path path = GetGroupPath();
   const CString dbName = DatabaseName(*this, path);
   if (LockedOnMedium(*this, path)) {
     ShowLocked();
     return;
   }
-  if (path.IsEmpty()) return;
+  if (path.empty()) return;
   if (LockedByKind(path)) {
     ShowLocked();
     return;
@@ -216,8 +216,8 @@ void CDlgNewLogo::OnInsertLogo() {
 }
 
 void CDlgNewLogo::OnDeleteLogo() {
-  const CString path = GetGroupPath();
-  if (path.IsEmpty()) return;
+  const std::filesystem::path path = GetGroupPath();
+  if (path.empty()) return;
   const CString dbName = DatabaseName(*this, path);
   if (LockedOnMedium(*this, path)) {
     ShowLocked();
@@ -225,7 +225,7 @@ void CDlgNewLogo::OnDeleteLogo() {
   }
   if (LockedByKind(path)) {
     std::error_code ec;
-    const bool empty = std::filesystem::file_size(PathFromCString(path), ec) == 0 && !ec;
+    const bool empty = std::filesystem::file_size(path, ec) == 0 && !ec;
     if (!empty && !m_silent) {
       ShowLocked();
       return;
@@ -284,11 +284,11 @@ void CDlgNewLogo::OnDeleteLogo() {
   auto it = std::find_if(m_groups.begin(), m_groups.end(),
                          [&](const SInfoLogo& g) { return g.file.CompareNoCase(m_groupFile.str().c_str()) == 0; });
   if (it == m_groups.end()) return;
-  const CString groupPath = logos::CurrentLogoFolder() + CString("/") + m_groupFile;
+  const std::filesystem::path groupPath = logos::CurrentLogoFolder() / PathFromCString(m_groupFile);
   if (m_dbUpkeep) logos::DeleteGroupRecords(m_baseFolder, dbName);
   std::error_code ec;
-  std::filesystem::remove(PathFromCString(groupPath), ec);
-  std::filesystem::remove(PathFromCString(logos::MediaPathFor(groupPath)), ec);
+  std::filesystem::remove(groupPath, ec);
+  std::filesystem::remove(logos::MediaPathFor(groupPath), ec);
   logos::WriteGroupLabel(m_folder, m_groupFile, nullptr);
   delete it->thumbnail;
   m_groups.erase(it);

@@ -14,6 +14,7 @@
 #include "logos/logo_library.h"
 #include "platform/file.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 
@@ -23,11 +24,11 @@ namespace {
 
 constexpr const char* kNotCreatedLog = "Groupe de logo non cr\xE9" "er.";
 
-bool Readable(const CString& path) { return QFile(QOf(path)).open(QIODevice::ReadOnly); }
+bool Readable(const std::filesystem::path& path) { return QFile(QStringFromPath(path)).open(QIODevice::ReadOnly); }
 
-void EnsureFolder(const CString& folder) {
+void EnsureFolder(const std::filesystem::path& folder) {
   std::error_code ec;
-  if (!folder.IsEmpty()) std::filesystem::create_directories(PathFromCString(folder), ec);
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
 }
 
 void SortGroups(CDlgNewLogo& w) {
@@ -48,7 +49,7 @@ void CDlgNewLogo::OnCreateGroup() {
 
 void CDlgNewLogo::CreateGroup(CString& name, int format, bool numbered) {
   m_searchMode = 0;
-  const CString folder = logos::CurrentLogoFolder();
+  const std::filesystem::path folder = logos::CurrentLogoFolder();
   EnsureFolder(folder);
 
   const CString stem = name;
@@ -59,11 +60,11 @@ void CDlgNewLogo::CreateGroup(CString& name, int format, bool numbered) {
     return f + CString(".pic");
   };
   CString file = fileFor(number, numbered);
-  CString path = folder + CString("/") + file;
+  std::filesystem::path path = folder / PathFromCString(file);
   while (Readable(path)) {
     ++number;
     file = fileFor(number, true);
-    path = folder + CString("/") + file;
+    path = folder / PathFromCString(file);
   }
   if (!numbered) ProgramProfile().WriteString("NomGroupePic", "Dir", file.str());
 
@@ -72,7 +73,7 @@ void CDlgNewLogo::CreateGroup(CString& name, int format, bool numbered) {
     ReportNotCreated();
     return;
   }
-  name = path;
+  name = CStringFromPath(path);
   logos::WriteGroupLabel(folder, file, file.str().c_str());
   ProgramProfile().WriteString("Description", "LastGroupe", file.str());
   if (numbered) {
@@ -87,7 +88,7 @@ void CDlgNewLogo::CreateGroup(CString& name, int format, bool numbered) {
   }
 }
 
-int CDlgNewLogo::EnsurePurchaseGroup(const CString& path) {
+int CDlgNewLogo::EnsurePurchaseGroup(const std::filesystem::path& path) {
   m_searchMode = 0;
   EnsureFolder(m_baseFolder);
   if (Readable(path)) return 1;

@@ -136,7 +136,7 @@ void CDlgNewLogo::OnChooseMusic() {
   if (m_groups.empty()) return;
   CMusicBox box(this);
   if (!m_mediaFolder.IsEmpty()) box.m_browseFolder = m_mediaFolder;
-  const CString path = GetGroupPath();
+  const std::filesystem::path path = GetGroupPath();
   if (m_viewingGroup) {
     box.m_soundPath = SoundOf(*this, m_zoomLogo);
     if (box.exec() == QDialog::Accepted) {
@@ -151,7 +151,7 @@ void CDlgNewLogo::OnChooseMusic() {
     return;
   }
   CLogo header;
-  const int logos = path.IsEmpty() ? 0 : header.ReadGroupHeader(path);
+  const int logos = path.empty() ? 0 : header.ReadGroupHeader(path);
   if (logos > 0) {
     m_oneSoundForGroup = 0;
     m_groupSound.Empty();
@@ -167,7 +167,7 @@ void CDlgNewLogo::OnChooseMusic() {
       m_oneSoundForGroup = 0;
       m_groupSound.Empty();
     }
-    if (!path.IsEmpty()) SaveMediaFrom(*this, path);
+    if (!path.empty()) SaveMediaFrom(*this, path);
     m_mediaFolder = box.m_browseFolder;
   }
   if (QWidget* list = Control(IDC_GROUP_LIST)) list->setFocus();

@@ -89,12 +89,9 @@ bool CDlgNewLogo::LoadCurrentGroup() {
       ShowControl(IDC_EXPORT, !m_searchMode && IsLockedGroupFile(GetGroupPath()));
     }
     if (m_zoom && m_groupPriced) ShowZoomedLogoShopControls();
-    CString caption = GetGroupLabel(FileNamePart(GetGroupPath()));
     CString count;
     count.Format(" (  %d Logos )    ", m_pLogo->GetLogoCount());
-    caption += count;
-    caption += GetGroupPath();
-    SetCaption(caption);
+    SetCaption(Q(GetGroupLabel(CStringFromPath(GetGroupPath().filename())) + count) + QStringFromPath(GetGroupPath()));
   }
   QApplication::restoreOverrideCursor();
   if (ok) {
@@ -261,10 +258,10 @@ void CDlgNewLogo::OnLButtonDown(QPoint client) {
     m_pLogo->CollectPrices();
     const std::size_t i = static_cast<std::size_t>(number - 1);
     const double price = i < m_pLogo->m_prices.size() ? m_pLogo->m_prices[i] : 0.0;
-    if (!IsInPurchaseList(FileNamePart(GetGroupPath()), number)) {
+    if (!IsInPurchaseList(CStringFromPath(GetGroupPath().filename()), number)) {
       SAchatLogo item;
       item.m_logo = number;
-      item.m_groupPath = GetGroupPath();
+      item.m_groupPath = CStringFromPath(GetGroupPath());
       item.m_logoPrice = price;
       item.m_groupPrice = m_pLogo->m_groupPrice;
       item.m_reference = m_pLogo->GetReference();

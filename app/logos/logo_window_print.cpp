@@ -125,8 +125,8 @@ void CDlgNewLogo::OnPrintLogos() {
   SDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
   if (!m_viewingGroup) {
     // The catalogue of the group chosen in the list.
-    const CString path = GetGroupPath();
-    if (path.IsEmpty()) {
+    const std::filesystem::path path = GetGroupPath();
+    if (path.empty()) {
       InvalidateLogoArea();
       return;
     }

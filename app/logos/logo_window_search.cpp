@@ -19,6 +19,7 @@
 #include "logos/logo_group.h"
 #include "logos/logo_library.h"
 #include "path/path_settings.h"
+#include "platform/file.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "raster/picture.h"
@@ -46,10 +47,12 @@ struct SearchState {
   int viewingGroup = 0;
 };
 
-CString FolderOf(const CString& folder) {
-  CString f = folder;
-  while (f.GetLength() > 1 && (f.Right(1) == "/" || f.Right(1) == "\\")) f = f.Left(f.GetLength() - 1);
-  return f;
+// The folder the window lists (the current logo folder before it lists
+// one), without a trailing '/'.
+std::filesystem::path SearchedFolder(const std::filesystem::path& windowFolder) {
+  std::string f = (windowFolder.empty() ? logos::CurrentLogoFolder() : windowFolder).generic_string();
+  while (f.size() > 1 && f.back() == '/') f.pop_back();
+  return std::filesystem::path(f);
 }
 
 // Runs an upkeep step under a progress window; false when it was cancelled.
@@ -70,7 +73,7 @@ auto WithProgress(QWidget* owner, unsigned caption, Work work) {
 }  // namespace
 
 void CDlgNewLogo::OnSearch() {
-  const CString folder = FolderOf(m_folder.IsEmpty() ? logos::CurrentLogoFolder() : m_folder);
+  const std::filesystem::path folder = SearchedFolder(m_folder);
   CDlgKeyWord dlg(this);
   dlg.m_dbFolder = folder;
   dlg.m_byOptions = 0;
@@ -94,12 +97,12 @@ void CDlgNewLogo::OnSearch() {
   // The logos found, copied in the order of the results, with their keywords.
   auto results = std::make_unique<CLogo>();
   std::map<std::string, std::unique_ptr<CLogo>> groups;
-  std::vector<CString> paths;
+  std::vector<std::filesystem::path> paths;
   std::vector<unsigned> found;
   g_readingLogoGroup = true;
   for (std::size_t i = 0; i < files.size() && i < positions.size(); ++i) {
-    const CString path = dlg.ResultGroupPath(files[i]);
-    auto& group = groups[path.str()];
+    const std::filesystem::path path = dlg.ResultGroupPath(files[i]);
+    auto& group = groups[path.string()];
     if (!group) group.reset(CLogo::CLogoLoadAll(path));
     const int position = static_cast<int>(positions[i]);
     SElem* logo = group ? group->GetLogoAt(position) : nullptr;
@@ -178,10 +181,10 @@ int CDlgNewLogo::StepSearchResult(int step) {
   UpdatePageButtons();
   ShowLogoKeywords(m_zoomLogo);
   // The caption names the search, the result and the group it comes from.
-  const CString file = m_searchFiles[static_cast<std::size_t>(next)];
+  const std::filesystem::path& file = m_searchFiles[static_cast<std::size_t>(next)];
   CString caption;
   caption.Format(" : %s %d / %d  --> ", LoadStringId(kStrSearchResult).GetString(), next + 1, count);
-  caption += GetGroupLabel(FileNamePart(file));
+  caption += GetGroupLabel(CStringFromPath(file.filename()));
   CString position;
   position.Format(" (%u)", m_searchPositions[static_cast<std::size_t>(next)]);
   SetCaption(caption + position);
@@ -207,7 +210,7 @@ void CDlgNewLogo::RestoreFolderList() {
 }
 
 void CDlgNewLogo::OnUpdateDatabase() {
-  const CString folder = FolderOf(m_folder.IsEmpty() ? logos::CurrentLogoFolder() : m_folder);
+  const std::filesystem::path folder = SearchedFolder(m_folder);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const RebuildResult r = WithProgress(this, kStrRebuilding, [&](const UpkeepProgress& progress) {
     return RebuildLogoDatabase(folder, progress);
@@ -227,7 +230,7 @@ void CDlgNewLogo::CorrectKeywords() {
   c.corrections = dlg.Corrections();
   c.keywordToAdd = dlg.m_keywordToAdd;
   if (c.IsEmpty()) return;
-  const CString folder = FolderOf(m_folder.IsEmpty() ? logos::CurrentLogoFolder() : m_folder);
+  const std::filesystem::path folder = SearchedFolder(m_folder);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   WithProgress(this, kStrCorrecting, [&](const UpkeepProgress& progress) {
     return CorrectFolderKeywords(folder, c, progress);

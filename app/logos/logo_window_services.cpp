@@ -40,13 +40,13 @@ constexpr int kShopControls[] = {CDlgNewLogo::IDC_PURCHASE_1, CDlgNewLogo::IDC_P
 
 void CDlgNewLogo::FreeGroup(int) { ReleaseGroup(false); }
 
-CString CDlgNewLogo::GetGroupPath() const {
-  if (m_groupFile.IsEmpty()) return CString();
-  CString folder = logos::CurrentLogoFolder();
-  const CString medium = logos::GuildmarkMediumFolder();
-  if (m_guildmarkOnMedium && !medium.IsEmpty() && folder.Find("Guildmark ") >= 0)
-    folder = CStringFromPath(PathFromCString(medium) / PathFromCString(folder).filename());
-  return CStringFromPath(PathFromCString(folder) / PathFromCString(FileNamePart(m_groupFile)));
+std::filesystem::path CDlgNewLogo::GetGroupPath() const {
+  if (m_groupFile.IsEmpty()) return {};
+  std::filesystem::path folder = logos::CurrentLogoFolder();
+  const std::filesystem::path& medium = logos::GuildmarkMediumFolder();
+  if (m_guildmarkOnMedium && !medium.empty() && folder.generic_string().find("Guildmark ") != std::string::npos)
+    folder = medium / folder.filename();
+  return folder / PathFromCString(FileNamePart(m_groupFile));
 }
 
 CString CDlgNewLogo::GetGroupLabel(const CString& fileName) const {
@@ -71,9 +71,10 @@ void CDlgNewLogo::ShowGroupControls(bool groupView) {
   }
 }
 
-void CDlgNewLogo::SetCaption(const CString& text) {
-  const CString folderLabel = CStringFromPath(PathFromCString(m_velmoraFolder).filename());
-  setWindowTitle(Q(folderLabel) + Q(text) + QStringLiteral(" ") + QText(2995));
+void CDlgNewLogo::SetCaption(const CString& text) { SetCaption(Q(text)); }
+
+void CDlgNewLogo::SetCaption(const QString& text) {
+  setWindowTitle(QStringFromPath(m_velmoraFolder.filename()) + text + QStringLiteral(" ") + QText(2995));
 }
 
 void CDlgNewLogo::UpdatePageButtons() {
@@ -103,7 +104,7 @@ void CDlgNewLogo::UpdatePageButtons() {
   }
 }
 
-void CDlgNewLogo::LoadGroupMedia(const CString& groupPath) {
+void CDlgNewLogo::LoadGroupMedia(const std::filesystem::path& groupPath) {
   logos::GroupMedia media;
   logos::LoadGroupMedia(groupPath, std::max(0, m_logoCount), &media);
   m_displayTimes = media.displayTimes;
@@ -113,8 +114,8 @@ void CDlgNewLogo::LoadGroupMedia(const CString& groupPath) {
   m_oneSoundForGroup = media.oneSoundForGroup;
 }
 
-void CDlgNewLogo::SaveGroupMedia(const CString& groupPath) {
-  if (groupPath.IsEmpty()) return;
+void CDlgNewLogo::SaveGroupMedia(const std::filesystem::path& groupPath) {
+  if (groupPath.empty()) return;
   logos::GroupMedia media;
   media.displayTimes = m_displayTimes;
   media.sounds = m_sounds;
@@ -169,7 +170,7 @@ void CDlgNewLogo::SetFullScreen(int mode) {
 }
 
 void CDlgNewLogo::UpdatePurchaseChecks(int firstLogo) {
-  const CString file = FileNamePart(GetGroupPath());
+  const CString file = CStringFromPath(GetGroupPath().filename());
   const int boxes[] = {IDC_PURCHASE_1, IDC_PURCHASE_2, IDC_PURCHASE_3, IDC_PURCHASE_4};
   for (int i = 0; i < 4; ++i) SetChecked(boxes[i], IsInPurchaseList(file, firstLogo + i) != 0);
 }
@@ -186,8 +187,8 @@ void CDlgNewLogo::OnFolderListSelchange() {
   SetControlText(4332, QText(2995));
   auto* list = static_cast<QListWidget*>(Control(IDC_FOLDER_LIST));
   QListWidgetItem* item = list->currentItem();
-  CString folder = item ? C(item->data(Qt::UserRole).toString()) : m_baseFolder;
-  if (folder.IsEmpty()) folder = m_baseFolder;
+  std::filesystem::path folder = item ? PathFromQString(item->data(Qt::UserRole).toString()) : m_baseFolder;
+  if (folder.empty()) folder = m_baseFolder;
   logos::CurrentLogoFolder() = folder;
   m_folder = folder;
   ReleaseGroup(true);
@@ -293,12 +294,12 @@ void CDlgNewLogo::OnCollectionButton(int index) {
   if (index < 0 || index > 26) return;
   const std::string name = index < 26 ? std::string("Guildmark ") + static_cast<char>('A' + index)
                                       : std::string("Guildmark Autre");
-  logos::CurrentLogoFolder() = CStringFromPath(PathFromCString(m_guildmarkFolder) / name);
+  logos::CurrentLogoFolder() = m_guildmarkFolder / name;
   OpenCollectionFolder();
 }
 
-int CDlgNewLogo::IsLockableGroup(const CString& path) {
-  const CString name = FileNamePart(path);
+int CDlgNewLogo::IsLockableGroup(const std::filesystem::path& path) {
+  const CString name = CStringFromPath(path.filename());
   return name.GetLength() >= 4 && name.Left(4).CompareNoCase("zodo") == 0 ? 0 : 1;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/file.h"
 #include "platform/gfx/qt_surface.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "view/view.h"
 
 namespace pavrino::app {
@@ -32,12 +33,10 @@ constexpr unsigned kStrPrevious = 962005;
 constexpr unsigned kStrNext = 962006;
 constexpr unsigned kStrHint = 962007;
 
-QString FileName(const CString& path) {
-  return QString::fromStdString(PathFromCString(path).filename().string());
-}
+QString FileName(const std::filesystem::path& path) { return QStringFromPath(path.filename()); }
 
 // The message of the string with the file's name in place of "%s".
-void Tell(unsigned id, const CString& path) {
+void Tell(unsigned id, const std::filesystem::path& path) {
   QString text = QText(id);
   text.replace(QStringLiteral("%s"), FileName(path));
   AfxMessageBox(logo_edit::COf(text), MB_OK | MB_ICONEXCLAMATION);
@@ -72,15 +71,14 @@ Scrapbook::Scrapbook(SView* view, QWidget* parent) : FramedDialog(parent), view_
 Scrapbook::~Scrapbook() = default;
 
 bool Scrapbook::Load() {
-  const std::filesystem::path path = PathFromCString(m_file);
-  std::optional<std::filesystem::path> found = FindPathNoCase(path);
+  std::optional<std::filesystem::path> found = FindPathNoCase(m_file);
   if (!found) {
     Tell(kStrMissing, m_file);
     return false;
   }
   auto group = std::make_unique<CLogo>();
   int ok = 0, pages = 0;
-  group->CLogoLoad(CStringFromPath(*found), &ok, &pages, -1);
+  group->CLogoLoad(*found, &ok, &pages, -1);
   if (!ok) {
     Tell(kStrUnreadable, m_file);
     return false;

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <filesystem>
 #include <memory>
 
 #include "app/shell/dialogs_kit_qt.h"
@@ -25,7 +26,7 @@ class Scrapbook : public FramedDialog {
   ~Scrapbook() override;
 
   // The group file to show (full path); set before exec().
-  CString m_file;
+  std::filesystem::path m_file;
 
   // Loads m_file; when it is missing or unreadable, says so and returns
   // Rejected without showing the picker.

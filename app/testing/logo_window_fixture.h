@@ -98,9 +98,9 @@ struct LogoWindowFixture : DrawingWindow {
       group.InsertKeywordCount(-1, 0);
     }
     const std::filesystem::path path = folder / file;
-    EXPECT_TRUE(group.SaveGroupFile(CStringFromPath(path), true)) << path;
+    EXPECT_TRUE(group.SaveGroupFile(path, true)) << path;
     if (!label.empty()) {
-      EXPECT_TRUE(logos::WriteGroupLabel(CStringFromPath(folder), CString(file), label.c_str()));
+      EXPECT_TRUE(logos::WriteGroupLabel(folder, CString(file), label.c_str()));
     }
     return path;
   }

@@ -63,10 +63,10 @@ CString Quoted(const CString& text) {
 
 }  // namespace
 
-CString GlazmorPatternFolder(const CString& logoLibraryFolder) {
-  CString f = logoLibraryFolder;
-  while (!f.IsEmpty() && (f.Right(1) == "/" || f.Right(1) == "\\")) f = f.Left(f.GetLength() - 1);
-  return f + "/Glazmor/";
+fs::path GlazmorPatternFolder(const fs::path& logoLibraryFolder) {
+  std::string f = logoLibraryFolder.generic_string();
+  while (!f.empty() && (f.back() == '/' || f.back() == '\\')) f.pop_back();
+  return fs::path(f) / "Glazmor";
 }
 
 int GlazmorTypeCode(const CString& collection) {
@@ -75,15 +75,13 @@ int GlazmorTypeCode(const CString& collection) {
   return -1;
 }
 
-GlazmorDataBase::GlazmorDataBase(const CString& patternFolder) : m_folder(patternFolder) {
-  if (!m_folder.IsEmpty() && m_folder.Right(1) != "/") m_folder += "/";
-}
+GlazmorDataBase::GlazmorDataBase(const fs::path& patternFolder) : m_folder(patternFolder) {}
 
 GlazmorDataBase::~GlazmorDataBase() {
   Close();
 }
 
-CString GlazmorDataBase::DatabasePath() const { return m_folder + kGlazmorDatabaseFile; }
+fs::path GlazmorDataBase::DatabasePath() const { return m_folder / kGlazmorDatabaseFile; }
 
 bool GlazmorDataBase::OpenConnection() {
   if (m_db) return true;
@@ -247,12 +245,13 @@ int GlazmorDataBase::ReplaceWithNewDatabase(
   // that the delivery stays for another machine's update.
   bool takenNew = false;
   std::error_code ec;
-  const fs::path delivered = PathFromCString(m_folder + kNewGlazmorDatabaseFile);
+  const fs::path delivered = m_folder / kNewGlazmorDatabaseFile;
   if (fs::is_regular_file(delivered, ec)) {
     const bool wasOpen = m_open;
     Close();
-    const fs::path target = PathFromCString(DatabasePath());
-    const fs::path temp = PathFromCString(DatabasePath() + ".new");
+    const fs::path target = DatabasePath();
+    fs::path temp = target;
+    temp += ".new";
     fs::copy_file(delivered, temp, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::rename(temp, target, ec);
     if (ec) {

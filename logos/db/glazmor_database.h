@@ -5,6 +5,7 @@
 // per pattern group file. Filters and sort orders are structured values that
 // are turned into statements with bound values only.
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/cstring.h"
@@ -14,8 +15,8 @@ namespace logos {
 inline constexpr const char* kGlazmorDatabaseFile = "LogoGlazmor.db";
 inline constexpr const char* kNewGlazmorDatabaseFile = "newLogoGlazmor.db";
 
-// The pattern folder of a logo library folder: library + "/Glazmor/".
-CString GlazmorPatternFolder(const CString& logoLibraryFolder);
+// The pattern folder of a logo library folder: library + "/Glazmor".
+std::filesystem::path GlazmorPatternFolder(const std::filesystem::path& logoLibraryFolder);
 
 // Kind code of a collection name: 2003 "Glazmor", 2005 "User", -1 otherwise.
 int GlazmorTypeCode(const CString& collection);
@@ -41,14 +42,14 @@ enum class GlazmorSort { None, Year, Make, Model };
 
 class GlazmorDataBase {
  public:
-  // The database of that pattern folder (with its trailing '/').
-  explicit GlazmorDataBase(const CString& patternFolder);
+  // The database of that pattern folder.
+  explicit GlazmorDataBase(const std::filesystem::path& patternFolder);
   ~GlazmorDataBase();
   GlazmorDataBase(const GlazmorDataBase&) = delete;
   GlazmorDataBase& operator=(const GlazmorDataBase&) = delete;
 
-  const CString& PatternFolder() const { return m_folder; }
-  CString DatabasePath() const;
+  const std::filesystem::path& PatternFolder() const { return m_folder; }
+  std::filesystem::path DatabasePath() const;
 
   // Opens (creating the table when missing) and runs the query with the
   // current filter and sort. False on a database error (see LastError).
@@ -98,7 +99,7 @@ class GlazmorDataBase {
  private:
   bool OpenConnection();
   bool Distinct(const char* column, std::vector<CString>* list);
-  CString m_folder;
+  std::filesystem::path m_folder;
   void* m_db = nullptr;  // sqlite3*
   bool m_open = false;
   std::vector<GlazmorRow> m_rows;

@@ -33,11 +33,11 @@ const char* const kSchema =
     "CREATE INDEX IF NOT EXISTS LogoDefFile ON LogoDef(FileName, Pos);";
 
 // Opens the database of a folder, creating it and its tables when missing.
-sqlite3* OpenFolderDatabase(const CString& folder, CString* error, bool create) {
-  const CString path = LogoDatabasePath(folder);
+sqlite3* OpenFolderDatabase(const fs::path& folder, CString* error, bool create) {
+  const fs::path path = LogoDatabasePath(folder);
   std::error_code ec;
-  if (!create && !fs::exists(PathFromCString(path), ec)) {
-    if (error) *error = CString("Database not found: ") + path;
+  if (!create && !fs::exists(path, ec)) {
+    if (error) *error = CString("Database not found: ") + CStringFromPath(path);
     return nullptr;
   }
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
@@ -54,7 +54,7 @@ struct Connection {
 // work succeeds, otherwise rolls back and gives the work's error text (or the
 // connection's). Returns 0 or -1.
 template <class Work>
-int InTransaction(const CString& folder, CString* error, Work work) {
+int InTransaction(const fs::path& folder, CString* error, Work work) {
   Connection c;
   c.db = OpenFolderDatabase(folder, error, true);
   if (!c.db) return -1;
@@ -113,17 +113,32 @@ int Report(int result, const CString& error) {
   return result;
 }
 
-// The group file name as recorded: relative to the folder, '/' separated.
-CString RecordedName(const CString& folder, const CString& groupName) {
-  CString name = groupName;
-  name.Replace('\\', '/');
-  CString prefix = folder;
+// The folder as text with a trailing '/', to take off the front of a full
+// group name.
+CString FolderPrefix(const fs::path& folder) {
+  CString prefix = CStringFromPath(folder);
   prefix.Replace('\\', '/');
   while (!prefix.IsEmpty() && prefix.Right(1) == "/") prefix = prefix.Left(prefix.GetLength() - 1);
-  prefix += "/";
+  return prefix + "/";
+}
+
+// The group file name as recorded: relative to the folder, '/' separated.
+CString RecordedName(const fs::path& folder, const CString& groupName) {
+  CString name = groupName;
+  name.Replace('\\', '/');
+  const CString prefix = FolderPrefix(folder);
   if (name.GetLength() > prefix.GetLength() && name.Left(prefix.GetLength()).CompareNoCase(prefix) == 0)
     name = name.Mid(prefix.GetLength());
   return name;
+}
+
+// A folder of the restriction as the group names record it: relative to the
+// database folder, '/' separated; a folder outside it is taken as it is.
+CString RecordedFolder(const fs::path& dbFolder, const fs::path& folder) {
+  const fs::path relative = folder.lexically_relative(dbFolder);
+  if (!relative.empty() && relative != "." && *relative.begin() != "..")
+    return CStringFromPath(relative.generic_string());
+  return RecordedName(dbFolder, CStringFromPath(folder.generic_string()));
 }
 
 // The folder restriction: group file names that begin with one of the
@@ -139,10 +154,10 @@ std::string FolderCondition(const char* column, std::size_t count, int firstPara
   return s + ")";
 }
 
-std::vector<CString> FolderPrefixes(const CString& dbFolder, const std::vector<CString>& folders) {
+std::vector<CString> FolderPrefixes(const fs::path& dbFolder, const std::vector<fs::path>& folders) {
   std::vector<CString> out;
-  for (const CString& f : folders) {
-    CString p = RecordedName(dbFolder, f);
+  for (const fs::path& f : folders) {
+    CString p = RecordedFolder(dbFolder, f);
     while (!p.IsEmpty() && p.Right(1) == "/") p = p.Left(p.GetLength() - 1);
     if (p.IsEmpty()) continue;
     out.push_back(p + "/");
@@ -167,34 +182,33 @@ CString Upper(CString s) {
 
 }  // namespace
 
-CString LogoDatabasePath(const CString& folder) {
-  CString f = folder;
-  while (f.GetLength() > 1 && (f.Right(1) == "/" || f.Right(1) == "\\")) f = f.Left(f.GetLength() - 1);
-  return f + "/" + kLogoDatabaseFile;
+fs::path LogoDatabasePath(const fs::path& folder) {
+  std::string f = folder.generic_string();
+  while (f.size() > 1 && f.back() == '/') f.pop_back();
+  return fs::path(f) / kLogoDatabaseFile;
 }
 
-bool EnsureLogoDatabase(const CString& folder, CString* error) {
+bool EnsureLogoDatabase(const fs::path& folder, CString* error) {
   sqlite3* db = OpenFolderDatabase(folder, error, true);
   sqlite3_close(db);
   return db != nullptr;
 }
 
-bool IsGlazmorFolder(const CString& folder) {
-  std::string f = folder.str();
+bool IsGlazmorFolder(const fs::path& folder) {
+  std::string f = folder.generic_string();
   std::replace(f.begin(), f.end(), '\\', '/');
   while (!f.empty() && f.back() == '/') f.pop_back();
-  const std::string last = fs::path(f).filename().string();
-  return CString(last).CompareNoCase("Glazmor") == 0;
+  return CStringFromPath(fs::path(f).filename()).CompareNoCase("Glazmor") == 0;
 }
 
-int AddLogoToDatabase(const CString& folder, const CString& groupName, int position,
+int AddLogoToDatabase(const fs::path& folder, const CString& groupName, int position,
                       const std::vector<CString>& keywords, bool shift) {
   CString error;
   const int r = AddLogoToDatabase(folder, groupName, position, keywords, shift, &error);
   return Report(r, error);
 }
 
-int AddLogoToDatabase(const CString& folder, const CString& groupName, int position,
+int AddLogoToDatabase(const fs::path& folder, const CString& groupName, int position,
                       const std::vector<CString>& keywords, bool shift, CString* error) {
   if (IsGlazmorFolder(folder)) return 0;
   const CString file = RecordedName(folder, groupName);
@@ -218,32 +232,32 @@ int AddLogoToDatabase(const CString& folder, const CString& groupName, int posit
   });
 }
 
-int DeleteLogoRecords(const CString& folder, const CString& groupName, int position) {
+int DeleteLogoRecords(const fs::path& folder, const CString& groupName, int position) {
   CString error;
   const int r = DeleteLogoRecords(folder, groupName, position, &error);
   return Report(r, error);
 }
 
-int DeleteLogoRecords(const CString& folder, const CString& groupName, int position,
+int DeleteLogoRecords(const fs::path& folder, const CString& groupName, int position,
                       CString* error) {
   const CString file = RecordedName(folder, groupName);
   return InTransaction(folder, error,
                        [&](sqlite3* db, CString* e) { return DeleteLogoRows(db, file, &position, e); });
 }
 
-int DeleteGroupRecords(const CString& folder, const CString& groupName) {
+int DeleteGroupRecords(const fs::path& folder, const CString& groupName) {
   CString error;
   const int r = DeleteGroupRecords(folder, groupName, &error);
   return Report(r, error);
 }
 
-int DeleteGroupRecords(const CString& folder, const CString& groupName, CString* error) {
+int DeleteGroupRecords(const fs::path& folder, const CString& groupName, CString* error) {
   const CString file = RecordedName(folder, groupName);
   return InTransaction(folder, error,
                        [&](sqlite3* db, CString* e) { return DeleteLogoRows(db, file, nullptr, e); });
 }
 
-int ReplaceLogoRecords(const CString& folder, const std::vector<LogoRecord>& records, CString* error) {
+int ReplaceLogoRecords(const fs::path& folder, const std::vector<LogoRecord>& records, CString* error) {
   return InTransaction(folder, error, [&](sqlite3* db, CString* workError) {
     if (!Exec(db, "DELETE FROM KeyWord; DELETE FROM LogoDef;", workError)) return false;
     Statement add(db, "INSERT INTO LogoDef(FileName, Pos) VALUES(?1, ?2)");
@@ -262,7 +276,7 @@ int ReplaceLogoRecords(const CString& folder, const std::vector<LogoRecord>& rec
 
 // ---------------------------------------------------------------- CRSKeyWord
 
-CRSKeyWord::CRSKeyWord(const CString& folder) : m_folder(folder) {}
+CRSKeyWord::CRSKeyWord(const fs::path& folder) : m_folder(folder) {}
 
 CRSKeyWord::~CRSKeyWord() { Close(); }
 
@@ -363,7 +377,7 @@ int ReadLogoKeys(Statement& s, const std::unordered_set<std::string>& skip, std:
 
 int CRSKeyWord::SearchKeywords(std::vector<CString>* listOut, const std::vector<CString>& criteria,
                                std::vector<unsigned>* logoNumbers, bool similar,
-                               const std::vector<CString>& folders) {
+                               const std::vector<fs::path>& folders) {
   if (listOut) listOut->clear();
   if (logoNumbers) logoNumbers->clear();
   if (criteria.empty()) return 0;
@@ -385,7 +399,7 @@ int CRSKeyWord::SearchKeywords(std::vector<CString>* listOut, const std::vector<
 
 int CRSKeyWord::FindLogoNumbers(const std::vector<CString>& criteria,
                                 std::vector<unsigned>* logoNumbers, bool similar,
-                                const std::vector<CString>& folders, bool byOptions) {
+                                const std::vector<fs::path>& folders, bool byOptions) {
   if (logoNumbers) logoNumbers->clear();
   if (criteria.empty()) return 0;
   if (!Open()) return -1;
@@ -408,7 +422,7 @@ int CRSKeyWord::FindLogoNumbers(const std::vector<CString>& criteria,
 }
 
 int CRSKeyWord::SearchFolders(std::vector<CString>* listOut, std::vector<unsigned>* logoNumbers,
-                              const std::vector<CString>& folders) {
+                              const std::vector<fs::path>& folders) {
   if (listOut) listOut->clear();
   if (logoNumbers) logoNumbers->clear();
   const std::vector<CString> prefixes = FolderPrefixes(m_folder, folders);
@@ -426,7 +440,7 @@ int CRSKeyWord::SearchFolders(std::vector<CString>* listOut, std::vector<unsigne
 
 // --------------------------------------------------------------- CRSDKeyWord
 
-CRSDKeyWord::CRSDKeyWord(const CString& folder) {
+CRSDKeyWord::CRSDKeyWord(const fs::path& folder) {
   sqlite3* db = OpenFolderDatabase(folder, nullptr, false);
   if (!db) return;
   sqlite3_stmt* stmt = nullptr;
@@ -470,7 +484,7 @@ int CRSDKeyWord::Fetch(int rowsetSize, std::vector<CString>* keys) {
 
 // ---------------------------------------------------------------- CRSLogoDef
 
-CRSLogoDef::CRSLogoDef(const CString& folder) {
+CRSLogoDef::CRSLogoDef(const fs::path& folder) {
   m_db = OpenFolderDatabase(folder, nullptr, false);
 }
 

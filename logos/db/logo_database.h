@@ -8,6 +8,7 @@
 //
 // Keys compare without case (ASCII letters), as the keyword search expects.
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/cstring.h"
@@ -18,16 +19,17 @@ namespace logos {
 // File name of the logo database inside a logo folder.
 inline constexpr const char* kLogoDatabaseFile = "LogoDBS.db";
 
-// Full path of the database of a folder ("folder/LogoDBS.db").
-CString LogoDatabasePath(const CString& folder);
+// Full path of the database of a folder ("folder/LogoDBS.db"). Folders are
+// file-system paths: their names may hold any letter.
+std::filesystem::path LogoDatabasePath(const std::filesystem::path& folder);
 
 // Creates the database and its tables when missing. False (with the reason
 // in *error when given) when the file cannot be created or opened.
-bool EnsureLogoDatabase(const CString& folder, CString* error = nullptr);
+bool EnsureLogoDatabase(const std::filesystem::path& folder, CString* error = nullptr);
 
 // True when the folder is the Glazmor pattern collection (its last folder
 // name is "Glazmor", any case): its logos are never recorded here.
-bool IsGlazmorFolder(const CString& folder);
+bool IsGlazmorFolder(const std::filesystem::path& folder);
 
 // Records one logo: with shift, first moves the logos of the same group at
 // that position and after it one position up; adds a LogoDef row (group file
@@ -35,20 +37,20 @@ bool IsGlazmorFolder(const CString& folder);
 // rank in the list, from 0). Does nothing for the Glazmor collection.
 // Returns 0 on success, -1 on a database error: the first overload shows it
 // with the message service, the second only returns its text.
-int AddLogoToDatabase(const CString& folder, const CString& groupName, int position,
+int AddLogoToDatabase(const std::filesystem::path& folder, const CString& groupName, int position,
                       const std::vector<CString>& keywords, bool shift);
-int AddLogoToDatabase(const CString& folder, const CString& groupName, int position,
+int AddLogoToDatabase(const std::filesystem::path& folder, const CString& groupName, int position,
                       const std::vector<CString>& keywords, bool shift, CString* error);
 
 // Deletes the LogoDef row of that group and position and the KeyWord rows of
 // its logo number. Later positions are not moved. 0 on success, -1 on error.
-int DeleteLogoRecords(const CString& folder, const CString& groupName, int position);
-int DeleteLogoRecords(const CString& folder, const CString& groupName, int position,
+int DeleteLogoRecords(const std::filesystem::path& folder, const CString& groupName, int position);
+int DeleteLogoRecords(const std::filesystem::path& folder, const CString& groupName, int position,
                       CString* error);
 
 // Deletes every LogoDef row of the group and the KeyWord rows of its logos.
-int DeleteGroupRecords(const CString& folder, const CString& groupName);
-int DeleteGroupRecords(const CString& folder, const CString& groupName, CString* error);
+int DeleteGroupRecords(const std::filesystem::path& folder, const CString& groupName);
+int DeleteGroupRecords(const std::filesystem::path& folder, const CString& groupName, CString* error);
 
 // One logo as the database records it.
 struct LogoRecord {
@@ -61,12 +63,12 @@ struct LogoRecord {
 // records given, in one transaction (a failure leaves the old rows). Meant
 // for the rebuild from the group files, where one call per logo would write
 // the file once per logo. 0 on success, -1 on error.
-int ReplaceLogoRecords(const CString& folder, const std::vector<LogoRecord>& records, CString* error);
+int ReplaceLogoRecords(const std::filesystem::path& folder, const std::vector<LogoRecord>& records, CString* error);
 
 // Keyword search over table KeyWord of a folder's database.
 class CRSKeyWord {
  public:
-  explicit CRSKeyWord(const CString& folder);
+  explicit CRSKeyWord(const std::filesystem::path& folder);
   ~CRSKeyWord();
   CRSKeyWord(const CRSKeyWord&) = delete;
   CRSKeyWord& operator=(const CRSKeyWord&) = delete;
@@ -87,19 +89,19 @@ class CRSKeyWord {
   // without criteria word; -1 on a database error (shown, see LastError).
   int SearchKeywords(std::vector<CString>* listOut, const std::vector<CString>& criteria,
                      std::vector<unsigned>* logoNumbers, bool similar,
-                     const std::vector<CString>& folders);
+                     const std::vector<std::filesystem::path>& folders);
 
   // The same filter, without a keyword list. Without byOptions the numbers
   // are distinct and increasing. With byOptions the keyword rows of the last
   // criteria word (of every criteria word when m_or is set) are taken in the
   // order of their Options column, each row's logo number kept.
   int FindLogoNumbers(const std::vector<CString>& criteria, std::vector<unsigned>* logoNumbers,
-                      bool similar, const std::vector<CString>& folders, bool byOptions);
+                      bool similar, const std::vector<std::filesystem::path>& folders, bool byOptions);
 
   // Lists the upper-cased keywords of every logo in the folders (each once)
   // and fills the distinct logo numbers. 0 when no folder is given.
   int SearchFolders(std::vector<CString>* listOut, std::vector<unsigned>* logoNumbers,
-                    const std::vector<CString>& folders);
+                    const std::vector<std::filesystem::path>& folders);
 
   CString LastError() const { return m_lastError; }
   // When false, database errors are only kept in LastError (no message box).
@@ -107,7 +109,7 @@ class CRSKeyWord {
 
  private:
   int Fail(const CString& text);
-  CString m_folder;
+  std::filesystem::path m_folder;
   void* m_db = nullptr;  // sqlite3*
   CString m_lastError;
   bool m_showErrors = true;
@@ -116,7 +118,7 @@ class CRSKeyWord {
 // The distinct keywords of a folder's database, read in blocks.
 class CRSDKeyWord {
  public:
-  explicit CRSDKeyWord(const CString& folder);
+  explicit CRSDKeyWord(const std::filesystem::path& folder);
   ~CRSDKeyWord();
   CRSDKeyWord(const CRSDKeyWord&) = delete;
   CRSDKeyWord& operator=(const CRSDKeyWord&) = delete;
@@ -136,7 +138,7 @@ class CRSDKeyWord {
 // Logo numbers to group files and positions.
 class CRSLogoDef {
  public:
-  explicit CRSLogoDef(const CString& folder);
+  explicit CRSLogoDef(const std::filesystem::path& folder);
   ~CRSLogoDef();
   CRSLogoDef(const CRSLogoDef&) = delete;
   CRSLogoDef& operator=(const CRSLogoDef&) = delete;

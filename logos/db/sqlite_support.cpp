@@ -16,10 +16,10 @@ bool Exec(sqlite3* db, const char* sql, CString* error) {
   return false;
 }
 
-sqlite3* OpenWithSchema(const CString& path, int flags, const char* schema, CString* error) {
+sqlite3* OpenWithSchema(const std::filesystem::path& path, int flags, const char* schema, CString* error) {
   sqlite3* db = nullptr;
-  // The path is program text (Windows-1252); SQLite takes the file system's UTF-8 name.
-  const std::string file = PathFromCString(path).string();
+  // SQLite takes the file system's own (UTF-8) name.
+  const std::string file = path.string();
   if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     if (error) *error = ErrorText(db);
     sqlite3_close(db);

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/cstring.h"
@@ -48,9 +49,8 @@ CString ErrorText(sqlite3* db);
 // given) and returns false.
 bool Exec(sqlite3* db, const char* sql, CString* error);
 
-// Opens a database file (its path in program text, Windows-1252) with the
-// given flags, waits up to two seconds for a
+// Opens a database file with the given flags, waits up to two seconds for a
 // busy file and runs the schema. Returns null (and the error text) on failure.
-sqlite3* OpenWithSchema(const CString& path, int flags, const char* schema, CString* error);
+sqlite3* OpenWithSchema(const std::filesystem::path& path, int flags, const char* schema, CString* error);
 
 }  // namespace logos::sqlite_support

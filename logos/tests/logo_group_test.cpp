@@ -65,11 +65,11 @@ TEST_F(LogoGroup, AGroupOfSeveralLogosComesBackWhole) {
   g->m_groupText1 = "Animaux";
   g->m_groupText2 = "Domestiques";
   g->m_groupPrice = 49.5;
-  ASSERT_TRUE(g->SaveGroupFile(Str(file), true));
+  ASSERT_TRUE(g->SaveGroupFile(file, true));
 
   CLogo r;
   int ok = -1, pages = -1;
-  r.CLogoLoad(Str(file), &ok, &pages, -1);
+  r.CLogoLoad(file, &ok, &pages, -1);
   ASSERT_EQ(ok, 1);
   EXPECT_EQ(pages, 2);
   ASSERT_EQ(r.GetLogoCount(), 5);
@@ -78,7 +78,7 @@ TEST_F(LogoGroup, AGroupOfSeveralLogosComesBackWhole) {
   EXPECT_EQ(r.m_groupText2, CString("Domestiques"));
   EXPECT_DOUBLE_EQ(r.m_groupPrice, 49.5);
   EXPECT_EQ(r.m_fileSize, static_cast<long long>(fs::file_size(file)));
-  EXPECT_EQ(r.m_path, Str(file));
+  EXPECT_EQ(r.m_path, file);
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(LogoBytes(r.GetLogoAt(i)), LogoBytes(g->GetLogoAt(i))) << "logo " << i;
   EXPECT_EQ(r.KeywordCounts(), std::vector<int>({2, 0, 1, 3, 0}));
   std::vector<CString> words;
@@ -92,21 +92,21 @@ TEST_F(LogoGroup, AGroupOfSeveralLogosComesBackWhole) {
 
   // A limit loads the first logos only; the keyword index stays whole.
   CLogo part;
-  part.CLogoLoad(Str(file), &ok, &pages, 2);
+  part.CLogoLoad(file, &ok, &pages, 2);
   ASSERT_EQ(ok, 1);
   EXPECT_EQ(part.GetLogoCount(), 2);
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(part.KeywordCounts().size(), 5u);
   EXPECT_EQ(LogoBytes(part.GetLogoAt(2)), LogoBytes(g->GetLogoAt(2)));
 
-  std::unique_ptr<CLogo> all(CLogo::CLogoLoadAll(Str(file)));
+  std::unique_ptr<CLogo> all(CLogo::CLogoLoadAll(file));
   ASSERT_NE(all, nullptr);
   EXPECT_EQ(all->GetLogoCount(), 5);
   EXPECT_EQ(all->find(2, 1), all->GetLogoAt(5));
   EXPECT_EQ(all->find(2, 2), nullptr);
   EXPECT_EQ(all->find(0, 1), nullptr);
   EXPECT_EQ(all->find(1, 5), nullptr);
-  EXPECT_EQ(CLogo::CLogoLoadAll(Str(file.parent_path() / "none.pic")), nullptr);
+  EXPECT_EQ(CLogo::CLogoLoadAll(file.parent_path() / "none.pic"), nullptr);
   EXPECT_FALSE(g_readingLogoGroup) << "the reading flag is cleared after the load";
 }
 
@@ -125,12 +125,12 @@ TEST_F(LogoGroup, HeaderWordFollowsThePriceAndTexts) {
     g->m_groupText2 = c.text2;
     g->m_groupPrice = c.price;
     const fs::path file = dir / ("h" + std::to_string(n++) + ".pic");
-    ASSERT_TRUE(g->SaveGroupFile(Str(file), true));
+    ASSERT_TRUE(g->SaveGroupFile(file, true));
     const std::vector<BYTE> bytes = FileBytes(file);
     EXPECT_EQ(IntAt(bytes, 0), c.word) << c.text1 << c.text2 << c.price;
     EXPECT_EQ(IntAt(bytes, 8), 3) << "logo count";
     CLogo h;
-    EXPECT_EQ(h.ReadGroupHeader(Str(file)), 3);
+    EXPECT_EQ(h.ReadGroupHeader(file), 3);
     EXPECT_EQ(h.m_groupText1, CString(c.text1));
     EXPECT_EQ(h.m_groupText2, CString(c.text2));
     EXPECT_DOUBLE_EQ(h.m_groupPrice, c.price);
@@ -141,29 +141,29 @@ TEST_F(LogoGroup, HeaderWordFollowsThePriceAndTexts) {
 TEST_F(LogoGroup, KindWordSitsAtOffsetFourAndLocksWithThree) {
   const fs::path file = Dir("kind") / "k.pic";
   auto g = MakeGroup(2);
-  ASSERT_TRUE(g->SaveGroupFile(Str(file), true));
+  ASSERT_TRUE(g->SaveGroupFile(file, true));
   const std::vector<BYTE> before = FileBytes(file);
-  EXPECT_EQ(CLogo::ReadGroupKind(Str(file)), 0);
+  EXPECT_EQ(CLogo::ReadGroupKind(file), 0);
   struct Case {
     int kind;
     bool locked;
     int expected;
   } cases[] = {{0, true, 3}, {7, false, 7}, {5, true, 3}, {0, false, 0}};
   for (const Case& c : cases) {
-    ASSERT_EQ(CLogo::WriteGroupKind(Str(file), c.kind, c.locked), 1);
-    EXPECT_EQ(CLogo::ReadGroupKind(Str(file)), c.expected);
+    ASSERT_EQ(CLogo::WriteGroupKind(file, c.kind, c.locked), 1);
+    EXPECT_EQ(CLogo::ReadGroupKind(file), c.expected);
     std::vector<BYTE> now = FileBytes(file);
     EXPECT_EQ(IntAt(now, 4), c.expected);
     std::memcpy(now.data() + 4, before.data() + 4, 4);
     EXPECT_EQ(now, before) << "only the kind word changes";
   }
-  ASSERT_EQ(CLogo::WriteGroupKind(Str(file), 0, true), 1);
+  ASSERT_EQ(CLogo::WriteGroupKind(file, 0, true), 1);
   CLogo r;
   int ok = 0, pages = 0;
-  r.CLogoLoad(Str(file), &ok, &pages, -1);
+  r.CLogoLoad(file, &ok, &pages, -1);
   ASSERT_EQ(ok, 1) << "a locked group still loads";
   EXPECT_EQ(r.m_kind, 3);
-  EXPECT_EQ(CLogo::WriteGroupKind(Str(file.parent_path() / "none.pic"), 0, true), 0);
+  EXPECT_EQ(CLogo::WriteGroupKind(file.parent_path() / "none.pic", 0, true), 0);
   EXPECT_FALSE(fs::exists(file.parent_path() / "none.pic"));
 }
 
@@ -171,38 +171,38 @@ TEST_F(LogoGroup, OlderHeaderWordsAreRefused) {
   const fs::path dir = Dir("refused");
   for (int format : {2003, 2004, 2005}) {
     const fs::path file = dir / ("old" + std::to_string(format) + ".pic");
-    ASSERT_EQ(CLogo::CreateEmptyGroupFile(Str(file), format, true), 1);
+    ASSERT_EQ(CLogo::CreateEmptyGroupFile(file, format, true), 1);
     EXPECT_EQ(IntAt(FileBytes(file), 0), format);
     CLogo r;
     int ok = 1, pages = 1;
-    r.CLogoLoad(Str(file), &ok, &pages, -1);
+    r.CLogoLoad(file, &ok, &pages, -1);
     EXPECT_EQ(ok, 0) << format;
     EXPECT_EQ(pages, 0);
-    EXPECT_EQ(CLogo::ReadGroupKind(Str(file)), 1) << "a refused header reads as kind 1";
-    EXPECT_EQ(r.ReadGroupHeader(Str(file)), 0);
+    EXPECT_EQ(CLogo::ReadGroupKind(file), 1) << "a refused header reads as kind 1";
+    EXPECT_EQ(r.ReadGroupHeader(file), 0);
     RasterImage thumb;
-    EXPECT_FALSE(CLogo::ReadThumbnail(Str(file), &thumb));
+    EXPECT_FALSE(CLogo::ReadThumbnail(file, &thumb));
     std::vector<int> counts{1};
     std::vector<CString> words{"x"};
-    EXPECT_FALSE(CLogo::ReadGroupIndex(Str(file), &counts, &words));
+    EXPECT_FALSE(CLogo::ReadGroupIndex(file, &counts, &words));
     EXPECT_TRUE(counts.empty());
   }
   // Any other format writes the current one: an empty group with its picture.
   const fs::path file = dir / "new.pic";
-  ASSERT_EQ(CLogo::CreateEmptyGroupFile(Str(file), 0, true), 1);
+  ASSERT_EQ(CLogo::CreateEmptyGroupFile(file, 0, true), 1);
   EXPECT_EQ(IntAt(FileBytes(file), 0), 2);
   CLogo r;
   int ok = 0, pages = 5;
-  r.CLogoLoad(Str(file), &ok, &pages, -1);
+  r.CLogoLoad(file, &ok, &pages, -1);
   EXPECT_EQ(ok, 1);
   EXPECT_EQ(pages, 0);
   EXPECT_EQ(r.GetLogoCount(), 0);
   RasterImage thumb;
-  ASSERT_TRUE(CLogo::ReadThumbnail(Str(file), &thumb));
+  ASSERT_TRUE(CLogo::ReadThumbnail(file, &thumb));
   EXPECT_EQ(thumb.Width(), 48);
   EXPECT_EQ(thumb.Height(), 48);
   // A group file cannot be made where there is no folder.
-  EXPECT_EQ(CLogo::CreateEmptyGroupFile(Str(dir / "no" / "x.pic"), 0, true), 0);
+  EXPECT_EQ(CLogo::CreateEmptyGroupFile(dir / "no" / "x.pic", 0, true), 0);
   EXPECT_FALSE(fs::exists(dir / "no" / "x.pic"));
 }
 
@@ -210,7 +210,7 @@ TEST_F(LogoGroup, MissingAndEmptyFilesReadAsNothing) {
   const fs::path dir = Dir("missing");
   WriteBytes(dir / "empty.pic", {});
   for (const char* name : {"empty.pic", "none.pic"}) {
-    const CString path = Str(dir / name);
+    const fs::path path = dir / name;
     CLogo r;
     int ok = 1, pages = 1;
     r.CLogoLoad(path, &ok, &pages, -1);
@@ -225,22 +225,22 @@ TEST_F(LogoGroup, MissingAndEmptyFilesReadAsNothing) {
 TEST_F(LogoGroup, ThumbnailShowsTheFirstLogoWhenRefreshed) {
   const fs::path dir = Dir("thumb");
   auto g = MakeGroup(3);  // first logo red
-  ASSERT_TRUE(g->SaveGroupFile(Str(dir / "t.pic"), true));
+  ASSERT_TRUE(g->SaveGroupFile(dir / "t.pic", true));
   RasterImage thumb;
-  ASSERT_TRUE(CLogo::ReadThumbnail(Str(dir / "t.pic"), &thumb));
+  ASSERT_TRUE(CLogo::ReadThumbnail(dir / "t.pic", &thumb));
   ASSERT_EQ(thumb.Width(), 48);
   EXPECT_EQ(thumb.GetPixelColor(24, 24), RGB(255, 0, 0));
   EXPECT_EQ(thumb.GetPixelColor(0, 0), RGB(255, 255, 255));
 
   // Without refreshing, the picture read stays; with it, it follows the logos.
-  std::unique_ptr<CLogo> r(CLogo::CLogoLoadAll(Str(dir / "t.pic")));
+  std::unique_ptr<CLogo> r(CLogo::CLogoLoadAll(dir / "t.pic"));
   ASSERT_NE(r, nullptr);
   r->DeleteLogos(1, true);  // the green one comes first
-  ASSERT_TRUE(r->SaveGroupFile(Str(dir / "t.pic"), false));
-  ASSERT_TRUE(CLogo::ReadThumbnail(Str(dir / "t.pic"), &thumb));
+  ASSERT_TRUE(r->SaveGroupFile(dir / "t.pic", false));
+  ASSERT_TRUE(CLogo::ReadThumbnail(dir / "t.pic", &thumb));
   EXPECT_EQ(thumb.GetPixelColor(24, 24), RGB(255, 0, 0));
-  ASSERT_TRUE(r->SaveGroupFile(Str(dir / "t.pic"), true));
-  ASSERT_TRUE(CLogo::ReadThumbnail(Str(dir / "t.pic"), &thumb));
+  ASSERT_TRUE(r->SaveGroupFile(dir / "t.pic", true));
+  ASSERT_TRUE(CLogo::ReadThumbnail(dir / "t.pic", &thumb));
   EXPECT_EQ(thumb.GetPixelColor(24, 24), RGB(0, 160, 0));
 }
 
@@ -250,7 +250,7 @@ TEST_F(LogoGroup, TruncatedAndAbsurdFilesGiveNotLoaded) {
   g->InsertKeywordCount(-1, 1);
   g->InsertKeywordCount(-1, 0);
   g->InsertKeywords(-1, {"un"});
-  ASSERT_TRUE(g->SaveGroupFile(Str(dir / "whole.pic"), true));
+  ASSERT_TRUE(g->SaveGroupFile(dir / "whole.pic", true));
   const std::vector<BYTE> whole = FileBytes(dir / "whole.pic");
   const fs::path cutFile = dir / "cut.pic";
   const std::size_t thumbEnd = 12 + 8 + 24 + 48 * 48 * 3;
@@ -258,14 +258,14 @@ TEST_F(LogoGroup, TruncatedAndAbsurdFilesGiveNotLoaded) {
     WriteBytes(cutFile, std::vector<BYTE>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
     CLogo r;
     int ok = 1, pages = 1;
-    r.CLogoLoad(Str(cutFile), &ok, &pages, -1);
+    r.CLogoLoad(cutFile, &ok, &pages, -1);
     ASSERT_EQ(ok, 0) << "cut at " << cut;
     EXPECT_EQ(r.GetLogoCount(), 0);
     RasterImage thumb;
-    CLogo::ReadThumbnail(Str(cutFile), &thumb);
+    CLogo::ReadThumbnail(cutFile, &thumb);
     std::vector<int> counts;
     std::vector<CString> words;
-    CLogo::ReadGroupIndex(Str(cutFile), &counts, &words);
+    CLogo::ReadGroupIndex(cutFile, &counts, &words);
   }
   // Absurd values where counts and sizes are.
   const std::size_t thumbAt = 12 + 8;  // header (3 ints), price
@@ -281,12 +281,12 @@ TEST_F(LogoGroup, TruncatedAndAbsurdFilesGiveNotLoaded) {
     WriteBytes(cutFile, bad);
     CLogo r;
     int ok = 1, pages = 1;
-    r.CLogoLoad(Str(cutFile), &ok, &pages, -1);
+    r.CLogoLoad(cutFile, &ok, &pages, -1);
     EXPECT_EQ(ok, 0) << p.what;
   }
   CLogo r;
   int ok = 0, pages = 0;
-  r.CLogoLoad(Str(dir / "whole.pic"), &ok, &pages, -1);
+  r.CLogoLoad(dir / "whole.pic", &ok, &pages, -1);
   EXPECT_EQ(ok, 1) << "the untouched file loads";
   // A logo that is not a group element is refused: the last logo's bytes
   // are replaced by a path's.
@@ -299,7 +299,7 @@ TEST_F(LogoGroup, TruncatedAndAbsurdFilesGiveNotLoaded) {
   bytes.insert(bytes.end(), pathBytes.begin(), pathBytes.end());
   bytes.insert(bytes.end(), pathBytes.begin(), pathBytes.end());
   WriteBytes(cutFile, bytes);
-  r.CLogoLoad(Str(cutFile), &ok, &pages, -1);
+  r.CLogoLoad(cutFile, &ok, &pages, -1);
   EXPECT_EQ(ok, 0) << "a path where a logo should be";
 }
 
@@ -308,7 +308,7 @@ TEST_F(LogoGroup, TruncatedAndAbsurdFilesGiveNotLoaded) {
 // the file (its class is 1).
 TEST_F(LogoGroup, ALogoReferringToTheOneBeforeIsRefused) {
   const fs::path dir = Dir("reference");
-  ASSERT_TRUE(MakeGroup(1)->SaveGroupFile(Str(dir / "one.pic"), true));
+  ASSERT_TRUE(MakeGroup(1)->SaveGroupFile(dir / "one.pic", true));
   std::vector<BYTE> bytes = FileBytes(dir / "one.pic");
   const int two = 2;
   std::memcpy(bytes.data() + 8, &two, 4);  // the logo count
@@ -318,7 +318,7 @@ TEST_F(LogoGroup, ALogoReferringToTheOneBeforeIsRefused) {
   ScopedMessageRecorder messages;
   CLogo r;
   int ok = 1, pages = 1;
-  r.CLogoLoad(Str(dir / "twice.pic"), &ok, &pages, -1);
+  r.CLogoLoad(dir / "twice.pic", &ok, &pages, -1);
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(r.GetLogoCount(), 0);
 }
@@ -328,13 +328,13 @@ TEST_F(LogoGroup, ADamagedKeywordListIsOfferedForRepair) {
   auto g = MakeGroup(3);
   for (int c : {2, 5, 1}) g->InsertKeywordCount(-1, c);  // 8 counted, 4 stored
   g->InsertKeywords(-1, {"a", "b", "c", "d"});
-  ASSERT_TRUE(g->SaveGroupFile(Str(dir / "k.pic"), true));
+  ASSERT_TRUE(g->SaveGroupFile(dir / "k.pic", true));
   const std::vector<BYTE> damaged = FileBytes(dir / "k.pic");
   {
     ScopedMessageRecorder messages({IDNO});
     CLogo r;
     int ok = 0, pages = 0;
-    r.CLogoLoad(Str(dir / "k.pic"), &ok, &pages, -1);
+    r.CLogoLoad(dir / "k.pic", &ok, &pages, -1);
     EXPECT_EQ(ok, 1);
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.Last().type & MB_TYPEMASK, MB_YESNO);
@@ -344,7 +344,7 @@ TEST_F(LogoGroup, ADamagedKeywordListIsOfferedForRepair) {
     ScopedMessageRecorder messages({IDYES});
     CLogo r;
     int ok = 0, pages = 0;
-    r.CLogoLoad(Str(dir / "k.pic"), &ok, &pages, -1);
+    r.CLogoLoad(dir / "k.pic", &ok, &pages, -1);
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(messages.Count(), 1u);
     EXPECT_EQ(r.KeywordCounts(), std::vector<int>({2, 2, 0}));
@@ -353,7 +353,7 @@ TEST_F(LogoGroup, ADamagedKeywordListIsOfferedForRepair) {
     ScopedMessageRecorder messages;
     std::vector<int> counts;
     std::vector<CString> words;
-    ASSERT_TRUE(CLogo::ReadGroupIndex(Str(dir / "k.pic"), &counts, &words));
+    ASSERT_TRUE(CLogo::ReadGroupIndex(dir / "k.pic", &counts, &words));
     EXPECT_EQ(counts, std::vector<int>({2, 2, 0})) << "the repair was written back";
     EXPECT_EQ(words.size(), 4u);
     EXPECT_EQ(messages.Count(), 0u);
@@ -486,16 +486,16 @@ TEST_F(LogoGroup, WalkingAndInsertingLogos) {
 TEST_F(LogoGroup, SavingLeavesTheOldFileWhenTheWriteFails) {
   const fs::path dir = Dir("atomic");
   auto g = MakeGroup(4);
-  ASSERT_TRUE(g->SaveGroupFile(Str(dir / "a.pic"), true));
+  ASSERT_TRUE(g->SaveGroupFile(dir / "a.pic", true));
   const std::vector<BYTE> before = FileBytes(dir / "a.pic");
-  EXPECT_FALSE(g->SaveGroupFile(Str(dir / "none" / "a.pic"), true));
+  EXPECT_FALSE(g->SaveGroupFile(dir / "none" / "a.pic", true));
   // A logo whose writing throws stops the save halfway.
   struct Throwing : EPicture {
     void Serialize(CArchive&) override { throw CArchiveException(CArchiveException::genericException); }
   };
   auto other = MakeGroup(1);
   other->AppendLogo(new Throwing);
-  EXPECT_FALSE(other->SaveGroupFile(Str(dir / "a.pic"), false));
+  EXPECT_FALSE(other->SaveGroupFile(dir / "a.pic", false));
   EXPECT_EQ(FileBytes(dir / "a.pic"), before) << "the old file is kept";
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
@@ -507,21 +507,21 @@ TEST_F(LogoGroup, IndexIsReadWithoutTheLogos) {
   auto g = MakeGroup(3);
   for (int c : {1, 2, 0}) g->InsertKeywordCount(-1, c);
   g->InsertKeywords(-1, {"2003", "Ford", "Mustang"});
-  ASSERT_TRUE(g->SaveGroupFile(Str(dir / "i.pic"), true));
+  ASSERT_TRUE(g->SaveGroupFile(dir / "i.pic", true));
   // The logos are cut off: the index is still whole.
   std::vector<BYTE> bytes = FileBytes(dir / "i.pic");
   CLogo probe;
-  ASSERT_EQ(probe.ReadGroupHeader(Str(dir / "i.pic")), 3);
+  ASSERT_EQ(probe.ReadGroupHeader(dir / "i.pic"), 3);
   bytes.resize(bytes.size() - 40);
   WriteBytes(dir / "i.pic", bytes);
   std::vector<int> counts;
   std::vector<CString> words;
-  ASSERT_TRUE(CLogo::ReadGroupIndex(Str(dir / "i.pic"), &counts, &words));
+  ASSERT_TRUE(CLogo::ReadGroupIndex(dir / "i.pic", &counts, &words));
   EXPECT_EQ(counts, std::vector<int>({1, 2, 0}));
   EXPECT_EQ(words, std::vector<CString>({"2003", "Ford", "Mustang"}));
   int ok = 1, pages = 0;
   CLogo r;
-  r.CLogoLoad(Str(dir / "i.pic"), &ok, &pages, -1);
+  r.CLogoLoad(dir / "i.pic", &ok, &pages, -1);
   EXPECT_EQ(ok, 0) << "while the group itself does not load";
 }
 
@@ -530,7 +530,7 @@ TEST_F(LogoGroup, BytesChangedAnywhereNeverCrashTheLoader) {
   const fs::path dir = Dir("flipped");
   auto g = RichGroup();
   g->m_groupText1 = "T";
-  ASSERT_TRUE(g->SaveGroupFile(Str(dir / "whole.pic"), true));
+  ASSERT_TRUE(g->SaveGroupFile(dir / "whole.pic", true));
   const std::vector<BYTE> whole = FileBytes(dir / "whole.pic");
   ScopedMessageRecorder messages;  // a damaged keyword list asks; the answer is no
   unsigned seed = 12345;
@@ -552,7 +552,7 @@ TEST_F(LogoGroup, BytesChangedAnywhereNeverCrashTheLoader) {
     WriteBytes(dir / "flipped.pic", bytes);
     CLogo r;
     int ok = 0, pages = 0;
-    r.CLogoLoad(Str(dir / "flipped.pic"), &ok, &pages, -1);
+    r.CLogoLoad(dir / "flipped.pic", &ok, &pages, -1);
     if (ok) {
       ++loaded;
       EXPECT_EQ(pages, (r.GetLogoCount() + 3) / 4);

@@ -45,15 +45,49 @@ TEST(LogoLibrary, KeysAToDPickTheFourPlacesOfAPage) {
 TEST(LogoLibrary, StartUpSetsTheLibraryAndTheCurrentFolder) {
   const fs::path pic = Scratch("start") / "PIC";
   logos::InitLogoLibrary(pic.string() + "/");
-  EXPECT_EQ(logos::LogoLibraryFolder(), Str(pic));
-  EXPECT_EQ(logos::CurrentLogoFolder(), Str(pic));
+  EXPECT_EQ(logos::LogoLibraryFolder(), pic);
+  EXPECT_EQ(logos::CurrentLogoFolder(), pic);
   logos::CurrentLogoFolder() = "/elsewhere";
-  EXPECT_EQ(logos::LogoLibraryFolder(), Str(pic)) << "the library folder does not follow the window";
+  EXPECT_EQ(logos::LogoLibraryFolder(), pic) << "the library folder does not follow the window";
+}
+
+// Folders named with letters no Windows-1252 character holds: the library
+// folder keeps its name, and the labels, media and group files of a folder
+// so named are written and read back there.
+TEST(LogoLibrary, FoldersWithLettersBeyondWindows1252KeepTheirNameAndTheirFiles) {
+  for (const char8_t* name : {u8"Logos Łódź", u8"Логотипы", u8"Λογότυπα"}) {
+    const fs::path dir = Scratch("beyond") / fs::path(name);
+    SCOPED_TRACE(dir.string());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    logos::InitLogoLibrary(dir / "");
+    EXPECT_EQ(logos::LogoLibraryFolder(), dir);
+    EXPECT_EQ(logos::CurrentLogoFolder(), dir);
+
+    ASSERT_TRUE(logos::WriteGroupLabel(dir, "a.pic", "Animaux"));
+    EXPECT_TRUE(fs::exists(dir / "NomLogo.ini"));
+    EXPECT_EQ(logos::ReadGroupLabel(dir, "a.pic", 0), CString("Animaux"));
+
+    ASSERT_TRUE(MakeGroup(3)->SaveGroupFile(dir / "a.pic", true));
+    std::unique_ptr<CLogo> read(CLogo::CLogoLoadAll(dir / "a.pic"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetLogoCount(), 3);
+    EXPECT_EQ(read->m_path, dir / "a.pic");
+    EXPECT_EQ(CLogo().ReadGroupHeader(dir / "a.pic"), 3);
+
+    logos::GroupMedia media;
+    media.displayTimes = {1000, 2000, 3000};
+    ASSERT_TRUE(logos::SaveGroupMedia(dir / "a.pic", media));
+    EXPECT_TRUE(fs::exists(dir / "a.msc"));
+    logos::GroupMedia back;
+    ASSERT_TRUE(logos::LoadGroupMedia(dir / "a.pic", 3, &back));
+    EXPECT_EQ(back.displayTimes, media.displayTimes);
+  }
 }
 
 TEST(LogoLibrary, GroupLabelsLiveInTheFoldersIniFile) {
   const fs::path dir = Scratch("labels");
-  const CString folder = Str(dir);
+  const fs::path& folder = dir;
   EXPECT_EQ(logos::ReadGroupLabel(folder, "a.pic", 0), CString()) << "no file yet";
   ASSERT_TRUE(logos::WriteGroupLabel(folder, "a.pic", "Animaux de la ferme"));
   ASSERT_TRUE(logos::WriteGroupLabel(folder, "b.pic", "Sports"));
@@ -76,7 +110,7 @@ TEST(LogoLibrary, GroupLabelsLiveInTheFoldersIniFile) {
   ASSERT_TRUE(ini.Load());
   EXPECT_EQ(ini.Get("Description", "b.pic").value_or(""), "Sports");
   // No folder: nothing written, failure told.
-  EXPECT_FALSE(logos::WriteGroupLabel(Str(dir / "missing"), "a.pic", "x"));
+  EXPECT_FALSE(logos::WriteGroupLabel(dir / "missing", "a.pic", "x"));
   EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
@@ -87,14 +121,14 @@ TEST(GroupMedia, MediaPathReplacesTheExtension) {
     const char* group;
     const char* media;
   } cases[] = {{"/a/b/g.pic", "/a/b/g.msc"}, {"/a.b/g", "/a.b/g.msc"}, {"g.PIC", "g.msc"}, {"/x/y.z.pic", "/x/y.z.msc"}};
-  for (const Case& c : cases) EXPECT_EQ(logos::MediaPathFor(c.group), CString(c.media)) << c.group;
+  for (const Case& c : cases) EXPECT_EQ(logos::MediaPathFor(c.group), fs::path(c.media)) << c.group;
 }
 
 TEST(GroupMedia, MissingFileGivesDefaultsForEveryLogo) {
   const fs::path dir = Scratch("media_missing");
   logos::GroupMedia m;
   m.displayTimes = {1, 2, 3, 4, 5, 6, 7};
-  EXPECT_FALSE(logos::LoadGroupMedia(Str(dir / "g.pic"), 3, &m));
+  EXPECT_FALSE(logos::LoadGroupMedia(dir / "g.pic", 3, &m));
   ASSERT_EQ(m.displayTimes.size(), 3u);
   ASSERT_EQ(m.sounds.size(), 3u);
   ASSERT_EQ(m.backgrounds.size(), 3u);
@@ -110,7 +144,7 @@ TEST(GroupMedia, MissingFileGivesDefaultsForEveryLogo) {
 
 TEST(GroupMedia, RoundTripAndResizingToTheGroup) {
   const fs::path dir = Scratch("media_round");
-  const CString group = Str(dir / "g.pic");
+  const fs::path group = dir / "g.pic";
   logos::GroupMedia m;
   m.displayTimes = {1500, 2500, 9000};
   m.sounds = {"", "/snd/b.wav", ""};
@@ -142,7 +176,7 @@ TEST(GroupMedia, RoundTripAndResizingToTheGroup) {
 
 TEST(GroupMedia, DamagedFilesGiveDefaultsAndNeverCrash) {
   const fs::path dir = Scratch("media_damaged");
-  const CString group = Str(dir / "g.pic");
+  const fs::path group = dir / "g.pic";
   logos::GroupMedia m;
   m.displayTimes = {1500, 2500};
   m.sounds = {"a.wav", "b.wav"};
@@ -173,13 +207,13 @@ TEST(GroupMedia, DamagedFilesGiveDefaultsAndNeverCrash) {
 
 TEST(GroupMedia, AFailedSaveKeepsTheOldFile) {
   const fs::path dir = Scratch("media_fail");
-  EXPECT_FALSE(logos::SaveGroupMedia(Str(dir / "missing" / "g.pic"), logos::GroupMedia()));
+  EXPECT_FALSE(logos::SaveGroupMedia(dir / "missing" / "g.pic", logos::GroupMedia()));
   EXPECT_FALSE(fs::exists(dir / "missing"));
   // A save over an existing file leaves no temporary file beside it.
   logos::GroupMedia m;
   m.displayTimes = {7};
-  ASSERT_TRUE(logos::SaveGroupMedia(Str(dir / "g.pic"), m));
-  ASSERT_TRUE(logos::SaveGroupMedia(Str(dir / "g.pic"), m));
+  ASSERT_TRUE(logos::SaveGroupMedia(dir / "g.pic", m));
+  ASSERT_TRUE(logos::SaveGroupMedia(dir / "g.pic", m));
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 1);

@@ -47,7 +47,7 @@ inline std::unique_ptr<CLogo> MakeGroup(int n) {
   return g;
 }
 
-// Paths in CStrings are Windows-1252, as the library keeps them.
+// A path as program text (Windows-1252), as a purchase list keeps it.
 inline CString Str(const std::filesystem::path& p) { return CStringFromPath(p); }
 
 // Writes a group file of MakeGroup logos whose keywords are given per logo
@@ -62,7 +62,7 @@ inline void WriteKeywordGroup(const std::filesystem::path& path,
     for (const std::string& s : words) w.push_back(CString::FromUtf8(s));
     if (!w.empty()) g->InsertKeywords(-1, w);
   }
-  ASSERT_TRUE(g->SaveGroupFile(Str(path), true)) << path;
+  ASSERT_TRUE(g->SaveGroupFile(path, true)) << path;
 }
 
 inline std::vector<BYTE> FileBytes(const std::filesystem::path& p) {

@@ -62,7 +62,7 @@ void WritePattern(const fs::path& file, const std::vector<CString>& keywords, in
   g.AppendLogo(logo);
   g.InsertKeywordCount(-1, firstCount < 0 ? static_cast<int>(keywords.size()) : firstCount);
   g.InsertKeywords(-1, keywords);
-  ASSERT_TRUE(g.SaveGroupFile(CStringFromPath(file), true)) << file;
+  ASSERT_TRUE(g.SaveGroupFile(file, true)) << file;
 }
 
 std::vector<CString> Vehicle(const char* year, const char* make, const char* model, const char* collection) {
@@ -199,12 +199,18 @@ TEST(GlazmorBar, UpdateRebuildsTheTableFromThePatternFiles) {
   EXPECT_EQ(rows[1].type, 2005);
 }
 
-// The program folder under folders with accented letters (a home such as
-// /home/rené, a library in "Logos été"): the rebuild reads the patterns, a
-// new pattern is stored and comes back into the drawing.
-TEST(GlazmorBar, PatternsUnderFoldersWithAccentedLettersAreReadStoredAndInserted) {
-  GlazmorWindow w("Logos été/glazmor_accents");
-  ASSERT_NE(w.folder.u8string().find(u8"été"), std::u8string::npos);
+// The pattern file a row names: its full path, or a name in the pattern folder.
+fs::path StoredPattern(const GlazmorWindow& w, const logos::GlazmorRow& row) {
+  const fs::path file = PathFromCString(row.fichier);
+  return file.is_absolute() ? file : w.folder / file;
+}
+
+// The rebuild reads the patterns of a program folder named so, a new pattern
+// is stored and comes back into the drawing. The rows keep the full paths
+// when program text can hold them (fullPaths), else the file names.
+void PatternsAreReadStoredAndInserted(const char* name, bool fullPaths) {
+  SCOPED_TRACE(name);
+  GlazmorWindow w(name);
   {
     logos::GlazmorDataBase db(GlazmorFolder());
     ASSERT_TRUE(db.Open());
@@ -215,7 +221,8 @@ TEST(GlazmorBar, PatternsUnderFoldersWithAccentedLettersAreReadStoredAndInserted
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : std::string());
   auto rows = w.Rows();
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(PathFromCString(rows[0].fichier), w.folder / "GZPIC1.Pic");
+  EXPECT_EQ(StoredPattern(w, rows[0]), w.folder / "GZPIC1.Pic");
+  EXPECT_EQ(PathFromCString(rows[0].fichier).is_absolute(), fullPaths);
   EXPECT_EQ(rows[0].make.str(), "Ford");
 
   // The pattern window answered with a vehicle and one of its buttons (1:
@@ -236,11 +243,27 @@ TEST(GlazmorBar, PatternsUnderFoldersWithAccentedLettersAreReadStoredAndInserted
   EXPECT_TRUE(fs::exists(w.folder / "GZPic1.pic"));
   rows = w.Rows();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(PathFromCString(rows[1].fichier), w.folder / "GZPic1.pic");
+  EXPECT_EQ(StoredPattern(w, rows[1]), w.folder / "GZPic1.pic");
+  EXPECT_EQ(PathFromCString(rows[1].fichier).is_absolute(), fullPaths);
 
   const std::size_t live = w.Live().size();
   patternWindow("2005", "Ford", "Focus", 4098);
   EXPECT_EQ(w.Live().size(), live + 1);
+  patternWindow("2015", "Honda", "Civic", 4098);
+  EXPECT_EQ(w.Live().size(), live + 2);
+}
+
+// The program folder under folders with accented letters (a home such as
+// /home/rené, a library in "Logos été").
+TEST(GlazmorBar, PatternsUnderFoldersWithAccentedLettersAreReadStoredAndInserted) {
+  PatternsAreReadStoredAndInserted("Logos été/glazmor_accents", true);
+}
+
+// Letters no Windows-1252 character holds (a home such as /home/łukasz, a
+// library in "Логотипы"): the patterns are found again by their names.
+TEST(GlazmorBar, PatternsUnderFoldersWithLettersBeyondWindows1252AreReadStoredAndInserted) {
+  for (const char* name : {"Logos Łódź/glazmor_polish", "Логотипы/glazmor_cyrillic", "Λογότυπα/glazmor_greek"})
+    PatternsAreReadStoredAndInserted(name, false);
 }
 
 TEST(GlazmorBar, AMissingDatabaseIsReportedAndMadeAgain) {
@@ -354,7 +377,7 @@ TEST(GlazmorBar, AddStoresTheSelectionAsAPatternAndInsertsItBack) {
   ASSERT_TRUE(fs::exists(file));
   std::vector<int> counts;
   std::vector<CString> words;
-  ASSERT_TRUE(CLogo::ReadGroupIndex(CStringFromPath(file), &counts, &words));
+  ASSERT_TRUE(CLogo::ReadGroupIndex(file, &counts, &words));
   EXPECT_EQ(counts, std::vector<int>{5});
   EXPECT_EQ(words, (std::vector<CString>{"2015", "Honda", "Civic", "Glazmor", "-"}));
   ASSERT_EQ(w.Rows().size(), 1u);
@@ -662,7 +685,7 @@ TEST(GlazmorList, LongTextsAreShortenedToTheirColumn) {
     EXPECT_EQ(MakeShortString(width, c.text, c.column, c.offset).toStdString(), c.shown) << c.text << " " << c.column;
   // The list draws the shortened text, left-aligned, in a narrow column.
   App();
-  CDlgListLogo list(nullptr, CStringFromPath(fs::path(PAVRINO_TEST_OUTPUT) / "shortlist/"));
+  CDlgListLogo list(nullptr, fs::path(PAVRINO_TEST_OUTPUT) / "shortlist/");
   auto* tree = list.List();
   tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"1", "2005", "A very long make name indeed", "M", "f", "n"}));
   tree->setColumnWidth(2, 60);

@@ -37,7 +37,7 @@ void PickColour(QWidget* page, const QRect& swatch, QColor colour) {
 
 logos::GroupMedia SavedMedia(const std::filesystem::path& group, int count) {
   logos::GroupMedia media;
-  EXPECT_TRUE(logos::LoadGroupMedia(CStringFromPath(group), count, &media));
+  EXPECT_TRUE(logos::LoadGroupMedia(group, count, &media));
   return media;
 }
 
@@ -125,7 +125,7 @@ TEST(LogoBackgroundButton, PresentationPaintsTheBackgroundBehindTheLogo) {
   gradient.v[2] = static_cast<int>(RGB(0, 0, 255));
   gradient.v[3] = static_cast<int>(RGB(255, 255, 0));
   media.backgrounds = {gradient, logos::Def_BackGround::Default()};
-  ASSERT_TRUE(logos::SaveGroupMedia(CStringFromPath(group), media));
+  ASSERT_TRUE(logos::SaveGroupMedia(group, media));
   const QRgb blue = qRgb(0, 0, 255), yellow = qRgb(255, 255, 0);
   struct Corners {
     QRgb top = 0, bottom = 0, left = 0, right = 0;

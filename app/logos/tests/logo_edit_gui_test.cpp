@@ -43,7 +43,7 @@ void AnswerNumber(const QString& text, bool ok = true) {
 // The colour of the fill of each logo of a group file, in order.
 std::vector<COLORREF> LogoColours(const fs::path& group) {
   std::vector<COLORREF> out;
-  std::unique_ptr<CLogo> g(CLogo::CLogoLoadAll(CStringFromPath(group)));
+  std::unique_ptr<CLogo> g(CLogo::CLogoLoadAll(group));
   if (!g) return out;
   for (int n = 1; n <= g->GetLogoCount(); ++n) {
     auto* logo = dynamic_cast<EPicture*>(g->GetLogoAt(n));
@@ -55,13 +55,13 @@ std::vector<COLORREF> LogoColours(const fs::path& group) {
 }
 
 int LogoCount(const fs::path& group) {
-  std::unique_ptr<CLogo> g(CLogo::CLogoLoadAll(CStringFromPath(group)));
+  std::unique_ptr<CLogo> g(CLogo::CLogoLoadAll(group));
   return g ? g->GetLogoCount() : -1;
 }
 
 logos::GroupMedia Media(const fs::path& group, int count) {
   logos::GroupMedia m;
-  logos::LoadGroupMedia(CStringFromPath(group), count, &m);
+  logos::LoadGroupMedia(group, count, &m);
   return m;
 }
 
@@ -103,7 +103,7 @@ TEST(LogoEditing, AddPutsTheSelectionAfterTheLastLogoWithDefaultMedia) {
     returned = d.AddSelectionToGroup({CString("rose")}, 0);
   });
   // Read again from the file: logos 4 and 5 hold the two selected squares.
-  std::unique_ptr<CLogo> g(CLogo::CLogoLoadAll(CStringFromPath(gamma)));
+  std::unique_ptr<CLogo> g(CLogo::CLogoLoadAll(gamma));
   ASSERT_NE(g, nullptr);
   ASSERT_EQ(g->GetLogoCount(), 5);
   auto* added = dynamic_cast<EPicture*>(g->GetLogoAt(4));
@@ -150,7 +150,7 @@ TEST(LogoEditing, ASinglePictureIsAddedAsItselfAndAnEmptySelectionAddsNothing) {
     picture->Select(TRUE);
     PressButton(d, CDlgNewLogo::IDC_ADD);
   });
-  std::unique_ptr<CLogo> g(CLogo::CLogoLoadAll(CStringFromPath(gamma)));
+  std::unique_ptr<CLogo> g(CLogo::CLogoLoadAll(gamma));
   ASSERT_EQ(g->GetLogoCount(), 4);
   auto* added = dynamic_cast<EPicture*>(g->GetLogoAt(4));
   ASSERT_NE(added, nullptr);
@@ -169,7 +169,7 @@ TEST(LogoEditing, LockedGroupsAreRefusedUnlessTheirNameBeginsWithZodo) {
   } cases[] = {{"Locked.pic", 1, false}, {"ZODOfree.pic", 3, true}, {"Open.pic", 0, true}};
   for (const Case& c : cases) {
     const fs::path path = w.MakeGroup(c.file, std::string("g ") + c.file, 2);
-    ASSERT_EQ(CLogo::WriteGroupKind(CStringFromPath(path), c.kind, false), 1);
+    ASSERT_EQ(CLogo::WriteGroupKind(path, c.kind, false), 1);
   }
   SelectTwoSquares(w, kRed, kBlue);
   for (const Case& c : cases) {
@@ -193,7 +193,7 @@ TEST(LogoEditing, InsertPutsTheLogoAtTheTypedPositionWithItsKeywordsInTheDatabas
   // Display times that tell the logos apart.
   logos::GroupMedia media = Media(gamma, 3);
   media.displayTimes = {1000, 2000, 3000};
-  ASSERT_TRUE(logos::SaveGroupMedia(CStringFromPath(gamma), media));
+  ASSERT_TRUE(logos::SaveGroupMedia(gamma, media));
   const auto before = LogoColours(gamma);
   SelectTwoSquares(w, kRed, kBlue);
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
@@ -221,7 +221,7 @@ TEST(LogoEditing, InsertPutsTheLogoAtTheTypedPositionWithItsKeywordsInTheDatabas
   const auto after = LogoColours(gamma);
   ASSERT_EQ(after.size(), 5u);
   EXPECT_EQ((std::vector<COLORREF>{after[1], after[2], after[3]}), before);
-  std::unique_ptr<CLogo> g(CLogo::CLogoLoadAll(CStringFromPath(gamma)));
+  std::unique_ptr<CLogo> g(CLogo::CLogoLoadAll(gamma));
   auto* first = dynamic_cast<EPicture*>(g->GetLogoAt(1));
   ASSERT_EQ(first->GetCount(), 2);
   EXPECT_EQ(dynamic_cast<EShape*>(first->GetAt(0))->m_brush.lbColor, kRed);
@@ -236,10 +236,10 @@ TEST(LogoEditing, InsertPutsTheLogoAtTheTypedPositionWithItsKeywordsInTheDatabas
   const logos::GroupMedia m = Media(gamma, 5);
   EXPECT_EQ(m.displayTimes, (std::vector<int>{4000, 1000, 2000, 3000, 4000}));
   // The database finds the keyword at position 1 of the group.
-  logos::CRSKeyWord search(CStringFromPath(w.pic));
+  logos::CRSKeyWord search(w.pic);
   std::vector<unsigned> numbers;
   ASSERT_EQ(search.FindLogoNumbers({CString("enseigne")}, &numbers, false, {}, false), 1);
-  logos::CRSLogoDef defs(CStringFromPath(w.pic));
+  logos::CRSLogoDef defs(w.pic);
   std::vector<unsigned> positions;
   std::vector<CString> files;
   ASSERT_EQ(defs.QueryByNumbers({static_cast<int>(numbers[0])}, &positions, &files), 1);
@@ -254,7 +254,7 @@ TEST(LogoEditing, EraseInZoomRemovesTheLogoAndItsMediaAndTheLastBecomesCurrent) 
   logos::GroupMedia media = Media(gamma, 3);
   media.displayTimes = {1000, 2000, 3000};
   media.sounds = {CString("a.wav"), CString("b.wav"), CString("c.wav")};
-  ASSERT_TRUE(logos::SaveGroupMedia(CStringFromPath(gamma), media));
+  ASSERT_TRUE(logos::SaveGroupMedia(gamma, media));
   const auto before = LogoColours(gamma);
   ScopedMessageRecorder messages{IDNO, IDYES};
   int zoomLogo = 0, count = 0;
@@ -331,7 +331,7 @@ TEST(LogoEditing, EraseInTheGroupListRemovesTheFilesTheLabelAndTheEntry) {
   w.MakeThreeGroups();
   const fs::path beta = w.pic / "SPic2.pic";
   logos::GroupMedia media = Media(beta, 5);
-  ASSERT_TRUE(logos::SaveGroupMedia(CStringFromPath(beta), media));
+  ASSERT_TRUE(logos::SaveGroupMedia(beta, media));
   ASSERT_TRUE(fs::exists(w.pic / "SPic2.msc"));
   ScopedMessageRecorder messages{IDNO, IDYES};
   std::vector<std::string> afterNo, afterYes;
@@ -350,8 +350,8 @@ TEST(LogoEditing, EraseInTheGroupListRemovesTheFilesTheLabelAndTheEntry) {
   EXPECT_EQ(afterYes, (std::vector<std::string>{"Alpha", "gamma"}));
   EXPECT_FALSE(fs::exists(beta));
   EXPECT_FALSE(fs::exists(w.pic / "SPic2.msc"));
-  EXPECT_TRUE(logos::ReadGroupLabel(CStringFromPath(w.pic), CString("SPic2.pic"), 0).IsEmpty());
-  EXPECT_EQ(logos::ReadGroupLabel(CStringFromPath(w.pic), CString("SPic1.pic"), 0).str(), "Alpha");
+  EXPECT_TRUE(logos::ReadGroupLabel(w.pic, CString("SPic2.pic"), 0).IsEmpty());
+  EXPECT_EQ(logos::ReadGroupLabel(w.pic, CString("SPic1.pic"), 0).str(), "Alpha");
 }
 
 TEST(LogoGroups, CreationMakesTheNextNumberedGroupLabelledAndListed) {
@@ -368,7 +368,7 @@ TEST(LogoGroups, CreationMakesTheNextNumberedGroupLabelledAndListed) {
   const fs::path made = w.pic / "SPic3.pic";
   ASSERT_TRUE(fs::exists(made));
   EXPECT_EQ(LogoCount(made), 0);
-  EXPECT_EQ(logos::ReadGroupLabel(CStringFromPath(w.pic), CString("SPic3.pic"), 0).str(), "SPic3.pic");
+  EXPECT_EQ(logos::ReadGroupLabel(w.pic, CString("SPic3.pic"), 0).str(), "SPic3.pic");
   EXPECT_EQ(labels, (std::vector<std::string>{"SPic1.pic", "SPic2.pic", "SPic3.pic"}));
   EXPECT_EQ(ProgramProfile().GetString("Description", "LastGroupe", ""), "SPic3.pic");
 }
@@ -383,8 +383,8 @@ TEST(LogoGroups, AnUnnumberedNameThatIsTakenGetsANumberAndAFailureIsReported) {
     d.CreateGroup(name, 1, false);
     // A folder that cannot exist (a file stands in its way).
     std::ofstream(w.box.dir / "blocker") << "x";
-    const CString saved = logos::CurrentLogoFolder();
-    logos::CurrentLogoFolder() = CStringFromPath(w.box.dir / "blocker" / "PIC");
+    const fs::path saved = logos::CurrentLogoFolder();
+    logos::CurrentLogoFolder() = w.box.dir / "blocker" / "PIC";
     failed = "Other";
     d.CreateGroup(failed, 1, true);
     logos::CurrentLogoFolder() = saved;
@@ -421,14 +421,14 @@ TEST(LogoGroups, EditingALabelRenamesTheGroupAndResortsTheList) {
   });
   EXPECT_EQ(renamed, (std::vector<std::string>{"Aardvark", "Alpha", "beta"}));
   EXPECT_EQ(emptied, renamed);
-  EXPECT_EQ(logos::ReadGroupLabel(CStringFromPath(w.pic), CString("SPic3.pic"), 0).str(), "Aardvark");
+  EXPECT_EQ(logos::ReadGroupLabel(w.pic, CString("SPic3.pic"), 0).str(), "Aardvark");
   EXPECT_TRUE(fs::exists(w.pic / "SPic3.pic"));  // the file keeps its name
 }
 
 TEST(LogoEditing, TheDatabaseToolsEraseInLockedGroupsWithoutQuestions) {
   LogoWindowFixture w("logo_erase_silent");
   const fs::path locked = w.MakeGroup("Locked.pic", "locked", 3);
-  ASSERT_EQ(CLogo::WriteGroupKind(CStringFromPath(locked), 1, false), 1);
+  ASSERT_EQ(CLogo::WriteGroupKind(locked, 1, false), 1);
   ScopedMessageRecorder messages;
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "locked"));
@@ -446,7 +446,7 @@ TEST(LogoEditing, TheDatabaseToolsEraseInLockedGroupsWithoutQuestions) {
 TEST(LogoEditing, ErasingKeepsTheDatabaseInStepForEveryLogoThatGoes) {
   LogoWindowFixture w("logo_erase_records");
   w.MakeThreeGroups();
-  const CString folder(w.pic.string());
+  const fs::path& folder = w.pic;
   // Logo n of Alpha carries the keyword "kn".
   for (int n = 1; n <= 12; ++n)
     ASSERT_EQ(logos::AddLogoToDatabase(folder, CString("SPic1.pic"), n, {CString("k" + std::to_string(n))}, false), 0);

@@ -84,11 +84,11 @@ class KeywordDialog : public ::testing::Test {
     // Logo i of a group has colour logotest::LogoColour(i - 1) and price i.
     logotest::WriteKeywordGroup(folder / "Animaux.pic", {{"chat", "noir"}, {"chien", "noir"}, {"chat", "noir", "blanc"}, {"cheval"}});
     logotest::WriteKeywordGroup(folder / "Sport" / "Balles.pic", {{"ballon", "rouge"}, {"ballon", "chat", "noir"}});
-    ASSERT_TRUE(RebuildLogoDatabase(logotest::Str(folder)).ok);
+    ASSERT_TRUE(RebuildLogoDatabase(folder).ok);
   }
   // Runs the dialog on the folder; fn works it and must end it.
   int Run(const std::function<void(CDlgKeyWord*)>& fn, CDlgKeyWord* dlg) {
-    dlg->m_dbFolder = logotest::Str(folder);
+    dlg->m_dbFolder = folder;
     WhenModal<CDlgKeyWord>([fn](CDlgKeyWord* d) {
       fn(d);
       if (d->isVisible()) d->reject();
@@ -252,7 +252,7 @@ TEST_F(KeywordDialog, HostileKeywordTextFindsNothingAndHarmsNothing) {
   }, &dlg);
   std::vector<unsigned> numbers;
   std::vector<CString> list;
-  logos::CRSKeyWord set(logotest::Str(folder));
+  logos::CRSKeyWord set(folder);
   EXPECT_EQ(set.SearchKeywords(&list, {"noir"}, &numbers, false, {}), 4);
 }
 
@@ -304,7 +304,7 @@ TEST_F(KeywordDialog, ShowResultEndsWithTheFoundLogosAndThePurchaseMarksGoBack) 
 }
 
 TEST_F(KeywordDialog, ALogoTheGroupFileNoLongerHoldsEndsTheDialogForARebuild) {
-  logos::AddLogoToDatabase(logotest::Str(folder), "Animaux.pic", 9, {"zebre", "rayure"}, false);
+  logos::AddLogoToDatabase(folder, "Animaux.pic", 9, {"zebre", "rayure"}, false);
   CDlgKeyWord dlg;
   const int result = Run([](CDlgKeyWord* d) { SearchWord(d, "zebre"); }, &dlg);
   EXPECT_EQ(result, QDialog::Rejected);
@@ -314,7 +314,7 @@ TEST_F(KeywordDialog, ALogoTheGroupFileNoLongerHoldsEndsTheDialogForARebuild) {
 
 TEST_F(KeywordDialog, ThePreviewSettingIsRememberedAndCategoriesSearchTheirWord) {
   logotest::WriteKeywordGroup(folder / "Zoo.pic", {{"Animal", "chat"}});
-  ASSERT_TRUE(RebuildLogoDatabase(logotest::Str(folder)).ok);
+  ASSERT_TRUE(RebuildLogoDatabase(folder).ok);
   CDlgKeyWord dlg;
   Run([](CDlgKeyWord* d) {
     Click(d, CDlgKeyWord::kShowPreview);
@@ -346,7 +346,7 @@ TEST_F(KeywordDialog, OptionsLimitTheSearchToTheChosenGroupFolders) {
       Click(d, CDlgKeyWord::kOptions);
     };
     choose({"Sport"});
-    EXPECT_EQ(Texts(d->m_folders), std::vector<std::string>{(folder / "Sport").string()});
+    EXPECT_EQ(d->m_folders, std::vector<fs::path>{folder / "Sport"});
     EXPECT_EQ(d->m_lastCategory, -1);
     SearchWord(d, "chat");
     EXPECT_TRUE(Label(d, CDlgKeyWord::kCriteria).endsWith("----> 1")) << Label(d, CDlgKeyWord::kCriteria).toStdString();

@@ -30,14 +30,14 @@ struct Found {
 
 // The logos that carry all the words, as group file and position.
 Found Search(const fs::path& folder, const std::vector<std::string>& words) {
-  logos::CRSKeyWord set(logotest::Str(folder));
+  logos::CRSKeyWord set(folder);
   set.SetShowErrors(false);
   std::vector<CString> criteria, list;
   for (const std::string& w : words) criteria.push_back(CString::FromUtf8(w));
   std::vector<unsigned> numbers;
   Found f;
   if (set.SearchKeywords(&list, criteria, &numbers, false, {}) <= 0) return f;
-  logos::CRSLogoDef defs(logotest::Str(folder));
+  logos::CRSLogoDef defs(folder);
   std::vector<CString> files;
   defs.QueryByNumbers(std::vector<int>(numbers.begin(), numbers.end()), &f.positions, &files);
   for (const CString& s : files) f.files.push_back(s.GetString());
@@ -45,7 +45,7 @@ Found Search(const fs::path& folder, const std::vector<std::string>& words) {
 }
 
 std::vector<std::string> AllKeys(const fs::path& folder) {
-  logos::CRSDKeyWord keys(logotest::Str(folder));
+  logos::CRSDKeyWord keys(folder);
   std::vector<CString> got;
   while (keys.Fetch(1000, &got) == 1000) {
   }
@@ -71,8 +71,8 @@ class LogoKeywordUpkeep : public ::testing::Test {
     logotest::WriteKeywordGroup(folder / "Glazmor" / "Modeles.pic", {{"chat"}});
     std::ofstream(folder / "Abime.pic") << "not a group file";
     // A database that no longer matches: a group that is gone, a logo moved.
-    logos::AddLogoToDatabase(logotest::Str(folder), "Disparu.pic", 1, {"fantome"}, false);
-    logos::AddLogoToDatabase(logotest::Str(folder), "Animaux.pic", 7, {"chat"}, false);
+    logos::AddLogoToDatabase(folder, "Disparu.pic", 1, {"fantome"}, false);
+    logos::AddLogoToDatabase(folder, "Animaux.pic", 7, {"chat"}, false);
   }
   fs::path folder;
   LevelScope level;
@@ -84,7 +84,7 @@ TEST_F(LogoKeywordUpkeep, RebuildIndexesEveryGroupOfTheFolderAndItsSubFoldersAnd
   ScopedMessageRecorder messages;
   EXPECT_EQ(Search(folder, {"fantome"}).files.size(), 1u);
   std::vector<std::pair<int, int>> steps;
-  const RebuildResult r = RebuildLogoDatabase(logotest::Str(folder), [&](int done, int total) {
+  const RebuildResult r = RebuildLogoDatabase(folder, [&](int done, int total) {
     steps.emplace_back(done, total);
     return true;
   });
@@ -112,11 +112,11 @@ TEST_F(LogoKeywordUpkeep, RebuildIndexesEveryGroupOfTheFolderAndItsSubFoldersAnd
 }
 
 TEST_F(LogoKeywordUpkeep, AStoppedOrFailedRebuildLeavesTheOldDatabase) {
-  const RebuildResult stopped = RebuildLogoDatabase(logotest::Str(folder), [](int, int) { return false; });
+  const RebuildResult stopped = RebuildLogoDatabase(folder, [](int, int) { return false; });
   EXPECT_FALSE(stopped.ok);
   EXPECT_EQ(Search(folder, {"fantome"}).files, std::vector<std::string>{"Disparu.pic"});
   EXPECT_FALSE(fs::exists(folder / ".LogoDBS-rebuild"));
-  const RebuildResult missing = RebuildLogoDatabase(logotest::Str(folder / "nowhere"));
+  const RebuildResult missing = RebuildLogoDatabase(folder / "nowhere");
   EXPECT_FALSE(missing.ok);
   EXPECT_FALSE(missing.error.IsEmpty());
 }
@@ -125,12 +125,12 @@ TEST_F(LogoKeywordUpkeep, CorrectionsRewriteOnlyTheGroupsThatChangeAndKeepTheirL
   const auto sportBefore = logotest::FileBytes(folder / "Sport" / "Balles.pic");
   KeywordCorrections c;
   c.corrections = {{"CHAT", CString::FromUtf8("félin")}, {"noir", ""}};
-  const CorrectionResult r = CorrectFolderKeywords(logotest::Str(folder), c);
+  const CorrectionResult r = CorrectFolderKeywords(folder, c);
   EXPECT_EQ(r.groupsChanged, 1);
   EXPECT_EQ(r.logosChanged, 1);
   EXPECT_EQ(r.failed, 1);  // the damaged file
   EXPECT_EQ(logotest::FileBytes(folder / "Sport" / "Balles.pic"), sportBefore);
-  std::unique_ptr<CLogo> g(CLogo::CLogoLoadAll(logotest::Str(folder / "Animaux.pic")));
+  std::unique_ptr<CLogo> g(CLogo::CLogoLoadAll(folder / "Animaux.pic"));
   ASSERT_TRUE(g);
   ASSERT_EQ(g->GetLogoCount(), 3);
   EXPECT_EQ(g->KeywordCounts(), (std::vector<int>{1, 0, 1}));
@@ -144,10 +144,10 @@ TEST_F(LogoKeywordUpkeep, CorrectionsRewriteOnlyTheGroupsThatChangeAndKeepTheirL
   // One keyword added to every logo of every group, then the database follows.
   KeywordCorrections add;
   add.keywordToAdd = "General";
-  const CorrectionResult all = CorrectFolderKeywords(logotest::Str(folder), add);
+  const CorrectionResult all = CorrectFolderKeywords(folder, add);
   EXPECT_EQ(all.groupsChanged, 2);
   EXPECT_EQ(all.logosChanged, 5);
-  ASSERT_TRUE(RebuildLogoDatabase(logotest::Str(folder)).ok);
+  ASSERT_TRUE(RebuildLogoDatabase(folder).ok);
   EXPECT_EQ(Search(folder, {"general"}).files.size(), 5u);
   EXPECT_EQ(Search(folder, {"félin", "general"}).files, std::vector<std::string>{"Animaux.pic"});
   EXPECT_TRUE(Search(folder, {"noir"}).files.empty());

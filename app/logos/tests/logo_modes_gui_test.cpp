@@ -53,7 +53,7 @@ void SpinArrow(CDlgNewLogo& d, bool up) {
 
 logos::GroupMedia Media(const fs::path& group, int count) {
   logos::GroupMedia m;
-  logos::LoadGroupMedia(CStringFromPath(group), count, &m);
+  logos::LoadGroupMedia(group, count, &m);
   return m;
 }
 
@@ -123,8 +123,8 @@ fs::path MakeRectangleGroup(LogoWindowFixture& w, const std::string& file, int w
   group.AppendLogo(logo);
   group.InsertKeywordCount(-1, 0);
   const fs::path path = w.pic / file;
-  EXPECT_TRUE(group.SaveGroupFile(CStringFromPath(path), true));
-  EXPECT_TRUE(logos::WriteGroupLabel(CStringFromPath(w.pic), CString(file), file.c_str()));
+  EXPECT_TRUE(group.SaveGroupFile(path, true));
+  EXPECT_TRUE(logos::WriteGroupLabel(w.pic, CString(file), file.c_str()));
   return path;
 }
 
@@ -203,7 +203,7 @@ TEST(LogoPresentation, TheFirstLogosSoundIsPlayedAndAMissingOneIsNot) {
   SoundPlayer::Instance().SetPrograms(QString::fromStdString(player.string()), {});
   logos::GroupMedia media = Media(gamma, 3);
   media.sounds[0] = CStringFromPath(wave);
-  ASSERT_TRUE(logos::SaveGroupMedia(CStringFromPath(gamma), media));
+  ASSERT_TRUE(logos::SaveGroupMedia(gamma, media));
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
     PressButton(d, CDlgNewLogo::IDC_PRESENTATION);
@@ -227,7 +227,7 @@ TEST(LogoValidation, MarksAndCopiesFollowTheLogoShownAndResetWritesTheDefaults) 
     media.sounds[i] = CString("s" + std::to_string(i) + ".wav");
   }
   media.backgrounds[3].v[0] = 2;
-  ASSERT_TRUE(logos::SaveGroupMedia(CStringFromPath(alpha), media));
+  ASSERT_TRUE(logos::SaveGroupMedia(alpha, media));
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Alpha"));
     PressButton(d, CDlgNewLogo::IDC_NEXT_PAGE);
@@ -477,15 +477,15 @@ TEST(LogoGroups, ThePurchaseGroupIsMadeOnceAsAKindOneGroup) {
   int first = 0, second = 0;
   std::string bytes;
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
-    first = d.EnsurePurchaseGroup(CStringFromPath(shop));
+    first = d.EnsurePurchaseGroup(shop);
     bytes = ReadText(shop);
-    second = d.EnsurePurchaseGroup(CStringFromPath(shop));
+    second = d.EnsurePurchaseGroup(shop);
   });
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 1);
   EXPECT_EQ(ReadText(shop), bytes);
-  EXPECT_EQ(CLogo::ReadGroupKind(CStringFromPath(shop)), 1);
-  EXPECT_EQ(logos::ReadGroupLabel(CStringFromPath(w.pic), CString("Aspic1.pic"), 0).str(), "Aspic1.pic");
+  EXPECT_EQ(CLogo::ReadGroupKind(shop), 1);
+  EXPECT_EQ(logos::ReadGroupLabel(w.pic, CString("Aspic1.pic"), 0).str(), "Aspic1.pic");
 }
 
 }  // namespace logo_modes_gui_test

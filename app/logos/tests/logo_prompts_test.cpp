@@ -88,7 +88,7 @@ TEST(LogoQuestion, AnEmptyAnswerIsRefusedAndTheQuestionStays) {
 
 TEST(LogoKeywordPick, ListsTheDatabaseKeywordsAndTakesTickedAndNewWords) {
   Sandbox box("logo_keywords");
-  const CString folder = CStringFromPath(box.dir / "logos");
+  const fs::path folder = box.dir / "logos";
   fs::create_directories(box.dir / "logos");
   ASSERT_EQ(logos::AddLogoToDatabase(folder, CString("SPic1.pic"), 1, {CString("ROSE"), CString("FLEUR")}, false), 0);
   ASSERT_EQ(logos::AddLogoToDatabase(folder, CString("SPic1.pic"), 2, {CString("AUTO"), CString("rose")}, false), 0);
@@ -128,7 +128,7 @@ TEST(LogoKeywordPick, ListsTheDatabaseKeywordsAndTakesTickedAndNewWords) {
 
 TEST(LogoKeywordPick, AFolderWithoutDatabaseStillTakesNewWords) {
   Sandbox box("logo_keywords_nodb");
-  const CString folder = CStringFromPath(box.dir / "empty");
+  const fs::path folder = box.dir / "empty";
   std::vector<CString> words;
   int listed = -1;
   WhenModal<CDlgKeywordPick>([&](CDlgKeywordPick* d) {

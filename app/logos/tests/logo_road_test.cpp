@@ -83,7 +83,7 @@ QImage Frame(CDlgNewLogo& d) {
 // The pen colours of the logos of a group file, logo by logo.
 std::vector<std::vector<COLORREF>> GroupColours(const fs::path& file) {
   std::vector<std::vector<COLORREF>> out;
-  std::unique_ptr<CLogo> g(CLogo::CLogoLoadAll(CStringFromPath(file)));
+  std::unique_ptr<CLogo> g(CLogo::CLogoLoadAll(file));
   if (!g) return out;
   for (int n = 1; n <= g->GetLogoCount(); ++n) {
     std::vector<COLORREF> colours;
@@ -174,7 +174,7 @@ TEST(LogoLibraryRoad, AGroupIsMadeFilledSearchedAndItsLogoDrawnSavedAndGatheredF
     EXPECT_EQ(d.m_logoCount, 2);
     EXPECT_EQ(d.m_zoomLogo, 2);
     logos::GroupMedia media;
-    logos::LoadGroupMedia(CStringFromPath(group), 2, &media);
+    logos::LoadGroupMedia(group, 2, &media);
     EXPECT_EQ(media.displayTimes.size(), 2u);
 
     // The keyword finds the inserted logo; it is shown as the search result.
@@ -279,9 +279,9 @@ TEST(LogoLibraryRoad, PlusAndMinusTakeThePresentationToTheWholeScreenAndBack) {
   const fs::path gamma = w.MakeGroup("SPic3.pic", "gamma", 3);
   // Short display times, so the presentation moves on while the test waits.
   logos::GroupMedia media;
-  logos::LoadGroupMedia(CStringFromPath(gamma), 3, &media);
+  logos::LoadGroupMedia(gamma, 3, &media);
   media.displayTimes = {60, 60, 60};
-  ASSERT_TRUE(logos::SaveGroupMedia(CStringFromPath(gamma), media));
+  ASSERT_TRUE(logos::SaveGroupMedia(gamma, media));
 
   const int sideButtons[] = {CDlgNewLogo::IDC_PRESENTATION, CDlgNewLogo::IDC_QUIT, CDlgNewLogo::IDC_OK,
                              CDlgNewLogo::IDC_ADD, CDlgNewLogo::IDC_SEARCH};

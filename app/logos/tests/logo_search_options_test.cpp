@@ -33,14 +33,14 @@ fs::path PictureFolder(Sandbox& box, const std::vector<std::string>& groups) {
   return pic;
 }
 
-std::vector<std::string> Texts(const std::vector<CString>& v) {
+std::vector<std::string> Texts(const std::vector<fs::path>& v) {
   std::vector<std::string> out;
-  for (const CString& s : v) out.push_back(s.GetString());
+  for (const fs::path& p : v) out.push_back(p.string());
   return out;
 }
 
 // Checks the lines given by their labels, then presses OK.
-std::vector<std::string> RunOptions(const CString& folder, const std::vector<CString>& chosen,
+std::vector<std::string> RunOptions(const fs::path& folder, const std::vector<fs::path>& chosen,
                                     const std::function<void(CDlgOptions*)>& act) {
   CDlgOptions dlg;
   dlg.m_pictureFolder = folder;
@@ -76,7 +76,7 @@ TEST(LogoSearchOptions, ListsTheGroupFoldersAndThePictureFolderItself) {
   const fs::path pic = PictureFolder(box, {"Sport", "Animaux", "Guildmark A"});
   for (const std::string& folder : {pic.string(), pic.string() + "/"}) {
     CDlgOptions dlg;
-    dlg.m_pictureFolder = CString(folder);
+    dlg.m_pictureFolder = folder;
     dlg.OnInitDialog();
     QListWidget* list = dlg.CheckList();
     ASSERT_EQ(list->count(), 4) << folder;
@@ -97,11 +97,11 @@ TEST(LogoSearchOptions, ListsTheGroupFoldersAndThePictureFolderItself) {
 TEST(LogoSearchOptions, OkGivesTheCheckedGroupsLowerLineFirstAndNothingForAllOrNone) {
   Sandbox box("options_ok");
   const fs::path pic = PictureFolder(box, {"A", "B", "C", "D"});
-  const CString folder(pic.string());
+  const fs::path& folder = pic;
   const std::string p = pic.string();
   struct Case {
     const char* name;
-    std::vector<CString> chosen;
+    std::vector<fs::path> chosen;
     std::function<void(CDlgOptions*)> act;
     std::vector<std::string> expected;
   };
@@ -117,11 +117,11 @@ TEST(LogoSearchOptions, OkGivesTheCheckedGroupsLowerLineFirstAndNothingForAllOrN
        },
        {p + "/D", p + "/B"}},
       {"chosen before, other case",
-       {CString(p + "/c"), CString(p)},
+       {p + "/c", p},
        [](CDlgOptions*) {},
        {p, p + "/C"}},
       {"select all after a choice",
-       {CString(p + "/A")},
+       {p + "/A"},
        [](CDlgOptions* d) { QTest::mouseClick(d->Button(4562), Qt::LeftButton); },
        {}},
   };

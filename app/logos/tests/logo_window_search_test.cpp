@@ -41,9 +41,9 @@ struct SearchWindow : LogoWindowFixture {
       group.InsertKeywordCount(-1, static_cast<int>(words.size()));
       if (!words.empty()) group.InsertKeywords(-1, words);
     }
-    EXPECT_TRUE(group.SaveGroupFile(CStringFromPath(path), true)) << path;
+    EXPECT_TRUE(group.SaveGroupFile(path, true)) << path;
     if (!label.empty()) {
-      EXPECT_TRUE(logos::WriteGroupLabel(CStringFromPath(path.parent_path()), CStringFromPath(path.filename()),
+      EXPECT_TRUE(logos::WriteGroupLabel(path.parent_path(), CStringFromPath(path.filename()),
                                          label.c_str()));
     }
     return path;
@@ -132,7 +132,7 @@ TEST(LogoWindowSearch, FoundLogosAreShownOneAtATimeAndAClickPutsOneInTheDrawing)
     SearchWindow::Press(d, 4284);
     EXPECT_TRUE(fs::exists(w.pic / "LogoDBS.db"));
     {
-      logos::CRSKeyWord set(CStringFromPath(w.pic));
+      logos::CRSKeyWord set(w.pic);
       std::vector<CString> list;
       std::vector<unsigned> numbers;
       EXPECT_EQ(set.SearchKeywords(&list, {"o'neil"}, &numbers, false, {}), 1);
@@ -248,6 +248,52 @@ TEST(LogoWindowSearch, FoldersWithAccentedLettersAreSearchedAndTheLogoFoundIsPla
   EXPECT_EQ(live.back()->GetBrushColor(), SearchWindow::LogoColor(2));
 }
 
+// A library in a folder whose letters no Windows-1252 character holds
+// ("Логотипы", "Logos Łódź"): "Mise à jour" makes the database in it, the
+// search finds the logos of the library and of its collection folder, the
+// search options list that folder and a click places the logo shown.
+TEST(LogoWindowSearch, ALibraryInAFolderWithLettersBeyondWindows1252IsSearchedAndTheLogoFoundIsPlaced) {
+  for (const char* name : {"Логотипы/logo_search_cyrillic", "Logos Łódź/logo_search_polish"}) {
+    SCOPED_TRACE(name);
+    SearchWindow w(name);
+    w.MakeKeywordGroup("Animaux.pic", "Animaux", {{"chat", "noir", "logo"}, {"chien"}});
+    w.MakeKeywordGroup("Été Noël/Balles.pic", "", {{"ballon"}, {"chat", "ballon", "logo"}});
+    const std::size_t before = w.Live().size();
+    ScopedMessageRecorder messages;
+    std::vector<QString> optionLines;
+    w.OpenWithCtrlL([&](CDlgNewLogo& d) {
+      SearchWindow::Press(d, 4284);
+      EXPECT_TRUE(fs::exists(w.pic / "LogoDBS.db"));
+      SearchWindow::Search(d, [&](CDlgKeyWord* k) {
+        WhenModal<CDlgOptions>([&](CDlgOptions* o) {
+          for (int i = 0; i < o->CheckList()->count(); ++i) optionLines.push_back(o->CheckList()->item(i)->text());
+          o->reject();
+        });
+        SearchWindow::ClickButton(k, CDlgKeyWord::kOptions);
+        SearchWindow::TypeAndEnter(k, "chat");
+        EXPECT_TRUE(SearchWindow::Text(k, CDlgKeyWord::kCriteria).endsWith("----> 2"))
+            << SearchWindow::Text(k, CDlgKeyWord::kCriteria).toStdString();
+        SearchWindow::ClickKeyword(k, "LOGO");
+        EXPECT_EQ(SearchWindow::Text(k, CDlgKeyWord::kResultNumber), "1 - 2");
+        SearchWindow::ClickButton(k, CDlgKeyWord::kShowResult);
+      });
+      ASSERT_EQ(d.m_searchMode, 1);
+      EXPECT_EQ(d.m_logoCount, 2);
+      EXPECT_GT(SearchWindow::Shown(d, 1), 500);
+      SearchWindow::Press(d, CDlgNewLogo::IDC_NEXT_PAGE);
+      EXPECT_GT(SearchWindow::Shown(d, 2), 500);
+      QWidget* frame = d.Control(CDlgNewLogo::IDC_LOGO_FRAME);
+      QTest::mouseClick(frame, Qt::LeftButton, {}, frame->rect().center());
+      QApplication::processEvents();
+    });
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : std::string());
+    EXPECT_EQ(optionLines, (std::vector<QString>{QString::fromUtf8("Été Noël"), "Pic"}));
+    const auto live = w.Live();
+    ASSERT_EQ(live.size(), before + 1);
+    EXPECT_EQ(live.back()->GetBrushColor(), SearchWindow::LogoColor(2));
+  }
+}
+
 TEST(LogoWindowSearch, ADatabaseThatNoLongerMatchesItsGroupsIsRebuiltAfterTheSearch) {
   SearchWindow w("logo_search_stale");
   w.MakeLibrary();
@@ -262,7 +308,7 @@ TEST(LogoWindowSearch, ADatabaseThatNoLongerMatchesItsGroupsIsRebuiltAfterTheSea
               "La base de données des logos ne correspond plus aux fichiers des groupes : elle est reconstruite.");
     EXPECT_EQ(d.m_searchMode, 0);
     EXPECT_EQ(d.m_needsRebuild, 0);
-    logos::CRSKeyWord set(CStringFromPath(w.pic));
+    logos::CRSKeyWord set(w.pic);
     std::vector<CString> list;
     std::vector<unsigned> numbers;
     EXPECT_EQ(set.SearchKeywords(&list, {"blanc"}, &numbers, false, {}), 0);
@@ -291,13 +337,13 @@ TEST(LogoWindowSearch, CorrectionRewritesTheKeywordsOfEveryGroupAndTheDatabaseFo
     EXPECT_TRUE(asked);
     std::vector<int> counts;
     std::vector<CString> words;
-    ASSERT_TRUE(CLogo::ReadGroupIndex(CStringFromPath(w.pic / "Sport" / "Balles.pic"), &counts, &words));
+    ASSERT_TRUE(CLogo::ReadGroupIndex(w.pic / "Sport" / "Balles.pic", &counts, &words));
     EXPECT_EQ(counts, (std::vector<int>{1, 1, 1, 3, 3}));
     std::vector<std::string> texts;
     for (const CString& s : words) texts.push_back(s.GetString());
     EXPECT_EQ(texts, (std::vector<std::string>{"general", "general", "general", "felin", "logo", "general", "felin",
                                                 "logo", "general"}));
-    logos::CRSKeyWord set(CStringFromPath(w.pic));
+    logos::CRSKeyWord set(w.pic);
     std::vector<CString> list;
     std::vector<unsigned> numbers;
     const std::pair<const char*, int> expected[] = {{"felin", 4}, {"chat", 0}, {"ballon", 0}, {"general", 9}};

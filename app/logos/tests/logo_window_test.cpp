@@ -376,7 +376,7 @@ TEST(LogoWindow, TheCommandPutsBackConstructionPointsAndTheLogoFolderWhateverThe
   w.MakeThreeGroups();
   w.MakeGroup("G1.pic", "guild", 2, w.pic / "Guildmark A");
   SView& view = w.view->View();
-  const CString folder = logos::CurrentLogoFolder();
+  const std::filesystem::path folder = logos::CurrentLogoFolder();
   struct Case {
     int construction, page;
     bool insert;
@@ -389,7 +389,7 @@ TEST(LogoWindow, TheCommandPutsBackConstructionPointsAndTheLogoFolderWhateverThe
     g_embedFonts = 1;
     int seenConstruction = -1, seenDirections = -1, seenEmbed = -1;
     bool seenWireframe = true;
-    CString seenFolder;
+    std::filesystem::path seenFolder;
     w.OpenLogoWindow([&](CDlgNewLogo& d) {
       seenConstruction = view.m_showConstruction;
       seenDirections = view.m_showDirections;
@@ -595,7 +595,7 @@ TEST(LogoWindow, GroupPicturesOfUnreadableFilesAreTheDefaultOne) {
     EXPECT_EQ(out.size(), QSize(48, 48));
     EXPECT_EQ(d.ReadGroupThumbnail("Old.pic", &out), 0);
     EXPECT_EQ(d.ReadGroupThumbnail("Empty.pic", &out), 0);
-    EXPECT_FALSE(d.IsLockedGroupFile(CStringFromPath(w.pic / "Old.pic")));
+    EXPECT_FALSE(d.IsLockedGroupFile(w.pic / "Old.pic"));
     // The older file shows the default picture in the list.
     for (std::size_t i = 0; i < d.m_groups.size(); ++i)
       if (d.m_groups[i].file == CString("Old.pic")) {
@@ -1154,6 +1154,71 @@ TEST(LogoWindow, FoldersWithAccentedLettersListShowAndPlaceTheirGroups) {
   EXPECT_EQ(inserted, (std::vector<int>{2}));
   EXPECT_EQ(w.Live().size(), before + 1);
   EXPECT_EQ(collectionLabels, (std::vector<std::string>{"delta"}));
+}
+
+// Letters no Windows-1252 character holds: a library in "Logos Łódź" or in
+// "Логотипы", a collection folder "Λογότυπα Ωμέγα". The window lists the
+// groups of both folders, shows their logos and places them; the folder
+// names reach the list as they are written on the disk.
+TEST(LogoWindow, FoldersWithLettersBeyondWindows1252ListShowAndPlaceTheirGroups) {
+  struct Library {
+    const char* folder;
+    const char8_t* collection;
+  };
+  const Library libraries[] = {{"Logos Łódź/logo_polish", u8"Λογότυπα Ωμέγα"},
+                               {"Логотипы/logo_cyrillic", u8"Łąka Ściana"}};
+  for (const Library& library : libraries) {
+    SCOPED_TRACE(library.folder);
+    LogoWindowFixture w(library.folder);
+    const std::string top(library.folder, std::strchr(library.folder, '/'));
+    ASSERT_NE(w.pic.string().find(top), std::string::npos);
+    w.MakeThreeGroups();
+    const std::filesystem::path collection = w.pic / std::filesystem::path(library.collection);
+    w.MakeGroup("SPic1.pic", "delta", 6, collection);
+    const QString collectionName = QString::fromStdU16String(std::filesystem::path(library.collection).u16string());
+    const std::size_t before = w.Live().size();
+    ScopedMessageRecorder messages;
+    std::vector<std::string> labels, collectionLabels;
+    std::vector<int> inserted;
+    int page1Ink = 0, collectionInk = 0;
+    bool collectionListed = false;
+    QString caption;
+    w.OpenLogoWindow([&](CDlgNewLogo& d) {
+      labels = LogoWindowFixture::Labels(d);
+      ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Alpha"));
+      EXPECT_EQ(d.m_logoCount, 12);
+      const QImage page = LogoWindowFixture::FramePicture(d);
+      page1Ink = InkOf(page, 1, QRect(0, 0, page.width() / 2, page.height() / 2));
+      // The caption names the group file with its folder as written on the disk.
+      caption = d.windowTitle();
+      LogoWindowFixture::ClickCell(d, 2, Qt::LeftButton);
+      inserted = InsertedLogos(w.Live());
+      LogoWindowFixture::Press(d, W::IDC_MENU);
+      auto* folders = static_cast<QListWidget*>(d.Control(W::IDC_FOLDER_LIST));
+      for (int i = 0; i < folders->count(); ++i) {
+        if (folders->item(i)->text() != collectionName) continue;
+        collectionListed = true;
+        folders->setCurrentRow(i);
+      }
+      QApplication::processEvents();
+      collectionLabels = LogoWindowFixture::Labels(d);
+      if (collectionLabels.size() == 1) {
+        ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "delta"));
+        EXPECT_EQ(d.m_logoCount, 6);
+        const QImage shown = LogoWindowFixture::FramePicture(d);
+        collectionInk = InkOf(shown, 1, QRect(0, 0, shown.width() / 2, shown.height() / 2));
+      }
+    });
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : std::string());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+    EXPECT_GT(page1Ink, 50);
+    EXPECT_EQ(inserted, (std::vector<int>{2}));
+    EXPECT_EQ(w.Live().size(), before + 1);
+    EXPECT_TRUE(collectionListed);
+    EXPECT_EQ(collectionLabels, (std::vector<std::string>{"delta"}));
+    EXPECT_GT(collectionInk, 50);
+    EXPECT_TRUE(caption.contains(QString::fromStdString((w.pic / "SPic1.pic").string()))) << caption.toStdString();
+  }
 }
 
 TEST(LogoWindow, GroupListTakesTheFirstFileAlwaysAndSkipsEmptyAndSpicdFiles) {

@@ -34,7 +34,7 @@ struct ShapeLibraryWindow : EditingWindow {
   // A group file of n logos in the library folder.
   void WriteGroup(const char* file, int n) {
     auto g = logotest::MakeGroup(n);
-    ASSERT_TRUE(g->SaveGroupFile(CStringFromPath(Folders().pictures / file), true));
+    ASSERT_TRUE(g->SaveGroupFile(Folders().pictures / file, true));
   }
   void Press(CommandId id) {
     QAction* button = BarButton(Bar::kClipArt, id);
@@ -191,8 +191,8 @@ TEST(ShapeLibrary, SponsorPictureOpensThePickerInTheCurrentLogoFolder) {
   const fs::path folder = w.box.dir / "logos";
   fs::create_directories(folder);
   auto g = logotest::MakeGroup(2);
-  ASSERT_TRUE(g->SaveGroupFile(CStringFromPath(folder / kSponsorFile), true));
-  logos::CurrentLogoFolder() = CStringFromPath(folder);
+  ASSERT_TRUE(g->SaveGroupFile(folder / kSponsorFile, true));
+  logos::CurrentLogoFolder() = folder;
   QString title;
   WhenModal<Scrapbook>([&](Scrapbook* picker) {
     title = picker->windowTitle();

@@ -21,11 +21,11 @@ using logos::GlazmorSort;
 
 namespace {
 
-CString PatternFolder(const std::string& name) {
+fs::path PatternFolder(const std::string& name) {
   const fs::path lib = fs::path(PAVRINO_TEST_OUTPUT) / "glazmordb" / name;
   fs::remove_all(lib);
-  const CString folder = logos::GlazmorPatternFolder(CString(lib.string()));
-  fs::create_directories(folder.str());
+  const fs::path folder = logos::GlazmorPatternFolder(lib);
+  fs::create_directories(folder);
   return folder;
 }
 
@@ -57,12 +57,13 @@ class GlazmorDataBaseTest : public ::testing::Test {
                                 Row("2004", "Ford", "Ranger", "f5"), Row("2006", "Fiat", "Uno", "f6")})
       ASSERT_TRUE(db.AddRow(r)) << db.LastError().str();
   }
-  CString folder;
+  fs::path folder;
 };
 
 TEST(GlazmorNames, FolderAndKindCodes) {
-  EXPECT_EQ("/lib/PIC/Glazmor/", logos::GlazmorPatternFolder("/lib/PIC").str());
-  EXPECT_EQ("/lib/PIC/Glazmor/", logos::GlazmorPatternFolder("/lib/PIC/").str());
+  EXPECT_EQ(fs::path("/lib/PIC/Glazmor"), logos::GlazmorPatternFolder("/lib/PIC"));
+  EXPECT_EQ(fs::path("/lib/PIC/Glazmor"), logos::GlazmorPatternFolder("/lib/PIC/"));
+  EXPECT_EQ(fs::path(u8"/Логотипы/PIC/Glazmor"), logos::GlazmorPatternFolder(fs::path(u8"/Логотипы/PIC")));
   EXPECT_EQ(2003, logos::GlazmorTypeCode("Glazmor"));
   EXPECT_EQ(2005, logos::GlazmorTypeCode("User"));
   EXPECT_EQ(-1, logos::GlazmorTypeCode("user"));
@@ -200,10 +201,10 @@ TEST_F(GlazmorDataBaseTest, ReplaceEmptiesTheTableAndAddsOneRowPerFile) {
 
 TEST_F(GlazmorDataBaseTest, ADeliveredDatabaseIsTakenAndTheRowsAddedToIt) {
   // The delivered database holds one row of its own.
-  const CString delivered = folder + logos::kNewGlazmorDatabaseFile;
+  const fs::path delivered = folder / logos::kNewGlazmorDatabaseFile;
   {
     sqlite3* raw = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open(delivered.GetString(), &raw));
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(delivered.c_str(), &raw));
     sqlite3_exec(raw,
                  "CREATE TABLE LogoDef(Year TEXT, Make TEXT, Model TEXT, Fichier TEXT, Pos INTEGER,"
                  " Type INTEGER, DateLogo TEXT, Remarque TEXT);"
@@ -215,11 +216,11 @@ TEST_F(GlazmorDataBaseTest, ADeliveredDatabaseIsTakenAndTheRowsAddedToIt) {
   ASSERT_EQ(1, db.ReplaceWithNewDatabase({"2001"}, {"BMW"}, {"M3"}, {"mine"}, {0}, {2003}, {""}, {"Bidon"}));
   ASSERT_TRUE(db.Open());
   EXPECT_EQ((std::vector<std::string>{"delivered", "mine"}), Files(db));
-  EXPECT_TRUE(fs::exists(delivered.str()));
+  EXPECT_TRUE(fs::exists(delivered));
 }
 
 TEST(GlazmorDataBase, AnUnopenableDatabaseIsReportedAndLeftAlone) {
-  const CString folder = PatternFolder("unopenable") + "missing/";
+  const fs::path folder = PatternFolder("unopenable") / "missing";
   GlazmorDataBase db(folder);
   ScopedMessageRecorder messages;
   EXPECT_EQ(0, db.ReplaceWithNewDatabase({"1"}, {"m"}, {"m"}, {"f"}, {0}, {2003}, {""}, {""}));

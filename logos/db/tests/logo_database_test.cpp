@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "logos/db/logo_database.h"
+#include "platform/file.h"
 #include "platform/message.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -21,11 +22,11 @@ using logos::CRSLogoDef;
 
 namespace {
 
-CString Folder(const std::string& name) {
+fs::path Folder(const std::string& name) {
   const fs::path p = fs::path(PAVRINO_TEST_OUTPUT) / "logodb" / name;
   fs::remove_all(p);
   fs::create_directories(p);
-  return CString(p.string());
+  return p;
 }
 
 std::vector<CString> Words(std::initializer_list<const char*> w) {
@@ -39,10 +40,10 @@ std::vector<std::string> Strings(const std::vector<CString>& v) {
 }
 
 // The rows of LogoDef read straight from the file, "file:pos" in number order.
-std::vector<std::string> LogoDefRows(const CString& folder) {
+std::vector<std::string> LogoDefRows(const fs::path& folder) {
   std::vector<std::string> rows;
   sqlite3* db = nullptr;
-  sqlite3_open(logos::LogoDatabasePath(folder).GetString(), &db);
+  sqlite3_open(logos::LogoDatabasePath(folder).c_str(), &db);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "SELECT FileName, Pos FROM LogoDef ORDER BY NoLogo", -1, &s, nullptr);
   while (sqlite3_step(s) == SQLITE_ROW)
@@ -53,9 +54,9 @@ std::vector<std::string> LogoDefRows(const CString& folder) {
   return rows;
 }
 
-int KeywordRowCount(const CString& folder) {
+int KeywordRowCount(const fs::path& folder) {
   sqlite3* db = nullptr;
-  sqlite3_open(logos::LogoDatabasePath(folder).GetString(), &db);
+  sqlite3_open(logos::LogoDatabasePath(folder).c_str(), &db);
   sqlite3_stmt* s = nullptr;
   int n = -1;
   if (sqlite3_prepare_v2(db, "SELECT count(*) FROM KeyWord", -1, &s, nullptr) == SQLITE_OK &&
@@ -77,9 +78,9 @@ class LogoDatabaseTest : public ::testing::Test {
     ASSERT_EQ(0, logos::AddLogoToDatabase(folder, "a.pic", 1, Words({"Chat", "Animal", "Noir"}), false, &error)) << error.str();
     ASSERT_EQ(0, logos::AddLogoToDatabase(folder, "a.pic", 2, Words({"Chien", "Animal"}), false, &error));
     ASSERT_EQ(0, logos::AddLogoToDatabase(folder, "sub/b.pic", 1, Words({"Chaton", "Fleur"}), false, &error));
-    ASSERT_EQ(0, logos::AddLogoToDatabase(folder, folder + "/sub/b.pic", 2, Words({"Animal", "Fleur"}), false, &error));
+    ASSERT_EQ(0, logos::AddLogoToDatabase(folder, CStringFromPath(folder / "sub/b.pic"), 2, Words({"Animal", "Fleur"}), false, &error));
   }
-  CString folder;
+  fs::path folder;
 };
 
 struct SearchCase {
@@ -108,7 +109,7 @@ TEST_F(LogoDatabaseTest, SearchCombinesWordsFoldersAndSimilarity) {
   for (const SearchCase& c : cases) {
     CRSKeyWord set(folder);
     set.m_or = c.useOr ? 1 : 0;
-    std::vector<CString> folders;
+    std::vector<fs::path> folders;
     for (const char* f : c.folders) folders.push_back(f);
     std::vector<CString> criteria;
     for (const char* w : c.criteria) criteria.push_back(w);
@@ -139,7 +140,7 @@ TEST_F(LogoDatabaseTest, SearchFoldersListsEveryKeywordOfTheFolders) {
   CRSKeyWord set(folder);
   std::vector<CString> list;
   std::vector<unsigned> numbers;
-  EXPECT_EQ(2, set.SearchFolders(&list, &numbers, Words({"SUB"})));
+  EXPECT_EQ(2, set.SearchFolders(&list, &numbers, {"SUB"}));
   EXPECT_EQ((std::vector<unsigned>{3, 4}), numbers);
   EXPECT_EQ((std::vector<std::string>{"CHATON", "FLEUR", "ANIMAL"}), Strings(list));
 }
@@ -189,7 +190,7 @@ TEST_F(LogoDatabaseTest, DeletingALogoLeavesTheOtherPositionsAndDeletingAGroupOn
   EXPECT_EQ(0, set.FindLogoNumbers(Words({"Noir"}), &numbers, false, {}, false));
   set.Close();
 
-  ASSERT_EQ(0, logos::DeleteGroupRecords(folder, folder + "/sub/b.pic", &error));
+  ASSERT_EQ(0, logos::DeleteGroupRecords(folder, CStringFromPath(folder / "sub/b.pic"), &error));
   EXPECT_EQ((std::vector<std::string>{"a.pic:2"}), LogoDefRows(folder));
   EXPECT_EQ(2, KeywordRowCount(folder));
   EXPECT_EQ(1, set.FindLogoNumbers(Words({"Animal"}), &numbers, false, {}, false));
@@ -206,7 +207,7 @@ TEST_F(LogoDatabaseTest, HostileWordsAndNamesAreOnlyData) {
     set.m_or = 1;
     EXPECT_EQ(0, set.FindLogoNumbers(Words({hostile}), &numbers, true, {}, true)) << hostile;
     set.m_or = 0;
-    EXPECT_EQ(0, set.SearchFolders(&list, &numbers, Words({hostile}))) << hostile;
+    EXPECT_EQ(0, set.SearchFolders(&list, &numbers, {hostile})) << hostile;
   }
   CString error;
   const CString name = "o'brien'); DROP TABLE LogoDef; --.pic";
@@ -240,7 +241,7 @@ TEST_F(LogoDatabaseTest, NumbersBecomeFilesAndPositionsInTheOrderAsked) {
 }
 
 TEST(LogoDatabase, TwoThousandFiveHundredKeywordsComeInThreeFetches) {
-  const CString folder = Folder("fetch");
+  const fs::path folder = Folder("fetch");
   std::vector<CString> words;
   for (int i = 0; i < 2500; ++i) words.push_back(CString("mot") + CString(std::to_string(i)));
   // Each word twice: the distinct keys are fetched once.
@@ -265,7 +266,7 @@ TEST(LogoDatabase, TwoThousandFiveHundredKeywordsComeInThreeFetches) {
 TEST_F(LogoDatabaseTest, ARebuildReplacesEveryRowInOneGo) {
   std::vector<logos::LogoRecord> records;
   for (int i = 0; i < 3000; ++i)
-    records.push_back({i % 2 ? CString("odd.pic") : folder + "/even.pic", i / 2 + 1,
+    records.push_back({i % 2 ? CString("odd.pic") : CStringFromPath(folder / "even.pic"), i / 2 + 1,
                        {CString("n") + CString(std::to_string(i)), i % 3 ? "Rond" : "Carre", ""}});
   CString error;
   ASSERT_EQ(0, logos::ReplaceLogoRecords(folder, records, &error)) << error.str();
@@ -288,7 +289,7 @@ TEST_F(LogoDatabaseTest, ARebuildReplacesEveryRowInOneGo) {
   // An empty list empties the database.
   ASSERT_EQ(0, logos::ReplaceLogoRecords(folder, {}, &error));
   EXPECT_TRUE(LogoDefRows(folder).empty());
-  EXPECT_EQ(-1, logos::ReplaceLogoRecords(folder + "/no/such/folder", records, &error));
+  EXPECT_EQ(-1, logos::ReplaceLogoRecords(folder / "no/such/folder", records, &error));
 }
 
 // A change that fails half way (here a trigger refuses the keyword "Refus")
@@ -296,7 +297,7 @@ TEST_F(LogoDatabaseTest, ARebuildReplacesEveryRowInOneGo) {
 TEST_F(LogoDatabaseTest, AChangeThatFailsHalfWayLeavesTheDatabaseAsItWas) {
   {
     sqlite3* db = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open(logos::LogoDatabasePath(folder).GetString(), &db));
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(logos::LogoDatabasePath(folder).c_str(), &db));
     ASSERT_EQ(SQLITE_OK, sqlite3_exec(db,
                                       "CREATE TRIGGER NoRefus BEFORE INSERT ON KeyWord WHEN NEW.Key='Refus'"
                                       " BEGIN SELECT RAISE(ABORT, 'word refused'); END;",
@@ -332,7 +333,7 @@ TEST_F(LogoDatabaseTest, AChangeThatFailsHalfWayLeavesTheDatabaseAsItWas) {
 }
 
 TEST(LogoDatabase, LongKeysAreCutTo255Characters) {
-  const CString folder = Folder("longkey");
+  const fs::path folder = Folder("longkey");
   ASSERT_EQ(0, logos::AddLogoToDatabase(folder, "g.pic", 1, {CString('k', 300)}, false));
   CRSDKeyWord keys(folder);
   std::vector<CString> all;
@@ -343,17 +344,49 @@ TEST(LogoDatabase, LongKeysAreCutTo255Characters) {
 }
 
 TEST(LogoDatabase, TheGlazmorCollectionIsNeverRecorded) {
-  const CString library = Folder("glazlib");
-  const CString glazmor = library + "/glazmor";
-  fs::create_directories(glazmor.str());
-  EXPECT_TRUE(logos::IsGlazmorFolder(glazmor + "/"));
+  const fs::path library = Folder("glazlib");
+  const fs::path glazmor = library / "glazmor";
+  fs::create_directories(glazmor);
+  EXPECT_TRUE(logos::IsGlazmorFolder(glazmor / ""));
   EXPECT_FALSE(logos::IsGlazmorFolder(library));
   EXPECT_EQ(0, logos::AddLogoToDatabase(glazmor, "GZpic1.pic", 1, Words({"2005", "Ford"}), false));
-  EXPECT_FALSE(fs::exists(logos::LogoDatabasePath(glazmor).str()));
+  EXPECT_FALSE(fs::exists(logos::LogoDatabasePath(glazmor)));
+}
+
+// A library in a folder whose letters no Windows-1252 character holds: the
+// database is made in it, and a folder restriction given as a full path
+// under it names its groups.
+TEST(LogoDatabase, AFolderWithLettersBeyondWindows1252HoldsItsDatabase) {
+  for (const char8_t* name : {u8"Logos Łódź", u8"Логотипы", u8"Λογότυπα"}) {
+    const fs::path folder = Folder("beyond") / fs::path(name);
+    SCOPED_TRACE(folder.string());
+    fs::create_directories(folder / "Sport");
+    CString error;
+    ASSERT_EQ(0, logos::AddLogoToDatabase(folder, "a.pic", 1, Words({"Chat"}), false, &error)) << error.str();
+    ASSERT_EQ(0, logos::AddLogoToDatabase(folder, "Sport/b.pic", 1, Words({"Chat", "Ballon"}), false, &error));
+    EXPECT_TRUE(fs::exists(folder / "LogoDBS.db"));
+    EXPECT_EQ(logos::LogoDatabasePath(folder), folder / "LogoDBS.db");
+    EXPECT_EQ((std::vector<std::string>{"a.pic:1", "Sport/b.pic:1"}), LogoDefRows(folder));
+    CRSKeyWord set(folder);
+    std::vector<CString> list;
+    std::vector<unsigned> numbers;
+    EXPECT_EQ(2, set.SearchKeywords(&list, Words({"Chat"}), &numbers, false, {}));
+    EXPECT_EQ(1, set.SearchKeywords(&list, Words({"Chat"}), &numbers, false, {folder / "Sport"}));
+    EXPECT_EQ((std::vector<unsigned>{2}), numbers);
+    EXPECT_EQ(1, set.SearchFolders(&list, &numbers, {folder / "Sport" / ""}));
+    set.Close();
+    CRSLogoDef def(folder);
+    std::vector<unsigned> positions;
+    std::vector<CString> files;
+    EXPECT_EQ(1, def.QueryByNumbers({2}, &positions, &files));
+    def.Close();
+    ASSERT_EQ(0, logos::DeleteGroupRecords(folder, "Sport/b.pic", &error)) << error.str();
+    EXPECT_EQ((std::vector<std::string>{"a.pic:1"}), LogoDefRows(folder));
+  }
 }
 
 TEST(LogoDatabase, ErrorsAreReturnedOrShown) {
-  const CString missing = Folder("gone") + "/not/there";
+  const fs::path missing = Folder("gone") / "not/there";
   CString error;
   EXPECT_EQ(-1, logos::AddLogoToDatabase(missing, "g.pic", 1, Words({"a"}), false, &error));
   EXPECT_FALSE(error.IsEmpty());

@@ -29,7 +29,7 @@ constexpr int kCreate = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 TEST(SqliteSupport, OpeningMakesTheTablesAndStatementsReadBackWhatWasBound) {
   const fs::path file = Scratch("made.db");
   CString error;
-  sqlite3* db = OpenWithSchema(CString(file.string()), kCreate,
+  sqlite3* db = OpenWithSchema(file, kCreate,
                                "CREATE TABLE IF NOT EXISTS T(Name TEXT, N INTEGER);", &error);
   ASSERT_NE(db, nullptr) << error;
   {
@@ -71,14 +71,14 @@ TEST(SqliteSupport, FailuresGiveNoConnectionAndSayWhy) {
   };
   for (const Case& c : cases) {
     CString error;
-    EXPECT_EQ(OpenWithSchema(CString(c.file.string()), c.flags, c.schema, &error), nullptr) << c.what;
+    EXPECT_EQ(OpenWithSchema(c.file, c.flags, c.schema, &error), nullptr) << c.what;
     EXPECT_NE(error.str().find(c.errorPart), std::string::npos) << c.what << ": " << error.str();
-    EXPECT_EQ(OpenWithSchema(CString(c.file.string()), c.flags, c.schema, nullptr), nullptr) << c.what;
+    EXPECT_EQ(OpenWithSchema(c.file, c.flags, c.schema, nullptr), nullptr) << c.what;
   }
 }
 
 TEST(SqliteSupport, ExecReportsTheFailingStatementsMessage) {
-  sqlite3* db = OpenWithSchema(CString(":memory:"), kCreate, "CREATE TABLE T(N INTEGER UNIQUE);", nullptr);
+  sqlite3* db = OpenWithSchema(":memory:", kCreate, "CREATE TABLE T(N INTEGER UNIQUE);", nullptr);
   ASSERT_NE(db, nullptr);
   CString error;
   EXPECT_TRUE(Exec(db, "INSERT INTO T VALUES(1)", &error));
