@@ -25,6 +25,7 @@
 #include "raster/tools/tool_effects_bmp.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "raster/widgets/insert_image_dialog.h"
+#include "view/sel_tracker.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -299,6 +300,60 @@ TEST(VectorizationGui, PanelTextsFollowTheLanguage)
         for (const char* name : {c.transform, c.bezier, c.courbe, c.corner})
             EXPECT_NE(said.find(name), std::string::npos) << said << " / " << name;
     }
+}
+
+// The traced outlines come selected and show it as any selection does: the
+// selection frame round them with its handles, whose corner resizes them.
+TEST(VectorizationGui, TracedOutlinesShowTheSelectionFrame)
+{
+    VectorizeWindow w("vectorize_frame");
+    w.Choose(cmd::kVectorizeBezier);
+    ASSERT_NE(g_pVectorizationPanel, nullptr);
+    g_pVectorizationPanel->hide();
+    w.Click(w.ImageCentre());
+    const auto paths = w.LivePaths();
+    ASSERT_FALSE(paths.empty());
+    ASSERT_EQ(GetCurrentToolId(), kToolSel);
+    CRect traced;
+    bool first = true;
+    for (EPath* p : paths) {
+        EXPECT_TRUE(p->IsSelected());
+        const CRect b = w.Box(p);
+        if (first) traced = b; else traced.UnionRect(traced, b);
+        first = false;
+    }
+    // The outlines lie beside the picture: the whole drawing in view.
+    w.view->View().OnZoomAll();
+    w.view->RedrawAll();
+    w.Picture();
+    SSelTracker* tracker = w.view->View().GetTracker();
+    ASSERT_NE(tracker, nullptr) << "no selection frame round the traced outlines";
+    CRect frame = tracker->GetRect();
+    frame.NormalizeRect();
+    CRect device = w.view->View().DocToDevRect(traced.left, traced.top, traced.right, traced.bottom);
+    device.NormalizeRect();
+    EXPECT_NEAR(frame.left, device.left, 3);
+    EXPECT_NEAR(frame.right, device.right, 3);
+    EXPECT_NEAR(frame.top, device.top, 3);
+    EXPECT_NEAR(frame.bottom, device.bottom, 3);
+    // Its corner handle is drawn where it belongs.
+    const CRect handle = tracker->GetHandleRect(kHitTopRight);
+    const QImage shown = w.Picture();
+    int dark = 0;
+    for (int y = handle.top; y < handle.bottom; ++y)
+        for (int x = handle.left; x < handle.right; ++x)
+            if (shown.rect().contains(x, y) && qGray(shown.pixel(x, y)) < 100) ++dark;
+    EXPECT_GT(dark, 0) << "the frame's handle is not drawn";
+    // Pulled out, the handle makes the outlines larger.
+    const QPoint grip((handle.left + handle.right) / 2, (handle.top + handle.bottom) / 2);
+    w.Drag(grip, grip + QPoint(40, -30), 6);
+    CRect grown;
+    first = true;
+    for (EPath* p : w.LivePaths()) {
+        if (first) grown = w.Box(p); else grown.UnionRect(grown, w.Box(p));
+        first = false;
+    }
+    EXPECT_GT(grown.Width(), traced.Width());
 }
 
 }  // namespace vectorization_gui_test
