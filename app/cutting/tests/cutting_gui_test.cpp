@@ -764,6 +764,49 @@ TEST(CuttingPanel, MediaRowsAreChosenRenamedAndRemovedFromTheMediaList) {
   EXPECT_EQ(stored.size(), 12u);
 }
 
+// The media a new user finds in the list speak the program's language: the
+// French names in French, their English names in English, with the same
+// settings; "Media original" brings back the table of that language.
+TEST(CuttingPanel, TheBuiltInMediaSpeakTheProgramsLanguage) {
+  struct Case {
+    const char* language;
+    const char* first;
+    const char* fifth;
+  };
+  for (const Case& c : {Case{"fr", "Cartonette support epais", "Papier d'impression support leger  "},
+                        Case{"en", "Card Stock heavy weight", "Light weight print paper"}}) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    {
+      Sandbox box("cut_panel_media_language");
+      Drawing d;
+      cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
+      ASSERT_NE(panel, nullptr);
+      ASSERT_EQ(panel->mediaCombo->count(), 13);
+      EXPECT_EQ(panel->mediaCombo->itemText(0).toStdString(), c.first);
+      EXPECT_EQ(panel->mediaCombo->itemText(4).toStdString(), c.fifth);
+      if (std::string(c.language) == "en") {
+        for (int i = 0; i < panel->mediaCombo->count(); ++i)
+          EXPECT_FALSE(ReadsFrench(panel->mediaCombo->itemText(i))) << panel->mediaCombo->itemText(i).toStdString();
+      }
+      // The same settings in both languages: the fifth row's pressure and
+      // knife offset, chosen with the keyboard.
+      panel->mediaCombo->setFocus();
+      panel->mediaCombo->setCurrentIndex(3);
+      QTest::keyClick(panel->mediaCombo, Qt::Key_Down);
+      ASSERT_EQ(panel->Panel().MediaIndex(), 4);
+      EXPECT_EQ(panel->pressureSlider->value(), 4);
+      EXPECT_EQ(panel->knifeOffset->value(), 18);
+      // "Media original" appends the table again, in the same language.
+      WhenModal<cutting::VIzoMedia>([](cutting::VIzoMedia* dlg) { QTest::mouseClick(dlg->originalButton, Qt::LeftButton); });
+      QTest::mouseClick(panel->addMediaButton, Qt::LeftButton);
+      ASSERT_EQ(panel->mediaCombo->count(), 26);
+      EXPECT_EQ(panel->mediaCombo->itemText(13).toStdString(), c.first);
+    }
+    SetStringLanguage("fr");
+  }
+}
+
 TEST(CuttingPanel, AddMediaAppendsANamedRowAndOriginalMediaWritesTheBuiltInTableAgain) {
   Sandbox box("cut_panel_add_media");
   Drawing d;
