@@ -356,4 +356,46 @@ TEST(VectorizationGui, TracedOutlinesShowTheSelectionFrame)
     EXPECT_GT(grown.Width(), traced.Width());
 }
 
+// The user zoomed on the picture (Zoom all of the zoom tool's menu, the
+// picture alone in the drawing) and traces it: the outlines, placed beside
+// the picture, come into view with the picture; Previous zoom goes back.
+TEST(VectorizationGui, OutlinesTracedBesideAZoomedPictureComeIntoView)
+{
+    VectorizeWindow w("vectorize_in_view");
+    w.ChooseInContext(2182, 33112);
+    QApplication::processEvents();
+    const CRect window(0, 0, w.view->width(), w.view->height());
+    auto onScreen = [&](const CRect& box) {
+        CRect d = w.view->View().DocToDevRect(box.left, box.top, box.right, box.bottom);
+        d.NormalizeRect();
+        return d.left >= window.left && d.right <= window.right && d.top >= window.top && d.bottom <= window.bottom;
+    };
+    const CRect picture = w.Box(w.image);
+    ASSERT_TRUE(onScreen(picture));
+    w.Choose(cmd::kVectorizeBezier);
+    ASSERT_NE(g_pVectorizationPanel, nullptr);
+    g_pVectorizationPanel->hide();
+    const double scaleBefore = w.view->View().m_sx;
+    w.Click(w.ImageCentre());
+    const auto paths = w.LivePaths();
+    ASSERT_FALSE(paths.empty());
+    CRect traced = w.Box(paths.front());
+    for (EPath* p : paths) traced.UnionRect(traced, w.Box(p));
+    ASSERT_GE(traced.left, picture.right - 10) << "the outlines lie beside the picture";
+    EXPECT_TRUE(onScreen(traced)) << "the traced outlines are out of view";
+    EXPECT_TRUE(onScreen(picture)) << "the picture went out of view";
+    // Drawn there: ink of the outlines in their box.
+    CRect d = w.view->View().DocToDevRect(traced.left, traced.top, traced.right, traced.bottom);
+    d.NormalizeRect();
+    const QImage shown = w.Picture();
+    int ink = 0;
+    for (int y = std::max<int>(0, d.top); y < std::min<int>(shown.height(), d.bottom); ++y)
+        for (int x = std::max<int>(0, d.left); x < std::min<int>(shown.width(), d.right); ++x)
+            ink += qGray(shown.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(ink, 20);
+    // F4, Previous zoom: back to the picture as it was shown.
+    w.Key(Qt::Key_F4);
+    EXPECT_DOUBLE_EQ(w.view->View().m_sx, scaleBefore);
+}
+
 }  // namespace vectorization_gui_test
