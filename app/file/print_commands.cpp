@@ -5,6 +5,7 @@
 #include <QPrintDialog>
 #include <QPointer>
 #include <QPrintPreviewDialog>
+#include <QToolBar>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "platform/gfx/qt_surface.h"
 #include "view/view.h"
 #include "view/view_widget.h"
+#include "view/window_fit.h"
 
 namespace pavrino::app {
 
@@ -157,6 +159,15 @@ void InstallPrintCommands(CChildFrame* child) {
     {
       QPrinter printer(QPrinter::HighResolution);
       QPrintPreviewDialog preview(&printer, child->window());
+      // As large as the drawing's window within the room of its screen, so
+      // that the preview's whole tool bar shows (at Qt's own size Print and
+      // Close were folded behind the bar's overflow arrow).
+      QSize size = child->window()->size();
+      if (const QToolBar* bar = preview.findChild<QToolBar*>())
+        size = size.expandedTo(QSize(bar->sizeHint().width() + 40, 500));
+      const QSize room = ScreenRoomOf(child->window());
+      if (room.isValid()) size = size.boundedTo(room);
+      preview.resize(size);
       QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [doc](QPrinter* p) {
         printing::PrintOptions options;
         options.moveElements = PerformanceMode;
