@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -165,7 +166,10 @@ void InstallPrintCommands(CChildFrame* child) {
       QSize size = child->window()->size();
       if (const QToolBar* bar = preview.findChild<QToolBar*>())
         size = size.expandedTo(QSize(bar->sizeHint().width() + 40, 500));
-      const QSize room = ScreenRoomOf(child->window());
+      // The preview's own frame is not known before it shows: the main
+      // window's sides stand for its sides, a usual title for its title.
+      QSize room = ScreenRoomOf(&preview);
+      room.rwidth() -= std::max(0, child->window()->frameGeometry().width() - child->window()->width());
       if (room.isValid()) size = size.boundedTo(room);
       preview.resize(size);
       QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [doc](QPrinter* p) {

@@ -302,7 +302,7 @@ TEST(PrintWindow, PreviewShowsItsWholeToolBarWithinTheScreen) {
       ++buttons;
     }
     EXPECT_GE(buttons, 15);
-    EXPECT_TRUE(room.contains(dlg->geometry())) << dlg->width() << " x " << dlg->height();
+    EXPECT_TRUE(room.contains(dlg->geometry())) << dlg->geometry().x() << "," << dlg->geometry().y() << " " << dlg->width() << " x " << dlg->height() << " in " << room.x() << "," << room.y() << " " << room.width() << " x " << room.height();
     dlg->reject();
   });
   d.Choose(cmd::kFilePrintPreview);
