@@ -58,6 +58,7 @@
 #include "cutting/widgets/engraver_dialog.h"
 #include "cutting/widgets/flat_glass.h"
 #include "cutting/widgets/setup_plotter_dialog.h"
+#include "view/sel_tracker.h"
 #include "cutting/tests/private_cupsd.h"
 #include "document/doc.h"
 #include "app/testing/cut_panel_window.h"
@@ -213,6 +214,48 @@ TEST(CuttingPanel, TheFileMenuAndF10OpenThePanelOnTheColoursOfTheDrawing) {
   EXPECT_EQ(d.doc->m_undoLabels, (std::vector<UINT>{2474, 2406}));
   EXPECT_EQ(d.doc->m_undoStep, 3);
   EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+// The selection the drawing had when the panel opened shows again in its
+// frame once the panel is closed, by Back or by closing its window.
+TEST(CuttingPanel, TheSelectionFrameComesBackWithTheDrawing) {
+  Sandbox box("cut_panel_selection_frame");
+  Drawing d;
+  ASSERT_TRUE(d.Open(true));
+  InstallHpglCutter();
+  d.ThreeColours();
+  for (const char* how : {"back", "close"}) {
+    SCOPED_TRACE(how);
+    d.Action(33090)->trigger();  // Tools > Selection > Select all
+    Flush();
+    SSelTracker* before = d.view->View().GetTracker();
+    ASSERT_NE(before, nullptr);
+    CRect framed = before->GetRect();
+    framed.NormalizeRect();
+    cutting::CColorCutDialog* panel = d.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    if (std::string(how) == "back")
+      QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    else
+      panel->close();
+    Flush();
+    ASSERT_EQ(d.Panel(), nullptr);
+    for (SElem* e : d.doc->m_elements) EXPECT_TRUE(e->IsSelected());
+    SSelTracker* after = d.view->View().GetTracker();
+    ASSERT_NE(after, nullptr) << "the selection has no frame";
+    CRect now = after->GetRect();
+    now.NormalizeRect();
+    EXPECT_EQ(now, framed);
+    // Drawn: its corner handle inks the view.
+    const CRect handle = after->GetHandleRect(kHitTopRight);
+    d.view->repaint();
+    const QImage shown = d.view->grab().toImage();
+    int dark = 0;
+    for (int y = handle.top; y < handle.bottom; ++y)
+      for (int x = handle.left; x < handle.right; ++x)
+        if (shown.rect().contains(x, y) && qGray(shown.pixel(x, y)) < 100) ++dark;
+    EXPECT_GT(dark, 0);
+  }
 }
 
 TEST(CuttingPanel, OneLayerCutToAFileIsTheEnginesStreamForThatJob) {
