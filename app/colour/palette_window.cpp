@@ -36,6 +36,7 @@
 #include "platform/gfx/qt_surface.h"
 #include "platform/message.h"
 #include "platform/qt_text.h"
+#include "platform/strings.h"
 #include "tools/tool_color.h"
 #include "view/selection_attributes.h"
 #include "view/view.h"
@@ -1401,15 +1402,17 @@ QString CDlgColorSetting::ToolTipAt(QPoint p) const {
     return QString();
   }
   auto name = [this](COLORREF c) { return QString::fromStdString(m_pal.GetColorName(c).ToUtf8()); };
+  // French sets a blank before the colon, English does not.
+  const QString colon = GetStringLanguage() == CString("fr") ? QStringLiteral(" : ") : QStringLiteral(": ");
   if (ControlRect(kCtlPlane).contains(p)) return text(2394);
-  if (ControlRect(kCtlOutlineSwatch).contains(p)) return text(2348) + " : " + name(CurrentPen.lopnColor);
-  if (ControlRect(kCtlFillSwatch).contains(p)) return text(2349) + " : " + name(CurrentBrush.lbColor);
+  if (ControlRect(kCtlOutlineSwatch).contains(p)) return text(2348) + colon + name(CurrentPen.lopnColor);
+  if (ControlRect(kCtlFillSwatch).contains(p)) return text(2349) + colon + name(CurrentBrush.lbColor);
   if (ControlRect(kCtlFillBar).contains(p)) return text(2354);
   if (ControlRect(kCtlOutlineBar).contains(p)) return text(2746);
   if (ControlRect(kCtlOutlineOff).contains(p))
-    return text(2348) + " : " + text(2366) + (CurrentPen.lopnStyle == PS_NULL ? " ON" : " OFF");
+    return text(2348) + colon + text(2366) + (CurrentPen.lopnStyle == PS_NULL ? " ON" : " OFF");
   if (ControlRect(kCtlFillOff).contains(p))
-    return text(2349) + " : " + text(2366) + (CurrentBrush.lbStyle == BS_NULL ? " ON" : " OFF");
+    return text(2349) + colon + text(2366) + (CurrentBrush.lbStyle == BS_NULL ? " ON" : " OFF");
   const int slot = HitSlot(p);
   if (slot >= 0) return GetSwatchTipText(12 * m_shownGroup + slot);
   return QString();

@@ -5,8 +5,10 @@
 #include <QPrintDialog>
 #include <QPointer>
 #include <QPrintPreviewDialog>
+#include <QToolBar>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/gfx/qt_surface.h"
 #include "view/view.h"
 #include "view/view_widget.h"
+#include "view/window_fit.h"
 
 namespace pavrino::app {
 
@@ -157,6 +160,18 @@ void InstallPrintCommands(CChildFrame* child) {
     {
       QPrinter printer(QPrinter::HighResolution);
       QPrintPreviewDialog preview(&printer, child->window());
+      // As large as the drawing's window within the room of its screen, so
+      // that the preview's whole tool bar shows (at Qt's own size Print and
+      // Close were folded behind the bar's overflow arrow).
+      QSize size = child->window()->size();
+      if (const QToolBar* bar = preview.findChild<QToolBar*>())
+        size = size.expandedTo(QSize(bar->sizeHint().width() + 40, 500));
+      // The preview's own frame is not known before it shows: the main
+      // window's sides stand for its sides, a usual title for its title.
+      QSize room = ScreenRoomOf(&preview);
+      room.rwidth() -= std::max(0, child->window()->frameGeometry().width() - child->window()->width());
+      if (room.isValid()) size = size.boundedTo(room);
+      preview.resize(size);
       QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [doc](QPrinter* p) {
         printing::PrintOptions options;
         options.moveElements = PerformanceMode;

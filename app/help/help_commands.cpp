@@ -85,7 +85,16 @@ bool ShowHelp(int context) {
   const QString file = HelpFile();
   if (!QFile::exists(file)) return false;
   QUrl url = QUrl::fromLocalFile(file);
-  url.setFragment(QStringLiteral("context-%1").arg(context));
+  // The page holds both languages, French first: a program in English
+  // opens it at the English part of the context when the page has one.
+  QString fragment = QStringLiteral("context-%1").arg(context);
+  if (GetStringLanguage() != CString("fr")) {
+    QFile page(file);
+    const QString english = fragment + QStringLiteral("-en");
+    if (page.open(QIODevice::ReadOnly) && page.readAll().contains(QStringLiteral("id=\"%1\"").arg(english).toUtf8()))
+      fragment = english;
+  }
+  url.setFragment(fragment);
   // A second try, as the help kit gets one.
   return DesktopOpener()(url) || DesktopOpener()(url);
 }

@@ -278,6 +278,7 @@ MediaFamily MediaFamilyOf(const FamilySetup& f) {
   m.minicut = f.isMinicut;
   m.creativePro = f.isCreativePro;
   m.graphtec = f.isGraphtec;
+  m.englishNames = GetStringLanguage() != CString("fr");
   return m;
 }
 }  // namespace

@@ -154,7 +154,8 @@ BuiltInMedia BuiltInMediaSets(const MediaFamily& f) {
     static const int v[13][3] = {{1, 30, 3}, {1, 30, 3}, {1, 30, 4}, {1, 30, 4}, {1, 4, 2}, {1, 25, 2}, {1, 25, 2},
                                  {1, 30, 4}, {1, 15, 2}, {1, 30, 4}, {1, 30, 3}, {1, 1, 2},  {1, 1, 2}};
     m.fileName = "Media.mmm";
-    for (int i = 0; i < 13; ++i) m.rows.push_back({names[i], v[i][0], v[i][1], v[i][2], i == 0 ? 15 : 18});
+    for (int i = 0; i < 13; ++i)
+      m.rows.push_back({f.englishNames ? kGeneric[i] : names[i], v[i][0], v[i][1], v[i][2], i == 0 ? 15 : 18});
   } else if (f.minicut || f.creativePro) {
     static const char* const names[15] = {"Pen Tools", "Fat Marker", "Creative Marker", "Distressing Tool",
                                           "Embossing Tool", "Piercing tools", "Light weight paper",

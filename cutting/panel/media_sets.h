@@ -21,6 +21,10 @@ struct MediaSet {
 struct MediaFamily {
   bool drovast = false, redsail = false, sorvicGroup = false, minicut = false;
   bool creativePro = false, graphtec = false;
+  // The program speaks English: the Graphtec group's table, whose names are
+  // French, takes their English names (those of the generic table, row for
+  // row) and keeps its settings.
+  bool englishNames = false;
 };
 
 // The file the family reads and saves ("Media.mmm", "Drovast.mmm", ...).

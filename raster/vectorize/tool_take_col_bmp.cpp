@@ -106,6 +106,32 @@ EBitmap* SToolTakeColBmp::FindImageAt(SView* view, int x, int y) const
     return image;
 }
 
+namespace {
+
+// Outlines placed beside a picture the user zoomed on fall out of the
+// window: the view widens to take them in with what it showed (Previous
+// zoom goes back).
+void BringSelectionIntoView(SView* view)
+{
+    SDoc* doc = view->GetDocument();
+    if (!doc) return;
+    CRect selection = doc->GetSelectionBounds(false, 0, false);
+    selection.NormalizeRect();
+    if (selection.IsRectNull()) return;
+    const CSize client = view->ClientSize();
+    CRect shown(view->DevToDocX(0), view->DevToDocY(client.cy), view->DevToDocX(client.cx), view->DevToDocY(0));
+    shown.NormalizeRect();
+    if (shown.left <= selection.left && selection.right <= shown.right && shown.top <= selection.top &&
+        selection.bottom <= shown.bottom)
+        return;
+    CRect both;
+    both.UnionRect(shown, selection);
+    view->SetViewArea(both, true);
+    view->InvalidateArea(nullptr, TRUE);
+}
+
+}  // namespace
+
 void SToolTakeColBmp::ShowPrompt()
 {
     if (auto& prompt = rastertool::GetHooks().statusPrompt) prompt(kPromptClickPicture);
@@ -130,6 +156,10 @@ void SToolTakeColBmp::OnLButtonDown(SView* view, CDC*, UINT flags, int x, int y)
         // waiting for one.
         if (VectorizeClickedBitmap(view, x, y)) {
             SetCurrentTool(view, nullptr, kToolSel, TRUE);
+            BringSelectionIntoView(view);
+            // The new outlines come selected: the selection tool shows
+            // them in its frame, as after any other selection.
+            view->RebuildTracker();
             if (auto& prompt = rastertool::GetHooks().statusPrompt) prompt(kIdlePrompt);
         }
         if (panelDriven) m_placeOnImage = savedPlacement;

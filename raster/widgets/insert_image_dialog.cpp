@@ -148,7 +148,9 @@ CDlgInsertImage::CDlgInsertImage(QWidget* parent, const CRect& frame) : QDialog(
     };
     const QIcon folder = FolderPicture(), camera = CameraPicture(), scanner = ScannerPicture();
     connect(add(kOpen, IDS_INSERT_OPEN, &folder), &QPushButton::clicked, this, [this] { OnOpenFile(); });
-    add(kButton1, IDS_INSERT_BUTTON1, &scanner);
+    // The scanner button is a picture button: its caption ("Button1") is
+    // only the control's name, neither shown nor told.
+    add(kButton1, 0, &scanner)->setToolTip(QString());
     connect(add(kCam, IDS_INSERT_CAMERA, &camera), &QPushButton::clicked, this, [this] { OnCamera(); });
     connect(add(kMirror, IDS_INSERT_MIRROR), &QPushButton::clicked, this, [this] { OnMirror(); });
     connect(add(kFlip, IDS_INSERT_FLIP), &QPushButton::clicked, this, [this] { OnFlip(); });

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "app/shell/application.h"
 #include "app/shell/child_frame.h"
@@ -22,6 +23,7 @@
 #include "app/logos/music_box.h"
 #include "app/shell/sdoc_document.h"
 #include "document/doc.h"
+#include "app/testing/drawing_window.h"
 #include "app/testing/gui_support.h"
 #include "app/testing/logo_edit_support.h"
 #include "app/testing/opened_picture.h"
@@ -273,6 +275,41 @@ TEST(ImageCommands, CommentBadgePlaysTheSoundUntilTheDrawingCloses)
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid))) << "the player still runs";
     EXPECT_FALSE(std::filesystem::exists(copy));
     w.app.MainFrame()->close();
+}
+
+// Bitmap > Insert image: each button of the window shows its picture or its
+// name, whole, and none a stand-in name such as "Button1", in either
+// language.
+TEST(ImageCommands, TheInsertWindowsButtonsShowTheirPictureOrTheirNameWhole)
+{
+    for (const char* language : {"fr", "en"}) {
+        SCOPED_TRACE(language);
+        SetStringLanguage(language);
+        {
+            DrawingWindow w("insert_buttons");
+            bool shown = false;
+            WhenModal<CDlgInsertImage>([&shown](CDlgInsertImage* d) {
+                shown = true;
+                static const QRegularExpression standIn(QStringLiteral("^\\s*Button\\s*\\d*\\s*$"),
+                                                        QRegularExpression::CaseInsensitiveOption);
+                const auto buttons = d->findChildren<QPushButton*>();
+                EXPECT_GE(buttons.size(), 10);
+                for (QPushButton* b : buttons) {
+                    const std::string name = b->objectName().toStdString() + " \"" + b->text().toStdString() + "\"";
+                    EXPECT_FALSE(b->text().contains(standIn)) << name;
+                    EXPECT_FALSE(b->toolTip().contains(standIn)) << name << " tip \"" << b->toolTip().toStdString() << "\"";
+                    EXPECT_TRUE(!b->text().trimmed().isEmpty() || !b->icon().isNull()) << name << " shows nothing";
+                    // The name and the picture fit the button.
+                    const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+                    EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + icon, b->width()) << name;
+                }
+                d->reject();
+            });
+            w.Choose(cmd::kInsertImage);
+            EXPECT_TRUE(shown);
+        }
+        SetStringLanguage("fr");
+    }
 }
 
 }  // namespace image_commands_test

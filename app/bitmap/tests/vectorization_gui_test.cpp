@@ -25,6 +25,7 @@
 #include "raster/tools/tool_effects_bmp.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "raster/widgets/insert_image_dialog.h"
+#include "view/sel_tracker.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -299,6 +300,102 @@ TEST(VectorizationGui, PanelTextsFollowTheLanguage)
         for (const char* name : {c.transform, c.bezier, c.courbe, c.corner})
             EXPECT_NE(said.find(name), std::string::npos) << said << " / " << name;
     }
+}
+
+// The traced outlines come selected and show it as any selection does: the
+// selection frame round them with its handles, whose corner resizes them.
+TEST(VectorizationGui, TracedOutlinesShowTheSelectionFrame)
+{
+    VectorizeWindow w("vectorize_frame");
+    w.Choose(cmd::kVectorizeBezier);
+    ASSERT_NE(g_pVectorizationPanel, nullptr);
+    g_pVectorizationPanel->hide();
+    w.Click(w.ImageCentre());
+    const auto paths = w.LivePaths();
+    ASSERT_FALSE(paths.empty());
+    ASSERT_EQ(GetCurrentToolId(), kToolSel);
+    CRect traced;
+    bool first = true;
+    for (EPath* p : paths) {
+        EXPECT_TRUE(p->IsSelected());
+        const CRect b = w.Box(p);
+        if (first) traced = b; else traced.UnionRect(traced, b);
+        first = false;
+    }
+    // The outlines lie beside the picture: the whole drawing in view.
+    w.view->View().OnZoomAll();
+    w.view->RedrawAll();
+    w.Picture();
+    SSelTracker* tracker = w.view->View().GetTracker();
+    ASSERT_NE(tracker, nullptr) << "no selection frame round the traced outlines";
+    CRect frame = tracker->GetRect();
+    frame.NormalizeRect();
+    CRect device = w.view->View().DocToDevRect(traced.left, traced.top, traced.right, traced.bottom);
+    device.NormalizeRect();
+    EXPECT_NEAR(frame.left, device.left, 3);
+    EXPECT_NEAR(frame.right, device.right, 3);
+    EXPECT_NEAR(frame.top, device.top, 3);
+    EXPECT_NEAR(frame.bottom, device.bottom, 3);
+    // Its corner handle is drawn where it belongs.
+    const CRect handle = tracker->GetHandleRect(kHitTopRight);
+    const QImage shown = w.Picture();
+    int dark = 0;
+    for (int y = handle.top; y < handle.bottom; ++y)
+        for (int x = handle.left; x < handle.right; ++x)
+            if (shown.rect().contains(x, y) && qGray(shown.pixel(x, y)) < 100) ++dark;
+    EXPECT_GT(dark, 0) << "the frame's handle is not drawn";
+    // Pulled out, the handle makes the outlines larger.
+    const QPoint grip((handle.left + handle.right) / 2, (handle.top + handle.bottom) / 2);
+    w.Drag(grip, grip + QPoint(40, -30), 6);
+    CRect grown;
+    first = true;
+    for (EPath* p : w.LivePaths()) {
+        if (first) grown = w.Box(p); else grown.UnionRect(grown, w.Box(p));
+        first = false;
+    }
+    EXPECT_GT(grown.Width(), traced.Width());
+}
+
+// The user zoomed on the picture (Zoom all of the zoom tool's menu, the
+// picture alone in the drawing) and traces it: the outlines, placed beside
+// the picture, come into view with the picture; Previous zoom goes back.
+TEST(VectorizationGui, OutlinesTracedBesideAZoomedPictureComeIntoView)
+{
+    VectorizeWindow w("vectorize_in_view");
+    w.ChooseInContext(2182, 33112);
+    QApplication::processEvents();
+    const CRect window(0, 0, w.view->width(), w.view->height());
+    auto onScreen = [&](const CRect& box) {
+        CRect d = w.view->View().DocToDevRect(box.left, box.top, box.right, box.bottom);
+        d.NormalizeRect();
+        return d.left >= window.left && d.right <= window.right && d.top >= window.top && d.bottom <= window.bottom;
+    };
+    const CRect picture = w.Box(w.image);
+    ASSERT_TRUE(onScreen(picture));
+    w.Choose(cmd::kVectorizeBezier);
+    ASSERT_NE(g_pVectorizationPanel, nullptr);
+    g_pVectorizationPanel->hide();
+    const double scaleBefore = w.view->View().m_sx;
+    w.Click(w.ImageCentre());
+    const auto paths = w.LivePaths();
+    ASSERT_FALSE(paths.empty());
+    CRect traced = w.Box(paths.front());
+    for (EPath* p : paths) traced.UnionRect(traced, w.Box(p));
+    ASSERT_GE(traced.left, picture.right - 10) << "the outlines lie beside the picture";
+    EXPECT_TRUE(onScreen(traced)) << "the traced outlines are out of view";
+    EXPECT_TRUE(onScreen(picture)) << "the picture went out of view";
+    // Drawn there: ink of the outlines in their box.
+    CRect d = w.view->View().DocToDevRect(traced.left, traced.top, traced.right, traced.bottom);
+    d.NormalizeRect();
+    const QImage shown = w.Picture();
+    int ink = 0;
+    for (int y = std::max<int>(0, d.top); y < std::min<int>(shown.height(), d.bottom); ++y)
+        for (int x = std::max<int>(0, d.left); x < std::min<int>(shown.width(), d.right); ++x)
+            ink += qGray(shown.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(ink, 20);
+    // F4, Previous zoom: back to the picture as it was shown.
+    w.Key(Qt::Key_F4);
+    EXPECT_DOUBLE_EQ(w.view->View().m_sx, scaleBefore);
 }
 
 }  // namespace vectorization_gui_test

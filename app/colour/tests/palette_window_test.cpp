@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -294,6 +295,45 @@ TEST_F(PaletteFixture, ComponentLettersFollowTheLanguage) {
     w.SetPalette(entries);
     EXPECT_EQ(w.ToolTipAt(Slot(2)), row.swatchTip);
   }
+}
+
+// In English the palette's tips read as English is written: no blank
+// before a colon or a slash (the French texts keep theirs), the utility
+// menu's button says what it does.
+TEST_F(PaletteFixture, EnglishTipsAreWrittenTheEnglishWay) {
+  struct French {
+    ~French() { SetStringLanguage("fr"); }
+  } restore;
+  SetStringLanguage("en");
+  box->profile.ints[{"Settings", "SEE_TOOL_P"}] = 1;
+  CDlgColorSetting& w = Open();
+  QWidget* utilities = w.Control(kCtlToolToggle);
+  ASSERT_NE(utilities, nullptr);
+  struct Case {
+    QPoint at;
+    const char* tip;
+  };
+  const Case cases[] = {
+      {Centre(kCtlOutlineOff), "Pen: Null color OFF"},
+      {utilities->mapTo(&w, utilities->rect().center()), "Show or hide the utility menu"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(w.ToolTipAt(c.at).toStdString(), c.tip);
+  EXPECT_TRUE(w.ToolTipAt(Centre(kCtlFillSwatch)).startsWith("Brush: ")) << w.ToolTipAt(Centre(kCtlFillSwatch)).toStdString();
+  // Every tip of the window: its controls, its swatches, its buttons.
+  std::vector<QPoint> places;
+  for (int id : {kCtlPlane, kCtlOutlineSwatch, kCtlFillSwatch, kCtlFillBar, kCtlOutlineBar, kCtlOutlineOff, kCtlFillOff})
+    places.push_back(Centre(id));
+  for (int k = 0; k < 12; ++k) places.push_back(Slot(k));
+  for (QWidget* child : w.findChildren<QWidget*>())
+    if (child->isVisible()) places.push_back(child->mapTo(&w, child->rect().center()));
+  static const QRegularExpression blankBefore(QStringLiteral("\\s[:/]"));
+  int tips = 0;
+  for (QPoint p : places) {
+    const QString tip = w.ToolTipAt(p);
+    tips += tip.isEmpty() ? 0 : 1;
+    EXPECT_FALSE(tip.contains(blankBefore)) << tip.toStdString();
+  }
+  EXPECT_GT(tips, 25);
 }
 
 TEST_F(PaletteFixture, GroupsShrinkTheWindow) {

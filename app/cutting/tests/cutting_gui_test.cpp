@@ -58,6 +58,7 @@
 #include "cutting/widgets/engraver_dialog.h"
 #include "cutting/widgets/flat_glass.h"
 #include "cutting/widgets/setup_plotter_dialog.h"
+#include "view/sel_tracker.h"
 #include "cutting/tests/private_cupsd.h"
 #include "document/doc.h"
 #include "app/testing/cut_panel_window.h"
@@ -213,6 +214,48 @@ TEST(CuttingPanel, TheFileMenuAndF10OpenThePanelOnTheColoursOfTheDrawing) {
   EXPECT_EQ(d.doc->m_undoLabels, (std::vector<UINT>{2474, 2406}));
   EXPECT_EQ(d.doc->m_undoStep, 3);
   EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+// The selection the drawing had when the panel opened shows again in its
+// frame once the panel is closed, by Back or by closing its window.
+TEST(CuttingPanel, TheSelectionFrameComesBackWithTheDrawing) {
+  Sandbox box("cut_panel_selection_frame");
+  Drawing d;
+  ASSERT_TRUE(d.Open(true));
+  InstallHpglCutter();
+  d.ThreeColours();
+  for (const char* how : {"back", "close"}) {
+    SCOPED_TRACE(how);
+    d.Action(33090)->trigger();  // Tools > Selection > Select all
+    Flush();
+    SSelTracker* before = d.view->View().GetTracker();
+    ASSERT_NE(before, nullptr);
+    CRect framed = before->GetRect();
+    framed.NormalizeRect();
+    cutting::CColorCutDialog* panel = d.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    if (std::string(how) == "back")
+      QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    else
+      panel->close();
+    Flush();
+    ASSERT_EQ(d.Panel(), nullptr);
+    for (SElem* e : d.doc->m_elements) EXPECT_TRUE(e->IsSelected());
+    SSelTracker* after = d.view->View().GetTracker();
+    ASSERT_NE(after, nullptr) << "the selection has no frame";
+    CRect now = after->GetRect();
+    now.NormalizeRect();
+    EXPECT_EQ(now, framed);
+    // Drawn: its corner handle inks the view.
+    const CRect handle = after->GetHandleRect(kHitTopRight);
+    d.view->repaint();
+    const QImage shown = d.view->grab().toImage();
+    int dark = 0;
+    for (int y = handle.top; y < handle.bottom; ++y)
+      for (int x = handle.left; x < handle.right; ++x)
+        if (shown.rect().contains(x, y) && qGray(shown.pixel(x, y)) < 100) ++dark;
+    EXPECT_GT(dark, 0);
+  }
 }
 
 TEST(CuttingPanel, OneLayerCutToAFileIsTheEnginesStreamForThatJob) {
@@ -762,6 +805,49 @@ TEST(CuttingPanel, MediaRowsAreChosenRenamedAndRemovedFromTheMediaList) {
   stored.clear();
   ASSERT_EQ(cutting::ReadMediaFile(file.string(), &stored, &error), cutting::MediaRead::ok);
   EXPECT_EQ(stored.size(), 12u);
+}
+
+// The media a new user finds in the list speak the program's language: the
+// French names in French, their English names in English, with the same
+// settings; "Media original" brings back the table of that language.
+TEST(CuttingPanel, TheBuiltInMediaSpeakTheProgramsLanguage) {
+  struct Case {
+    const char* language;
+    const char* first;
+    const char* fifth;
+  };
+  for (const Case& c : {Case{"fr", "Cartonette support epais", "Papier d'impression support leger  "},
+                        Case{"en", "Card Stock heavy weight", "Light weight print paper"}}) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    {
+      Sandbox box("cut_panel_media_language");
+      Drawing d;
+      cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
+      ASSERT_NE(panel, nullptr);
+      ASSERT_EQ(panel->mediaCombo->count(), 13);
+      EXPECT_EQ(panel->mediaCombo->itemText(0).toStdString(), c.first);
+      EXPECT_EQ(panel->mediaCombo->itemText(4).toStdString(), c.fifth);
+      if (std::string(c.language) == "en") {
+        for (int i = 0; i < panel->mediaCombo->count(); ++i)
+          EXPECT_FALSE(ReadsFrench(panel->mediaCombo->itemText(i))) << panel->mediaCombo->itemText(i).toStdString();
+      }
+      // The same settings in both languages: the fifth row's pressure and
+      // knife offset, chosen with the keyboard.
+      panel->mediaCombo->setFocus();
+      panel->mediaCombo->setCurrentIndex(3);
+      QTest::keyClick(panel->mediaCombo, Qt::Key_Down);
+      ASSERT_EQ(panel->Panel().MediaIndex(), 4);
+      EXPECT_EQ(panel->pressureSlider->value(), 4);
+      EXPECT_EQ(panel->knifeOffset->value(), 18);
+      // "Media original" appends the table again, in the same language.
+      WhenModal<cutting::VIzoMedia>([](cutting::VIzoMedia* dlg) { QTest::mouseClick(dlg->originalButton, Qt::LeftButton); });
+      QTest::mouseClick(panel->addMediaButton, Qt::LeftButton);
+      ASSERT_EQ(panel->mediaCombo->count(), 26);
+      EXPECT_EQ(panel->mediaCombo->itemText(13).toStdString(), c.first);
+    }
+    SetStringLanguage("fr");
+  }
 }
 
 TEST(CuttingPanel, AddMediaAppendsANamedRowAndOriginalMediaWritesTheBuiltInTableAgain) {

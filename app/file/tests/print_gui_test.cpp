@@ -8,6 +8,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
+#include <QToolBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <chrono>
@@ -269,6 +271,42 @@ TEST(PrintWindow, PrinterPageShowsTheDefaultPrintersTilesOnTheDrawing) {
   d.Choose(cmd::kShowPrinterPage);
   EXPECT_EQ(view.m_showPrinterPage, 0);
   EXPECT_EQ(darkOnLeftEdge(), before);
+}
+
+// File > Print Preview opens as large as the drawing's window (within its
+// screen): the whole of its tool bar shows, Print and Close among it, none
+// of its buttons folded behind the bar's overflow arrow.
+TEST(PrintWindow, PreviewShowsItsWholeToolBarWithinTheScreen) {
+  DrawingWindow d("print_preview_bar");
+  d.doc->AddElement(Box(20000, 20000, 50000, 50000), false);
+  d.doc->SetModified(FALSE);
+  const QRect room = d.frame->screen()->availableGeometry();
+  d.frame->setGeometry(room.adjusted(0, 30, 0, 0));
+  d.frame->show();
+  QApplication::processEvents();
+  bool shown = false;
+  WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* dlg) {
+    shown = true;
+    QApplication::processEvents();
+    auto* bar = dlg->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    int buttons = 0;
+    for (QAction* a : bar->actions()) {
+      if (a->isSeparator() || !a->isVisible()) continue;
+      QWidget* w = bar->widgetForAction(a);
+      ASSERT_NE(w, nullptr);
+      EXPECT_TRUE(w->isVisible()) << a->text().toStdString() << " folded away";
+      if (w->isVisible()) {
+        EXPECT_TRUE(bar->rect().contains(QRect(w->pos(), w->size()))) << a->text().toStdString();
+      }
+      ++buttons;
+    }
+    EXPECT_GE(buttons, 15);
+    EXPECT_TRUE(room.contains(dlg->geometry())) << dlg->geometry().x() << "," << dlg->geometry().y() << " " << dlg->width() << " x " << dlg->height() << " in " << room.x() << "," << room.y() << " " << room.width() << " x " << room.height();
+    dlg->reject();
+  });
+  d.Choose(cmd::kFilePrintPreview);
+  EXPECT_TRUE(shown);
 }
 
 TEST(PrintWindow, PreviewShowsThePosterPagesAsTheyPrint) {

@@ -147,4 +147,47 @@ TEST(HelpMenu, AddressesOtherThanWebHostsAreNeverOpened) {
     qputenv("PAVRINO_DATA_DIR", saved);
 }
 
+// In English the help page opens at its English part: Help topics at the
+// English welcome, the cutting panel's "Help" at the English part about the
+// panel (the French parts come first on the page).
+TEST(HelpMenu, InEnglishTheHelpOpensAtTheEnglishPart) {
+  SetStringLanguage("en");
+  {
+    DrawingWindow d("help_english");
+    const auto dir = Folders().program / "cutting";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "plotters.cfg") << "[HP-GL]\n1=HP-GL\n10=40\n11=40\n16=HPGL\n25=COM1\n";
+    UrlCatcher catcher;
+    d.Choose(cmd::kHelpTopics);
+    d.Choose(cmd::kCutPanel);
+    auto* panel = dynamic_cast<cutting::CColorCutDialog*>(d.frame->Panel(kMsgCuttingPanel));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->helpButton->text(), "Help");
+    QTest::mouseClick(panel->helpButton, Qt::LeftButton);
+    ASSERT_EQ(catcher.urls.size(), 2u);
+    struct Case {
+      const char* what;
+      const char* heading;  // the English heading the part opens on
+    };
+    const Case cases[] = {{"Help topics", "Welcome"}, {"the cutting panel's Help", "The cutting panel"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(cases[i].what);
+      const QUrl& url = catcher.urls[i];
+      ASSERT_TRUE(url.isLocalFile());
+      std::ifstream page(url.toLocalFile().toStdString());
+      const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+      const auto at = html.find("id=\"" + url.fragment().toStdString() + "\"");
+      ASSERT_NE(at, std::string::npos) << url.fragment().toStdString() << " is no place of the page";
+      // The place lies in the English half, just before its heading.
+      EXPECT_GT(at, html.find("id=\"en\"") - 40);
+      const auto heading = html.find(cases[i].heading, at);
+      ASSERT_NE(heading, std::string::npos);
+      EXPECT_LT(heading - at, 80u) << url.fragment().toStdString();
+    }
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  SetStringLanguage("fr");
+}
+
 #include "help_test.moc"

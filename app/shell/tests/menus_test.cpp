@@ -25,6 +25,7 @@
 #include "app/shell/texts.h"
 #include "document/doc.h"
 #include "app/testing/gui_support.h"
+#include "app/testing/window_texts.h"
 #include "path/path.h"
 #include "tools/tool.h"
 #include "view/view_widget.h"
@@ -620,6 +621,47 @@ TEST(CommandTexts, EveryVisibleCommandHasItsTextsInBothLanguages) {
       EXPECT_TRUE(table->count(kMenuTextBase + id)) << id << " has no menu text in " << lang;
     }
   }
+  child->Document().SetModified(false);
+  f->close();
+}
+
+// In English the texts the menus and bars show of their commands (the entry,
+// the tip and the prompt of the status bar) read English: no French word
+// left in them, and no words set two blanks apart as a careless copy leaves
+// them.
+TEST(CommandTexts, EnglishPromptsOfTheMenusAndBarsReadEnglish) {
+  struct Language {
+    Language() { SetStringLanguage("en"); }
+    ~Language() { SetStringLanguage("fr"); }
+  } english;
+  Sandbox box("menus_english_prompts");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  CChildFrame* child = NewDrawing(app);
+  ASSERT_NE(child, nullptr);
+  f->Commands().UpdateAll();
+  const std::set<CommandId> ids = VisibleCommands(f);
+  ASSERT_GT(ids.size(), 30u);
+  static const QRegularExpression frenchWord(
+      QStringLiteral("\\b(jointure|lettre|annule|annuler|r[ée]tablit|chemin|trac[ée])\\b"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+  static const QRegularExpression doubleBlank(QStringLiteral("[A-Za-z]  +[A-Za-z]"));
+  std::vector<std::string> faults;
+  for (CommandId id : ids) {
+    QAction* a = f->Commands().Action(id);
+    if (!a) continue;
+    for (const QString& text : {a->text(), a->toolTip(), a->statusTip()}) {
+      if (ReadsFrench(text) || text.contains(frenchWord))
+        faults.push_back(std::to_string(id) + " reads French: \"" + text.toStdString() + "\"");
+      if (text.contains(doubleBlank))
+        faults.push_back(std::to_string(id) + " has words two blanks apart: \"" + text.toStdString() + "\"");
+    }
+  }
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+  // Two the user meets early: Redo and Configuration > Snap say what they do.
+  EXPECT_EQ(f->Commands().Action(33040)->statusTip().toStdString(), "Redo the last action undone");
+  EXPECT_EQ(f->Commands().Action(33007)->statusTip().toStdString(), "Snap the points together or to the grid");
   child->Document().SetModified(false);
   f->close();
 }

@@ -91,6 +91,8 @@ TEST(MediaTables, EachFamilyHasItsTableAndFile) {
       // The Sorvic group reads the Redsail file but receives the generic table.
       {{.sorvicGroup = true}, "MediaRedsail.mmm", "Media.mmm", 13, {"Card Stock heavy weight", 1, 30, 3, 15}, {"Light weight print paper", 1, 4, 2, 15}},
       {{.graphtec = true}, "Media.mmm", "Media.mmm", 13, {"Cartonette support epais", 1, 30, 3, 15}, {"Papier d'impression support leger  ", 1, 4, 2, 18}},
+      // The same table for a program in English: the English names, the Graphtec settings.
+      {{.graphtec = true, .englishNames = true}, "Media.mmm", "Media.mmm", 13, {"Card Stock heavy weight", 1, 30, 3, 15}, {"Light weight print paper", 1, 4, 2, 18}},
       {{.minicut = true}, "MediaMini.mmm", "MediaMini.mmm", 15, {"Pen Tools", 100, 5, 0, 0}, {"Embossing Tool", 250, 5, 8, 0}},
       {{.creativePro = true}, "MediaCReativePro.mmm", "MediaCReativePro.mmm", 15, {"Pen Tools", 100, 5, 0, 0}, {"Embossing Tool", 350, 5, 8, 0}},
   };
