@@ -8,6 +8,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "document/services.h"
@@ -281,6 +282,11 @@ class SView : public DocView, public PathViewMetrics {
   std::unique_ptr<SSelTracker> m_tracker;
   CRect m_trackerBounds;  // the selection bounds the tracker was made round
   std::unique_ptr<SCursor> m_textCursor;
+  // Where the pointer was at this view's last press or move; none before
+  // the first. A move event that did not move (some systems send one right
+  // after a press) is no drag and does not scroll the view. It is the
+  // view's own: a view made where a closed one was starts without it.
+  std::optional<CPoint> m_lastPointer;
 };
 
 // The colour read-out: fed on every mouse move over a view (not while a guide

@@ -17,22 +17,10 @@ ViewCursor GuideCursor(int v, int h) {
   return v >= 0 ? ViewCursor::SizeWE : ViewCursor::SizeNS;
 }
 
-// Where the pointer was at the last press or move in a view. A move event
-// that did not move (some systems send one right after a press) is no drag
-// and does not scroll the view.
-struct PointerRecord {
-  const SView* view = nullptr;
-  CPoint at;
-};
-PointerRecord& LastPointer() {
-  static PointerRecord record;
-  return record;
-}
-
 }  // namespace
 
 void SView::OnLButtonDown(UINT flags, int x, int y) {
-  LastPointer() = {this, CPoint(x, y)};
+  m_lastPointer = CPoint(x, y);
   SetActiveView(this);
   auto dc = CreateClientDC();
   OnPrepareDC(dc.get());
@@ -82,8 +70,8 @@ void SetColorReadoutFeed(ColorReadoutFeed feed) { ReadoutFeed() = std::move(feed
 void SView::OnMouseMove(UINT flags, int x, int y) {
   if (!(flags & MK_CONTROL)) g_ctrlDown = false;
   if (!(flags & MK_SHIFT)) g_shiftDown = false;
-  const bool moved = LastPointer().view != this || LastPointer().at != CPoint(x, y);
-  LastPointer() = {this, CPoint(x, y)};
+  const bool moved = m_lastPointer != CPoint(x, y);
+  m_lastPointer = CPoint(x, y);
   if (flags & MK_LBUTTON) {
     CRect inner(0, 0, m_clientW, m_clientH);
     inner.DeflateRect(20, 20);

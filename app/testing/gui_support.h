@@ -25,6 +25,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
+#include "tools/tool.h"
 
 namespace pavrino::app::testing {
 
@@ -127,6 +128,10 @@ struct Sandbox {
     SetProfileFolder({});
     SetUserDataDir({});
     SetDocumentFactory(nullptr);
+    // The tool stays current from one drawing to the next, as in the
+    // program; the next test's program starts, as the program does, with
+    // the selection tool.
+    SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
   }
   std::filesystem::path dir;
   MemoryProfile profile;

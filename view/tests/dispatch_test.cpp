@@ -86,6 +86,26 @@ INSTANTIATE_TEST_SUITE_P(Table, AutoScroll,
                                            EdgeCase{500, 2, 0, 100, 500, 20},
                                            EdgeCase{500, 250, 0, 0, 500, 250}));
 
+// A view made where a closed one was (the same address, as the allocator
+// often gives it) knows nothing of the pointer over the closed one: its
+// first drag move to the place the pointer last was in the closed view is
+// a move, and scrolls at the edge.
+TEST_F(Dispatch, AViewMadeWhereAClosedOneWasStartsWithoutItsPointer) {
+  alignas(SView) unsigned char place[sizeof(SView)];
+  SView* closed = std::construct_at(reinterpret_cast<SView*>(place), &doc, &host);
+  SetMapping(*closed, 10.0, 0, 0, 1000, 500);
+  closed->OnMouseMove(MK_LBUTTON, 1005, 200);
+  ASSERT_EQ(closed->m_ox, 100) << "the drag in the first view scrolled";
+  std::destroy_at(closed);
+  SView* made = std::construct_at(reinterpret_cast<SView*>(place), &doc, &host);
+  SetMapping(*made, 10.0, 0, 0, 1000, 500);
+  probe->calls.clear();
+  made->OnMouseMove(MK_LBUTTON, 1005, 200);
+  EXPECT_EQ(made->m_ox, 100) << "the first drag move of the new view did not scroll it";
+  EXPECT_EQ(probe->Names().front(), "BeforeHScroll");
+  std::destroy_at(made);
+}
+
 TEST_F(Dispatch, CutPanelStopsScrollingButStillClamps) {
   view->m_cutPanel = 1;
   const int ox = view->m_ox;

@@ -33,6 +33,7 @@
 #include "raster/bitmap.h"
 #include "raster/widgets/image_preview.h"
 #include "raster/widgets/insert_image_dialog.h"
+#include "tools/tool.h"
 #include "view/view_widget.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -170,6 +171,8 @@ TEST(ImageCommands, CommentBadgeTakesTheClick)
     image->m_pImage->m_commentFile = CStringFromPath(box.dir / "gone.wav");
     image->Select(FALSE);
     widget->RedrawAll();
+    // The badge is the selection tool's; another tool would take the click.
+    ASSERT_EQ(GetCurrentToolId(), kToolSel);
     const CRect badge = image->CommentBadgeRect(&widget->View());
     ASSERT_FALSE(badge.IsRectEmpty());
     const QPointF at(badge.left + badge.Width() / 2, badge.top + badge.Height() / 2);
@@ -206,6 +209,7 @@ TEST(ImageCommands, CommentBadgePlaysTheSoundUntilTheDrawingCloses)
     SViewWidget* widget = w.widget;
     EBitmap* image = w.image;
     image->Select(TRUE);
+    ASSERT_EQ(GetCurrentToolId(), kToolSel) << "the badge is the selection tool's";
     const CRect badge = image->CommentBadgeRect(&widget->View());
     ASSERT_FALSE(badge.IsRectEmpty());
     // The mark's frame: black pixels along the row above the badge.

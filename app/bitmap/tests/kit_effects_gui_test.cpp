@@ -105,7 +105,19 @@ void Answer(std::vector<std::pair<int, int>> typed, bool ok, RasterImage* seen =
 
 }  // namespace
 
-TEST(KitEffectsWindow, MosaicFromTheBitmapMenuUndoesAndIsSaved) {
+// The picture tools stay current from one window to the next, as the
+// program keeps its tool: each test leaves the selection tool current and
+// the colour picker on its own colour, so that a click in the next test's
+// window is the selection's, not a picture tool's waiting on its dialog.
+class KitEffectsWindow : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
+    TakeColBmpTool().m_wholeImage = 0;
+  }
+};
+
+TEST_F(KitEffectsWindow, MosaicFromTheBitmapMenuUndoesAndIsSaved) {
   DrawingWindow w("kit-effects");
   EBitmap* image = Import(w, Bands(40, 30));
   const RasterImage original = image->m_pImage->m_bitmap;
@@ -147,7 +159,7 @@ TEST(KitEffectsWindow, MosaicFromTheBitmapMenuUndoesAndIsSaved) {
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == expected);
 }
 
-TEST(KitEffectsWindow, MenuEffectWithoutSelectedImageSaysSo) {
+TEST_F(KitEffectsWindow, MenuEffectWithoutSelectedImageSaysSo) {
   DrawingWindow w("kit-effects-none");
   QString said;
   QTimer answer;
@@ -164,7 +176,7 @@ TEST(KitEffectsWindow, MenuEffectWithoutSelectedImageSaysSo) {
   EXPECT_EQ(said.toStdString(), AppText(2557));
 }
 
-TEST(KitEffectsWindow, ColourModesOfThePictureTools) {
+TEST_F(KitEffectsWindow, ColourModesOfThePictureTools) {
   DrawingWindow w("kit-effects-tools");
   EBitmap* image = Import(w, Bands(40, 30));
   RasterImage expected = image->m_pImage->m_bitmap;
@@ -222,7 +234,7 @@ TEST(KitEffectsWindow, ColourModesOfThePictureTools) {
   EXPECT_EQ(OnlyImage(*w.doc)->m_pImage->m_bitmap.BitsPerPixel(), 4);
 }
 
-TEST(KitEffectsWindow, ColourPictureIsTracedAfterTheColourCount) {
+TEST_F(KitEffectsWindow, ColourPictureIsTracedAfterTheColourCount) {
   DrawingWindow w("kit-effects-trace");
   // Two slightly different shades on each side: four colours, two once
   // reduced.
@@ -273,7 +285,7 @@ RasterImage Checks(int w, int h) {
 // Each distortion from the Bitmap menu: Cancel changes nothing; OK gives
 // the pixels of the operation with the typed words and the opening centre
 // (the middle of the 40 x 30 picture), as one step that Ctrl+Z takes back.
-TEST(KitEffectsWindow, DistortionsFromTheBitmapMenu) {
+TEST_F(KitEffectsWindow, DistortionsFromTheBitmapMenu) {
   DrawingWindow w("kit-distortions");
   EBitmap* image = Import(w, Checks(40, 30));
   const RasterImage original = image->m_pImage->m_bitmap;
@@ -371,7 +383,7 @@ void AnswerPunch(int side, std::vector<std::pair<int, int>> typed, bool ok, QStr
 
 // Punch from the Bitmap menu: the holes of the left margin are cleared and
 // the text kept; settings that do not fit the page change nothing.
-TEST(KitEffectsWindow, PunchClearsTheHolesOfAScannedPage) {
+TEST_F(KitEffectsWindow, PunchClearsTheHolesOfAScannedPage) {
   DrawingWindow w("kit-punch");
   EBitmap* image = Import(w, ScannedPage(true));
   const RasterImage original = image->m_pImage->m_bitmap;
@@ -484,7 +496,7 @@ void AnswerPicturize(std::string folder, bool browse, int cell, bool ok, QString
 // Picturize from the Bitmap menu: each cell of the image takes the picture
 // of the chosen folder nearest in colour, as one undo step, kept in the OVN
 // file; a folder without pictures is said and changes nothing.
-TEST(KitEffectsWindow, PicturizeFillsTheCellsWithThePicturesOfAFolder) {
+TEST_F(KitEffectsWindow, PicturizeFillsTheCellsWithThePicturesOfAFolder) {
   DrawingWindow w("kit-picturize");
   const COLORREF red = RGB(220, 30, 30), green = RGB(30, 200, 40), blue = RGB(20, 40, 210);
   PictureFolder folder(w.box.dir / "pictures", {{"red.png", red}, {"green.png", green}, {"blue.png", blue}});
@@ -557,7 +569,7 @@ TEST(KitEffectsWindow, PicturizeFillsTheCellsWithThePicturesOfAFolder) {
 
 // Picturize before any folder was chosen: the dialog and the message ask for
 // a folder instead of naming one without a name; nothing changes.
-TEST(KitEffectsWindow, PicturizeWithoutAFolderAsksForOne) {
+TEST_F(KitEffectsWindow, PicturizeWithoutAFolderAsksForOne) {
   DrawingWindow w("kit-picturize-no-folder");
   RasterImage picture;
   picture.Create(30, 20, 24);

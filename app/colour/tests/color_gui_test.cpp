@@ -424,7 +424,7 @@ TEST(ColorWindows, QtStandardDialogsSpeakTheProgramsLanguage) {
     }
     app->MainFrame()->close();
   }
-  SetStringLanguage("");
+  SetStringLanguage("fr");
 }
 
 }  // namespace color_gui_test

@@ -38,7 +38,7 @@ struct TextScope {
   }
   ~TextScope() {
     SetElemTextService(saved);
-    SetStringLanguage(CString());
+    SetStringLanguage("fr");
     g_formatLevel = 107;
   }
   ElemTextService* saved = nullptr;

@@ -852,6 +852,12 @@ TEST(VisualTransform, DragFeedbackDrawsEachContourOfAPathOnItsOwn) {
     QApplication::processEvents();
     ASSERT_EQ(GetCurrentToolId(), moving ? kToolSel : kToolVisualTrans);
     if (moving) {
+      // The program selected the path, not a click: its frame shows as
+      // after any command that selects (or after a switch to the selection
+      // tool from another one), whatever tool the program started with.
+      w->View().RebuildTracker();
+      w->RedrawAll();
+      QApplication::processEvents();
       // Picked by a click on A's right side, then dragged by its inside.
       Mouse(w, QEvent::MouseButtonPress, Screen(w, 20000, 15000), Qt::LeftButton);
       Mouse(w, QEvent::MouseButtonRelease, Screen(w, 20000, 15000), Qt::NoButton);

@@ -309,3 +309,52 @@ TEST(ToolFollow, TheFeedbackFollowsThePointerThroughAnAutoScroll) {
     w.Take(kSelectionTool);
   }
 }
+
+// A drawing closed and a new one made: its view knows nothing of where the
+// pointer was over the closed one, even when it is made in the closed
+// view's place in memory (as it mostly is). A drag that comes to it with
+// the button already held (the Open window closed by a double click over
+// it) and stops where the drag in the closed drawing stopped, at the right
+// edge, scrolls the new view at its first move, on the screen too.
+TEST(ToolFollow, ANewDrawingScrollsAtItsFirstDragMoveWhereTheClosedOneStopped) {
+  SetStringLanguage("fr");
+  ToolWindow w("tool_scroll_new_drawing");
+  const QPoint edge(w.view->width() - 5, 150);
+  w.Send(QEvent::MouseButtonPress, QPoint(120, 100), Qt::LeftButton);
+  w.Send(QEvent::MouseMove, QPoint(150, 130), Qt::LeftButton);
+  const int ox = w.view->View().m_ox;
+  w.Send(QEvent::MouseMove, edge, Qt::LeftButton);
+  ASSERT_GT(w.view->View().m_ox, ox) << "the drag in the first drawing did not scroll";
+  w.Send(QEvent::MouseButtonRelease, edge, Qt::NoButton);
+
+  // File > Close, File > New, until the new view stands where the closed
+  // one stood (a few tries at most).
+  const SView* closed = &w.view->View();
+  bool samePlace = false;
+  for (int i = 0; i < 5 && !samePlace; ++i) {
+    w.child->Document().SetModified(false);
+    w.Choose(cmd::kFileClose);
+    ASSERT_EQ(w.frame->ActiveChild(), nullptr);
+    WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
+      d->UnitButton(PageUnit::kMm)->click();
+      d->WidthEdit()->setText("200");
+      d->HeightEdit()->setText("100");
+      d->accept();
+    });
+    w.Choose(cmd::kFileNew);
+    w.child = w.frame->ActiveChild();
+    ASSERT_NE(w.child, nullptr);
+    w.view = w.child->DrawingView();
+    w.doc = &static_cast<SDocDocument&>(w.child->Document()).Doc();
+    samePlace = &w.view->View() == closed;
+  }
+  RecordProperty("ViewInTheClosedOnesPlace", samePlace ? "yes" : "no");
+
+  const int before = w.view->View().m_ox;
+  const QImage shown = w.Screen();
+  w.Send(QEvent::MouseMove, edge, Qt::LeftButton);
+  EXPECT_GT(w.view->View().m_ox, before) << "the first drag move at the edge did not scroll the new drawing"
+                                         << (samePlace ? " (its view stands where the closed one stood)" : "");
+  EXPECT_GT(Differing(shown, w.Screen()), 0) << "the page did not move on the screen";
+  w.Send(QEvent::MouseButtonRelease, edge, Qt::NoButton);
+}
