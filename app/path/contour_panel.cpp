@@ -176,21 +176,6 @@ void ContourColourCube::mousePressEvent(QMouseEvent* e) {
   if (picked) picked(RGB(c.red(), c.green(), c.blue()));
 }
 
-namespace {
-
-// The arrows beside the thickness field: they step the field, and have no
-// number of their own to show (in a box as narrow as its arrows one would
-// be cut to a sliver).
-class ThicknessArrows : public QSpinBox {
- public:
-  using QSpinBox::QSpinBox;
-
- protected:
-  QString textFromValue(int) const override { return QString(); }
-};
-
-}  // namespace
-
 CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
     : FramedDialog(parent, 8, 3), activeView_(std::move(activeView)) {
   setObjectName("CContourPanel");
@@ -200,7 +185,7 @@ CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
   grid->addWidget(new QLabel(QText(offset_text::kContourThickness), this), 0, 0);
   thickness_ = new QLineEdit(this);
   thickness_->setObjectName("edit3152");
-  thicknessSpin_ = new ThicknessArrows(this);
+  thicknessSpin_ = new SpinArrowsOnly(this);
   thicknessSpin_->setObjectName("spin4232");
   thicknessSpin_->setRange(-1000000, 1000000);
   thicknessSpin_->setFixedWidth(thicknessSpin_->sizeHint().height());
