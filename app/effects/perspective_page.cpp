@@ -95,7 +95,7 @@ CMyPropertyPerspective3d::CMyPropertyPerspective3d(ViewSource activeView, QWidge
     return e;
   };
   auto spin = [this](const char* name, int low, int high) {
-    auto* s = new QSpinBox(this);
+    auto* s = new SpinArrowsOnly(this);
     s->setObjectName(name);
     s->setRange(low, high);
     s->setButtonSymbols(QAbstractSpinBox::UpDownArrows);

@@ -76,7 +76,7 @@ bool LogoGroupList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
   return QListWidget::edit(index, trigger, event);
 }
 
-LogoSpin::LogoSpin(CDlgNewLogo* owner, QWidget* parent) : QSpinBox(parent), owner_(owner) {
+LogoSpin::LogoSpin(CDlgNewLogo* owner, QWidget* parent) : SpinArrowsOnly(parent), owner_(owner) {
   setRange(1, 15);
   setWrapping(true);
   setValue(4);

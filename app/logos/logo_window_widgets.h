@@ -7,6 +7,8 @@
 #include <QSpinBox>
 #include <QWidget>
 
+#include "app/shell/dialogs_kit_qt.h"
+
 namespace pavrino::app {
 
 class CDlgNewLogo;
@@ -42,7 +44,7 @@ class LogoGroupList : public QListWidget {
 
 // Control 3461: display time in seconds, 1 to 15, the window decides the
 // value at each step.
-class LogoSpin : public QSpinBox {
+class LogoSpin : public SpinArrowsOnly {
  public:
   LogoSpin(CDlgNewLogo* owner, QWidget* parent);
   void stepBy(int steps) override;

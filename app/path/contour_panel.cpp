@@ -185,7 +185,7 @@ CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
   grid->addWidget(new QLabel(QText(offset_text::kContourThickness), this), 0, 0);
   thickness_ = new QLineEdit(this);
   thickness_->setObjectName("edit3152");
-  thicknessSpin_ = new QSpinBox(this);
+  thicknessSpin_ = new SpinArrowsOnly(this);
   thicknessSpin_->setObjectName("spin4232");
   thicknessSpin_->setRange(-1000000, 1000000);
   thicknessSpin_->setFixedWidth(thicknessSpin_->sizeHint().height());

@@ -1,10 +1,11 @@
 // Shared dialog pieces as widgets: the graded frame painter, the numeric edit
-// field, the edit field that remembers its last key, and the one-number and
-// one-text prompts.
+// field, the edit field that remembers its last key, the arrows beside a
+// number field, and the one-number and one-text prompts.
 #pragma once
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QString>
 
 #include "app/shell/dialog_kit.h"
@@ -27,6 +28,17 @@ class CDialog3d {
 // out at fixed places widen their buttons to it where the program's font is
 // wider than the one they were drawn for.
 int ButtonWidthForText(const QWidget* in, const QString& text);
+
+// The up and down arrows beside a number field, which step it: a spin box
+// as narrow as its arrows that shows no number of its own (one would be cut
+// to a sliver between the arrows and the field that shows the value).
+class SpinArrowsOnly : public QSpinBox {
+ public:
+  using QSpinBox::QSpinBox;
+
+ protected:
+  QString textFromValue(int) const override { return QString(); }
+};
 
 // Base of the program's dialogs: paints the graded frame (8 lines, bottom edge).
 class FramedDialog : public QDialog {

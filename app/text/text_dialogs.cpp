@@ -729,8 +729,8 @@ DEcritureEnCercle::DEcritureEnCercle(QWidget* parent) : FramedDialog(parent) {
   auto* grid = new QGridLayout;
   shiftEdit_ = new QLineEdit(this);
   distanceEdit_ = new QLineEdit(this);
-  shiftSpin_ = new QSpinBox(this);
-  distanceSpin_ = new QSpinBox(this);
+  shiftSpin_ = new SpinArrowsOnly(this);
+  distanceSpin_ = new SpinArrowsOnly(this);
   grid->addWidget(new QLabel(QText(kStrPathShift), this), 0, 0);
   grid->addWidget(shiftEdit_, 0, 1);
   grid->addWidget(shiftSpin_, 0, 2);

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionSpinBox>
 #include <QTabBar>
 #include <string>
 #include <vector>
@@ -25,7 +27,8 @@ namespace readable {
 // control without one: a label (not wrapped, no picture) and a check box or
 // radio button with a text as they size themselves, a push button its text and a
 // little room on each side, a frame's title its text and its indents, a bar
-// of tabs all its tabs side by side (their titles joined by " | ").
+// of tabs all its tabs side by side (their titles joined by " | "), a spin
+// box the number it shows beside its arrows.
 inline int NeededWidth(QWidget* w, QString* text) {
   if (auto* t = qobject_cast<QTabBar*>(w)) {
     // Tabs on the left or right of their pages stand one under another.
@@ -53,6 +56,22 @@ inline int NeededWidth(QWidget* w, QString* text) {
   if (auto* g = qobject_cast<QGroupBox*>(w)) {
     *text = g->title();
     return text->isEmpty() ? -1 : g->fontMetrics().horizontalAdvance(*text) + 16;
+  }
+  if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
+    // The number in the field beside the arrows, and the field's inner
+    // margins of two pixels a side.
+    *text = s->text();
+    if (text->isEmpty()) return -1;
+    QStyleOptionSpinBox option;
+    option.initFrom(s);
+    option.rect = s->rect();
+    option.frame = s->hasFrame();
+    option.buttonSymbols = s->buttonSymbols();
+    option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+    if (s->buttonSymbols() != QAbstractSpinBox::NoButtons)
+      option.subControls |= QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    const QRect field = s->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, s);
+    return s->width() - field.width() + s->fontMetrics().horizontalAdvance(*text) + 4;
   }
   return -1;
 }

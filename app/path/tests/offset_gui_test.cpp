@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleOptionSpinBox>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -652,6 +653,56 @@ TEST(OffsetCommands, ContourWithSortComesInCutOrder) {
   }
   EXPECT_EQ(ordered.back()->IsClockwise(), 1);
   WireframeMode = wireframe;
+}
+
+// The contour panel opened from the menu shows each of its spins whole: the
+// thickness field's arrows beside it are arrows only, with no number clipped
+// to a sliver between them and the field, and the count's number fits its
+// box; after a step of the arrows too.
+TEST(OffsetCommands, ContourPanelShowsEachSpinWhole) {
+  Sandbox box("contourspins");
+  Drawing d;
+  ASSERT_TRUE(d.Open(true));
+  EPath* a = Square(20000, 20000, 20000);
+  a->Select(1);
+  d.doc->AddElement(a, false);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.app.MainFrame()->Commands().UpdateAll();
+  QAction* entry = FindMenuAction(d.app.MainFrame()->menuBar(), cmd::kContour);
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  CMyPropertySheet* sheet = PropertySheet(d.app.MainFrame());
+  ASSERT_NE(sheet, nullptr);
+  CContourPanel* panel = sheet->Contour();
+  ASSERT_NE(panel, nullptr);
+  QApplication::processEvents();
+  // The text a spin shows, and the room its field has for it.
+  auto fits = [](QSpinBox* spin) {
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.rect = spin->rect();
+    option.frame = spin->hasFrame();
+    option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp |
+                         QStyle::SC_SpinBoxDown;
+    const QRect field = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, spin);
+    const int needed = spin->fontMetrics().horizontalAdvance(spin->text());
+    return ::testing::AssertionResult(needed <= field.width() - 2)
+           << spin->objectName().toStdString() << " shows \"" << spin->text().toStdString() << "\" ("
+           << needed << " px) in a field " << field.width() << " px wide";
+  };
+  for (int step = 0; step < 2; ++step) {
+    SCOPED_TRACE(step == 0 ? "as opened" : "after a step of each");
+    const QList<QSpinBox*> spins = panel->findChildren<QSpinBox*>();
+    ASSERT_GE(spins.size(), 2);
+    for (QSpinBox* spin : spins) {
+      if (!spin->isVisible()) continue;
+      EXPECT_TRUE(fits(spin));
+    }
+    panel->ThicknessSpin()->stepUp();
+    panel->CountBox()->stepUp();
+    QApplication::processEvents();
+  }
+  EXPECT_NE(panel->ThicknessEdit()->text().toDouble(), 0.0) << "the arrows still step the thickness";
 }
 
 // The contour panel's sides: "Contour" goes alone, and at least one side
