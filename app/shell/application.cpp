@@ -3,14 +3,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -94,6 +97,7 @@
 #include "app/shell/view_commands.h"
 #include "platform/paths.h"
 #include "app/shell/qtext.h"
+#include "view/window_fit.h"
 
 namespace pavrino::app {
 
@@ -182,6 +186,45 @@ void FollowLanguageInQtWindows() {
   translator = next;
   loaded = language;
 }
+
+// Qt's own file window, where the desktop offers none of its own, opens at a
+// size that cuts its columns ("27....KiB", "16 Dec...:53"): as it first
+// shows, the list's sizes, kinds and dates take the width of what they show
+// (kept up to date as the folder's files come in and when another folder is
+// opened), the names the rest, and the window room for them within its
+// screen.
+class QtFileWindowFitter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->isWidgetType())
+      if (auto* dialog = qobject_cast<QFileDialog*>(o)) Fit(dialog);
+    return false;
+  }
+
+ private:
+  static void Fit(QFileDialog* dialog) {
+    if (dialog->property("pavrinoFitted").toBool()) return;
+    dialog->setProperty("pavrinoFitted", true);
+    if (auto* list = dialog->findChild<QTreeView*>("treeView")) {
+      QHeaderView* header = list->header();
+      header->setStretchLastSection(false);
+      header->setSectionResizeMode(QHeaderView::ResizeToContents);
+      header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    QSize wanted = dialog->size().expandedTo(QSize(860, 520));
+    const QSize room = ScreenRoomOf(dialog);
+    if (room.isValid()) wanted = wanted.boundedTo(room);
+    if (wanted != dialog->size()) dialog->resize(wanted);
+  }
+};
+
+void FitQtFileWindows() {
+  static QPointer<QtFileWindowFitter> fitter;  // one per application object
+  if (fitter) return;
+  fitter = new QtFileWindowFitter(qApp);
+  qApp->installEventFilter(fitter);
+}
 }  // namespace
 
 COstravineApp::COstravineApp() { g_app = this; }
@@ -238,6 +281,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   startBatch.reset();
   LoadCurrentColors();
   FollowLanguageInQtWindows();
+  FitQtFileWindows();
   InstallDocumentServices();
   InstallFontServices();
   InstallTextServices();

@@ -5,8 +5,10 @@
 
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTreeView>
 #include <QtTest/QTest>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "app/testing/road_window.h"
 #include "app/testing/square_path.h"
 #include "app/testing/window_texts.h"
+#include "view/window_fit.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -315,5 +318,60 @@ TEST(FileWindows, ExportAndImportKeepAccentedNames) {
     EXPECT_TRUE(p.find('?') == std::string::npos && p.find("\xC3\x83") == std::string::npos) << p;
   }
   child->Document().SetModified(false);
+  f->close();
+}
+
+namespace {
+
+// The file window's list, read once the folder's `files` have come in: each
+// row's texts and each column's title whole in its column, the window within
+// its screen.
+void ExpectColumnsWhole(QFileDialog* d, int files) {
+  auto* list = d->findChild<QTreeView*>("treeView");
+  ASSERT_NE(list, nullptr);
+  QAbstractItemModel* model = list->model();
+  (void)QTest::qWaitFor([&] { return model->rowCount(list->rootIndex()) == files; });
+  ASSERT_EQ(model->rowCount(list->rootIndex()), files);
+  // Each column as wide as the list itself measures its texts and its title
+  // (a column narrower than that shows "27....KiB").
+  const QHeaderView* header = list->header();
+  const QAbstractItemView* view = list;  // its measure of a column, public there
+  for (int column = 0; column < model->columnCount(list->rootIndex()); ++column) {
+    if (header->isSectionHidden(column)) continue;
+    const auto whole = [&] {
+      return header->sectionSize(column) >= std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+    };
+    (void)QTest::qWaitFor(whole, 2000);  // the list widens as it reads the files
+    EXPECT_TRUE(whole()) << model->headerData(column, Qt::Horizontal).toString().toStdString() << ": "
+                         << header->sectionSize(column) << " px for texts of " << view->sizeHintForColumn(column)
+                         << " px and a title of " << header->sectionSizeHint(column) << " px";
+  }
+  const QSize room = ScreenRoomOf(d);
+  EXPECT_LE(d->width(), room.width());
+  EXPECT_LE(d->height(), room.height());
+}
+
+}  // namespace
+
+// The program's own file window (Qt's, where the desktop offers none) shows
+// each file's size, kind and date whole, not cut to "27....KiB" or
+// "16 Dec...:53", and the names beside them, within the screen.
+TEST(FileWindows, TheFileWindowShowsEachFilesSizeKindAndDateWhole) {
+  Sandbox box("file_windows_columns");
+  DocumentsFolder documents(box.dir);
+  fs::create_directories(documents.Path() / "Clients");
+  std::ofstream(documents.Path() / "Enseigne vitrine boulangerie.ovn") << std::string(27000, 'x');
+  std::ofstream(documents.Path() / "Lettrage camion.ovn") << std::string(1'250'000, 'x');
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  bool seen = false;
+  WhenModal<QFileDialog>([&seen](QFileDialog* d) {
+    seen = true;
+    ExpectColumnsWhole(d, 3);
+    d->reject();
+  });
+  ChooseIn(f, cmd::kFileOpen);
+  EXPECT_TRUE(seen);
   f->close();
 }
