@@ -3,6 +3,8 @@
 // with the mouse, the page's fields and spins, OK with undo, and the file.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -123,11 +125,13 @@ TEST(PerspectiveWindow, FacesShownHandlesDraggedPageStepsOkUndoneAndSaved) {
   page->Spin(0)->stepDown();
   page->Spin(0)->stepDown();
   EXPECT_EQ(page->DepthEdit()->text(), "0.98");
-  QTRY_COMPARE_WITH_TIMEOUT(tool.m_depth, 0.98, 3000);
+  (void)QTest::qWaitFor([&] { return std::abs(tool.m_depth - 0.98) < 1e-12; }, 3000);
+  EXPECT_NEAR(tool.m_depth, 0.98, 1e-12);
   // The depth typed: 0.3.
   page->DepthEdit()->selectAll();
   QTest::keyClicks(page->DepthEdit(), "0.3");
-  QTRY_COMPARE_WITH_TIMEOUT(tool.m_depth, 0.3, 3000);
+  (void)QTest::qWaitFor([&] { return std::abs(tool.m_depth - 0.3) < 1e-12; }, 3000);
+  EXPECT_NEAR(tool.m_depth, 0.3, 1e-12);
 
   QTest::mouseClick(page->OkButton(), Qt::LeftButton);
   QApplication::processEvents();

@@ -133,7 +133,8 @@ TEST(ShadowWindow, ShadowShownMovedColouredAppliedUndoneAndSaved) {
   QTest::keyClicks(page->OffsetYEdit(), "0");
   EXPECT_TRUE(page->EditTimer()->isActive());
   EXPECT_EQ(tool.m_dx, 6000);
-  QTRY_COMPARE_WITH_TIMEOUT(tool.m_dx, 8000, 4000);
+  (void)QTest::qWaitFor([&] { return tool.m_dx == 8000; }, 4000);
+  EXPECT_EQ(tool.m_dx, 8000);
   EXPECT_EQ(tool.m_dy, 0);
   EXPECT_EQ(page->AngleEdit()->text(), "0");
   EXPECT_EQ(page->DistanceEdit()->text().toDouble(), 0.8);

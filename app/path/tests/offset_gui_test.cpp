@@ -803,7 +803,8 @@ TEST(OffsetCommands, ContourPanelSidesSpinsAndTypedThickness) {
   waited.start();
   QTest::keyClicks(panel->ThicknessEdit(), "5");
   EXPECT_TRUE(panel->TypingPreviewPending());
-  QTRY_VERIFY_WITH_TIMEOUT(!panel->TypingPreviewPending(), 5000);
+  (void)QTest::qWaitFor([&] { return !panel->TypingPreviewPending(); }, 5000);
+  EXPECT_FALSE(panel->TypingPreviewPending());
   EXPECT_GE(waited.elapsed(), CContourPanel::kTypingPreviewMs - 200);
   EXPECT_EQ(d.view->View().m_constructionPaths.size(), 1u);
   EXPECT_NEAR(panel->Settings().thickness, 3500.0, 1e-6);
