@@ -193,7 +193,7 @@ TEST_F(FontIdentificationWindow, TheWindowSpeaksTheProgramsLanguage) {
       {"en",
        "Font search",
        {"Search", "Cancel", "Results", "Your selection", "New search", "Perfect Match", "Show all fonts",
-        "Character(s) searched-->"}},
+        "Characters searched:"}},
   };
   for (const Case& c : cases) {
     SetStringLanguage(c.language);
