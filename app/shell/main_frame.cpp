@@ -264,7 +264,23 @@ void CMainFrame::RegisterCommands() {
     ui.Enable(bar && !bar->actions().isEmpty());
     ui.SetCheck(IsBarVisible(Bar::kJustification));
   });
-  OnCommand(cmd::kWindowCascade, [this] { mdi_->cascadeSubWindows(); });
+  OnCommand(cmd::kWindowCascade, [this] {
+    // Qt stacks the drawings at their smallest, a corner of ruler each; as
+    // a cascade does, each takes all the room its place in the stack
+    // leaves, the last one reaching the area's far corner.
+    mdi_->cascadeSubWindows();
+    const QRect area = mdi_->viewport()->rect();
+    QPoint last(0, 0);
+    QList<QMdiSubWindow*> stacked;
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+      if (w->isVisible() && !w->isMinimized()) {
+        stacked << w;
+        last.setX(std::max(last.x(), w->x()));
+        last.setY(std::max(last.y(), w->y()));
+      }
+    const QSize room(area.width() - last.x(), area.height() - last.y());
+    for (QMdiSubWindow* w : stacked) w->resize(room.expandedTo(w->minimumSizeHint()));
+  });
   OnCommand(cmd::kWindowTile, [this] { mdi_->tileSubWindows(); });
   OnCommand(cmd::kAppExit, [this] { close(); });
 }

@@ -15,6 +15,18 @@
 
 namespace pavrino::app {
 
+namespace {
+
+// A window title from a text that may be a command's prompt ("what it does
+// \nits name"): the name alone, a title holding no line break.
+QString OneLineTitle(const QString& text) {
+  if (!text.contains('\n')) return text;
+  const QString name = text.section('\n', 1).trimmed();
+  return name.isEmpty() ? text.section('\n', 0, 0).trimmed() : name;
+}
+
+}  // namespace
+
 CProgressDlg::CProgressDlg(unsigned captionId) : FramedDialog(nullptr, 8, 3), captionId_(captionId ? captionId : 2026) {
   bar_ = new QProgressBar(this);
   bar_->setTextVisible(false);
@@ -46,7 +58,7 @@ bool CProgressDlg::Create(QWidget* parent) {
   setWindowModality(Qt::ApplicationModal);
   bar_->setRange(state_.lower(), state_.upper());
   bar_->setValue(state_.lower());
-  setWindowTitle(QText(captionId_));
+  setWindowTitle(OneLineTitle(QText(captionId_)));
   adjustSize();
   ProfileStore& p = ProgramProfile();
   const QPoint def = owner_ ? owner_->geometry().center() - rect().center() : pos();
@@ -107,7 +119,7 @@ bool CProgressDlg::PollCancel() {
 
 void CProgressDlg::SetCaption(const QString& text) {
   if (text.isEmpty()) return;
-  setWindowTitle(text);
+  setWindowTitle(OneLineTitle(text));
   PumpMessages();
 }
 

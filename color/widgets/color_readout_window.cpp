@@ -12,7 +12,18 @@
 #include "color/color_profile.h"
 #include "color/widgets/color_services.h"
 #include "platform/gfx/dc.h"
+#include "platform/strings.h"
 #include "view/view.h"
+
+namespace {
+
+// A row's name and its colon: French sets a blank before the colon, English
+// does not.
+QString RowName(unsigned id) {
+  return ColorText(id) + (GetStringLanguage() == CString("fr") ? QStringLiteral(" :") : QStringLiteral(":"));
+}
+
+}  // namespace
 
 CSeeCmyk::CSeeCmyk(QWidget* parent) : QWidget(parent) {
   setObjectName("ColorReadout");
@@ -64,7 +75,7 @@ void CSeeCmyk::Open() {
   if (m_sampleSize >= 0 && m_sampleSize <= 2) m_sizes[m_sampleSize]->setChecked(true);
   m_modes[0]->setChecked(true);
   OnCmyk();
-  m_labels[3]->setText(ColorText(2378) + " :");
+  m_labels[3]->setText(RowName(2378));
   ShowValues();
   SetColorReadoutFeed([this](SView*, CDC* dc, int x, int y) { ReadAt(dc, x, y); });
 }
@@ -89,7 +100,7 @@ void CSeeCmyk::OnCmyk() {
   m_labels[3]->setVisible(true);
   m_edits[3]->setVisible(true);
   const unsigned ids[3] = {2374, 2375, 2368};
-  for (int i = 0; i < 3; ++i) m_labels[i]->setText(ColorText(ids[i]) + " :");
+  for (int i = 0; i < 3; ++i) m_labels[i]->setText(RowName(ids[i]));
 }
 
 void CSeeCmyk::OnRgb() {
@@ -97,7 +108,7 @@ void CSeeCmyk::OnRgb() {
   m_labels[3]->setVisible(false);
   m_edits[3]->setVisible(false);
   const unsigned ids[3] = {2377, 2381, 2376};
-  for (int i = 0; i < 3; ++i) m_labels[i]->setText(ColorText(ids[i]) + " :");
+  for (int i = 0; i < 3; ++i) m_labels[i]->setText(RowName(ids[i]));
 }
 
 void CSeeCmyk::OnSampleSize(int size) {

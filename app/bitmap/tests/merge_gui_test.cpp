@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QFileDialog>
+#include <QLabel>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
@@ -212,6 +213,38 @@ TEST(MergeInTheWindow, ConvertToImageAddsARenderedImageBesideTheSelection) {
   images.front()->GetBounds(&ib, FALSE);
   ib.NormalizeRect();
   EXPECT_EQ(ib.left, 20000 + 1000 + 1000);  // right of the bordered square
+}
+
+// The image options that Convert to image asks for name the resolution's
+// two fields as each language writes a colon: "X :" and "Y :" in French,
+// "X:" and "Y:" in English (where they stood beside "Border X:").
+TEST(MergeInTheWindow, ConvertToImageOptionsWriteTheColonAsTheirLanguageDoes) {
+  struct Case {
+    const char* language;
+    const char* x;
+    const char* y;
+  };
+  for (const Case& c : {Case{"fr", "X :", "Y :"}, Case{"en", "X:", "Y:"}}) {
+    SCOPED_TRACE(c.language);
+    struct French {
+      ~French() { SetStringLanguage("fr"); }
+    } restore;
+    App();  // the application first: it starts in French
+    SetStringLanguage(c.language);
+    EditingWindow d((std::string("merge_convert_colon_") + c.language).c_str());
+    EPath* square = AddSquare(*d.doc, 10000, 10000, 10000);
+    square->Select(TRUE);
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    QStringList labels;
+    WhenModal<CExportImage>([&](CExportImage* dlg) {
+      for (QLabel* l : dlg->findChildren<QLabel*>())
+        if (l->isVisibleTo(dlg)) labels << l->text();
+      dlg->reject();
+    });
+    d.Choose(cmd::kConvertToImage);
+    EXPECT_TRUE(labels.contains(c.x)) << labels.join(" | ").toStdString();
+    EXPECT_TRUE(labels.contains(c.y)) << labels.join(" | ").toStdString();
+  }
 }
 
 TEST(MergeInTheWindow, RulerScaleAndSoundCommentsFromTheWindow) {

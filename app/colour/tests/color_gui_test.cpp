@@ -341,6 +341,46 @@ TEST(ColorWindows, ReadoutOpensOnceAndFollowsTheMouse) {
   Send(d.view, QEvent::MouseMove, inside, Qt::NoButton, Qt::NoButton);  // nobody is fed now
 }
 
+// The colour code's rows, opened from the View menu, are named as each
+// language writes a colon: "Cyan :" in French, "Cyan:" in English, in
+// CMYK and, after a click on RGB, in RGB.
+TEST(ColorWindows, ColourCodeRowsWriteTheColonAsTheirLanguageDoes) {
+  struct Row {
+    const char* language;
+    std::vector<std::string> cmyk, rgb;
+  };
+  const Row rows[] = {
+      {"fr", {"Cyan :", "Magenta :", "Jaune :", "Noir :"}, {"Bleu :", "Rouge :", "Vert :"}},
+      {"en", {"Cyan:", "Magenta:", "Yellow:", "Black:"}, {"Blue:", "Red:", "Green:"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.language);
+    struct French {
+      ~French() { SetStringLanguage("fr"); }
+    } restore;
+    App();  // the application first: it starts in French
+    SetStringLanguage(row.language);
+    Drawing d(std::string("readout_colon_") + row.language);
+    CMainFrame* frame = d.app->MainFrame();
+    frame->Commands().UpdateAll();
+    QAction* entry = FindMenuAction(frame->menuBar(), cmd::kColorReadout);
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    QApplication::processEvents();
+    auto* readout = dynamic_cast<CSeeCmyk*>(frame->Panel(kMsgColorReadout));
+    ASSERT_NE(readout, nullptr);
+    for (std::size_t i = 0; i < row.cmyk.size(); ++i) EXPECT_EQ(readout->RowLabel(static_cast<int>(i)).toStdString(), row.cmyk[i]);
+    QRadioButton* rgb = nullptr;
+    for (QRadioButton* b : readout->findChildren<QRadioButton*>())
+      if (b->text() == ColorText(92322)) rgb = b;
+    ASSERT_NE(rgb, nullptr);
+    rgb->click();
+    QApplication::processEvents();
+    for (std::size_t i = 0; i < row.rgb.size(); ++i) EXPECT_EQ(readout->RowLabel(static_cast<int>(i)).toStdString(), row.rgb[i]);
+    readout->close();
+  }
+}
+
 // Printing goes through the active drawing's colour map: a red square mapped
 // to blue prints blue in the PDF.
 TEST(ColorWindows, PrintedColoursPassTheDocumentsColourMap) {

@@ -2,6 +2,8 @@
 // bar button, then presses, drags and releases on the drawing.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -278,6 +280,34 @@ TEST(DrawingTools, ANewRectangleIsHollowUntilTheUserPicksAFillColour) {
   EXPECT_NE(shown(second, false), 0xFF0000u);
   // The first one, not selected when the colour was picked, stays hollow.
   EXPECT_EQ(first->GetBrushStyle(), BS_NULL);
+}
+
+// In English the windows asking the star's and the polygon's count read
+// as English is written: a question for a title, no blank before the
+// colon of "Value:" (the polygon's said "Number :" over "Value :").
+TEST(DrawingTools, StarAndPolygonAskTheirCountInEnglishTheEnglishWay) {
+  struct French {
+    ~French() { SetStringLanguage("fr"); }
+  } restore;
+  App();  // the application first: it starts in French
+  SetStringLanguage("en");
+  Drawing d("draw_prompts_english");
+  struct Case {
+    CommandId id;
+    const char* title;
+  };
+  for (const Case& c : {Case{kStar, "How many points?"}, Case{kPolygon, "How many sides?"}}) {
+    QString title, label;
+    WhenModal<SDlgGetReal>([&](SDlgGetReal* dlg) {
+      title = dlg->windowTitle();
+      for (QLabel* l : dlg->findChildren<QLabel*>())
+        if (l->isVisibleTo(dlg)) label += l->text();
+      dlg->reject();
+    });
+    d.Choose(c.id);
+    EXPECT_EQ(title.toStdString(), c.title);
+    EXPECT_EQ(label.toStdString(), "Value:");
+  }
 }
 
 TEST(DrawingTools, StarAndPolygonAskTheirCountFromTheDrawMenu) {

@@ -2,6 +2,8 @@
 // dialogs answered as a user would: presets, refused text, one undo step.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -213,6 +215,50 @@ TEST(ShapesWindow, BreakCirclesReplacesEachSelectedCircleInOneStep) {
   }
   EXPECT_EQ(circles, 2);
   EXPECT_EQ(pieces, 0);
+}
+
+// The concentric circles' and the break circles' windows, opened from the
+// menu in English, label their fields as English is written, with no blank
+// before the colon (they read "Thickness :", "Number of circles :",
+// "Spacing :"); the French keep theirs.
+TEST(ShapesWindow, CircleWindowsWriteTheColonAsTheirLanguageDoes) {
+  struct Case {
+    const char* language;
+    std::vector<std::string> concentric, broken;
+  };
+  const Case cases[] = {
+      {"fr", {"Épaisseur :", "Nombre de cercles :"}, {"Nombre :", "Espacement :"}},
+      {"en", {"Thickness:", "Number of circles:"}, {"Number:", "Spacing:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    struct French {
+      ~French() { SetStringLanguage("fr"); }
+    } restore;
+    App();  // the application first: it starts in French
+    SetStringLanguage(c.language);
+    Drawing d(std::string("shapes_colons_") + c.language);
+    d.AddSelectedCircle(-10000, -10000, 10000, 10000);
+    auto labels = [](QWidget* dlg) {
+      std::vector<std::string> out;
+      for (QLabel* l : dlg->findChildren<QLabel*>())
+        if (l->isVisibleTo(dlg)) out.push_back(l->text().trimmed().toStdString());
+      return out;
+    };
+    std::vector<std::string> concentric, broken;
+    WhenModal<SCirConcDlg>([&](SCirConcDlg* dlg) {
+      concentric = labels(dlg);
+      dlg->reject();
+    });
+    d.MenuAction(cmd::kConcentricCircles)->trigger();
+    WhenModal<CDlgBreakCercle>([&](CDlgBreakCercle* dlg) {
+      broken = labels(dlg);
+      dlg->reject();
+    });
+    d.MenuAction(cmd::kBreakCircles)->trigger();
+    EXPECT_EQ(concentric, c.concentric);
+    EXPECT_EQ(broken, c.broken);
+  }
 }
 
 TEST(ShapesWindow, PieChartDialogBuildsTheChartOnTheSelectedCircle) {

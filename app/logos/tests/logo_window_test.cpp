@@ -887,6 +887,8 @@ TEST(LogoWindow, ButtonsAndLabelsReadInTheProgramsLanguage) {
       ASSERT_NE(folders, nullptr);
       ASSERT_GE(folders->count(), 2);
       EXPECT_EQ(folders->item(0)->text().toStdString(), french ? "Logo Velmora" : "Velmora logos");
+      // The title: the French keep their colon; English has nothing to follow a colon with.
+      EXPECT_EQ(d.windowTitle().toStdString(), french ? "Logos Velmora : " : "Velmora logos");
       EXPECT_EQ(folders->findItems(QStringLiteral("Fleurs"), Qt::MatchExactly).size(), 1);
       EXPECT_EQ(folders->currentRow(), 0);
       EXPECT_EQ(LogoWindowFixture::Labels(d), std::vector<std::string>{"Panneaux"});

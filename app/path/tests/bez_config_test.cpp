@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -318,6 +320,40 @@ TEST_F(BezierSettings, TheProgramOpensTheDialogOnItsCommand) {
   EXPECT_EQ(parent, static_cast<QWidget*>(app.MainFrame()));
   ExpectGlobals(0.25, 42.0, 55.0, 11);
   app.MainFrame()->close();
+}
+
+// In English the window's four labels read as English is written, with no
+// blank before the colon (the French keep theirs).
+TEST_F(BezierSettings, TheLabelsWriteTheColonAsTheirLanguageDoes) {
+  struct Case {
+    const char* language;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {"fr", {"Nombres d'itérations : ", "Résolution :", "Longueur des segments :", "Angle maximal :"}},
+      {"en", {"Number of iterations:", "Resolution:", "Segment length:", "Maximal angle:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    struct French {
+      ~French() { SetStringLanguage("fr"); }
+    } restore;
+    App();  // the application first: it starts in French
+    SetStringLanguage(c.language);
+    Sandbox box(std::string("bezconfig_labels_") + c.language);
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    std::vector<std::string> shown;
+    WhenModal<CBezConfig>([&](CBezConfig* d) {
+      for (const char* name : {"iterations", "resolution", "segmentLength", "maxAngle"})
+        for (QLabel* l : d->findChildren<QLabel*>())
+          if (l->buddy() && l->buddy()->objectName() == name) shown.push_back(l->text().toStdString());
+      d->CancelButton()->click();
+    });
+    EXPECT_TRUE(Router().Execute(cmd::kBezierResolution));
+    EXPECT_EQ(shown, c.labels);
+    app.MainFrame()->close();
+  }
 }
 
 }  // namespace bez_config_test

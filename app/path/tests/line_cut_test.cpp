@@ -239,12 +239,16 @@ TEST(LineCut, TheEraserRectangleErasesWhatItCoversAndTheSidesWithACornerInIt) {
 }
 
 int g_simulationWaits = 0;
-// The user presses Cancel while the first path is being shown.
+QString g_simulationTitle;
+// The user presses Cancel while the first path is being shown (and reads
+// the progress window's title).
 void CancelWhileShown(int) {
   ++g_simulationWaits;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* progress = dynamic_cast<CProgressDlg*>(w); progress && progress->isVisible())
+    if (auto* progress = dynamic_cast<CProgressDlg*>(w); progress && progress->isVisible()) {
+      g_simulationTitle = progress->windowTitle();
       progress->CancelButton()->click();
+    }
 }
 
 TEST(LineCut, CancellingTheSimulationStopsAfterThePathShown) {
@@ -270,6 +274,9 @@ TEST(LineCut, CancellingTheSimulationStopsAfterThePathShown) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* progress = dynamic_cast<CProgressDlg*>(w)) { EXPECT_FALSE(progress->isVisible()) << "the window closed"; }
   EXPECT_EQ(d.doc->StoreToBytes(), before) << "the drawing is not touched";
+  // Its progress window is titled with the command's name alone, on one
+  // line (it showed the whole prompt, "what it does\nits name").
+  EXPECT_EQ(g_simulationTitle.toStdString(), "Simulation");
 }
 
 TEST(LineCut, OpenPathEndsShowUntilTurnedOff) {

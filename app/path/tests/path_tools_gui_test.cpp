@@ -138,9 +138,10 @@ TEST(PathToolsWindow, SpecialPenTextsShowWholeInBothLanguages) {
     const char* language;
     const char* passes;
     const char* tabs[3];
+    const char* stitching[2];  // the stitch's radius and space: French sets a blank before the colon, English not
   };
-  for (const Case& c : {Case{"fr", "Nombre de passes :", {"Poinçonnage", "Couture", "Ciseau"}},
-                        Case{"en", "Number of passes :", {"Punching", "Stitching", "Scissors"}}}) {
+  for (const Case& c : {Case{"fr", "Nombre de passes :", {"Poinçonnage", "Couture", "Ciseau"}, {"Rayon (po) :", "Espace (po) :"}},
+                        Case{"en", "Number of passes:", {"Punching", "Stitching", "Scissors"}, {"Radius (in):", "Space (in):"}}}) {
     SetStringLanguage(c.language);
     DrawingWindow w("path_tools_texts");
     EPath* square = Polygon({CPoint(0, 0), CPoint(1000, 0), CPoint(1000, 1000), CPoint(0, 0)});
@@ -161,6 +162,11 @@ TEST(PathToolsWindow, SpecialPenTextsShowWholeInBothLanguages) {
     bool passesShown = false;
     for (QLabel* l : d->findChildren<QLabel*>()) passesShown |= l->text() == c.passes;
     EXPECT_TRUE(passesShown) << c.language;
+    for (const char* stitching : c.stitching) {
+      bool shown = false;
+      for (QLabel* l : d->findChildren<QLabel*>()) shown |= l->text() == QString::fromUtf8(stitching);
+      EXPECT_TRUE(shown) << stitching;
+    }
     for (int page : {PenSpecial::kPunching, PenSpecial::kStitching, PenSpecial::kScissors}) {
       d->Pages()->setCurrentIndex(page);
       QApplication::processEvents();

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -377,6 +378,53 @@ TEST(MainWindow, StatusBarAndClockSwitches) {
   EXPECT_TRUE(f->IsBarVisible(Bar::kStatusBar));
   EXPECT_FALSE(f->ClockShown());
   EXPECT_FALSE(Router().Update(cmd::kToggleClock).checked);
+  f->close();
+}
+
+// Window > Cascade and Window > Tile with two drawings, from the menu:
+// every drawing stays in the area and shows a good share of it. Cascaded,
+// the drawings stand one below and right of the other, each reaching as far
+// as its place leaves room (they were stacked at their smallest, a corner
+// of ruler each, the rest of the area empty).
+TEST(MainWindow, CascadeAndTileShowEachDrawingLarge) {
+  Sandbox box("cascade");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  f->resize(1280, 800);
+  f->show();
+  for (int i = 0; i < 2; ++i) {
+    AnswerNewPage(PageUnit::kInch, "11", "8.5");
+    app.OnNewDrawing();
+  }
+  ASSERT_EQ(f->Children().size(), 2u);
+  f->ActiveChild()->showMaximized();
+  QApplication::processEvents();
+  const QRect area = f->MdiArea()->viewport()->rect();
+  struct Case {
+    CommandId id;
+    bool stacked;
+  };
+  for (const Case c : {Case{cmd::kWindowCascade, true}, Case{cmd::kWindowTile, false}, Case{cmd::kWindowCascade, true}}) {
+    SCOPED_TRACE(c.id);
+    f->Commands().UpdateAll();
+    QAction* entry = FindMenuAction(f->menuBar(), c.id);
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    QApplication::processEvents();
+    const QList<QMdiSubWindow*> windows = f->MdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    for (QMdiSubWindow* w : windows) {
+      EXPECT_TRUE(area.contains(w->geometry())) << w->geometry().x() << "," << w->geometry().y();
+      EXPECT_GE(w->width(), area.width() / (c.stacked ? 2 : 3)) << w->width() << " of " << area.width();
+      EXPECT_GE(w->height(), area.height() / 2) << w->height() << " of " << area.height();
+    }
+    if (c.stacked) {
+      EXPECT_NE(windows[0]->pos(), windows[1]->pos());
+      EXPECT_EQ(windows[0]->size(), windows[1]->size());
+    }
+  }
+  for (CChildFrame* c : f->Children()) c->Document().SetModified(false);
   f->close();
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QTextLayout>
 #include <QPushButton>
 #include <climits>
 #include <filesystem>
@@ -192,7 +193,7 @@ TEST_F(FontIdentificationWindow, TheWindowSpeaksTheProgramsLanguage) {
       {"en",
        "Font search",
        {"Search", "Cancel", "Results", "Your selection", "New search", "Perfect Match", "Show all fonts",
-        "Character(s) searched-->"}},
+        "Characters searched:"}},
   };
   for (const Case& c : cases) {
     SetStringLanguage(c.language);
@@ -334,4 +335,45 @@ TEST_F(FontIdentificationWindow, ACandidateWithoutALetterToScaleByDrawsNoSamples
   EXPECT_NEAR(added.top, 10000, 2);
   EXPECT_NEAR(added.Height(), 20000, 20);
   EXPECT_NEAR(added.Width(), 20000, 20);
+}
+
+// The caption over the letters searched, in either language, takes a
+// second line only between words, and its lines fit the caption's room: in
+// English "Character(s) searched-->" broke inside its arrow, leaving ">"
+// alone on the second line.
+TEST(FontIdentificationCaption, BreaksOnlyBetweenWordsAndFitsItsRoom) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    struct French {
+      ~French() { SetStringLanguage("fr"); }
+    } restore;
+    App();  // the application first: it starts in French
+    SetStringLanguage(language);
+    DrawingWindow w((std::string("font_identification_caption_") + language).c_str());
+    w.Choose(cmd::kFontIdentification);
+    RecherchePolice* dlg = RecherchePolice::Instance();
+    ASSERT_NE(dlg, nullptr);
+    const QString caption = QString::fromStdString(LoadStringId(kStrIdentificationSearched).ToUtf8());
+    QLabel* label = nullptr;
+    for (QLabel* l : dlg->findChildren<QLabel*>())
+      if (l->text() == caption) label = l;
+    ASSERT_NE(label, nullptr) << caption.toStdString();
+    // The caption laid out as the label lays it out.
+    QTextLayout layout(caption, label->font());
+    QTextOption option;
+    option.setWrapMode(label->wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(label->contentsRect().width());
+      lines << caption.mid(line.textStart(), line.textLength()).trimmed();
+      height += line.height();
+    }
+    layout.endLayout();
+    EXPECT_EQ(lines.join(' '), caption.simplified()) << "broken within a word: " << lines.join(" | ").toStdString();
+    EXPECT_LE(height, label->contentsRect().height()) << lines.join(" | ").toStdString();
+    dlg->close();
+  }
 }

@@ -4,6 +4,8 @@
 // panel, copies).
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -686,6 +688,36 @@ TEST_F(TextWindow, CopiesOfATextGoBelowItAsFarApartAsAsked) {
   std::sort(bottoms.begin(), bottoms.end());
   EXPECT_EQ(bottoms[2] - bottoms[1], h + 5000);
   EXPECT_EQ(bottoms[1] - bottoms[0], h + 5000);
+}
+
+// The copies window labels its two fields as each language writes a colon:
+// "Nombre de copies :" in French, "Number of copies:" in English (it read
+// "Number of copies :").
+TEST_F(TextWindow, CopiesWindowWritesTheColonAsItsLanguageDoes) {
+  AddText("COPY", 10000, 60000);
+  struct Case {
+    const char* language;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {"fr", {"Nombre de copies :", "Espacement entre copies :"}},
+      {"en", {"Number of copies:", "Spacing between copies:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    struct French {
+      ~French() { SetStringLanguage("fr"); }
+    } restore;
+    SetStringLanguage(c.language);
+    std::vector<std::string> shown;
+    WhenModal<CopieTexte>([&](CopieTexte* d) {
+      for (QLabel* l : d->findChildren<QLabel*>())
+        if (l->isVisibleTo(d)) shown.push_back(l->text().toStdString());
+      d->reject();
+    });
+    ASSERT_TRUE(Router().Execute(cmd::kCopyText));
+    EXPECT_EQ(shown, c.labels);
+  }
 }
 
 TEST_F(TextWindow, ADrawingWithTextIsSavedAndOpenedAgain) {
