@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <charconv>
@@ -16,6 +17,17 @@
 namespace pavrino::app {
 
 namespace {
+
+// The width an edit needs to show a number of the dialog whole at the 15
+// digits the dialog writes it with ("-0.314159265358979"): its text, and
+// what the edit's frame and margins take beyond the 17 'x' its size hint
+// holds. A narrower edit shows such a number scrolled, its first digits cut
+// off.
+int EditWidthForANumber(const QLineEdit* edit) {
+  const QFontMetrics metrics = edit->fontMetrics();
+  return edit->sizeHint().width() - metrics.horizontalAdvance(QString(17, QLatin1Char('x'))) +
+         metrics.horizontalAdvance(QStringLiteral("-0.314159265358979")) + 2;
+}
 
 // The text without surrounding blanks and without a leading '+', or nullopt
 // when nothing is left.
@@ -102,6 +114,7 @@ CBezConfig::CBezConfig(QWidget* parent, double maxAngle, double resolution, doub
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* edit = new QLineEdit(this);
     edit->setObjectName(names[i]);
+    edit->setMinimumWidth(EditWidthForANumber(edit));
     label->setBuddy(edit);
     grid->addWidget(label, i, 0);
     grid->addWidget(edit, i, 1);

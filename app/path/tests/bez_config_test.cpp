@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
-
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "geometry/settings.h"
 #include "app/testing/gui_support.h"
 #include "platform/message.h"
+#include "platform/tests/readable_window.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -210,6 +211,30 @@ TEST_F(BezierSettings, DialogShowsValuesResetsAndTakesEditsOnOk) {
   EXPECT_DOUBLE_EQ(s, 40.0);
   EXPECT_EQ(i, 3);
   ExpectGlobals(saved_.maxAngle, saved_.resolution, saved_.segmentLength, saved_.iterations);
+}
+
+// Each value shows whole, at the 15 digits the dialog writes it with: the
+// maximal angle the program starts with (pi / 10), the tolerance a reset
+// gives, a negative value; in each language.
+TEST_F(BezierSettings, EveryValueShowsWhole) {
+  App();
+  struct Language {
+    ~Language() { SetStringLanguage("fr"); }
+  } restore;
+  struct Case {
+    double maxAngle, resolution, segmentLength;
+  };
+  const Case cases[] = {{kPi / 10, 10000.0 / 60, 100.0}, {-kPi / 10, -1000.0 / 7, -200.0 / 3}};
+  for (const char* language : {"fr", "en"}) {
+    SetStringLanguage(language);
+    for (const Case& c : cases) {
+      CBezConfig dlg(nullptr, c.maxAngle, c.resolution, c.segmentLength, 5);
+      dlg.show();
+      QApplication::processEvents();
+      EXPECT_GE(dlg.Edit(BezField::kMaxAngle)->text().size(), 17) << dlg.Edit(BezField::kMaxAngle)->text().toStdString();
+      EXPECT_EQ(readable::UnreadableText(&dlg), "") << language << " " << c.maxAngle;
+    }
+  }
 }
 
 TEST_F(BezierSettings, WrongTextKeepsTheDialogOpenOnThatField) {

@@ -14,8 +14,13 @@
 // open are read and closed. Every menu, the context menus, the bars and the
 // main window itself are read as well. A text fails when it holds a
 // replacement character or UTF-8 read as Windows-1252 ("Ã©", "ï¿½", "Â°"),
-// or that the window cuts off for want of room; in English, a text of a
-// window's own that reads as French fails too. Each window read (not the
+// or that the window cuts off for want of room, on the page shown and on
+// each page behind a tab: a label, a button, a frame's or a tab's title,
+// the number of a spin box, the item a combo box shows (and its longest,
+// once chosen), a number or name the window put in a line edit. A column
+// title cut off fails when the user cannot widen its column, and is listed
+// when they can. In English, a text of a window's own that reads as French
+// fails too. Each window read (not the
 // main window, nor a menu) must also fit a laptop's screen, as shown and at
 // its smallest, and show each of its buttons where the user reaches it; the
 // walk runs on such a screen, so that the windows that fit themselves to
@@ -29,16 +34,22 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
@@ -315,6 +326,9 @@ class WindowWalk {
   SViewWidget* view = nullptr;
   std::vector<ShownText> texts;
   std::set<std::string> clipped;  // texts cut off, with their window
+  std::set<std::string> fixedColumns;   // column titles cut off that the user cannot widen
+  std::set<std::string> narrowColumns;  // column titles cut off that the user can widen
+  std::set<std::string> longItems;      // combo boxes too narrow for their longest item
   std::set<std::string> tooBig;       // windows larger than a laptop's screen, with their sizes
   std::set<std::string> unreachable;  // buttons cut off by their window
   std::set<std::string> knownMet;     // the known faults met, still there
@@ -333,8 +347,34 @@ class WindowWalk {
   void Read(QWidget* w, const std::string& where) {
     ReadWindowTexts(w, where, texts);
     if (w != frame && w->isWindow() && !qobject_cast<QMenu*>(w)) FitsALaptop(w, where.substr(where.rfind(" > ") + 3));
-    if (w != frame)
-      for (const std::string& cut : ClippedTexts(w)) clipped.insert(where.substr(where.rfind(" > ") + 3) + " / " + cut);
+    if (w != frame) {
+      const std::string window = where.substr(where.rfind(" > ") + 3);
+      const std::size_t before = clipped.size() + fixedColumns.size() + longItems.size();
+      for (const std::string& cut : ClippedTexts(w)) clipped.insert(window + " / " + cut);
+      // The pages behind the tab shown, each shown in turn as the user shows
+      // it, then the tab the window opened on again.
+      for (const QPointer<QTabWidget> tabs : w->findChildren<QTabWidget*>()) {
+        if (!tabs || !tabs->isVisibleTo(w)) continue;
+        const int shown = tabs->currentIndex();
+        for (int page = 0; page < tabs->count() && tabs; ++page) {
+          if (page == shown || !tabs->isTabEnabled(page) || !tabs->isTabVisible(page)) continue;
+          tabs->setCurrentIndex(page);
+          QApplication::processEvents();
+          for (const std::string& cut : ClippedTexts(w))
+            clipped.insert(window + " / tab \"" + tabs->tabText(page).toStdString() + "\" / " + cut);
+          if (const QString grabs = qEnvironmentVariable("PAVRINO_WALK_GRAB"); !grabs.isEmpty() && !ClippedTexts(w).empty())
+            w->grab().save(grabs + "/" + QString::number(++grabbed_) + "_" + QString::fromStdString(language_) + ".png");
+        }
+        if (tabs) tabs->setCurrentIndex(shown);
+      }
+      for (const readable::CutColumn& c : readable::CutColumnTitles(w))
+        (c.widenable ? narrowColumns : fixedColumns).insert(window + " / " + c.what);
+      for (const std::string& item : readable::CutComboItems(w)) longItems.insert(window + " / " + item);
+      // PAVRINO_WALK_GRAB=<folder>: a picture of each window that cuts a text off.
+      if (const QString grabs = qEnvironmentVariable("PAVRINO_WALK_GRAB");
+          !grabs.isEmpty() && clipped.size() + fixedColumns.size() + longItems.size() > before)
+        w->grab().save(grabs + "/" + QString::number(++grabbed_) + "_" + QString::fromStdString(language_) + ".png");
+    }
     if (qEnvironmentVariableIsSet("PAVRINO_WALK_DUMP") && w != frame) {
       std::string buttons;
       for (auto* b : w->findChildren<QAbstractButton*>())
@@ -566,6 +606,7 @@ class WindowWalk {
   }
 
   std::string now_;
+  int grabbed_ = 0;
   QTimer watcher_;
   int modalsThisStep_ = 0;
   QPointer<QWidget> last_;
@@ -585,6 +626,9 @@ void Walk(const char* language) {
   walk.RunEveryCommand();
   for (const std::string& fault : walk.Faults()) ADD_FAILURE() << fault;
   for (const std::string& cut : walk.clipped) ADD_FAILURE() << "Cut off: " << cut;
+  for (const std::string& c : walk.fixedColumns) ADD_FAILURE() << "Column cut off, and of a fixed width: " << c;
+  for (const std::string& c : walk.narrowColumns) std::fprintf(stderr, "Column to widen: %s\n", c.c_str());
+  for (const std::string& c : walk.longItems) ADD_FAILURE() << "Longest item cut off once chosen: " << c;
   for (const std::string& b : walk.unreachable) ADD_FAILURE() << "Out of reach: " << b;
   for (const std::string& big : walk.tooBig) ADD_FAILURE() << "Larger than a laptop's screen: " << big;
   for (const KnownFault& k : kKnownTooBig)
@@ -681,6 +725,96 @@ TEST(WindowTexts, WindowsTooBigForALaptopAndButtonsOutOfReachAreTold) {
     QApplication::processEvents();
     EXPECT_EQ(!TooBigFor(&d).empty(), c.tooBig) << c.what << ": " << TooBigFor(&d);
     EXPECT_EQ(!UnreachableButtons(&d).empty(), c.outOfReach) << c.what;
+  }
+}
+
+// The check itself: the fields a user reads are told when they cut off
+// what they show — a combo box its current item, a line edit a number or
+// name the window put in it, a spin box its number — and not when the text
+// fits, nor for a long text typed into a line edit (it scrolls), nor twice
+// for the line edit inside a spin box or an editable combo box. A column
+// title its header cuts off is told, as one the user can widen or not.
+TEST(WindowTexts, FieldsThatCutOffWhatTheyShowAreTold) {
+  App();
+  struct Case {
+    const char* what;
+    std::function<QWidget*(QDialog&)> build;
+    bool cut;
+  };
+  auto combo = [](QDialog& d, const QString& item, int width, bool editable = false) {
+    auto* c = new QComboBox(&d);
+    c->setEditable(editable);
+    c->addItems({"1", item});
+    c->setCurrentIndex(1);
+    c->setGeometry(10, 10, width, c->sizeHint().height());
+    return c;
+  };
+  auto edit = [](QDialog& d, const QString& text, int width) {
+    auto* e = new QLineEdit(text, &d);
+    e->setGeometry(10, 10, width, e->sizeHint().height());
+    return e;
+  };
+  auto spin = [](QDialog& d, int value, int width) {
+    auto* s = new QSpinBox(&d);
+    s->setRange(0, 100000);
+    s->setValue(value);
+    s->setGeometry(10, 10, width, s->sizeHint().height());
+    return s;
+  };
+  const Case cases[] = {
+      {"combo box at its own width", [&](QDialog& d) { auto* c = combo(d, "Millimètres", 50); c->resize(c->sizeHint()); return c; }, false},
+      {"combo box too narrow for its item", [&](QDialog& d) { return combo(d, "Millimètres", 60); }, true},
+      {"editable combo box too narrow", [&](QDialog& d) { return combo(d, "123456789", 45, true); }, true},
+      {"editable combo box wide enough", [&](QDialog& d) { return combo(d, "12", 90, true); }, false},
+      {"number in a wide line edit", [&](QDialog& d) { return edit(d, "1250.5", 80); }, false},
+      {"number cut by its line edit", [&](QDialog& d) { return edit(d, "1250.5", 30); }, true},
+      {"name cut by its line edit", [&](QDialog& d) { return edit(d, "Logo du client", 50); }, true},
+      {"long text typed in, scrolled", [&](QDialog& d) { return edit(d, QString(40, 'x'), 80); }, false},
+      {"spin box wide enough", [&](QDialog& d) { return spin(d, 125, 90); }, false},
+      {"spin box cutting its number", [&](QDialog& d) { return spin(d, 12500, 40); }, true},
+  };
+  for (const Case& c : cases) {
+    QDialog d;
+    d.resize(300, 100);
+    QWidget* field = c.build(d);
+    d.show();
+    QApplication::processEvents();
+    EXPECT_EQ(ClippedTexts(&d).size(), c.cut ? 1u : 0u) << c.what << ": " << ::testing::PrintToString(ClippedTexts(&d));
+    QString text;
+    int needed = 0;
+    EXPECT_EQ(readable::CutsItsText(field, &text, &needed), c.cut) << c.what << " needs " << needed;
+  }
+  // A combo box showing a short item, too narrow for its longest.
+  {
+    QDialog d;
+    d.resize(300, 100);
+    QComboBox* c = combo(d, "Millimètres", 60);
+    c->setCurrentIndex(0);
+    d.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(ClippedTexts(&d).empty()) << ::testing::PrintToString(ClippedTexts(&d));
+    ASSERT_EQ(readable::CutComboItems(&d).size(), 1u);
+    EXPECT_NE(readable::CutComboItems(&d)[0].find("Millimètres"), std::string::npos);
+    c->resize(c->sizeHint());
+    EXPECT_TRUE(readable::CutComboItems(&d).empty()) << readable::CutComboItems(&d)[0];
+  }
+  // The list's columns: each 40 px wide, under titles that need more.
+  for (const QHeaderView::ResizeMode mode : {QHeaderView::Interactive, QHeaderView::Fixed}) {
+    QDialog d;
+    d.resize(300, 200);
+    auto* list = new QTreeWidget(&d);
+    list->setGeometry(0, 0, 300, 200);
+    list->setHeaderLabels({"Épaisseur du trait", "Nom"});
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(mode);
+    list->header()->resizeSection(0, 40);
+    list->header()->resizeSection(1, 80);
+    d.show();
+    QApplication::processEvents();
+    const std::vector<readable::CutColumn> cut = readable::CutColumnTitles(&d);
+    ASSERT_EQ(cut.size(), 1u) << mode;
+    EXPECT_NE(cut[0].what.find("Épaisseur du trait"), std::string::npos) << cut[0].what;
+    EXPECT_EQ(cut[0].widenable, mode == QHeaderView::Interactive);
   }
 }
 
