@@ -108,9 +108,9 @@ int Open(CString& path, bool withKerning, short* glyphCount) {
   }
   Close();
   std::vector<std::uint8_t> data;
-  if (!ReadFileBytes(PathFromCString(path), data)) {
+  if (!ReadFileBytes(CDocFonts::VectorFontFile(path), data)) {
     FindReplacement(path);
-    if (!ReadFileBytes(PathFromCString(path), data)) return 0;
+    if (!ReadFileBytes(CDocFonts::VectorFontFile(path), data)) return 0;
   }
   if (data.size() < 4) return 0;  // a header word is missing
   f.data = std::move(data);
@@ -135,7 +135,7 @@ int Open(CString& path, bool withKerning, short* glyphCount) {
   }
   const CString indexPath = IndexPath(path);
   std::vector<std::uint8_t> index;
-  if (!ReadFileBytes(PathFromCString(indexPath), index)) {
+  if (!ReadFileBytes(CDocFonts::VectorFontFile(indexPath), index)) {
     if (DialogsAllowed()) {
       ShowMissingIndex(indexPath);
     } else if (std::find(g_pendingIndex.begin(), g_pendingIndex.end(), indexPath) == g_pendingIndex.end()) {
