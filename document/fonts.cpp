@@ -134,9 +134,7 @@ fs::path CDocFonts::VectorFontFile(const CString& name) {
 }
 
 CString CDocFonts::VectorFontName(const fs::path& file) {
-  const CString whole = CStringFromPath(file);
-  if (PathFromCString(whole) == file) return whole;
-  return CStringFromPath(file.filename());
+  return CStringFromPath(PathFitsCString(file) ? file : file.filename());
 }
 
 CString CDocFonts::FileNamePart(const CString& name) {
