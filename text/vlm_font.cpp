@@ -102,7 +102,9 @@ void ReleaseTables() {
 
 int Open(CString& path, bool withKerning, short* glyphCount) {
   OpenFont& f = Font();
-  if (f.fileOpen && f.tablesLoaded && f.path == path) {
+  // A name without a folder is the font folder's: the same name in another
+  // folder is another font.
+  if (f.fileOpen && f.tablesLoaded && f.path == path && f.file == CDocFonts::VectorFontFile(path)) {
     if (glyphCount) *glyphCount = static_cast<short>(f.lastCode - f.firstCode + 1);
     return 1;
   }
@@ -116,6 +118,7 @@ int Open(CString& path, bool withKerning, short* glyphCount) {
   f.data = std::move(data);
   f.fileOpen = true;
   f.path = path;
+  f.file = CDocFonts::VectorFontFile(path);
   ++f.openCount;
   f.firstCode = HeaderCode(Word(f.data, 0), 33, 255, 33);
   f.lastCode = HeaderCode(Word(f.data, 2), 151, 255, 154);

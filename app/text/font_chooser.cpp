@@ -39,6 +39,7 @@
 #include "platform/gfx/raster_image.h"
 #include "platform/qt_text.h"
 #include "text/text_line.h"
+#include "text/vlm_font.h"
 #include "geometry/scalcul.h"
 #include "platform/file.h"
 #include "platform/message.h"
@@ -732,6 +733,9 @@ fs::path AppFontFolder() { return CDocFonts::VectorFontFolder(); }
 void SetAppFontFolder(const fs::path& folder) {
   CDocFonts::SetVectorFontFolder(folder);
   Folders().vlm = folder;
+  // A font named without its folder is another font now: read again.
+  vlm::Close();
+  vlm::ReleaseTables();
 }
 
 namespace {
