@@ -363,7 +363,7 @@ bool CDlgPolice::FillVectorList() {
     if (!it->is_regular_file(ec)) continue;
     const CString name = CStringFromPath(it->path().filename());
     // A file whose name program text cannot hold cannot be named by a text.
-    if (PathFromCString(name) != it->path().filename()) continue;
+    if (!PathFitsCString(it->path().filename())) continue;
     names.push_back(name);
     upperNames.insert(Upper(name));
   }

@@ -707,6 +707,8 @@ TEST_F(FontsInAnyLetters, AFontFolderFoundWithSearchIsListedDrawnSavedAndFoundAg
     fs::create_directories(folder);
     // The index in the font's own case of extension, as the reader asks for it.
     WriteVectorFont(folder / name, folder / (name.substr(0, name.size() - 4) + "ind" + name.substr(name.size() - 4)));
+    // A font whose own name program text cannot hold is not offered: no text could name it.
+    WriteVectorFont(folder / fs::path(u8"Кириллица.vlm"), folder / fs::path(u8"Кириллицаind.vlm"));
     const FontFilePrompts saved = FontPrompts();
     FontPrompts().vectorFont = [&](QWidget*, const CString&) -> std::optional<fs::path> { return folder / name; };
     ScopedMessageRecorder messages;
