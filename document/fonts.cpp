@@ -128,6 +128,15 @@ IFontSystem& CDocFonts::FontSystem() { return g_fontSystem ? *g_fontSystem : Def
 
 void CDocFonts::SetFontSystem(IFontSystem* system) { g_fontSystem = system; }
 
+fs::path CDocFonts::VectorFontFile(const CString& name) {
+  if (!name.IsEmpty() && name.Find('/') < 0 && name.Find('\\') < 0) return VectorFontFolder() / PathFromCString(name);
+  return PathFromCString(name);
+}
+
+CString CDocFonts::VectorFontName(const fs::path& file) {
+  return CStringFromPath(PathFitsCString(file) ? file : file.filename());
+}
+
 CString CDocFonts::FileNamePart(const CString& name) {
   const int back = name.ReverseFind('\\');
   const int slash = name.ReverseFind('/');

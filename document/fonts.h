@@ -52,6 +52,15 @@ class CDocFonts {
   static IFontSystem& FontSystem();
   static void SetFontSystem(IFontSystem* system);  // null: the default
 
+  // A vector font named in program text: a path as it stands, a plain file
+  // name in the vector-font folder.
+  static std::filesystem::path VectorFontFile(const CString& name);
+  // The program text naming a vector font file: its path when Windows-1252
+  // holds every letter of it, else its file name alone, found again in the
+  // vector-font folder (a folder named "Шрифты" has letters no Windows-1252
+  // byte holds).
+  static CString VectorFontName(const std::filesystem::path& file);
+
   // The part of a name after its last folder separator ('\\' or '/').
   static CString FileNamePart(const CString& name);
   // A stored font file name reduced to a safe plain name, or empty when the

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "document/doc.h"
+#include "document/fonts.h"
 #include "elements/shapes/superpath.h"
 #include "path/path.h"
 #include "platform/file.h"
@@ -70,7 +71,9 @@ bool WriteWhole(const fs::path& target, const std::vector<std::uint8_t>& bytes) 
 
 void CannotOpen(const CString& name) { AfxMessageBox(LoadStringId(kStrCannotOpen) + name, MB_OK); }
 
-CString PathText(const fs::path& p) { return CString::FromUtf8(p.string()); }
+// A font file as program text: its path, or its name in the font folder when
+// Windows-1252 cannot hold the folder's letters.
+CString PathText(const fs::path& p) { return CDocFonts::VectorFontName(p); }
 
 }  // namespace
 
@@ -189,7 +192,7 @@ bool CreateFont(const fs::path& fontFolder, const CString& name, const fs::path&
     CannotOpen(name + ".Vlm");
     return false;
   }
-  const fs::path indexPath = PathFromCString(vlm::IndexPath(PathText(fontPath)));
+  const fs::path indexPath = fontPath.parent_path() / PathFromCString(vlm::IndexPath(PathText(fontPath.filename())));
   if (!WriteWhole(indexPath, MakeIndexFromTemplate(index, tmpl.size()))) {
     CannotOpen("  " + PathText(indexPath));
     std::error_code ec;

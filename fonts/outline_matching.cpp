@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "document/fonts.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "text/vlm_font.h"
@@ -332,7 +333,7 @@ bool MatchingPolygone::OpenVlmFont(const CString& path) {
   m_fontBytes.clear();
   m_count = 0;
   std::error_code ec;
-  const std::filesystem::path p = std::filesystem::path(path.ToUtf8());
+  const std::filesystem::path p = CDocFonts::VectorFontFile(path);
   const auto size = std::filesystem::file_size(p, ec);
   if (ec || size < 4 || size > vlm::kMaxFontBytes) return false;
   std::ifstream in(p, std::ios::binary);
@@ -344,7 +345,7 @@ bool MatchingPolygone::OpenVlmFont(const CString& path) {
   const int count = m_last - m_first + 1;
   // The index holds 250 entries: a wider font is refused.
   if (count <= 0 || count > kIndexEntries) return false;
-  std::ifstream index(std::filesystem::path(GetIndexFileName(path).ToUtf8()), std::ios::binary);
+  std::ifstream index(CDocFonts::VectorFontFile(GetIndexFileName(path)), std::ios::binary);
   if (!index) return false;
   std::fill(m_index.begin(), m_index.end(), -1);
   for (int i = 0; i < count; ++i) {

@@ -15,6 +15,7 @@
 
 #include "fonts/outline_matching.h"
 #include "fonts/signature_package.h"
+#include "document/fonts.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "platform/file.h"
@@ -362,7 +363,7 @@ std::vector<std::uint8_t> MatchingPolygone::MakeSignature(const CString& name, c
 }
 
 bool MatchingPolygone::WriteSignatureFile(const CString& fontPath, const fs::path& folder) {
-  const fs::path font(fontPath.ToUtf8());
+  const fs::path font = CDocFonts::VectorFontFile(fontPath);
   const std::string file = font.filename().string();
   const CString name = CString::FromUtf8(file);
   const std::vector<std::uint8_t> bytes = MakeSignature(

@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 
 std::filesystem::path PathFromCString(const CString& path) { return fs::path(path.ToUtf8()); }
 CString CStringFromPath(const std::filesystem::path& path) { return CString::FromUtf8(path.string()); }
+bool PathFitsCString(const std::filesystem::path& path) { return PathFromCString(CStringFromPath(path)) == path; }
 
 // ---------------------------------------------------------------- CFile
 

@@ -17,6 +17,9 @@
 // file system speaks UTF-8. These convert between the two.
 std::filesystem::path PathFromCString(const CString& path);
 CString CStringFromPath(const std::filesystem::path& path);
+// True when program text holds every letter of the path (a folder named
+// "Шрифты" has letters no Windows-1252 byte holds).
+bool PathFitsCString(const std::filesystem::path& path);
 
 struct CFileStatus {
   ULONGLONG m_size = 0;

@@ -95,17 +95,18 @@ void CheckPlacement(const CCaractere& c) {
 
 CString AfterLastSeparator(const CString& name) { return CDocFonts::FileNamePart(name); }
 
-// A vector-font name from a file: the font folder and a plain file name.
+// A vector-font name from a file: the font folder and a plain file name
+// (the name alone when program text cannot hold the folder's letters).
 CString VectorFontPath(const CString& stored) {
   const CString name = CDocFonts::SafeFontFileName(stored);
-  return CStringFromPath(CDocFonts::VectorFontFolder() / PathFromCString(name));
+  return CDocFonts::VectorFontName(CDocFonts::VectorFontFolder() / PathFromCString(name));
 }
 
 // A name from an old file joined to the font folder; nothing that leaves it.
 CString FolderPath(const CString& stored) {
   CString name = AfterLastSeparator(stored);
   if (name == "." || name == "..") name.Empty();
-  return CStringFromPath(CDocFonts::VectorFontFolder() / PathFromCString(name));
+  return CDocFonts::VectorFontName(CDocFonts::VectorFontFolder() / PathFromCString(name));
 }
 
 // The missing-font road of a TrueType font: the replacement and, the first

@@ -81,7 +81,7 @@ void InitTextFontSettings(const CString& defaultVectorFont) {
   const fs::path index = folder / PathFromCString(CDocFonts::IndexFileName(defaultVectorFont));
   if (!defaultVectorFont.IsEmpty() && fs::is_regular_file(font, ec) && fs::is_regular_file(index, ec)) {
     s.fontKind = 0;
-    s.fontName = CStringFromPath(font);
+    s.fontName = CDocFonts::VectorFontName(font);
     return;
   }
   s.fontKind = 1;

@@ -102,20 +102,23 @@ void ReleaseTables() {
 
 int Open(CString& path, bool withKerning, short* glyphCount) {
   OpenFont& f = Font();
-  if (f.fileOpen && f.tablesLoaded && f.path == path) {
+  // A name without a folder is the font folder's: the same name in another
+  // folder is another font.
+  if (f.fileOpen && f.tablesLoaded && f.path == path && f.file == CDocFonts::VectorFontFile(path)) {
     if (glyphCount) *glyphCount = static_cast<short>(f.lastCode - f.firstCode + 1);
     return 1;
   }
   Close();
   std::vector<std::uint8_t> data;
-  if (!ReadFileBytes(PathFromCString(path), data)) {
+  if (!ReadFileBytes(CDocFonts::VectorFontFile(path), data)) {
     FindReplacement(path);
-    if (!ReadFileBytes(PathFromCString(path), data)) return 0;
+    if (!ReadFileBytes(CDocFonts::VectorFontFile(path), data)) return 0;
   }
   if (data.size() < 4) return 0;  // a header word is missing
   f.data = std::move(data);
   f.fileOpen = true;
   f.path = path;
+  f.file = CDocFonts::VectorFontFile(path);
   ++f.openCount;
   f.firstCode = HeaderCode(Word(f.data, 0), 33, 255, 33);
   f.lastCode = HeaderCode(Word(f.data, 2), 151, 255, 154);
@@ -135,7 +138,7 @@ int Open(CString& path, bool withKerning, short* glyphCount) {
   }
   const CString indexPath = IndexPath(path);
   std::vector<std::uint8_t> index;
-  if (!ReadFileBytes(PathFromCString(indexPath), index)) {
+  if (!ReadFileBytes(CDocFonts::VectorFontFile(indexPath), index)) {
     if (DialogsAllowed()) {
       ShowMissingIndex(indexPath);
     } else if (std::find(g_pendingIndex.begin(), g_pendingIndex.end(), indexPath) == g_pendingIndex.end()) {

@@ -26,6 +26,7 @@ inline constexpr std::uint64_t kMaxFontBytes = 64ull << 20;
 // The process-wide open font.
 struct OpenFont {
   CString path;                        // identifies the open font; empty when none
+  std::filesystem::path file;          // the file it was read from
   bool fileOpen = false;
   std::vector<std::uint8_t> data;      // the font file's bytes
   int firstCode = 33;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "document/fonts.h"
 #include "path/path.h"
 #include "platform/file.h"
 #include "platform/message.h"
@@ -23,7 +24,7 @@ void CannotOpen(const CString& path) { AfxMessageBox(LoadStringId(kIdsCannotOpen
 
 bool ReadAll(const CString& path, std::vector<std::uint8_t>& out) {
   std::error_code ec;
-  const fs::path p = PathFromCString(path);
+  const fs::path p = CDocFonts::VectorFontFile(path);
   if (!fs::is_regular_file(p, ec)) return false;
   const auto size = fs::file_size(p, ec);
   if (ec || size > vlm::kMaxFontBytes) return false;
@@ -48,7 +49,7 @@ int AbsWord(std::int16_t w) { return std::abs(static_cast<int>(w)); }
 // Writes the bytes beside the target and renames them over it.
 bool WriteReplacing(const CString& target, const std::vector<std::uint8_t>& bytes) {
   try {
-    WriteFileAtomically(PathFromCString(target), [&](CFile& f) {
+    WriteFileAtomically(CDocFonts::VectorFontFile(target), [&](CFile& f) {
       if (!bytes.empty()) f.Write(bytes.data(), static_cast<UINT>(bytes.size()));
     });
     return true;

@@ -136,8 +136,7 @@ void DeclareDimensionCommands() {
     dlg.m_lf = f.logFont;
     dlg.m_underline = f.logFont.lfUnderline ? 1 : 0;
     dlg.m_strikeOut = f.logFont.lfStrikeOut ? 1 : 0;
-    dlg.SetInitialFont(f.height, f.trueType, CString("0123456789"), f.name,
-                       CString::FromUtf8(CDocFonts::VectorFontFolder().string()), f.unit);
+    dlg.SetInitialFont(f.height, f.trueType, CString("0123456789"), f.name, CDocFonts::VectorFontFolder(), f.unit);
     if (dlg.exec() != QDialog::Accepted) return false;
     dlg.GetChosenFont(f.height, f.trueType, f.name, f.logFont);
     return true;

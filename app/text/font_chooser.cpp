@@ -39,7 +39,9 @@
 #include "platform/gfx/raster_image.h"
 #include "platform/qt_text.h"
 #include "text/text_line.h"
+#include "text/vlm_font.h"
 #include "geometry/scalcul.h"
+#include "platform/file.h"
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
@@ -103,8 +105,7 @@ class SampleBox : public QWidget {
 CDlgPolice::CDlgPolice(QWidget* parent, fonts::InstalledFonts* fonts)
     : FramedDialog(parent, 12, 3), fonts_(fonts) {
   setWindowTitle(QText(kStrChooserCaption));
-  m_fontFolder = CString::FromUtf8((Folders().vlm.empty() ? fs::path(".") : Folders().vlm).string());
-  m_fontFolder += "/";
+  m_fontFolder = Folders().vlm.empty() ? fs::path(".") : Folders().vlm;
 
   trueTypeButton_ = new QPushButton(QText(kStrChooserTrueType), this);
   vectorButton_ = new QPushButton(QText(kStrChooserVector), this);
@@ -190,11 +191,11 @@ CDlgPolice::~CDlgPolice() = default;
 fonts::InstalledFonts& CDlgPolice::Fonts() const { return fonts_ ? *fonts_ : fonts::AppFonts(); }
 
 void CDlgPolice::SetInitialFont(double size, int trueType, const CString& sample, const CString& fontName,
-                                const CString& fontFolder, int unit) {
+                                const fs::path& fontFolder, int unit) {
   m_size = size;
   m_sample = sample;
   m_bigChar = sample.Left(1) + "\n";
-  m_fontFolder = fontFolder + "/";
+  m_fontFolder = fontFolder;
   m_unit = unit;
   m_mode = trueType ? 0 : 1;
   m_fontName = fontName;
@@ -210,7 +211,7 @@ void CDlgPolice::GetChosenFont(double& size, int& trueType, CString& fontName, L
     lf = m_lf;
   } else {
     trueType = 0;
-    fontName = m_fontFolder + m_fontName;
+    fontName = CDocFonts::VectorFontName(m_fontFolder / PathFromCString(m_fontName));
   }
   lf.lfUnderline = static_cast<BYTE>(m_underline);
   lf.lfStrikeOut = static_cast<BYTE>(m_strikeOut);
@@ -349,7 +350,7 @@ bool CDlgPolice::FillTrueTypeList() {
 bool CDlgPolice::FillVectorList() {
   m_nameMap.clear();
   m_pathMap.clear();
-  const fs::path folder(m_fontFolder.ToUtf8());
+  const fs::path& folder = m_fontFolder;
   const fs::path list = folder / "WinFile.NAM";
   writing_ = true;
   faces_->clear();
@@ -360,7 +361,9 @@ bool CDlgPolice::FillVectorList() {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
-    const CString name = CString::FromUtf8(it->path().filename().string());
+    const CString name = CStringFromPath(it->path().filename());
+    // A file whose name program text cannot hold cannot be named by a text.
+    if (!PathFitsCString(it->path().filename())) continue;
     names.push_back(name);
     upperNames.insert(Upper(name));
   }
@@ -375,7 +378,7 @@ bool CDlgPolice::FillVectorList() {
     if (!upperNames.count(Upper(name.Left(name.GetLength() - 4) + "ind.Vlm"))) continue;
     CString display = GetPrivateProfileString("FILE", name.GetString(), name.GetString(), list).Left(59);
     m_nameMap[display] = name;
-    m_pathMap[Upper(m_fontFolder + name)] = display;
+    m_pathMap[Upper(CDocFonts::VectorFontName(folder / PathFromCString(name)))] = display;
     writing_ = true;
     faces_->addItem(Q(display));
     writing_ = false;
@@ -582,9 +585,9 @@ void CDlgPolice::DrawVectorPreview(CDC* dc, const CRect& box) {
     DrawRenderedPreview(dc, m_sample, box);
     return;
   }
-  const CString path = m_fontFolder + m_fontName;
+  const fs::path path = m_fontFolder / PathFromCString(m_fontName);
   fonts::VlmGlyphPreview preview;
-  if (preview.LoadFontTables(fs::path(path.ToUtf8())) != 0) {
+  if (preview.LoadFontTables(path) != 0) {
     if (unreadableFont_ != path) {
       unreadableFont_ = path;
       AfxMessageBox(kStrNoVectorFontFolder, MB_OK);
@@ -603,14 +606,15 @@ void CDlgPolice::DrawVectorPreview(CDC* dc, const CRect& box) {
 
 void CDlgPolice::DrawRenderedPreview(CDC* dc, const CString& text, const CRect& box) {
   renderedDestination_ = CRect();
-  const CString path = m_fontFolder + m_fontName;
-  if (text.IsEmpty() || !fs::exists(fs::path(path.ToUtf8()))) return;
+  const fs::path path = m_fontFolder / PathFromCString(m_fontName);
+  std::error_code ec;
+  if (text.IsEmpty() || !fs::exists(path, ec)) return;
   // The element is styled on its own: solid black letters without outline;
   // the program's settings for new elements are not touched.
   ETextLine line;
   LOGFONTA lf = m_lf;
   const double size = text.GetLength() == 1 ? 5.5 : 1.5;
-  line.InitText(text, size, 0, 0, dc, nullptr, path, 0, &lf, true);
+  line.InitText(text, size, 0, 0, dc, nullptr, CDocFonts::VectorFontName(path), 0, &lf, true);
   line.SetPenWidth(1, 0);
   line.SetBrushColor(RGB(0, 0, 0), 0);
   line.SetBrushStyle(BS_SOLID, 0);
@@ -699,7 +703,7 @@ void CDlgPolice::accept() {
     // disc is installed there, or used from the disc when it cannot be.
     SetAppFontFolder(m_savedFontFolder);
     m_cdFlag = 0;
-    if (m_mode == 1 && CopyFontFromCd()) m_fontFolder = CString::FromUtf8(AppFontFolder().string()) + "/";
+    if (m_mode == 1 && CopyFontFromCd()) m_fontFolder = AppFontFolder();
   }
   m_installed.clear();
   m_styles.clear();
@@ -729,6 +733,9 @@ fs::path AppFontFolder() { return CDocFonts::VectorFontFolder(); }
 void SetAppFontFolder(const fs::path& folder) {
   CDocFonts::SetVectorFontFolder(folder);
   Folders().vlm = folder;
+  // A font named without its folder is another font now: read again.
+  vlm::Close();
+  vlm::ReleaseTables();
 }
 
 namespace {
@@ -753,7 +760,7 @@ void CDlgPolice::OnSearchFolder() {
   writing_ = false;
   m_nameMap.clear();
   m_pathMap.clear();
-  m_fontFolder = CString::FromUtf8(folder.string()) + "/";
+  m_fontFolder = folder;
   SetAppFontFolder(folder);
   m_mapValid = 0;
   OnVectorMode();
@@ -780,7 +787,7 @@ void CDlgPolice::OnFontCd() {
   writing_ = false;
   m_nameMap.clear();
   m_pathMap.clear();
-  m_fontFolder = CString::FromUtf8(cd->string()) + "/";
+  m_fontFolder = *cd;
   SetAppFontFolder(*cd);
   m_mapValid = 0;
   OnVectorMode();
@@ -788,7 +795,7 @@ void CDlgPolice::OnFontCd() {
 }
 
 int CDlgPolice::CopyFontFromCd() {
-  const fs::path cd(m_fontFolder.ToUtf8());
+  const fs::path& cd = m_fontFolder;
   const fs::path installed = AppFontFolder();
   const std::string name = CString(m_fontName).ToUtf8();
   const auto font = FindInFolder(cd, name);

@@ -65,11 +65,12 @@ class CDlgPolice : public FramedDialog {
   CString m_text;        // the text box; read back after OK
 
   // Size in inches, TrueType flag, sample text, font name (full name or
-  // vector font path), font folder (no trailing separator), display unit.
+  // vector font path), font folder, display unit.
   void SetInitialFont(double size, int trueType, const CString& sample, const CString& fontName,
-                      const CString& fontFolder, int unit);
+                      const std::filesystem::path& fontFolder, int unit);
   // After OK: size in inches, TrueType flag, font name (TrueType: the
-  // style's full name; vector: the font's path) and description.
+  // style's full name; vector: the font as CDocFonts::VectorFontName names
+  // it) and description.
   void GetChosenFont(double& size, int& trueType, CString& fontName, LOGFONTA& lf) const;
   static double ConvertUnit(double value, int from, int to);
 
@@ -112,7 +113,7 @@ class CDlgPolice : public FramedDialog {
   // ---- state (read by tests and the preview) ----
   int m_mode = 0;             // 0 TrueType, 1 vector fonts
   CString m_fontName;
-  CString m_fontFolder;       // ends with a separator
+  std::filesystem::path m_fontFolder;  // the folder of the vector fonts listed
   double m_size = 0.0;        // display unit
   double m_initialSize = 0.0; // inches
   int m_sizeEdited = 0;
@@ -123,7 +124,7 @@ class CDlgPolice : public FramedDialog {
   std::vector<ENUMLOGFONTEXA> m_installed;
   std::vector<ENUMLOGFONTEXA> m_styles;
   std::map<CString, CString> m_nameMap;  // display name -> file name
-  std::map<CString, CString> m_pathMap;  // upper-case path -> display name
+  std::map<CString, CString> m_pathMap;  // upper-case font name (as chosen) -> display name
   int m_mapValid = 0;
   std::filesystem::path m_savedFontFolder;  // the font folder before the disc was listed
   int m_cdFlag = 0;                         // the list shows the disc's fonts
@@ -169,7 +170,7 @@ class CDlgPolice : public FramedDialog {
   QPlainTextEdit* textEdit_ = nullptr;
   QGroupBox* preview_ = nullptr;
   bool writing_ = false;
-  CString unreadableFont_;  // told once, not at every repaint
+  std::filesystem::path unreadableFont_;  // told once, not at every repaint
   CRect renderedDestination_;
   QWidget* sampleBox_ = nullptr;
 };

@@ -143,8 +143,7 @@ bool OnChooseFont(SView& view, QWidget* parent) {
   }
   dlg.m_underline = dlg.m_lf.lfUnderline ? 1 : 0;
   dlg.m_strikeOut = dlg.m_lf.lfStrikeOut ? 1 : 0;
-  dlg.SetInitialFont(size, trueType, sample, fontName,
-                     CString::FromUtf8(CDocFonts::VectorFontFolder().string()),
+  dlg.SetInitialFont(size, trueType, sample, fontName, CDocFonts::VectorFontFolder(),
                      std::clamp(ProgramProfile().GetInt("Preference", "UnitFont", Prefs().displayUnit), 0, 5));
   if (dlg.exec() != QDialog::Accepted) return false;
 

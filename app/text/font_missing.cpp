@@ -30,7 +30,7 @@ class MissingFontServices : public fonts::InstalledFontServices {
     CFontMissing dlg;
     dlg.m_fileName = fileName;
     dlg.m_fontPath = path;
-    dlg.m_fontFolder = CString::FromUtf8(folder.string());
+    dlg.m_fontFolder = folder;
     dlg.exec();
     if (!dlg.m_replaced) return false;
     if (replacement) *replacement = dlg.m_fontPath;
@@ -113,7 +113,7 @@ void CFontMissing::OnBrowse() {
   }
   const CString name = CDocFonts::FileNamePart(m_fontPath);
   if (const auto chosen = FontPrompts().openFile(this, name))
-    CopyChosenVectorFont(*chosen, fs::path(m_fontFolder.ToUtf8()));
+    CopyChosenVectorFont(*chosen, m_fontFolder);
   accept();
 }
 
@@ -134,7 +134,7 @@ void CFontMissing::OnCheckDisc() {
     AfxMessageBox(kStrInsertDisc, MB_OK);
     return;
   }
-  const fs::path folder(m_fontFolder.ToUtf8());
+  const fs::path& folder = m_fontFolder;
   const std::string name = m_fileName.ToUtf8();
   CopyToNewFile(*found, folder / name);
   const std::string index = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + "ind.vlm";
@@ -146,10 +146,10 @@ void CFontMissing::OnCheckDisc() {
 void CFontMissing::OnReplaceByStandard() {
   // The standard font comes with the program: the font folder gets it when
   // it lacks it, so the path handed back can be opened.
-  const fs::path folder(m_fontFolder.ToUtf8());
+  const fs::path& folder = m_fontFolder;
   const std::optional<fs::path> standard = fonts::InstallStandardFont(folder);
   m_replaced = 1;
-  m_fontPath = CString::FromUtf8((standard ? *standard : folder / "Helve.vlm").string());
+  m_fontPath = CDocFonts::VectorFontName(standard ? *standard : folder / "Helve.vlm");
   OnBrowse();
 }
 

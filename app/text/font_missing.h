@@ -38,7 +38,7 @@ class CFontMissing : public QDialog {
 
   CString m_fileName;    // the missing file's name
   CString m_fontPath;    // in: the missing font's path; out: the one to use
-  CString m_fontFolder;  // the vector-font folder
+  std::filesystem::path m_fontFolder;  // the vector-font folder
   int m_replaced = 0;
 
   int exec() override;

@@ -352,4 +352,49 @@ TEST_F(FontsTest, FontBlockSizesAreCheckedAgainstTheStream) {
 
 }  // namespace
 
+// The font folder named with letters no Windows-1252 byte holds: a vector
+// font that texts name by its file name is carried in the drawing and comes
+// back into the folder; a carried TrueType font becomes an application font
+// from there; and fontconfig takes a font file of such a folder (its paths
+// are the file system's UTF-8).
+TEST_F(FontsTest, FontsOfAFolderNamedInAnyLettersAreCarriedAndInstalled) {
+  const fs::path named = folder.parent_path() / fs::path(u8"Шрифты Łódź");
+  fs::remove_all(named);
+  fs::create_directories(named);
+  CDocFonts::SetVectorFontFolder(named);
+  WriteBytes(named / "Script.vlm", 5, 0x01);
+  WriteBytes(named / "Scriptind.vlm", 3, 0x02);
+  FontUse use;
+  use.name = CDocFonts::VectorFontName(named / "Script.vlm");
+  EXPECT_EQ(use.name, CString("Script.vlm"));
+  const auto bytes = Store([&](CArchive& ar) { CDocFonts::SaveVectorFonts({use}, ar); });
+  const std::vector<std::uint8_t> carried = Hex("05000000 0101010101 03000000 020202");
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), carried.begin(), carried.end()), bytes.end());
+  fs::remove(named / "Script.vlm");
+  fs::remove(named / "Scriptind.vlm");
+  {
+    CArchive ar(bytes.data(), bytes.size());
+    CDocFonts::LoadVectorFonts(ar);
+  }
+  EXPECT_EQ(ReadBytes(named / "Script.vlm"), std::vector<std::uint8_t>(5, 0x01));
+  EXPECT_EQ(ReadBytes(named / "Scriptind.vlm"), std::vector<std::uint8_t>(3, 0x02));
+
+  std::vector<std::uint8_t> trueType = Hex("01000000");
+  trueType.push_back(5);
+  Append(trueType, Ascii("Fresh"));
+  Append(trueType, Hex("02000000 AABB"));
+  {
+    CArchive ar(trueType.data(), trueType.size());
+    CDocFonts::LoadTrueTypeFonts(ar);
+  }
+  ASSERT_EQ(fonts.added.size(), 1u);
+  EXPECT_EQ(fonts.added[0], named / "wvlm1.ttf");
+  EXPECT_EQ(ReadBytes(named / "wvlm1.ttf"), (std::vector<std::uint8_t>{0xAA, 0xBB}));
+
+  const fs::path face = named / fs::path(u8"Математика.ttf");
+  fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf", face);
+  EXPECT_TRUE(DefaultFontSystem().AddApplicationFont(face));
+  CDocFonts::SetVectorFontFolder(folder);
+}
+
 }  // namespace fonts_test

@@ -38,9 +38,9 @@ CString FileNamePart(const CString& name)
 
 }  // namespace
 
-CString& DimensionFontFolder()
+std::filesystem::path& DimensionFontFolder()
 {
-    static CString folder = CString((std::filesystem::path(UserDataDir()) / "VLM").string().c_str());
+    static std::filesystem::path folder = std::filesystem::path(UserDataDir()) / "VLM";
     return folder;
 }
 
@@ -316,7 +316,7 @@ void CLignesCotes::Describe(ElemView* view, std::vector<CString>* lines)
     const CString name = FileNamePart(m_fontName);
     CString display = name;
     if (m_isTrueType != 1) {
-        const std::filesystem::path index = std::filesystem::path(DimensionFontFolder().str()) / "WinFile.NAM";
+        const std::filesystem::path index = DimensionFontFolder() / "WinFile.NAM";
         CString value = GetPrivateProfileString("FILE", name.GetString(), name.GetString(), index);
         if (value.GetLength() > 255) value = value.Left(255);
         const int dot = value.Find('.');

@@ -7,6 +7,7 @@
 // The reference points stay in the element's own coordinates; moving,
 // scaling, rotating and mirroring compose a transformation into the matrix.
 
+#include <filesystem>
 #include <list>
 
 #include "elements/elem.h"
@@ -117,4 +118,4 @@ private:
 
 // The folder of the vector fonts ("\VLM" of the program folder): the stored
 // font file name of a dimension is read back into it.
-CString& DimensionFontFolder();
+std::filesystem::path& DimensionFontFolder();

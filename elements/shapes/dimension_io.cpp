@@ -10,6 +10,7 @@
 #include "elements/shapes/shape_io.h"
 #include "geometry/scalcul.h"
 #include "platform/exceptions.h"
+#include "platform/file.h"
 
 using namespace shapes;
 
@@ -151,7 +152,10 @@ void CLignesCotes::Serialize(CArchive& ar)
             skip -= chunk;
         }
         m_logFont = lf;
-        m_fontName = DimensionFontFolder() + "/" + FileNamePart(file);
+        // The whole path when program text holds it, else the file name alone,
+        // which the vector-font reader finds again in the font folder.
+        const std::filesystem::path font = DimensionFontFolder() / PathFromCString(FileNamePart(file));
+        m_fontName = PathFitsCString(font) ? CStringFromPath(font) : FileNamePart(file);
         SElem* label = CreateElementByName("ETextLine");
         if (!label) AfxThrowArchiveException(CArchiveException::badClass);
         std::unique_ptr<SElem> guard(label);

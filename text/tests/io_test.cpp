@@ -191,6 +191,71 @@ TEST_F(TextIo, AVectorFontNamedWithAnAccentIsFoundAgainInTheFontFolder) {
   EXPECT_EQ(TextSettings().fontName, font);
 }
 
+// A font folder named with letters no Windows-1252 byte holds ("Шрифты",
+// "Polices Łódź"): the text names its font by the file name, found again in
+// the font folder; the drawing stores the same bytes as from a folder
+// program text holds, and reads back a text that opens its font.
+TEST_F(TextIo, AVectorFontInAFolderNamedInAnyLettersIsStoredByNameAndFoundAgain) {
+  struct Case {
+    const char* folder;
+    bool wholePath;  // program text holds the folder: the text keeps the whole path
+  } cases[] = {{"Polices", true}, {"Шрифты", false}, {"Polices Łódź", false}};
+  for (int level : {80, 100, 107}) {
+    SCOPED_TRACE(level);
+    std::vector<std::uint8_t> plainBytes;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.folder);
+      const std::filesystem::path fonts = folder / std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(c.folder)));
+      std::filesystem::create_directories(fonts);
+      for (const char* f : {"Testfont.vlm", "Testfontind.vlm"})
+        std::filesystem::copy_file(folder / f, fonts / f, std::filesystem::copy_options::overwrite_existing);
+      CDocFonts::SetVectorFontFolder(fonts);
+      vlm::Close();
+      vlm::ReleaseTables();
+      const CString name = CDocFonts::VectorFontName(fonts / "Testfont.vlm");
+      EXPECT_EQ(name, c.wholePath ? CStringFromPath(fonts / "Testfont.vlm") : CString("Testfont.vlm"));
+      EXPECT_EQ(CDocFonts::VectorFontFile(name), fonts / "Testfont.vlm");
+      SDoc doc;
+      auto t = std::make_unique<ETextLine>();
+      const LOGFONTA lf{};
+      t->InitText("AI", 1.0, 0, 0, ScreenMeasureDC(), nullptr, name, 0, &lf, false);
+      ASSERT_FALSE(t->Char(0).previewPaths.IsEmpty()) << "drawn from the font";
+      doc.m_elements.push_back(t.release());
+      const int saved = g_formatLevel;
+      g_formatLevel = level;
+      doc.SetElementSchemas();
+      const std::vector<std::uint8_t> bytes = doc.StoreToBytes();
+      g_formatLevel = saved;
+      doc.SetElementSchemas();
+      // The file names the font alone, wherever the folder lies.
+      if (plainBytes.empty())
+        plainBytes = bytes;
+      else
+        EXPECT_EQ(bytes, plainBytes);
+      vlm::Close();
+      vlm::ReleaseTables();
+      SDoc back;
+      ASSERT_EQ(back.LoadFromBytes(bytes), SDoc::ReadResult::ok);
+      ETextLine* t2 = FirstText(back);
+      ASSERT_NE(t2, nullptr);
+      ASSERT_EQ(t2->GetString(), "AI");
+      EXPECT_EQ(t2->m_fontName, name);
+      vlm::NoDialogScope quiet;
+      int drawn = 0;
+      for (int i = 0; i < t2->GetCount(); ++i) {
+        EXPECT_EQ(t2->Char(i).fontName, name);
+        if (t2->Char(i).code != 'A' && t2->Char(i).code != 'I') continue;
+        t2->BuildVlmGlyphPaths(&t2->Char(i));
+        EXPECT_FALSE(t2->Char(i).previewPaths.IsEmpty()) << i;
+        ++drawn;
+      }
+      EXPECT_EQ(drawn, 2);
+      EXPECT_TRUE(vlm::PendingMissingFonts().empty());
+    }
+  }
+  CDocFonts::SetVectorFontFolder(folder);
+}
+
 TEST_F(TextIo, HeightsAreStoredAsAbsoluteValues) {
   auto t = TrueTypeText("A");
   t->m_lf.lfHeight = -240;

@@ -9,6 +9,7 @@
 
 #include "document/doc.h"
 #include "document/fonts.h"
+#include "platform/file.h"
 #include "elements/shapes/dimension.h"
 #include "geometry/helpers.h"
 #include "geometry/scalcul.h"
@@ -96,7 +97,7 @@ void SToolMarkerDim::LoadSettings() {
       m_fontName = CString(found.elfFullName);
     }
   } else {
-    m_fontName = CString::FromUtf8(CDocFonts::VectorFontFolder().string()) + "/" + name;
+    m_fontName = CDocFonts::VectorFontName(CDocFonts::VectorFontFolder() / PathFromCString(name));
   }
 }
 

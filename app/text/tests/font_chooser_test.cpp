@@ -36,9 +36,11 @@
 #include "fonts/installed_fonts.h"
 #include "app/testing/gui_support.h"
 #include "platform/gfx/qt_surface.h"
+#include "platform/file.h"
 #include "platform/message.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
+#include "text/vlm_font.h"
 #include "tools/tool.h"
 
 using namespace pavrino::app;
@@ -176,7 +178,7 @@ TEST_F(FontsListed, ListsTheVectorFontsWithTheirIndexUnderTheirListNames) {
   const fs::path vlm = VectorFolder(box->dir);
   const CString folder = CString::FromUtf8(vlm.string());
   CDlgPolice dlg;
-  dlg.SetInitialFont(1.0, 0, "ABBA", folder + "/beta.vlm", folder, kUnitInch);
+  dlg.SetInitialFont(1.0, 0, "ABBA", folder + "/beta.vlm", vlm, kUnitInch);
   WhenModal<CDlgPolice>([&](CDlgPolice* d) {
     EXPECT_TRUE(d->VectorButton()->isChecked());
     EXPECT_FALSE(d->StyleList()->isVisible());
@@ -226,7 +228,7 @@ TEST_F(FontsListed, TheVectorFontIsRenderedByATextElementFittedAndCentredInTheBo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sample);
     CDlgPolice dlg;
-    dlg.SetInitialFont(1.0, 0, c.sample, folder + "/Helve.vlm", folder, kUnitInch);
+    dlg.SetInitialFont(1.0, 0, c.sample, folder + "/Helve.vlm", vlm, kUnitInch);
     WhenModal<CDlgPolice>([&](CDlgPolice* d) {
       // The list names the font by its list name.
       EXPECT_EQ(Items(d->FaceList()), QStringList({"Helve"}));
@@ -287,7 +289,7 @@ TEST_F(FontsListed, TheCharacterGridMeasuresItsCharactersForTheTrueTypePreview) 
 TEST_F(FontsListed, WithoutVectorFontsTheTrueTypeListStaysAndTheUserIsTold) {
   ScopedMessageRecorder messages;
   CDlgPolice dlg;
-  dlg.SetInitialFont(1.0, 0, "Pavrino", "Helve.vlm", CString::FromUtf8((box->dir / "empty").string()), kUnitInch);
+  dlg.SetInitialFont(1.0, 0, "Pavrino", "Helve.vlm", box->dir / "empty", kUnitInch);
   WhenModal<CDlgPolice>([](CDlgPolice* d) {
     EXPECT_EQ(d->m_mode, 0);
     EXPECT_TRUE(d->TrueTypeButton()->isChecked());
@@ -303,7 +305,7 @@ TEST_F(FontsListed, WithoutVectorFontsTheTrueTypeListStaysAndTheUserIsTold) {
 
 struct FontWindow : ::testing::Test {
   void SetUp() override {
-    box = std::make_unique<Sandbox>("font_window_" +
+    box = std::make_unique<Sandbox>(boxPrefix +
                                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     app = std::make_unique<COstravineApp>();
     ASSERT_TRUE(app->InitInstance(Quiet()));
@@ -338,6 +340,7 @@ struct FontWindow : ::testing::Test {
     return t;
   }
   QAction* Action() { return app->MainFrame()->Commands().Action(cmd::kChooseFont); }
+  std::string boxPrefix = "font_window_";  // the sandbox's folder name, before the test's
   std::unique_ptr<Sandbox> box;
   std::unique_ptr<COstravineApp> app;
   CChildFrame* child = nullptr;
@@ -598,4 +601,139 @@ TEST_F(FontFolders, SearchMakesTheChosenFontsFolderTheFontFolder) {
   EXPECT_EQ(title, LoadStringId(kStrSearchFontFolder));
   // It stays the font folder whatever button closed the dialog.
   EXPECT_EQ(AppFontFolder(), other);
+}
+
+// ---------------------------------------------------------------- folders named in any letters
+
+// The program folder under a home named in letters no Windows-1252 byte
+// holds: the vector fonts are found, listed, laid out and found again once
+// the drawing is saved and opened.
+struct FontsInAnyLetters : FontWindow {
+  FontsInAnyLetters() { boxPrefix = "font_window_андрей_łukasz_"; }
+  void TearDown() override {
+    FontWindow::TearDown();
+    CDocFonts::SetVectorFontFolder({});
+    vlm::ResetMissingFontState();
+  }
+  // Chooses the vector font of the list name in the chooser of the Text
+  // menu and sets the text; the chooser shows no message.
+  void ChooseVectorFont(const QString& listed, const QString& letters) {
+    WhenModal<CDlgPolice>([=](CDlgPolice* d) {
+      d->VectorButton()->click();
+      EXPECT_EQ(d->m_mode, 1);
+      const QList<QListWidgetItem*> found = d->FaceList()->findItems(listed, Qt::MatchExactly);
+      EXPECT_EQ(found.size(), 1) << Items(d->FaceList()).join(",").toStdString();
+      if (found.size() != 1) {
+        d->reject();
+        return;
+      }
+      d->FaceList()->setCurrentItem(found.front());
+      d->TextEdit()->setPlainText(letters);
+      d->accept();
+    });
+    Action()->trigger();
+  }
+  // Every character of the text in the font, its letters 'A' (the test
+  // font's one complete glyph) drawn from the font's outlines, no font
+  // asked for.
+  static void ExpectDrawnInItsFont(ETextLine& text, const fs::path& font) {
+    ASSERT_GT(text.GetCount(), 0);
+    vlm::NoDialogScope quiet;  // a missing font would be noted, not asked
+    int drawn = 0;
+    for (int i = 0; i < text.GetCount(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_FALSE(text.IsTrueTypeChar(i));
+      EXPECT_EQ(CDocFonts::VectorFontFile(text.GetFontFileName(i)), font);
+      if (text.Char(i).code != 'A') continue;
+      text.BuildVlmGlyphPaths(&text.Char(i));
+      EXPECT_FALSE(text.Char(i).previewPaths.IsEmpty());
+      ++drawn;
+    }
+    EXPECT_GE(drawn, 2);
+    EXPECT_TRUE(vlm::PendingMissingFonts().empty());
+  }
+  // Saved to a file and opened again in a document of its own.
+  std::unique_ptr<SDoc> SavedAndOpened() {
+    const fs::path file = fs::path(PAVRINO_TEST_OUTPUT) / "app_gui" / "fonts_in_any_letters.ovn";
+    fs::remove(file);
+    EXPECT_TRUE(doc->OnSaveDocument(CString(file.string())));
+    vlm::Close();
+    vlm::ReleaseTables();
+    auto reopened = std::make_unique<SDoc>();
+    EXPECT_TRUE(reopened->OnOpenDocument(CString(file.string())));
+    return reopened;
+  }
+  static std::vector<ETextLine*> TextsOf(SDoc& d) {
+    std::vector<ETextLine*> out;
+    for (SElem* e : d.m_elements)
+      if (!e->m_erased && e->IsTextLine()) out.push_back(e->GetTextLine());
+    return out;
+  }
+};
+
+TEST_F(FontsInAnyLetters, TheProgramsOwnVectorFontIsChosenDrawnSavedAndFoundAgain) {
+  const fs::path folder = AppFontFolder();
+  ASSERT_NE(folder.string().find("андрей_łukasz"), std::string::npos);
+  fs::create_directories(folder);
+  WriteVectorFont(folder / "Alpha.vlm", folder / "Alphaind.vlm");
+  ScopedMessageRecorder messages;
+  ChooseVectorFont("Alpha.vlm", "ABA");
+  EXPECT_EQ(messages.Count(), 0u);
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Texts().front()->GetString(), "ABA");
+  ExpectDrawnInItsFont(*Texts().front(), folder / "Alpha.vlm");
+  // New text is set in it too.
+  EXPECT_EQ(TextSettings().fontKind, 0);
+  EXPECT_EQ(CDocFonts::VectorFontFile(TextSettings().fontName), folder / "Alpha.vlm");
+  const std::unique_ptr<SDoc> reopened = SavedAndOpened();
+  ASSERT_EQ(TextsOf(*reopened).size(), 1u);
+  ExpectDrawnInItsFont(*TextsOf(*reopened).front(), folder / "Alpha.vlm");
+  EXPECT_EQ(messages.Count(), 0u);
+}
+
+TEST_F(FontsInAnyLetters, AFontFolderFoundWithSearchIsListedDrawnSavedAndFoundAgain) {
+  struct Case {
+    const char* folder;  // under the home, or beside it when the text names it whole
+    const char* file;
+    bool wholePath;  // the text names its font by the whole path, else by the file name
+  } cases[] = {{"Шрифты", "Gamma.vlm", false}, {"Polices Łódź", "Delta.VLM", false}, {"Polices", "Omega.vlm", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    for (SElem* e : doc->m_elements) e->m_erased = 1;
+    const fs::path home = c.wholePath ? fs::path(PAVRINO_TEST_OUTPUT) / "app_gui" / "fonts_beside_the_home" : box->dir;
+    if (c.wholePath) fs::remove_all(home);
+    const fs::path folder = home / fs::path(std::u8string(reinterpret_cast<const char8_t*>(c.folder)));
+    const std::string name = c.file;
+    fs::create_directories(folder);
+    // The index in the font's own case of extension, as the reader asks for it.
+    WriteVectorFont(folder / name, folder / (name.substr(0, name.size() - 4) + "ind" + name.substr(name.size() - 4)));
+    // A font whose own name program text cannot hold is not offered: no text could name it.
+    WriteVectorFont(folder / fs::path(u8"Кириллица.vlm"), folder / fs::path(u8"Кириллицаind.vlm"));
+    const FontFilePrompts saved = FontPrompts();
+    FontPrompts().vectorFont = [&](QWidget*, const CString&) -> std::optional<fs::path> { return folder / name; };
+    ScopedMessageRecorder messages;
+    WhenModal<CDlgPolice>([&](CDlgPolice* d) {
+      d->SearchButton()->click();
+      EXPECT_EQ(d->m_mode, 1);
+      EXPECT_EQ(Items(d->FaceList()).join("|").toStdString(), name);
+      if (d->FaceList()->count() != 1) {
+        d->reject();
+        return;
+      }
+      d->FaceList()->setCurrentRow(0);
+      d->TextEdit()->setPlainText("AAB");
+      d->accept();
+    });
+    Action()->trigger();
+    FontPrompts() = saved;
+    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(AppFontFolder(), folder);
+    ASSERT_EQ(Texts().size(), 1u);
+    ExpectDrawnInItsFont(*Texts().front(), folder / name);
+    EXPECT_EQ(Texts().front()->GetFontFileName(0), c.wholePath ? CStringFromPath(folder / name) : CString(name));
+    const std::unique_ptr<SDoc> reopened = SavedAndOpened();
+    ASSERT_EQ(TextsOf(*reopened).size(), 1u);
+    ExpectDrawnInItsFont(*TextsOf(*reopened).front(), folder / name);
+    EXPECT_EQ(messages.Count(), 0u);
+  }
 }

@@ -240,3 +240,29 @@ TEST_F(MissingFont, ClosingTheWarningOrCancellingTheBrowserReplacesNothing) {
   }
   EXPECT_EQ(browsed, 1);
 }
+
+// The font folder named with letters no Windows-1252 byte holds: the text
+// names its font by the file name alone, the question shows it, and the
+// standard font put into the folder replaces it.
+TEST_F(MissingFont, InAFolderNamedInAnyLettersTheStandardFontReplacesTheMissingOne) {
+  const fs::path fonts = box->dir / fs::path(u8"Шрифты Łódź");
+  fs::create_directories(fonts);
+  const fs::path saved = CDocFonts::VectorFontFolder();
+  CDocFonts::SetVectorFontFolder(fonts);
+  vlm::ResetMissingFontState();
+  const CString lost = CDocFonts::VectorFontName(fonts / "Script.vlm");
+  EXPECT_EQ(lost, "Script.vlm");
+  WhenModal<CFontMissing>([](CFontMissing* d) {
+    EXPECT_EQ(d->NameLabel()->text(), "Script.vlm");
+    d->StandardButton()->click();
+  });
+  ETextLine t;
+  const LOGFONTA lf = TextSettings().trueTypeFont;
+  t.InitText("HELLO", 1.0, 0, 0, ScreenMeasureDC(), nullptr, lost, 0, &lf, false);
+  ExpectLaidOutInTheStandardFont(t);
+  EXPECT_EQ(vlm::Substitutes()[lost], "Helve.vlm");
+  EXPECT_EQ(CDocFonts::VectorFontFile(vlm::Substitutes()[lost]), fonts / "Helve.vlm");
+  EXPECT_EQ(Read(fonts / "Helve.vlm"), Read(fonts::ShippedFontFolder() / "Helve.vlm"));
+  vlm::ResetMissingFontState();
+  CDocFonts::SetVectorFontFolder(saved);
+}

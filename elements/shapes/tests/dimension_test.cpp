@@ -13,6 +13,7 @@
 #include "elements/shapes/tests/shape_fakes.h"
 #include "path/path.h"
 #include "platform/exceptions.h"
+#include "platform/file.h"
 #include "platform/profile.h"
 
 namespace {
@@ -221,8 +222,8 @@ TEST(Dimension, DescribesKindFontAndDistance)
         std::ofstream f(vlm / "WinFile.NAM");
         f << "[FILE]\nabc.vlm=Block Letters.vlm\nnodot.vlm=Plain\n";
     }
-    const CString savedFolder = DimensionFontFolder();
-    DimensionFontFolder() = CString(vlm.string().c_str());
+    const std::filesystem::path savedFolder = DimensionFontFolder();
+    DimensionFontFolder() = vlm;
     TestView view;
     DisplayDecimals = 3;
     auto d = Horizontal(10000, 5, 3);
@@ -281,7 +282,15 @@ TEST(Dimension, StoredFontFolderIsReplacedAndLongFaceNamesAreCut)
     SetElemTextService(nullptr);
     CLignesCotes bare;
     LoadRecord(bare, bytes, 107);
-    EXPECT_EQ(bare.m_fontName, DimensionFontFolder() + "/xyz.vlm");
+    EXPECT_EQ(bare.m_fontName, CStringFromPath(DimensionFontFolder() / "xyz.vlm"));
+    // A font folder named with letters program text cannot hold: the file
+    // name alone, which the font reader finds again in the font folder.
+    const std::filesystem::path savedFolder = DimensionFontFolder();
+    DimensionFontFolder() = std::filesystem::path(u8"/home/андрей/VLM");
+    CLignesCotes named;
+    LoadRecord(named, bytes, 107);
+    EXPECT_EQ(named.m_fontName, CString("xyz.vlm"));
+    DimensionFontFolder() = savedFolder;
     SetElemTextService(&scope.text);
 
     // A face name of 40 bytes: 32 kept, the rest skipped, the label still read.
