@@ -21,10 +21,28 @@ void SelectionChanged(SView* view) {
   if (SelectionHook()) SelectionHook()(view);
 }
 
+SToolSel::SToolSel() : STool(kToolSel) {
+  // Whatever left elements selected while this tool is current (a command,
+  // a window, a tool that hands back to it), they show in the frame once
+  // the view repaints, as after a click; not during a gesture of the tool's
+  // own, whose marquee is drawn without the frame.
+  SetToolSelectionFollower(kToolSel, [this](SView* view) {
+    if (!m_pressed) FrameSelection(view);
+  });
+}
+
+// A selection without its frame looks unchosen, and a press on it would
+// start a marquee that drops it: the frame is built round it.
+void SToolSel::FrameSelection(SView* view) const {
+  if (!view || view->GetTracker() || view->m_cutPanel || view->m_drawingSuspended) return;
+  view->RebuildTracker();  // none for an empty selection
+}
+
 void SToolSel::Deactivate(SView* view, CDC* dc) {
   STool::Deactivate(view, dc);
   if (view) view->RemoveTracker();
   m_dragMode = 0;
+  m_pressed = false;
 }
 
 void SToolSel::OnLButtonDblClk(SView* view, CDC* dc, UINT /*flags*/, int /*x*/, int /*y*/) {
@@ -91,6 +109,9 @@ void SToolSel::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
     for (SElem* e : doc->m_elements)
       if (!e->m_erased && e->IsBitmap() && static_cast<EBitmap*>(e)->HitCommentBadge(view, x, y)) return;
   }
+  // A selection the view has not yet framed takes the press as a framed one.
+  FrameSelection(view);
+  m_pressed = true;
   const int hit = view->TrackerHitTest(x, y);
   if (hit >= 0 && doc) {
     if (flags & MK_CONTROL) {
@@ -134,6 +155,7 @@ void SToolSel::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
 }
 
 void SToolSel::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
+  m_pressed = false;
   SDoc* doc = view->GetDocument();
   if (view->IsTrackerDragging()) {
     const bool changed = view->EndTrackerDrag(dc);

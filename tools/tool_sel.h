@@ -20,7 +20,7 @@ void SelectionChanged(SView* view);
 
 class SToolSel : public STool {
  public:
-  SToolSel() : STool(kToolSel) {}
+  SToolSel();
   const char* GetName() const override { return "SToolSel"; }
   void Deactivate(SView* view, CDC* dc) override;
   void OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) override;
@@ -44,7 +44,9 @@ class SToolSel : public STool {
   void HideBand(SView* view, CDC* dc);
   void ShowBand(SView* view, CDC* dc);
   void Nudge(SView* view, UINT key);
+  void FrameSelection(SView* view) const;
 
   int m_selectByColor = 0;
   int m_dragMode = 0;
+  bool m_pressed = false;  // from the button's press to its release
 };

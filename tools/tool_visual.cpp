@@ -266,7 +266,15 @@ void SToolVisualTrans::Begin(SView* view, CDC* dc, int mode) {
     FrameOf(r, m_skewFrame);
     m_skewHandle = CPoint(r.right, r.bottom);
   }
-  DrawHandles(view, dc);
+  // The frame and the marker are drawn by the repaint of their areas, as
+  // this tool's overlay. Drawn here in XOR they would land on a repaint
+  // still pending (the selection frame the switch took away, over the same
+  // box), which draws them too: the two drawings cancel.
+  if (m_mode == kOrthogonal) return;
+  CRect area = FrameArea(view, m_mode == kRotation ? m_rotFrame : m_skewFrame);
+  CRect marker = MarkerArea(view, m_mode == kRotation ? m_pivot : m_skewHandle);
+  view->InvalidateArea(&area, TRUE);
+  view->InvalidateArea(&marker, TRUE);
 }
 
 void SToolVisualTrans::Deactivate(SView* view, CDC* dc) {

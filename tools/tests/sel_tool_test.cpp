@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tools/tool_sel.h"
+#include "view/sel_tracker.h"
 #include "view/tests/view_test_support.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -181,6 +184,62 @@ TEST_F(SelTool, ClickOnTheTrackerOverAnUnselectedElementPicksIt) {
   EXPECT_TRUE(high->IsSelected());
   EXPECT_FALSE(low->IsSelected());
   EXPECT_FALSE(apart->IsSelected());
+}
+
+// Elements a command selected, the frame not built for them: the view's
+// next repaint frames them, and a press on one before that takes it as a
+// press in the frame; neither drops the selection. Without a frame the
+// press started a marquee of nothing, which dropped it.
+struct UnframedCase {
+  const char* what;
+  bool repaint;  // the view repaints before the click
+};
+
+class UnframedSelection : public SelTool, public ::testing::WithParamInterface<UnframedCase> {};
+
+TEST_P(UnframedSelection, IsFramedAndAClickOnItKeepsIt) {
+  SCOPED_TRACE(GetParam().what);
+  low->Select(TRUE);
+  apart->Select(TRUE);
+  ASSERT_EQ(view->GetTracker(), nullptr);
+  if (GetParam().repaint) {
+    view->FollowSelection();
+    ASSERT_NE(view->GetTracker(), nullptr) << "the repaint left the selection unframed";
+    const CRect b = doc.GetSelectionBounds(false, 0, false);
+    CRect d = view->DocToDevRect(b.left, b.top, b.right, b.bottom);
+    d.NormalizeRect();
+    CRect framed = view->GetTracker()->GetRect();
+    framed.NormalizeRect();
+    EXPECT_EQ(framed, d);
+  }
+  Click(Dev(1000, 1200));  // on the left edge of low
+  EXPECT_TRUE(low->IsSelected());
+  EXPECT_TRUE(apart->IsSelected());
+  EXPECT_FALSE(high->IsSelected());
+  EXPECT_NE(view->GetTracker(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(SelTool, UnframedSelection,
+                         ::testing::Values(UnframedCase{"framed by a repaint", true},
+                                           UnframedCase{"clicked before any repaint", false}),
+                         [](const ::testing::TestParamInfo<UnframedCase>& i) {
+                           return std::string(i.param.repaint ? "Repainted" : "NotRepainted");
+                         });
+
+// While a marquee is drawn the selection it will replace has no frame, even
+// through a repaint; the release frames what the marquee took.
+TEST_F(SelTool, AMarqueeUnderWayIsNotFramedByARepaint) {
+  Click(Dev(6000, 1200));
+  ASSERT_NE(view->GetTracker(), nullptr);
+  const CPoint a = Dev(500, 500), b = Dev(2700, 2700);
+  view->OnLButtonDown(MK_LBUTTON, a.x, a.y);
+  view->OnMouseMove(MK_LBUTTON, b.x, b.y);
+  view->FollowSelection();
+  EXPECT_EQ(view->GetTracker(), nullptr);
+  view->OnLButtonUp(0, b.x, b.y);
+  EXPECT_TRUE(low->IsSelected() && high->IsSelected());
+  EXPECT_FALSE(apart->IsSelected());
+  EXPECT_NE(view->GetTracker(), nullptr);
 }
 
 TEST_F(SelTool, LetterKeysOpenTheTransformationPanelInTheirMode) {

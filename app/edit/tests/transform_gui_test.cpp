@@ -814,6 +814,32 @@ TEST(VisualTransform, RotationFromTheTransformMenuTurnsByDraggingInOneUndoStep) 
 // The path holds two squares, A (1, 1)-(2, 2) inch starting at its lower
 // left corner and B (3, 3)-(4, 4) starting at its upper left corner: a line
 // from A's start to B's start would cross the empty gap between them.
+// Chosen while the selection shows in its frame, as after a click on it,
+// Rotation shows its pivot marker and frame all the same. Taking the
+// selection's frame away leaves a repaint pending over the box; a marker
+// drawn at once in XOR landed on it and the repaint's own drawing of the
+// marker cancelled it.
+TEST(VisualTransform, RotationChosenWithTheSelectionFramedShowsItsPivotMarker) {
+  InchUnit inch;
+  Drawing d("visual_rotate_framed");
+  ASSERT_TRUE(d.Open(true));
+  SViewWidget* w = d.child->DrawingView();
+  w->BackBuffer();
+  ASSERT_EQ(GetCurrentToolId(), kToolSel);
+  ASSERT_NE(w->View().GetTracker(), nullptr) << "the selection shows no frame";
+  QAction* rotate = FindMenuAction(d.app.MainFrame()->menuBar(), cmd::kVisualRotate);
+  ASSERT_NE(rotate, nullptr);
+  rotate->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(GetCurrentToolId(), kToolVisualTrans);
+  EXPECT_EQ(w->View().GetTracker(), nullptr);
+  const QImage shown = w->BackBuffer();
+  const QPoint centre = Screen(w, 20000, 15000);
+  for (const QPoint arm : {QPoint(4, 0), QPoint(-4, 0), QPoint(0, 4)})
+    EXPECT_EQ(shown.pixel(centre + arm) & 0xFFFFFF, 0xFFFF7Fu) << arm.x() << " " << arm.y();
+  EXPECT_GT(CountColour(shown, qRgb(255, 255, 127)), 100);
+}
+
 TEST(VisualTransform, DragFeedbackDrawsEachContourOfAPathOnItsOwn) {
   constexpr CommandId kSelectionTool = 33089;
   struct Case {
