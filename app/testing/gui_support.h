@@ -185,6 +185,20 @@ void WhenModal(std::function<void(Dialog*)> fn, int tries = 50) {
   WatchForModal<Dialog>(std::move(fn), tries, TestsEnded());
 }
 
+// French again, the program's own language, when the scope ends, whatever
+// language a test set meanwhile.
+struct FrenchAfter {
+  FrenchAfter() = default;
+  FrenchAfter(const FrenchAfter&) = delete;
+  FrenchAfter& operator=(const FrenchAfter&) = delete;
+  ~FrenchAfter() { SetStringLanguage("fr"); }
+};
+
+// The program's language for a scope; French again after it.
+struct LanguageForScope : FrenchAfter {
+  explicit LanguageForScope(const char* language) { SetStringLanguage(language); }
+};
+
 // Records the messages shown while it lives and counts those saying that the
 // settings could not be written to the settings file of `folder`.
 class SettingsNotWrittenReports {

@@ -373,6 +373,7 @@ TEST_F(WidgetTest, ScrollingMovesThePictureAndDrawsTheUncoveredStrip) {
   for (const Case& c : cases) {
     SDoc doc;
     AddEditScene(doc);
+    doc.ClearSelection();  // no frame to build and redraw over the pixels moved
     WidgetDriver d(&doc);
     SView& v = d.view();
     SetMapping(v, 10.0, 0, 0, 800, 600);  // a line of 50 is 50 pixels

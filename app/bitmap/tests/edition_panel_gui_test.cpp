@@ -54,11 +54,7 @@ std::vector<std::string> Items(QComboBox* list) {
   return out;
 }
 
-// The texts follow the language while it lives; French again after.
-struct Language {
-  explicit Language(const char* lang) { SetStringLanguage(lang); }
-  ~Language() { SetStringLanguage("fr"); }
-};
+using Language = LanguageForScope;  // the language for a test, French again after
 
 // The four bands, 80 x 40 pixels.
 PictureRows Bands() {

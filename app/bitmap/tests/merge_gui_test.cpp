@@ -103,8 +103,10 @@ TEST(MergeInTheWindow, AltSDrawsTheSelectedSquareIntoTheImageUndoablyAndIsSaved)
   const int left = b.left + 20 * 500, top = b.bottom - 10 * 500;
   EPath* square = AddSquare(*d.doc, left, top - 5000, 5000);
   d.view->RedrawAll();
-  // Selected with a rubber band around it (the image is larger: left alone).
-  const CPoint from = d.view->View().DocToDev(left - 1000, top + 1000);
+  // Selected with a rubber band around it, drawn from above the picture (a
+  // press on the picture would take the picture; it is larger than the band:
+  // left alone).
+  const CPoint from = d.view->View().DocToDev(left - 1000, b.bottom + 2000);
   const CPoint to = d.view->View().DocToDev(left + 6000, top - 6000);
   d.Drag(QPoint(from.x, from.y), QPoint(to.x, to.y));
   ASSERT_TRUE(square->IsSelected());
@@ -226,9 +228,7 @@ TEST(MergeInTheWindow, ConvertToImageOptionsWriteTheColonAsTheirLanguageDoes) {
   };
   for (const Case& c : {Case{"fr", "X :", "Y :"}, Case{"en", "X:", "Y:"}}) {
     SCOPED_TRACE(c.language);
-    struct French {
-      ~French() { SetStringLanguage("fr"); }
-    } restore;
+    FrenchAfter restore;
     App();  // the application first: it starts in French
     SetStringLanguage(c.language);
     EditingWindow d((std::string("merge_convert_colon_") + c.language).c_str());

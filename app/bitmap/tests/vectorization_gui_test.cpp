@@ -41,11 +41,7 @@ constexpr CommandId kSelectAll = 33090;
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-// The texts follow the language while it lives; French again after.
-struct Language {
-    explicit Language(const char* lang) { SetStringLanguage(lang); }
-    ~Language() { SetStringLanguage("fr"); }
-};
+using Language = LanguageForScope;  // the language for a test, French again after
 
 // A 120 x 90 picture at 100 pixels per inch: a black disc of radius 35 round
 // (60, 45) on white.

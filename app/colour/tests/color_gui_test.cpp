@@ -355,9 +355,7 @@ TEST(ColorWindows, ColourCodeRowsWriteTheColonAsTheirLanguageDoes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.language);
-    struct French {
-      ~French() { SetStringLanguage("fr"); }
-    } restore;
+    FrenchAfter restore;
     App();  // the application first: it starts in French
     SetStringLanguage(row.language);
     Drawing d(std::string("readout_colon_") + row.language);

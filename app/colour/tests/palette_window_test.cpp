@@ -267,9 +267,7 @@ TEST_F(PaletteFixture, ComponentLettersFollowTheLanguage) {
         {kMenuCmyk, {"C", "M", "Y", "K"}, "Magenta"}},
        "R: 0, G: 255, B: 255"},
   };
-  struct French {
-    ~French() { SetStringLanguage("fr"); }
-  } restore;
+  FrenchAfter restore;
   box->profile.ints[{"Settings", "SEE_TOOL_P"}] = 1;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.language);
@@ -301,9 +299,7 @@ TEST_F(PaletteFixture, ComponentLettersFollowTheLanguage) {
 // before a colon or a slash (the French texts keep theirs), the utility
 // menu's button says what it does.
 TEST_F(PaletteFixture, EnglishTipsAreWrittenTheEnglishWay) {
-  struct French {
-    ~French() { SetStringLanguage("fr"); }
-  } restore;
+  FrenchAfter restore;
   SetStringLanguage("en");
   box->profile.ints[{"Settings", "SEE_TOOL_P"}] = 1;
   CDlgColorSetting& w = Open();

@@ -286,9 +286,7 @@ TEST(DrawingTools, ANewRectangleIsHollowUntilTheUserPicksAFillColour) {
 // as English is written: a question for a title, no blank before the
 // colon of "Value:" (the polygon's said "Number :" over "Value :").
 TEST(DrawingTools, StarAndPolygonAskTheirCountInEnglishTheEnglishWay) {
-  struct French {
-    ~French() { SetStringLanguage("fr"); }
-  } restore;
+  FrenchAfter restore;
   App();  // the application first: it starts in French
   SetStringLanguage("en");
   Drawing d("draw_prompts_english");

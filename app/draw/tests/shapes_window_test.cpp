@@ -232,9 +232,7 @@ TEST(ShapesWindow, CircleWindowsWriteTheColonAsTheirLanguageDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
-    struct French {
-      ~French() { SetStringLanguage("fr"); }
-    } restore;
+    FrenchAfter restore;
     App();  // the application first: it starts in French
     SetStringLanguage(c.language);
     Drawing d(std::string("shapes_colons_") + c.language);

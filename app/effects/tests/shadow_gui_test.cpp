@@ -168,9 +168,7 @@ TEST(ShadowWindow, ShadowShownMovedColouredAppliedUndoneAndSaved) {
 
 // The shadow types of the page in each language, from the string tables.
 TEST(ShadowWindow, ShadowTypesSpeakTheProgramsLanguage) {
-  struct Language {
-    ~Language() { SetStringLanguage("fr"); }
-  } restore;
+  FrenchAfter restore;
   struct Case {
     const char* language;
     QStringList kinds;

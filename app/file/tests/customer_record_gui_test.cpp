@@ -126,9 +126,7 @@ TEST(CustomerRecord, PrintButtonPrintsTheFormInReadingOrder) {
       {"fr", "| Nom du client: Garage Nord Correspondant : Lucie |", "| Prix : 250.000000 $ |"},
       {"en", "| Customer name: Garage Nord Contact: Lucie |", "| Price: 250.000000 $ |"},
   };
-  struct Restore {
-    ~Restore() { SetStringLanguage("fr"); }
-  } restore;
+  FrenchAfter restore;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
     SetStringLanguage(c.language);

@@ -418,10 +418,7 @@ TEST(ImportHostileFiles, PlotMessagesSpeakEnglish)
 {
     Window w("import_plots_en");
     ASSERT_NE(w.doc, nullptr);
-    struct InEnglish {
-        InEnglish() { SetStringLanguage("en"); }
-        ~InEnglish() { SetStringLanguage("fr"); }
-    } english;
+    LanguageForScope english("en");
     const struct Case {
         const char* what;
         unsigned command;
@@ -538,9 +535,7 @@ TEST(ImportHostileFiles, FilesBeyondTheElementBudgetSaySoAndKeepTheDrawing)
         {"DXF grid", kImportDxf, Hostile("grid.dxf"), "en",
          "This DXF drawing holds more than 200000 elements, more than an import takes: nothing was imported.", false},
     };
-    struct French {
-        ~French() { SetStringLanguage("fr"); }
-    } restore;
+    FrenchAfter restore;
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.what) + " " + row.language);
         SetStringLanguage(row.language);
@@ -607,9 +602,7 @@ TEST(ImportHostileFiles, DxfEntitiesNotImportedDoNotCountTowardTheBudget)
          "This DXF drawing holds more than 200000 elements, more than an import takes: only the elements read "
          "before that limit were imported."},
     };
-    struct French {
-        ~French() { SetStringLanguage("fr"); }
-    } restore;
+    FrenchAfter restore;
     SetStringLanguage("en");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

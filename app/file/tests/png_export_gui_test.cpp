@@ -118,9 +118,7 @@ TEST(PngExportInTheWindow, CancelInTheProgressWindowLeavesNoFile)
         {"fr", "Exportation PNG annulé par l'usager"},
         {"en", "PNG export cancelled by the user"},
     };
-    struct Restore {
-        ~Restore() { SetStringLanguage("fr"); }
-    } restore;
+    FrenchAfter restore;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         SetStringLanguage(c.language);

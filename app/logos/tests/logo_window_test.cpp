@@ -823,14 +823,7 @@ TEST(LogoWindow, ButtonTextsFitTheirButtonsInBothLanguages) {
   }
 }
 
-// The language of the program for one test, French again after it whatever
-// the test did.
-struct Language {
-  explicit Language(const char* language) { SetStringLanguage(language); }
-  ~Language() { SetStringLanguage("fr"); }
-  Language(const Language&) = delete;
-  Language& operator=(const Language&) = delete;
-};
+using Language = LanguageForScope;  // the language for a test, French again after
 
 // The window's own texts, in French and in English.
 struct WindowText {

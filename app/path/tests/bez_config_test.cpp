@@ -218,9 +218,7 @@ TEST_F(BezierSettings, DialogShowsValuesResetsAndTakesEditsOnOk) {
 // gives, a negative value; in each language.
 TEST_F(BezierSettings, EveryValueShowsWhole) {
   App();
-  struct Language {
-    ~Language() { SetStringLanguage("fr"); }
-  } restore;
+  FrenchAfter restore;
   struct Case {
     double maxAngle, resolution, segmentLength;
   };
@@ -360,9 +358,7 @@ TEST_F(BezierSettings, TheLabelsWriteTheColonAsTheirLanguageDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
-    struct French {
-      ~French() { SetStringLanguage("fr"); }
-    } restore;
+    FrenchAfter restore;
     App();  // the application first: it starts in French
     SetStringLanguage(c.language);
     Sandbox box(std::string("bezconfig_labels_") + c.language);

@@ -376,9 +376,7 @@ TEST(LineCut, MeasurementsListTheSelectedSquare) {
 // The measurement list in each language: its title, its column headers and
 // its add button come from the string tables.
 TEST(LineCut, MeasurementsListSpeaksTheProgramsLanguage) {
-  struct Language {
-    ~Language() { SetStringLanguage("fr"); }
-  } restore;
+  FrenchAfter restore;
   struct Case {
     const char* language;
     const char* title;
@@ -541,9 +539,7 @@ TEST(LineCut, StencilBridgeThroughTheMenuOpensARingAlongTheLine) {
 // The bridge window in each language: the width's label and the hint come
 // from the string tables.
 TEST(LineCut, StencilBridgeWindowSpeaksTheProgramsLanguage) {
-  struct Language {
-    ~Language() { SetStringLanguage("fr"); }
-  } restore;
+  FrenchAfter restore;
   struct Case {
     const char* language;
     QStringList texts;

@@ -630,10 +630,7 @@ TEST(CommandTexts, EveryVisibleCommandHasItsTextsInBothLanguages) {
 // left in them, and no words set two blanks apart as a careless copy leaves
 // them.
 TEST(CommandTexts, EnglishPromptsOfTheMenusAndBarsReadEnglish) {
-  struct Language {
-    Language() { SetStringLanguage("en"); }
-    ~Language() { SetStringLanguage("fr"); }
-  } english;
+  LanguageForScope english("en");
   Sandbox box("menus_english_prompts");
   COstravineApp app;
   ASSERT_TRUE(app.InitInstance(Quiet()));

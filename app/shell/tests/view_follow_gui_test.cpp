@@ -40,11 +40,7 @@ constexpr CommandId kFreehandTool = 33072;
 constexpr CommandId kRotationCommand = 33105;
 constexpr CommandId kSelectAllCommand = 33090;
 
-// The program started in one language; French again afterwards.
-struct Language {
-  explicit Language(const char* language) { SetStringLanguage(language); }
-  ~Language() { SetStringLanguage("fr"); }
-};
+using Language = LanguageForScope;  // the language for a test, French again after
 
 struct FollowWindow : RoadWindow {
   using RoadWindow::RoadWindow;

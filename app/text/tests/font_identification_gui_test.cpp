@@ -177,9 +177,7 @@ TEST_F(FontIdentificationWindow, ADrawnSerifLetterIsIdentifiedRefinedAndMatched)
 // The window in each language: caption, frames, buttons and label come from
 // the string tables, none left in the other language.
 TEST_F(FontIdentificationWindow, TheWindowSpeaksTheProgramsLanguage) {
-  struct Language {
-    ~Language() { SetStringLanguage("fr"); }
-  } restore;
+  FrenchAfter restore;
   struct Case {
     const char* language;
     const char* caption;
@@ -344,9 +342,7 @@ TEST_F(FontIdentificationWindow, ACandidateWithoutALetterToScaleByDrawsNoSamples
 TEST(FontIdentificationCaption, BreaksOnlyBetweenWordsAndFitsItsRoom) {
   for (const char* language : {"fr", "en"}) {
     SCOPED_TRACE(language);
-    struct French {
-      ~French() { SetStringLanguage("fr"); }
-    } restore;
+    FrenchAfter restore;
     App();  // the application first: it starts in French
     SetStringLanguage(language);
     DrawingWindow w((std::string("font_identification_caption_") + language).c_str());

@@ -705,9 +705,7 @@ TEST_F(TextWindow, CopiesWindowWritesTheColonAsItsLanguageDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
-    struct French {
-      ~French() { SetStringLanguage("fr"); }
-    } restore;
+    FrenchAfter restore;
     SetStringLanguage(c.language);
     std::vector<std::string> shown;
     WhenModal<CopieTexte>([&](CopieTexte* d) {
