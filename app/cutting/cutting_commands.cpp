@@ -55,6 +55,9 @@ void OpenCuttingPanel(CChildFrame* child) {
   cutting::CutEnvironment& env = cutting::CutEnv();
   env.programFolder = Folders().program.string();
   env.language = GetStringLanguage() == "fr" ? "fr" : "en";
+  // The panel shows and reads its lengths (the job's size, the material
+  // width, the panels) in the program's display unit, and its jobs take it.
+  env.unitMode = CChildFrame::DisplayUnit();
   QPointer<SViewWidget> view(w);
   QPointer<CChildFrame> owner(child);
   frame->OpenPanel(kMsgCuttingPanel, [doc, view, owner](QWidget* parent) {
