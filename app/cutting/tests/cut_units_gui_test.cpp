@@ -96,6 +96,7 @@ struct UnitSign : CutPanelWindow {
     Flush();
     EXPECT_TRUE(shown);
     EXPECT_EQ(Prefs().displayUnit, unit.code);
+    EXPECT_EQ(g_displayUnit, unit.code);  // what the view and the status bar show
   }
   // The material width typed in the panel's own field, with the decimal
   // separator of the field's language.
