@@ -21,6 +21,7 @@
 #include "cutting/widgets/setup_plotter_dialog.h"
 #include "cutting/widgets/engraver_dialog.h"
 #include "document/doc.h"
+#include "elements/display_settings.h"
 #include "fonts/element_contour.h"
 #include "platform/strings.h"
 #include "tools/tool.h"
@@ -55,6 +56,10 @@ void OpenCuttingPanel(CChildFrame* child) {
   cutting::CutEnvironment& env = cutting::CutEnv();
   env.programFolder = Folders().program.string();
   env.language = GetStringLanguage() == "fr" ? "fr" : "en";
+  // The panel shows and reads its lengths (the job's size, the material
+  // width, the panels) in the display unit of the view and the status bar,
+  // and its jobs take it; an unknown unit counts as inches.
+  env.unitMode = g_displayUnit >= 0 && g_displayUnit <= 5 ? g_displayUnit : 1;
   QPointer<SViewWidget> view(w);
   QPointer<CChildFrame> owner(child);
   frame->OpenPanel(kMsgCuttingPanel, [doc, view, owner](QWidget* parent) {

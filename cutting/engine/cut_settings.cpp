@@ -6,7 +6,21 @@ using namespace cutting;
 
 namespace {
 constexpr const char* kSection = "PlotterInfo";
+
+// Display units in one inch, as the cutting panel shows them (0 cm, 1 inch,
+// 2 point, 3 pica, 4 pixel, 5 mm); 0 for an unknown unit.
+double PanelUnitsPerInch(int unit) {
+  switch (unit) {
+    case 0: return 2.54;
+    case 1: return 1;
+    case 2:
+    case 4: return 72;
+    case 3: return 6;
+    case 5: return 25.4;
+    default: return 0;
+  }
 }
+}  // namespace
 
 CCutInfo::CCutInfo() {
   m_noDepthObject = 0;
@@ -22,6 +36,12 @@ void CCutInfo::LoadSettings() {
   m_colour = env.ProfileInt(kSection, "Couleur", 294072);
   m_allColours = env.ProfileInt(kSection, "AllCouleur", 1);
   m_materialWidth = env.ProfileInt(kSection, "Materiel", 1400) / 100.0;
+  // The width is kept in the display unit of the run that saved it, which
+  // is kept beside it; a profile without it holds the unit of this run.
+  const double savedPerInch = PanelUnitsPerInch(env.ProfileInt(kSection, "MaterielUnit", -1));
+  const double perInch = PanelUnitsPerInch(env.unitMode);
+  if (savedPerInch > 0 && perInch > 0 && savedPerInch != perInch)
+    m_materialWidth = m_materialWidth / savedPerInch * perInch;
   m_copies = env.ProfileInt(kSection, "NbCopie", 1);
   m_feedAfterCut = env.ProfileInt(kSection, "AvanceApresDecoupe", 0);
   m_weed = env.ProfileInt(kSection, "Weed", 0);
@@ -43,6 +63,7 @@ void CCutInfo::SaveSettings() const {
   env.WriteProfileInt(kSection, "Couleur", m_colour);
   env.WriteProfileInt(kSection, "AllCouleur", m_allColours);
   env.WriteProfileInt(kSection, "Materiel", static_cast<int>(m_materialWidth * 100));
+  env.WriteProfileInt(kSection, "MaterielUnit", env.unitMode);
   env.WriteProfileInt(kSection, "NbCopie", m_copies);
   env.WriteProfileInt(kSection, "AvanceApresDecoupe", m_feedAfterCut);
   env.WriteProfileInt(kSection, "Weed", m_weed);

@@ -255,8 +255,10 @@ void CColorCut::SelectPlotter(int index) {
   m_stepsPerMm = steps > 0 ? steps : 40.0;
   m_resolution = static_cast<int>(m_stepsPerMm);
   m_mediaLength = std::max(2.0, std::atof(s[24].c_str()));
+  // The model's material width is a whole number of inches (a 12, 24 or
+  // 48 inch cutter); the panel shows it in the display unit.
   const int width = std::atoi(s[23].c_str());
-  m_materialWidth = (width > 48 || width < 1) ? 12.0 : width;
+  m_materialWidth = InchesInDisplayUnit((width > 48 || width < 1) ? 12.0 : width);
   m_speedPos = m_family.speedPos;
   m_pressurePos = m_family.pressurePos;
   m_mediaSets.clear();
@@ -697,6 +699,8 @@ double UnitsPerInch(int unit) {
   }
 }
 
+double InchesInDisplayUnit(double inches) { return inches * UnitsPerInch(CutEnv().unitMode); }
+
 namespace {
 
 CRect Normalised(CRect r) {
@@ -782,7 +786,7 @@ int CColorCut::ComputePanels(int& rows, int& columns) {
   rows = columns = 0;
   m_panelCodes.clear();
   if (m_doc == nullptr) return 0;
-  if (m_materialWidth < 2) m_materialWidth = 12;
+  if (m_materialWidth < 2) m_materialWidth = InchesInDisplayUnit(12.0);
   const double width = std::max(1.0, m_materialWidth * 10000 / UnitsPerInch(CutEnv().unitMode));
   const double length = m_mediaLength * 10000;
   m_jobRect = Normalised(m_doc->GetDocumentBounds(false, false));
@@ -1491,7 +1495,7 @@ void CColorCut::ApplyCutterOrientation(bool landscape) {
     if (m_family.isMinicut) m_bmpCutter = m_family.isMighty ? 4924 : 4966;
     return;
   }
-  if (!landscape) m_materialWidth = 12.0;
+  if (!landscape) m_materialWidth = InchesInDisplayUnit(12.0);
   m_bmpCutter = landscape ? 70 : 4877;
   // A cutter on a serial line or a print queue has no USB connection to be
   // told about.

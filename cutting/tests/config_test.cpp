@@ -291,6 +291,37 @@ TEST_F(CutTest, FreshProfileGivesTheDefaultSettings) {
   EXPECT_EQ(s.m_xySpeed, 10);
 }
 
+// The material width is saved in the display unit of its run; read back
+// under another unit it is the same width in that unit. A profile saved
+// without its unit is read in the unit of the run.
+TEST_F(CutTest, TheMaterialWidthIsReadBackInTheUnitOfTheRun) {
+  struct Case {
+    int savedUnit;
+    double saved;
+    int readUnit;
+    double read;
+  } cases[] = {
+      {5, 609.6, 1, 24.0},   // 60959 hundredths of a mm: 23.9996 inches
+      {1, 24.0, 5, 609.6},   {1, 12.0, 0, 30.48}, {0, 30.48, 5, 304.8},
+      {5, 50.8, 5, 50.8},    {1, 2.0, 2, 144.0},  {3, 12.0, 1, 2.0},
+      {-1, 14.0, 5, 14.0},   // no unit kept: as it stands
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.saved << " in unit " << c.savedUnit << " read in unit " << c.readUnit);
+    CutEnv().unitMode = c.savedUnit < 0 ? 1 : c.savedUnit;
+    CCutInfo s;
+    s.m_materialWidth = c.saved;
+    s.SaveSettings();
+    if (c.savedUnit < 0) CutEnv().WriteProfileInt("PlotterInfo", "MaterielUnit", -1);
+    EXPECT_EQ(CutEnv().ProfileInt("PlotterInfo", "Materiel", 0), static_cast<int>(c.saved * 100));
+    CutEnv().unitMode = c.readUnit;
+    CCutInfo back;
+    back.LoadSettings();
+    EXPECT_NEAR(back.m_materialWidth, c.read, 0.01);
+  }
+  CutEnv().unitMode = 1;
+}
+
 TEST_F(CutTest, SettingsRoundTripThroughTheProfileInHundredths) {
   CCutInfo s;
   s.LoadSettings();

@@ -854,9 +854,17 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     panel_->ScrollSwatches(1);
     swatches->update();
   });
+  // A width being typed stays as typed ("50.8" passes through "5" and
+  // "50."; a first "1" of "15" is below the smallest width): the field shows
+  // the width the panels took once the typing is over.
   connect(materialWidth, &QDoubleSpinBox::valueChanged, this, [this](double v) {
     panel_->m_materialWidth = v;
-    RefreshPanels();
+    RefreshPanels(false);
+  });
+  connect(materialWidth, &QDoubleSpinBox::editingFinished, this, [this] {
+    if (materialWidth->value() == panel_->m_materialWidth) return;
+    const QSignalBlocker block(materialWidth);
+    materialWidth->setValue(panel_->m_materialWidth);
   });
   connect(panelList, &QListWidget::itemSelectionChanged, this, [this] {
     panel_->m_selectedPanels.clear();
@@ -1026,10 +1034,10 @@ void CColorCutDialog::ShowTipsAtStart() {
   if (env.ProfileInt("PREFERENCE", "BrontelTips", 0) != 3) env.WriteProfileInt("PREFERENCE", "BrontelTips", count + 1);
 }
 
-void CColorCutDialog::RefreshPanels() {
+void CColorCutDialog::RefreshPanels(bool showWidth) {
   int rows = 0, columns = 0;
   panel_->ComputePanels(rows, columns);
-  {
+  if (showWidth) {
     const QSignalBlocker block(materialWidth);
     materialWidth->setValue(panel_->m_materialWidth);
   }

@@ -306,8 +306,10 @@ class CColorCutDialog : public QDialog {
   void TestCut();
   // "Rotation" / "Miroir" changed.
   void OnOrientation();
-  // The material width changed: panels computed again, list and view shown.
-  void RefreshPanels();
+  // The material width changed: panels computed again, list and view shown;
+  // the width field shows the width the panels took unless the user is
+  // typing in it (showWidth false).
+  void RefreshPanels(bool showWidth = true);
   // The weeding frame and the panel grid, drawn over the drawing once,
   // after its elements.
   void DrawOverlay(CDC* dc, const SView& view);
