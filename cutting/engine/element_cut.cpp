@@ -31,8 +31,10 @@ void ElementCut::CutPath(NDecoupe* job, EPath* path) {
   if (job) job->CutPath(path);
 }
 
+// A drill point keeps its depth in inches; the job plunges to depths in its
+// display unit.
 void ElementCut::DrillPoint(NDecoupe* job, int x, int y, SEngraveDepth depth) {
-  if (job) job->CutDrillPoint(x, y, depth.depth, CutEnv().routerLift, 0);
+  if (job) job->CutDrillPoint(x, y, job->DepthFromInches(depth.depth), CutEnv().routerLift, 0);
 }
 
 void InstallElementCut() {

@@ -108,6 +108,9 @@ class NDecoupe {
   void SendArc(int sx, int sy, int ex, int ey, int direction, int cx, int cy);
   void SendRouterSpeeds(int xySpeed, int zSpeed);
   void SendRouterDepth(double depth, double lift);
+  // A depth kept in inches (a drill point's) in the display unit the job
+  // takes its depths in.
+  double DepthFromInches(double inches) const;
 
   // True when the cutter's language takes a list of points after one
   // pen-down command (HP-GL, DM/PL, GP-GL): only then may the circles and

@@ -414,6 +414,8 @@ double InchesPerUnit(int unit) {
 }
 }  // namespace
 
+double NDecoupe::DepthFromInches(double inches) const { return inches / InchesPerUnit(m_unitMode); }
+
 void NDecoupe::SendRouterDepth(double depth, double lift) {
   const double f = InchesPerUnit(m_unitMode);
   char buf[96];

@@ -29,6 +29,7 @@
 #include "cutting/widgets/panel_choice_dialog.h"
 #include "document/doc.h"
 #include "elements/display_settings.h"
+#include "elements/shapes/drill_point.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "app/testing/cut_panel_window.h"
@@ -261,6 +262,44 @@ TEST(CutUnits, APanelCutToAFileIsTheSameInEveryUnit) {
       }
       sign.Close(panel);
     }
+  }
+  EXPECT_EQ(messages.Count(), 0u);
+  sign.ChooseUnit(kInch);
+}
+
+// A drill point keeps its depth in inches (the precision sheet converts what
+// is typed): a router plunges it as deep in every unit.
+TEST(CutUnits, ADrillPointGoesAsDeepInEveryUnit) {
+  Sandbox box("cut_units_drill");
+  ScopedMessageRecorder messages;
+  UnitSign sign;
+  ASSERT_TRUE(sign.Open());
+  auto* point = new CPointDrille;
+  point->Set(20000, 20000, 0.1);
+  sign.doc->m_elements.push_back(point);
+  for (const Unit& unit : {kInch, kMm, kCm}) {
+    SCOPED_TRACE(unit.name);
+    sign.ChooseUnit(unit);
+    {
+      // A router that takes its depth as "ZU...;ZD-...;" in 1016 steps an inch.
+      const auto dir = Folders().program / "cutting";
+      std::filesystem::create_directories(dir);
+      std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+      f << "[APD ROUTER]\n1=APD ROUTER\n5=YES\n10=40\n11=40\n16=GRAVURE\n24=10\n25=COM1\n26=9600\n27=8\n29=1\n"
+           "30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n";
+    }
+    cutting::CColorCutDialog* panel = sign.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    if (!panel->toFile->isChecked())
+      QTest::mouseClick(panel->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, panel->toFile->height() / 2));
+    const auto file = box.dir / (std::string("drill_") + unit.name + ".plt");
+    panel->Panel().WindowHooks().askCutFile = [file] { return file.string(); };
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    Flush();
+    ASSERT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+    const std::string sent = ReadAll(file);
+    EXPECT_NE(sent.find("ZD-101;"), std::string::npos) << sent;  // 0.1 inch
+    sign.Close(panel);
   }
   EXPECT_EQ(messages.Count(), 0u);
   sign.ChooseUnit(kInch);
