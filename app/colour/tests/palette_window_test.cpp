@@ -267,7 +267,9 @@ TEST_F(PaletteFixture, ComponentLettersFollowTheLanguage) {
         {kMenuCmyk, {"C", "M", "Y", "K"}, "Magenta"}},
        "R: 0, G: 255, B: 255"},
   };
-  FrenchAfter restore;
+  struct French {
+    ~French() { SetStringLanguage("fr"); }
+  } restore;
   box->profile.ints[{"Settings", "SEE_TOOL_P"}] = 1;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.language);
@@ -299,7 +301,9 @@ TEST_F(PaletteFixture, ComponentLettersFollowTheLanguage) {
 // before a colon or a slash (the French texts keep theirs), the utility
 // menu's button says what it does.
 TEST_F(PaletteFixture, EnglishTipsAreWrittenTheEnglishWay) {
-  FrenchAfter restore;
+  struct French {
+    ~French() { SetStringLanguage("fr"); }
+  } restore;
   SetStringLanguage("en");
   box->profile.ints[{"Settings", "SEE_TOOL_P"}] = 1;
   CDlgColorSetting& w = Open();
