@@ -30,7 +30,7 @@
 #include "app/text/text_commands.h"
 #include "app/testing/file_dialog_answer.h"
 #include "app/testing/logo_window_fixture.h"
-#include "app/testing/road_window.h"
+#include "app/testing/two_rectangles_window.h"
 #include "formats/widgets/format_dialogs.h"
 #include "logos/logo_group.h"
 #include "logos/logo_library.h"
@@ -57,23 +57,8 @@ constexpr CommandId kLogoWindow = 33028;
 constexpr CommandId kCircleTool = 33062;
 constexpr unsigned kSelectionMenu = 2179;
 
-struct FrameWindow : RoadWindow {
-  using RoadWindow::RoadWindow;
-  // Two rectangles apart, or two overlapping ones.
-  void DrawTwo(bool overlapping = false) {
-    small = DrawRectangle(QPoint(60, 200), QPoint(120, 240));
-    big = overlapping ? DrawRectangle(QPoint(90, 150), QPoint(200, 220))
-                      : DrawRectangle(QPoint(260, 60), QPoint(460, 180));
-    ASSERT_NE(small, nullptr);
-    ASSERT_NE(big, nullptr);
-    ASSERT_NE(small, big);
-  }
-  void Trigger(QAction* a, CommandId id) {
-    ASSERT_NE(a, nullptr) << id;
-    ASSERT_TRUE(a->isEnabled()) << id;
-    a->trigger();
-    QApplication::processEvents();
-  }
+struct FrameWindow : TwoRectanglesWindow {
+  using TwoRectanglesWindow::TwoRectanglesWindow;
   // The selection tool, and a click on the paper: nothing selected, no frame.
   void NothingSelected() {
     ClickOnPaper();
@@ -95,8 +80,6 @@ struct FrameWindow : RoadWindow {
     }
     Trigger(BarButton(Bar::kJustification, id), id);
   }
-  EPath* small = nullptr;
-  EPath* big = nullptr;
 };
 
 // The selection shows in its frame: round the selection's bounds, its

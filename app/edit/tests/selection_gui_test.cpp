@@ -20,7 +20,7 @@
 #include "elements/shapes/template.h"
 #include "fonts/shipped_fonts.h"
 #include "platform/message.h"
-#include "app/testing/road_window.h"
+#include "app/testing/two_rectangles_window.h"
 #include "text/text_settings.h"
 #include "tools/tool.h"
 
@@ -39,24 +39,7 @@ constexpr CommandId kSelectAll = 33090, kDeselectAll = 33091;
 constexpr unsigned kSelectionMenu = 2179;
 constexpr CommandId kCircleTool = 33062;
 
-struct SelectionWindow : RoadWindow {
-  using RoadWindow::RoadWindow;
-  void DrawTwo() {
-    small = DrawRectangle(QPoint(60, 200), QPoint(120, 240));
-    big = DrawRectangle(QPoint(260, 60), QPoint(460, 180));
-    ASSERT_NE(small, nullptr);
-    ASSERT_NE(big, nullptr);
-    ASSERT_NE(small, big);
-  }
-  void Trigger(QAction* a, CommandId id) {
-    ASSERT_NE(a, nullptr) << id;
-    ASSERT_TRUE(a->isEnabled()) << id;
-    a->trigger();
-    QApplication::processEvents();
-  }
-  EPath* small = nullptr;
-  EPath* big = nullptr;
-};
+using SelectionWindow = TwoRectanglesWindow;
 
 }  // namespace
 

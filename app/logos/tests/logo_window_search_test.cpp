@@ -212,48 +212,14 @@ TEST(LogoWindowSearch, FoundLogosAreShownOneAtATimeAndAClickPutsOneInTheDrawing)
   });
 }
 
-// The library under a folder with accented letters, a collection folder
-// with them too: "Mise à jour" reads every group into the database, the
-// search finds the logos of both folders and a click places the one shown.
+// The library under a folder with accented letters ("Logos été") or with
+// letters no Windows-1252 character holds ("Логотипы", "Logos Łódź"), a
+// collection folder with accents too: "Mise à jour" makes the database in
+// it and reads every group, the search finds the logos of both folders, the
+// search options list the collection and a click places the logo shown.
 TEST(LogoWindowSearch, FoldersWithAccentedLettersAreSearchedAndTheLogoFoundIsPlaced) {
-  SearchWindow w("Logos été/logo_search_accents");
-  w.MakeKeywordGroup("Animaux.pic", "Animaux", {{"chat", "noir", "logo"}, {"chien"}});
-  w.MakeKeywordGroup("Été Noël/Balles.pic", "", {{"ballon"}, {"chat", "ballon", "logo"}});
-  const std::size_t before = w.Live().size();
-  ScopedMessageRecorder messages;
-  std::vector<std::string> found;
-  w.OpenWithCtrlL([&](CDlgNewLogo& d) {
-    SearchWindow::Press(d, 4284);
-    EXPECT_TRUE(fs::exists(w.pic / "LogoDBS.db"));
-    SearchWindow::Search(d, [](CDlgKeyWord* k) {
-      SearchWindow::TypeAndEnter(k, "chat");
-      EXPECT_TRUE(SearchWindow::Text(k, CDlgKeyWord::kCriteria).endsWith("----> 2"))
-          << SearchWindow::Text(k, CDlgKeyWord::kCriteria).toStdString();
-      SearchWindow::ClickKeyword(k, "LOGO");
-      EXPECT_EQ(SearchWindow::Text(k, CDlgKeyWord::kResultNumber), "1 - 2");
-      SearchWindow::ClickButton(k, CDlgKeyWord::kShowResult);
-    });
-    ASSERT_EQ(d.m_searchMode, 1);
-    EXPECT_EQ(d.m_logoCount, 2);
-    EXPECT_GT(SearchWindow::Shown(d, 1), 500);
-    SearchWindow::Press(d, CDlgNewLogo::IDC_NEXT_PAGE);
-    EXPECT_GT(SearchWindow::Shown(d, 2), 500);
-    QWidget* frame = d.Control(CDlgNewLogo::IDC_LOGO_FRAME);
-    QTest::mouseClick(frame, Qt::LeftButton, {}, frame->rect().center());
-    QApplication::processEvents();
-  });
-  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : std::string());
-  const auto live = w.Live();
-  ASSERT_EQ(live.size(), before + 1);
-  EXPECT_EQ(live.back()->GetBrushColor(), SearchWindow::LogoColor(2));
-}
-
-// A library in a folder whose letters no Windows-1252 character holds
-// ("Логотипы", "Logos Łódź"): "Mise à jour" makes the database in it, the
-// search finds the logos of the library and of its collection folder, the
-// search options list that folder and a click places the logo shown.
-TEST(LogoWindowSearch, ALibraryInAFolderWithLettersBeyondWindows1252IsSearchedAndTheLogoFoundIsPlaced) {
-  for (const char* name : {"Логотипы/logo_search_cyrillic", "Logos Łódź/logo_search_polish"}) {
+  for (const char* name :
+       {"Logos été/logo_search_accents", "Логотипы/logo_search_cyrillic", "Logos Łódź/logo_search_polish"}) {
     SCOPED_TRACE(name);
     SearchWindow w(name);
     w.MakeKeywordGroup("Animaux.pic", "Animaux", {{"chat", "noir", "logo"}, {"chien"}});
