@@ -1,6 +1,7 @@
 #include "app/effects/rotation3d_panel.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -26,7 +27,7 @@ constexpr CommandId kRotation3d = 33343;
 constexpr unsigned kStrCaption = 2960;
 constexpr unsigned kTipApply = 2034, kTipActivate = 2033, kTipX = 2035, kTipY = 2038, kTipZ = 2046,
                    kTipEye = 2047;
-constexpr unsigned kStrActivate = 2960001;
+constexpr unsigned kStrActivate = 2960001, kStrX = 2960002, kStrY = 2960003, kStrZ = 2960004;
 
 // Makes the tool current on the view and starts a rotation of its selection.
 void StartRotation(SViewWidget* w) {
@@ -44,7 +45,7 @@ CRotation3dPage::CRotation3dPage(ViewSource activeView, QWidget* parent)
     : FramedDialog(parent), activeView_(std::move(activeView)) {
   setWindowTitle(QText(kStrCaption));
   auto* grid = new QGridLayout(this);
-  const char* names[3] = {"X", "Y", "Z"};
+  const unsigned names[3] = {kStrX, kStrY, kStrZ};
   const unsigned tips[3] = {kTipX, kTipY, kTipZ};
   for (int i = 0; i < 3; ++i) {
     degrees_[i] = new QLineEdit("0", this);
@@ -53,23 +54,27 @@ CRotation3dPage::CRotation3dPage(ViewSource activeView, QWidget* parent)
     sliders_[i] = new QSlider(Qt::Horizontal, this);
     sliders_[i]->setRange(0, 360);
     sliders_[i]->setToolTip(QText(tips[i]));
-    sliders_[i]->setAccessibleName(names[i]);
-    grid->addWidget(degrees_[i], i, 0);
-    grid->addWidget(sliders_[i], i, 1);
+    sliders_[i]->setAccessibleName(QText(names[i]));
+    // The axis each slider turns about, beside it.
+    labels_[i] = new QLabel(QText(names[i]), this);
+    labels_[i]->setBuddy(sliders_[i]);
+    grid->addWidget(labels_[i], i, 0);
+    grid->addWidget(degrees_[i], i, 1);
+    grid->addWidget(sliders_[i], i, 2);
     connect(sliders_[i], &QSlider::valueChanged, this, [this, i](int p) { OnAngle(i, p); });
   }
   sliders_[3] = new QSlider(Qt::Vertical, this);
   sliders_[3]->setRange(1, 100);
   sliders_[3]->setValue(50);
   sliders_[3]->setToolTip(QText(kTipEye));
-  grid->addWidget(sliders_[3], 0, 2, 3, 1);
+  grid->addWidget(sliders_[3], 0, 3, 3, 1);
   connect(sliders_[3], &QSlider::valueChanged, this, [this](int p) { OnDistance(p); });
   ok_ = new QPushButton("OK", this);
   ok_->setToolTip(QText(kTipApply));
   activate_ = new QPushButton(QText(kStrActivate), this);
   activate_->setToolTip(QText(kTipActivate));
-  grid->addWidget(activate_, 3, 0);
-  grid->addWidget(ok_, 3, 1, 1, 2, Qt::AlignRight);
+  grid->addWidget(activate_, 3, 0, 1, 2);
+  grid->addWidget(ok_, 3, 2, 1, 2, Qt::AlignRight);
   eyeDistance = Rotation3dTool().m_distance;
   connect(ok_, &QPushButton::clicked, this, [this] {
     SViewWidget* w = activeView_ ? activeView_() : nullptr;

@@ -1,12 +1,13 @@
-// The 3-D rotation panel ("3D Rotation"): sliders for the angles about X, Y
-// and Z and for the eye distance, OK to apply and "Activer" to start again
-// on the selection. Closing it ends the preview.
+// The 3-D rotation panel ("3D Rotation"): sliders, named by their axes, for
+// the angles about X, Y and Z and for the eye distance, OK to apply and
+// "Activer" to start again on the selection. Closing it ends the preview.
 #pragma once
 
 #include <functional>
 
 #include "app/shell/dialogs_kit_qt.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -27,6 +28,8 @@ class CRotation3dPage : public FramedDialog {
   // Sliders: 0 X, 1 Y, 2 Z, 3 eye distance.
   QSlider* Slider(int i) const { return sliders_[i]; }
   QLineEdit* Degrees(int i) const { return degrees_[i]; }
+  // The axis names beside the three angle sliders.
+  QLabel* AxisLabel(int i) const { return labels_[i]; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* ActivateButton() const { return activate_; }
   double angle[3] = {0, 0, 0};
@@ -42,6 +45,7 @@ class CRotation3dPage : public FramedDialog {
   ViewSource activeView_;
   QSlider* sliders_[4] = {};
   QLineEdit* degrees_[3] = {};
+  QLabel* labels_[3] = {};
   QPushButton* ok_;
   QPushButton* activate_;
   bool ended_ = false;

@@ -32,6 +32,7 @@
 #include "document/doc.h"
 #include "elements/display_settings.h"
 #include "fonts/text_contour.h"
+#include "geometry/scalcul.h"
 #include "offset/contour_doc.h"
 #include "offset/weld_doc.h"
 #include "color/gradient.h"
@@ -309,7 +310,10 @@ void CContourPanel::reject() {
 void CContourPanel::LoadFromProfile() {
   loading_ = true;
   ProfileStore& p = ProgramProfile();
+  // Kept to three decimals: the profile's first thickness, one drawing unit,
+  // is 0 in inches or cm, which the contour takes as its 0.2 default.
   thicknessValue_ = ToDisplay(p.GetInt("Preference", "Outline", 1));
+  SCalcul::RoundDecimals(&thicknessValue_, 3);
   thickness_->setText(QString::number(thicknessValue_));
   count_->setValue(1);
   bool out = p.GetInt("Preference", "CheckOutline", 1) != 0;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "app/shell/app_settings.h"
 #include "app/colour/color_commands.h"
@@ -27,6 +29,7 @@
 #include "cutting/widgets/color_cut_dialog.h"
 #include "app/testing/effect_window.h"
 #include "app/testing/lettering.h"
+#include "platform/strings.h"
 #include "raster/picture.h"
 #include "text/text_line.h"
 #include "tools/effects/tool_rotation3d.h"
@@ -216,6 +219,39 @@ TEST(Rotation3dWindow, TwoColourLetteringTurnsShowsUndoesSavesAndCutsInBothColou
   }
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();
+}
+
+// Each angle slider of the 3-D rotation tab is named by its axis, beside it,
+// in the program's language; the name goes with the slider it names.
+TEST(Rotation3dWindow, AngleSlidersShowTheirAxes) {
+  FrenchAfter restore;
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    SetStringLanguage(language);
+    TurnWindow w((std::string("turn_axes_") + language).c_str());
+    w.AddSquare(20000, 20000, 10000);
+    w.Run(kRotation3d);
+    CMyPropertySheet* sheet = PropertySheet(w.frame);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->ActivePage(), CMyPropertySheet::kRotationPage);
+    CRotation3dPage* page = sheet->Rotation();
+    const char* axes[3] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i) {
+      QLabel* label = page->AxisLabel(i);
+      ASSERT_NE(label, nullptr) << i;
+      EXPECT_TRUE(label->isVisible()) << i;
+      EXPECT_EQ(label->text().toStdString(), axes[i]);
+      EXPECT_EQ(label->buddy(), page->Slider(i));
+      // On the slider's row, beside it and clear of it.
+      const QRect l(label->mapTo(page, QPoint(0, 0)), label->size());
+      const QRect sl(page->Slider(i)->mapTo(page, QPoint(0, 0)), page->Slider(i)->size());
+      EXPECT_LT(l.right(), sl.left()) << i;
+      EXPECT_LE(l.top(), sl.center().y()) << i;
+      EXPECT_GE(l.bottom(), sl.center().y()) << i;
+      EXPECT_GT(label->fontMetrics().horizontalAdvance(label->text()), 0);
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << i;
+    }
+  }
 }
 
 }  // namespace rotation3d_gui_test

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -38,8 +39,11 @@ namespace {
 constexpr CommandId kShadow = 33099;
 
 struct ShadowWindow : EffectWindow {
-  explicit ShadowWindow(const char* name) : EffectWindow(name) {}
-  ~ShadowWindow() { CMyPropertyOmbrage::Prompt() = nullptr; }
+  explicit ShadowWindow(const char* name) : EffectWindow(name), prompt(CMyPropertyOmbrage::Prompt()) {}
+  // The colour window again for the next test, whatever this one answered
+  // in its place.
+  ~ShadowWindow() { CMyPropertyOmbrage::Prompt() = prompt; }
+  CMyPropertyOmbrage::ColourPrompt prompt;
   // The shadow tool reads the square's orientation flag: it is set.
   EPath* AddSquare(int x, int y, int side) { return EffectWindow::AddSquare(x, y, side, 1); }
   CMyPropertyOmbrage* Page() {
@@ -164,6 +168,66 @@ TEST(ShadowWindow, ShadowShownMovedColouredAppliedUndoneAndSaved) {
   ASSERT_EQ(paths.size(), 2u);
   EXPECT_EQ(Bounds(paths[0]), CRect(20000, 20000, 38000, 30000));
   EXPECT_EQ(paths[0]->GetBrushColor(), RGB(0, 200, 0));
+}
+
+// The share of the widget's pixels that show the colour, grabbed as the
+// screen shows it (the frame's border left out).
+double ShareOf(QWidget* w, QRgb rgb) {
+  const QImage image = w->grab().toImage();
+  int n = 0, all = 0;
+  for (int y = 2; y < image.height() - 2; ++y)
+    for (int x = 2; x < image.width() - 2; ++x, ++all)
+      if ((image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF)) ++n;
+  return all ? static_cast<double>(n) / all : 0.0;
+}
+
+// The colour button of the shadow tab shows the shadow's colour: the tool's
+// as the shadow is built, then the one answered in the colour window (and
+// not one cancelled there).
+TEST(ShadowWindow, ColourButtonShowsTheShadowsColour) {
+  ShadowWindow w("shadow_swatch");
+  w.AddSquare(20000, 20000, 10000);
+  w.Run(kShadow);
+  CMyPropertyOmbrage* page = w.Page();
+  ASSERT_NE(page, nullptr);
+  QWidget* swatch = page->Swatch();
+  ASSERT_TRUE(swatch->isVisible());
+  EXPECT_GE(swatch->width(), 20);
+  EXPECT_GE(swatch->height(), 10);
+  ASSERT_FALSE(ShadowTool().m_shadow.empty());
+  const COLORREF first = ShadowTool().m_color;
+  EXPECT_EQ(page->colour, first);
+  EXPECT_GT(ShareOf(swatch, qRgb(GetRValue(first), GetGValue(first), GetBValue(first))), 0.9);
+
+  struct Case {
+    QColor chosen;
+    bool accepted;
+    QRgb shown;
+  };
+  const Case cases[] = {
+      {QColor(0, 128, 0), true, qRgb(0, 128, 0)},
+      {QColor(10, 20, 200), false, qRgb(0, 128, 0)},  // cancelled: the colour stays
+      {QColor(10, 20, 200), true, qRgb(10, 20, 200)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen.name().toStdString());
+    bool asked = false;
+    WhenModal<QColorDialog>([&asked, c](QColorDialog* d) {
+      asked = true;
+      d->setCurrentColor(c.chosen);
+      if (c.accepted)
+        d->accept();
+      else
+        d->reject();
+    });
+    const QPoint s = swatch->rect().center();
+    w.MouseOn(swatch, QEvent::MouseButtonPress, s, Qt::LeftButton, Qt::LeftButton);
+    w.MouseOn(swatch, QEvent::MouseButtonRelease, s, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(ShadowTool().m_color, RGB(qRed(c.shown), qGreen(c.shown), qBlue(c.shown)));
+    EXPECT_GT(ShareOf(swatch, c.shown), 0.9);
+  }
 }
 
 // The shadow types of the page in each language, from the string tables.

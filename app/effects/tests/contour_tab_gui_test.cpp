@@ -1,0 +1,82 @@
+// The outline tab of the effect window reached from the main window on a
+// fresh profile: the thickness it first shows and what "Appliquer" then
+// makes of the selection.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <string>
+#include <vector>
+
+#include "app/effects/property_sheet.h"
+#include "app/path/contour_panel.h"
+#include "app/shell/app_settings.h"
+#include "app/shell/units.h"
+#include "app/testing/effect_window.h"
+
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace contour_tab_gui_test {
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+constexpr CommandId kContour = 33098;
+
+// The display unit for a scope, put back after it.
+struct UnitForScope {
+  explicit UnitForScope(int unit) : saved(Prefs().displayUnit) { Prefs().displayUnit = unit; }
+  ~UnitForScope() { Prefs().displayUnit = saved; }
+  int saved;
+};
+
+}  // namespace
+
+// The profile's first thickness is one drawing unit, kept to three decimals
+// of the display unit: nothing in inches or cm, so that "Appliquer" rings the
+// selection at the contour's default of 0.2 of the unit, selected. In mm the
+// unit keeps 0.003.
+TEST(ContourTab, FirstThicknessAndApplyOnAFreshProfile) {
+  struct Case {
+    int unit;
+    const char* shown;
+    double ring;  // drawing units between the square and its contour
+  };
+  const Case cases[] = {
+      {kUnitInch, "0", 2000.0},
+      {kUnitCm, "0", 2000.0 / 2.54},
+      {kUnitMm, "0.003", 0.003 / 25.4 * 10000.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    EffectWindow w((std::string("contour_first_") + std::to_string(c.unit)).c_str());
+    UnitForScope unit(c.unit);  // once the program has read its preferences
+    EPath* square = w.AddSquare(20000, 20000, 10000);
+    w.Run(kContour);
+    CMyPropertySheet* sheet = PropertySheet(w.frame);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->ActivePage(), CMyPropertySheet::kContourPage);
+    CContourPanel* panel = sheet->Contour();
+    EXPECT_EQ(panel->ThicknessEdit()->text().toStdString(), c.shown);
+
+    QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    std::vector<SElem*> rings;
+    for (SElem* e : w.Live())
+      if (e != square) rings.push_back(e);
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_TRUE(rings[0]->IsSelected());
+    const CRect r = Bounds(rings[0]);
+    const double tolerance = std::max(2.0, c.ring * 0.01);
+    EXPECT_NEAR(r.left, 20000 - c.ring, tolerance);
+    EXPECT_NEAR(r.top, 20000 - c.ring, tolerance);
+    EXPECT_NEAR(r.right, 30000 + c.ring, tolerance);
+    EXPECT_NEAR(r.bottom, 30000 + c.ring, tolerance);
+  }
+}
+
+}  // namespace contour_tab_gui_test
