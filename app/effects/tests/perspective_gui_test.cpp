@@ -35,12 +35,14 @@ namespace {
 constexpr CommandId kPerspective = 33211;
 
 struct PerspectiveWindow : EffectWindow {
-  explicit PerspectiveWindow(const char* name, bool withClipArtBar = false) : EffectWindow(name, withClipArtBar) {}
+  explicit PerspectiveWindow(const char* name, bool withClipArtBar = false)
+      : EffectWindow(name, withClipArtBar), prompt(CMyPropertyPerspective3d::Prompt()) {}
   ~PerspectiveWindow() {
     SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE);
     PerspectiveTool().Disengage(nullptr);
-    CMyPropertyPerspective3d::Prompt() = nullptr;
+    CMyPropertyPerspective3d::Prompt() = prompt;  // the colour window again for the tests after
   }
+  CMyPropertyPerspective3d::ColourPrompt prompt;
   void Drag(QPoint from, QPoint to) {
     MouseOn(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     for (int k = 1; k <= 3; ++k) MouseOn(view, QEvent::MouseMove, from + (to - from) * k / 3, Qt::NoButton, Qt::LeftButton);

@@ -70,11 +70,12 @@ constexpr CommandId kRotation3d = 33343;
 constexpr CommandId kRegistrationMarks = 33299;
 
 struct LabelWindow : RoadWindow {
-  explicit LabelWindow(const char* name) : RoadWindow(name) {}
+  explicit LabelWindow(const char* name) : RoadWindow(name), prompt(CMyPropertyOmbrage::Prompt()) {}
   ~LabelWindow() {
     ArrowTool().m_pending = 0;
-    CMyPropertyOmbrage::Prompt() = nullptr;
+    CMyPropertyOmbrage::Prompt() = prompt;  // the colour window again for the tests after
   }
+  CMyPropertyOmbrage::ColourPrompt prompt;
   // A marquee of the selection tool over the whole view.
   void SelectEverything() {
     Choose(kSelectionTool);
