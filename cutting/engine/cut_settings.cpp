@@ -6,20 +6,6 @@ using namespace cutting;
 
 namespace {
 constexpr const char* kSection = "PlotterInfo";
-
-// Display units in one inch, as the cutting panel shows them (0 cm, 1 inch,
-// 2 point, 3 pica, 4 pixel, 5 mm); 0 for an unknown unit.
-double PanelUnitsPerInch(int unit) {
-  switch (unit) {
-    case 0: return 2.54;
-    case 1: return 1;
-    case 2:
-    case 4: return 72;
-    case 3: return 6;
-    case 5: return 25.4;
-    default: return 0;
-  }
-}
 }  // namespace
 
 CCutInfo::CCutInfo() {
@@ -38,10 +24,11 @@ void CCutInfo::LoadSettings() {
   m_materialWidth = env.ProfileInt(kSection, "Materiel", 1400) / 100.0;
   // The width is kept in the display unit of the run that saved it, which
   // is kept beside it; a profile without it holds the unit of this run.
-  const double savedPerInch = PanelUnitsPerInch(env.ProfileInt(kSection, "MaterielUnit", -1));
-  const double perInch = PanelUnitsPerInch(env.unitMode);
-  if (savedPerInch > 0 && perInch > 0 && savedPerInch != perInch)
-    m_materialWidth = m_materialWidth / savedPerInch * perInch;
+  const int savedUnit = env.ProfileInt(kSection, "MaterielUnit", -1);
+  if (savedUnit >= 0 && savedUnit <= 5 && env.unitMode >= 0 && env.unitMode <= 5) {
+    const double savedPerInch = UnitsPerInch(savedUnit), perInch = UnitsPerInch(env.unitMode);
+    if (savedPerInch != perInch) m_materialWidth = m_materialWidth / savedPerInch * perInch;
+  }
   m_copies = env.ProfileInt(kSection, "NbCopie", 1);
   m_feedAfterCut = env.ProfileInt(kSection, "AvanceApresDecoupe", 0);
   m_weed = env.ProfileInt(kSection, "Weed", 0);
@@ -78,3 +65,13 @@ void CCutInfo::SaveSettings() const {
   env.WriteProfileInt(kSection, "WeedSpacing", static_cast<int>(m_weedSpacing * 100));
 }
 
+double cutting::UnitsPerInch(int unit) {
+  switch (unit) {
+    case 0: return 2.54;
+    case 2:
+    case 4: return 72;
+    case 3: return 6;
+    case 5: return 25.4;
+    default: return 1;
+  }
+}

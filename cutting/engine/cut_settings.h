@@ -39,4 +39,8 @@ class CCutInfo {
 
 namespace cutting {
 using ::CCutInfo;
+
+// Display units in one inch for the application's unit setting (0 cm,
+// 1 inch, 2 point, 3 pica, 4 pixel, 5 mm); an unknown unit counts as inches.
+double UnitsPerInch(int unit);
 }  // namespace cutting

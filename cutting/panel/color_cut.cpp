@@ -687,18 +687,6 @@ void CColorCut::ApplyOptions(const ExtraOptions& o) {
 // ---------------------------------------------------------------------------
 // Placement, panels and overlay
 
-// Display units in one inch, by the application's unit setting.
-double UnitsPerInch(int unit) {
-  switch (unit) {
-    case 0: return 2.54;
-    case 2:
-    case 4: return 72;
-    case 3: return 6;
-    case 5: return 25.4;
-    default: return 1;
-  }
-}
-
 double InchesInDisplayUnit(double inches) { return inches * UnitsPerInch(CutEnv().unitMode); }
 
 namespace {

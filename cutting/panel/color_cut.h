@@ -44,9 +44,6 @@ struct FamilySetup {
 // name in string 1).
 FamilySetup SetupForFamily(const PInformation& record);
 
-// Display units in one inch for the application's unit setting (0 cm,
-// 1 inch, 2 point, 3 pica, 4 pixel, 5 mm).
-double UnitsPerInch(int unit);
 // A length in inches in the environment's display unit (CutEnv().unitMode).
 double InchesInDisplayUnit(double inches);
 
