@@ -101,9 +101,6 @@ void OpenCuttingPanel(CChildFrame* child) {
       QObject::connect(panel, &QObject::destroyed, w, [view] {
         if (!view) return;
         view->SetOverlay(nullptr);
-        // The drawing is back with its selection: the selection tool frames
-        // it again (opening the panel took the frame away).
-        if (GetCurrentToolId() == kToolSel) view->View().RebuildTracker();
         view->RedrawAll();
       });
     }

@@ -157,9 +157,6 @@ void SToolTakeColBmp::OnLButtonDown(SView* view, CDC*, UINT flags, int x, int y)
         if (VectorizeClickedBitmap(view, x, y)) {
             SetCurrentTool(view, nullptr, kToolSel, TRUE);
             BringSelectionIntoView(view);
-            // The new outlines come selected: the selection tool shows
-            // them in its frame, as after any other selection.
-            view->RebuildTracker();
             if (auto& prompt = rastertool::GetHooks().statusPrompt) prompt(kIdlePrompt);
         }
         if (panelDriven) m_placeOnImage = savedPlacement;
