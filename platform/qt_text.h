@@ -18,6 +18,9 @@ inline QString ToQString(const CString& text) { return QString::fromStdU16String
 inline CString FromQString(const QString& text) { return CString::FromUtf16(text.toStdU16String()); }
 // The string-table text of the id for a widget; empty when no table has it.
 inline QString StringIdText(UINT id) { return ToQString(LoadStringId(id)); }
+// The colon after a label in the program's language: French sets a blank
+// before it (" :"), English does not (":").
+inline QString LanguageColon() { return GetStringLanguage() == CString("fr") ? QStringLiteral(" :") : QStringLiteral(":"); }
 
 // A file-system path to widget text and back, every letter kept (a folder
 // named "Logos Łódź" or "Логотипы" has letters no Windows-1252 byte holds).

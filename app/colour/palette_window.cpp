@@ -36,7 +36,6 @@
 #include "platform/gfx/qt_surface.h"
 #include "platform/message.h"
 #include "platform/qt_text.h"
-#include "platform/strings.h"
 #include "tools/tool_color.h"
 #include "view/selection_attributes.h"
 #include "view/view.h"
@@ -1402,8 +1401,7 @@ QString CDlgColorSetting::ToolTipAt(QPoint p) const {
     return QString();
   }
   auto name = [this](COLORREF c) { return QString::fromStdString(m_pal.GetColorName(c).ToUtf8()); };
-  // French sets a blank before the colon, English does not.
-  const QString colon = GetStringLanguage() == CString("fr") ? QStringLiteral(" : ") : QStringLiteral(": ");
+  const QString colon = LanguageColon() + ' ';
   if (ControlRect(kCtlPlane).contains(p)) return text(2394);
   if (ControlRect(kCtlOutlineSwatch).contains(p)) return text(2348) + colon + name(CurrentPen.lopnColor);
   if (ControlRect(kCtlFillSwatch).contains(p)) return text(2349) + colon + name(CurrentBrush.lbColor);

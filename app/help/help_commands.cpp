@@ -88,7 +88,7 @@ bool ShowHelp(int context) {
   // The page holds both languages, French first: a program in English
   // opens it at the English part of the context when the page has one.
   QString fragment = QStringLiteral("context-%1").arg(context);
-  if (GetStringLanguage() != CString("fr")) {
+  if (!French()) {
     QFile page(file);
     const QString english = fragment + QStringLiteral("-en");
     if (page.open(QIODevice::ReadOnly) && page.readAll().contains(QStringLiteral("id=\"%1\"").arg(english).toUtf8()))

@@ -12,16 +12,13 @@
 #include "color/color_profile.h"
 #include "color/widgets/color_services.h"
 #include "platform/gfx/dc.h"
-#include "platform/strings.h"
+#include "platform/qt_text.h"
 #include "view/view.h"
 
 namespace {
 
-// A row's name and its colon: French sets a blank before the colon, English
-// does not.
-QString RowName(unsigned id) {
-  return ColorText(id) + (GetStringLanguage() == CString("fr") ? QStringLiteral(" :") : QStringLiteral(":"));
-}
+// A row's name and its colon, as the program's language writes it.
+QString RowName(unsigned id) { return ColorText(id) + LanguageColon(); }
 
 }  // namespace
 

@@ -261,11 +261,9 @@ CExportImage::CExportImage(int imageType, QWidget* parent) : FramedFormatDialog(
     m_x->setObjectName("edit3281");
     m_y->setObjectName("edit3282");
     m_same = new QCheckBox(T(IDS_SAME, "X = Y"), resolution);
-    // French sets a blank before the colon, English does not.
-    const bool french = GetStringLanguage() == CString("fr");
-    rg->addWidget(new QLabel(french ? "X :" : "X:", resolution), 0, 0);
+    rg->addWidget(new QLabel("X" + LanguageColon(), resolution), 0, 0);
     rg->addWidget(m_x, 0, 1);
-    rg->addWidget(new QLabel(french ? "Y :" : "Y:", resolution), 0, 2);
+    rg->addWidget(new QLabel("Y" + LanguageColon(), resolution), 0, 2);
     rg->addWidget(m_y, 0, 3);
     rg->addWidget(m_same, 1, 0, 1, 4);
     layout->addWidget(resolution);
