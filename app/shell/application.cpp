@@ -662,7 +662,17 @@ bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
     auto chosen = AskFileName(true, target);
     if (!chosen) return false;
     target = *chosen;
-    if (RouteForPath(target) != OpenRoute::kDocument) target += ".ovn";
+    if (RouteForPath(target) != OpenRoute::kDocument) {
+      // The file window asked about the name typed, not about the drawing
+      // of the same name that the extension now points at.
+      target += ".ovn";
+      std::error_code ec;
+      if (fs::exists(target, ec)) {
+        const std::string question = Fill(AppText(kStrAskReplaceFile), {target.filename().string()});
+        if (AfxMessageBox(CString::FromUtf8(question), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+          return false;
+      }
+    }
   }
   std::string error;
   doc.SetGuides(child->Guides());

@@ -26,5 +26,6 @@ inline constexpr unsigned int kStrEnterNumber = 90009;
 inline constexpr unsigned int kStrRangeMessage = 90010;
 inline constexpr unsigned int kStrAllFiles = 90011;
 inline constexpr unsigned int kStrSettingsNotWritten = 90012;  // "... written to %s ..."
+inline constexpr unsigned int kStrAskReplaceFile = 90013;  // "The file %s already exists. Replace it?"
 
 }  // namespace pavrino::app

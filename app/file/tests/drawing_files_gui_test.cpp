@@ -1,0 +1,406 @@
+// A sign maker's first day with drawing files, through the main window in
+// French and in English: saved under a new name and over another drawing,
+// onto a read-only file and into a folder that is not one, damaged files
+// opened, modified drawings closed and the program quit.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include "app/shell/child_frame.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/sdoc_document.h"
+#include "app/shell/qtext.h"
+#include "app/shell/texts.h"
+#include "app/shell/shell_dialogs.h"
+#include "app/testing/file_windows.h"
+#include "app/testing/gui_support.h"
+#include "app/testing/square_path.h"
+#include "document/doc.h"
+
+namespace drawing_files_test {
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+void ChooseIn(CMainFrame* f, CommandId id) {
+  f->Commands().UpdateAll();
+  QAction* a = FindMenuAction(f->menuBar(), id);
+  ASSERT_NE(a, nullptr) << id;
+  ASSERT_TRUE(a->isEnabled()) << id;
+  a->trigger();
+  QApplication::processEvents();
+}
+
+SDoc& DocOf(CChildFrame* child) { return static_cast<SDocDocument&>(child->Document()).Doc(); }
+
+int LiveElements(CChildFrame* child) {
+  int live = 0;
+  for (SElem* e : DocOf(child).m_elements) live += !e->m_erased;
+  return live;
+}
+
+// File > New, then a red square drawn in it; the drawing's window.
+CChildFrame* NewDrawingWithASquare(CMainFrame* f) {
+  WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
+  ChooseIn(f, cmd::kFileNew);
+  CChildFrame* child = f->ActiveChild();
+  if (child) DocOf(child).AddElement(FilledSquare(10000, 10000, 20000, RGB(200, 0, 0)), true);
+  return child;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+std::string Utf8(const CString& s) { return s.ToUtf8(); }
+
+}  // namespace
+
+// The text of a message of the string tables in the program's language,
+// its "%s" filled with a file's name, as UTF-8.
+std::string TableText(UINT id, const std::string& name = {}) {
+  std::string text = Utf8(LoadStringId(id));
+  const auto at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, name);
+  return text;
+}
+
+// What a folder holds besides the files named: left-over temporary files.
+std::vector<std::string> OtherFiles(const fs::path& folder, std::initializer_list<std::string> known) {
+  std::vector<std::string> others;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (std::find(known.begin(), known.end(), name) == known.end()) others.push_back(name);
+  }
+  return others;
+}
+
+// Save As with a name typed without its extension: the drawing of that name
+// is replaced only when the user says so; a new name is written with the
+// extension, without a question.
+TEST(DrawingFiles, SaveAsUnderANameWithoutItsExtensionAsksBeforeReplacingADrawing) {
+  struct Case {
+    const char* language;
+    const char* typed;
+    int answer;           // to the question, when one comes
+    bool replaced;        // panneau.ovn holds the new drawing
+    const char* written;  // the drawing's file after it
+  };
+  const Case cases[] = {
+      {"fr", "panneau", IDNO, false, ""},
+      {"fr", "panneau", IDYES, true, "panneau.ovn"},
+      {"en", "panneau", IDNO, false, ""},
+      {"en", "panneau", IDYES, true, "panneau.ovn"},
+      {"fr", "neuf", IDNO, false, "neuf.ovn"},
+      {"en", "Enseigne café", IDNO, false, "Enseigne café.ovn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.typed + " " + std::to_string(c.answer));
+    LanguageForScope language(c.language);
+    Sandbox box("drawing_files_save_as");
+    DocumentsFolder documents(box.dir);
+    const fs::path existing = box.dir / "panneau.ovn";
+    WriteFile(existing, "the drawing already there");
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CMainFrame* f = app.MainFrame();
+    CChildFrame* child = NewDrawingWithASquare(f);
+    ASSERT_NE(child, nullptr);
+    ScopedMessageRecorder rec({c.answer});
+    FileWindowSeen seen;
+    NextFileWindow(seen, box.dir / fs::path(c.typed));
+    ChooseIn(f, cmd::kFileSaveAs);
+    const bool named = std::string(c.typed) == "panneau";
+    if (named) {
+      ASSERT_EQ(rec.Count(), 1u);
+      EXPECT_EQ(Utf8(rec.Last().text), TableText(kStrAskReplaceFile, "panneau.ovn"));
+      EXPECT_EQ(rec.Last().type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON2));  // Enter keeps the file
+    } else {
+      EXPECT_EQ(rec.Count(), 0u);
+    }
+    EXPECT_EQ(ReadFile(existing) != "the drawing already there", c.replaced);
+    if (*c.written) {
+      const fs::path file = box.dir / fs::path(c.written);
+      EXPECT_TRUE(fs::exists(file));
+      EXPECT_EQ(child->Document().Path(), file);
+      EXPECT_FALSE(child->Document().IsModified());
+      EXPECT_EQ(child->windowTitle().toStdString(), fs::path(c.written).string());
+      EXPECT_EQ(f->windowTitle().toStdString(), "Pavrino - [" + fs::path(c.written).string() + "]");
+    } else {
+      // Still the new drawing of before, unsaved.
+      EXPECT_TRUE(child->Document().Path().empty());
+      EXPECT_TRUE(child->Document().IsModified());
+      EXPECT_EQ(child->windowTitle(), QText(kStrUntitled));
+    }
+    EXPECT_EQ(LiveElements(child), 1);
+    ScopedMessageRecorder quit({IDNO});
+    f->close();
+  }
+}
+
+// A target that cannot be written: a drawing whose file was made read-only,
+// a read-only drawing chosen in Save As, a folder that has gone (a USB key
+// pulled out). One message in the program's language names the file; the
+// file already there is intact, no temporary file is left, and the drawing
+// stays open with its work, unsaved.
+TEST(DrawingFiles, ATargetThatCannotBeWrittenIsToldAndLeftAsItWas) {
+  enum class Kind { kReadOnlyOwnFile, kReadOnlyOtherFile, kFolderGone };
+  struct Case {
+    const char* language;
+    Kind kind;
+  };
+  const Case cases[] = {{"fr", Kind::kReadOnlyOwnFile},
+                        {"en", Kind::kReadOnlyOwnFile},
+                        {"fr", Kind::kReadOnlyOtherFile},
+                        {"fr", Kind::kFolderGone},
+                        {"en", Kind::kFolderGone}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(static_cast<int>(c.kind)));
+    LanguageForScope language(c.language);
+    Sandbox box("drawing_files_unwritable");
+    DocumentsFolder documents(box.dir);
+    const fs::path folder = box.dir / "clé USB";
+    fs::create_directories(folder);
+    const fs::path own = folder / "vitrine.ovn";
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CMainFrame* f = app.MainFrame();
+    CChildFrame* child = NewDrawingWithASquare(f);
+    ASSERT_NE(child, nullptr);
+    FileWindowSeen seen;
+    NextFileWindow(seen, own);
+    ChooseIn(f, cmd::kFileSaveAs);
+    ASSERT_EQ(child->Document().Path(), own);
+    const std::string saved = ReadFile(own);
+    DocOf(child).AddElement(FilledSquare(40000, 10000, 20000, RGB(0, 0, 200)), true);
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::path target = own;
+    std::string before = saved;
+    ScopedMessageRecorder rec;
+    switch (c.kind) {
+      case Kind::kReadOnlyOwnFile:
+        fs::permissions(own, readOnly);
+        ChooseIn(f, cmd::kFileSave);
+        break;
+      case Kind::kReadOnlyOtherFile:
+        target = folder / "archive.ovn";
+        before = "an archived drawing";
+        WriteFile(target, before);
+        fs::permissions(target, readOnly);
+        // The file window asks about replacing it, and is told yes.
+        NextFileWindow(seen, target, [] {
+          WhenModal<QMessageBox>([](QMessageBox* m) { m->button(QMessageBox::Yes)->click(); });
+        });
+        ChooseIn(f, cmd::kFileSaveAs);
+        break;
+      case Kind::kFolderGone:
+        fs::remove_all(folder);
+        ChooseIn(f, cmd::kFileSave);
+        break;
+    }
+    ASSERT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(Utf8(rec.Last().text), TableText(IDS_FILE_NOT_SAVED, target.string()));
+    if (c.kind == Kind::kFolderGone) {
+      EXPECT_FALSE(fs::exists(folder));
+    } else {
+      EXPECT_EQ(ReadFile(target), before);
+      EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, readOnly);
+      EXPECT_EQ(OtherFiles(folder, {"vitrine.ovn", "archive.ovn"}), std::vector<std::string>());
+    }
+    EXPECT_EQ(child->Document().Path(), own);
+    EXPECT_TRUE(child->Document().IsModified());
+    EXPECT_EQ(LiveElements(child), 2);
+    if (c.kind != Kind::kFolderGone) fs::permissions(own, fs::perms::owner_all);
+    ScopedMessageRecorder quit({IDNO});
+    f->close();
+  }
+}
+
+// Damaged files and files of other kinds named .ovn, opened through
+// File > Open while a modified drawing is open: one message in the program's
+// language, no window, nothing added to the recent files, and the drawing
+// open keeps its work.
+TEST(DrawingFiles, ADamagedDrawingIsRefusedInTheProgramsLanguageAndCostsNothing) {
+  struct Bad {
+    const char* name;
+    int cut;  // the good drawing's bytes kept; -1: `bytes` instead
+    std::string bytes;
+    UINT message;
+  };
+  const Bad bads[] = {
+      {"vide.ovn", -1, "", IDS_FILE_DAMAGED},
+      {"moitie.ovn", 2, "", IDS_FILE_DAMAGED},
+      {"debut.ovn", 20, "", IDS_FILE_DAMAGED},
+      {"photo.ovn", -1, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02\0\0\0", 29),
+       IDS_FILE_NOT_COMPATIBLE},
+      {"plan.ovn", -1, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n", IDS_FILE_NOT_COMPATIBLE},
+      {"bruit.ovn", -1, std::string(64, '\xff'), IDS_FILE_NOT_COMPATIBLE},
+  };
+  for (const char* lang : {"fr", "en"}) {
+    SCOPED_TRACE(lang);
+    LanguageForScope language(lang);
+    Sandbox box("drawing_files_damaged");
+    DocumentsFolder documents(box.dir);
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CMainFrame* f = app.MainFrame();
+    CChildFrame* child = NewDrawingWithASquare(f);
+    ASSERT_NE(child, nullptr);
+    const fs::path good = box.dir / "bon.ovn";
+    FileWindowSeen seen;
+    NextFileWindow(seen, good);
+    ChooseIn(f, cmd::kFileSaveAs);
+    const std::string goodBytes = ReadFile(good);
+    ASSERT_GT(goodBytes.size(), 40u);
+    DocOf(child).AddElement(FilledSquare(40000, 10000, 20000, RGB(0, 0, 200)), true);
+    for (const Bad& b : bads) {
+      SCOPED_TRACE(b.name);
+      const fs::path file = box.dir / b.name;
+      WriteFile(file, b.cut < 0 ? b.bytes : goodBytes.substr(0, b.cut == 2 ? goodBytes.size() / 2 : b.cut));
+      ScopedMessageRecorder rec;
+      NextFileWindow(seen, file);
+      ChooseIn(f, cmd::kFileOpen);
+      ASSERT_EQ(rec.Count(), 1u);
+      const std::string expected = TableText(b.message, file.string());
+      EXPECT_EQ(Utf8(rec.Last().text), expected);
+      EXPECT_EQ(f->Children().size(), 1u);
+      EXPECT_EQ(f->ActiveChild(), child);
+      EXPECT_TRUE(child->Document().IsModified());
+      EXPECT_EQ(LiveElements(child), 2);
+      EXPECT_EQ(app.Recent().Files(), std::vector<fs::path>{good});
+      EXPECT_EQ(ReadFile(good), goodBytes);
+    }
+    ScopedMessageRecorder quit({IDNO});
+    f->close();
+  }
+}
+
+// Modified drawings closed and the program quit: each is asked about by
+// name; Cancel keeps every window and every file as they were, No loses
+// only the work of the drawing it answers, Yes writes it.
+TEST(DrawingFiles, ClosingAndQuittingAskForEachModifiedDrawingAndCancelKeepsAll) {
+  for (const char* lang : {"fr", "en"}) {
+    SCOPED_TRACE(lang);
+    LanguageForScope language(lang);
+    Sandbox box("drawing_files_quit");
+    DocumentsFolder documents(box.dir);
+    const fs::path first = box.dir / "première.ovn";
+    const fs::path second = box.dir / "seconde.ovn";
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CMainFrame* f = app.MainFrame();
+    FileWindowSeen seen;
+    CChildFrame* a = NewDrawingWithASquare(f);
+    ASSERT_NE(a, nullptr);
+    NextFileWindow(seen, first);
+    ChooseIn(f, cmd::kFileSaveAs);
+    CChildFrame* b = NewDrawingWithASquare(f);
+    ASSERT_NE(b, nullptr);
+    NextFileWindow(seen, second);
+    ChooseIn(f, cmd::kFileSaveAs);
+    const std::string firstBytes = ReadFile(first), secondBytes = ReadFile(second);
+    for (CChildFrame* c : {a, b}) DocOf(c).AddElement(FilledSquare(40000, 10000, 20000, RGB(0, 0, 200)), true);
+    auto asked = [](const ScopedMessageRecorder& rec, std::size_t i, const fs::path& file) {
+      ASSERT_GT(rec.Count(), i);
+      EXPECT_EQ(Utf8(rec.Messages()[i].text), TableText(kStrAskSaveModified, file.filename().string()));
+    };
+    {
+      // File > Close of the active drawing, cancelled.
+      ScopedMessageRecorder rec({IDCANCEL});
+      ChooseIn(f, cmd::kFileClose);
+      EXPECT_EQ(rec.Count(), 1u);
+      asked(rec, 0, second);
+      EXPECT_EQ(f->Children().size(), 2u);
+    }
+    {
+      // The window's own close button, cancelled.
+      ScopedMessageRecorder rec({IDCANCEL});
+      f->MdiArea()->activeSubWindow()->close();
+      QApplication::processEvents();
+      EXPECT_EQ(rec.Count(), 1u);
+      EXPECT_EQ(f->Children().size(), 2u);
+    }
+    {
+      // Quit: No for the first, Cancel for the second: nothing closes.
+      ScopedMessageRecorder rec({IDNO, IDCANCEL});
+      f->close();
+      QApplication::processEvents();
+      ASSERT_EQ(rec.Count(), 2u);
+      asked(rec, 0, first);
+      asked(rec, 1, second);
+      EXPECT_TRUE(f->isVisible());
+      EXPECT_EQ(f->Children().size(), 2u);
+      for (CChildFrame* c : {a, b}) {
+        EXPECT_TRUE(c->Document().IsModified());
+        EXPECT_EQ(LiveElements(c), 2);
+      }
+      EXPECT_EQ(ReadFile(first), firstBytes);
+      EXPECT_EQ(ReadFile(second), secondBytes);
+    }
+    {
+      // Quit: Yes for the first, No for the second.
+      ScopedMessageRecorder rec({IDYES, IDNO});
+      f->close();
+      QApplication::processEvents();
+      EXPECT_EQ(rec.Count(), 2u);
+      EXPECT_FALSE(f->isVisible());
+      EXPECT_NE(ReadFile(first), firstBytes);
+      EXPECT_EQ(ReadFile(second), secondBytes);
+    }
+  }
+}
+
+// A recent drawing deleted meanwhile: the File menu's entry says so in the
+// program's language, with its name, and leaves the list.
+TEST(DrawingFiles, ARecentDrawingDeletedMeanwhileIsToldAndLeavesTheList) {
+  for (const char* lang : {"fr", "en"}) {
+    SCOPED_TRACE(lang);
+    LanguageForScope language(lang);
+    Sandbox box("drawing_files_recent");
+    DocumentsFolder documents(box.dir);
+    const fs::path kept = box.dir / "gardé.ovn";
+    const fs::path gone = box.dir / "effacé.ovn";
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CMainFrame* f = app.MainFrame();
+    FileWindowSeen seen;
+    for (const fs::path& file : {kept, gone}) {
+      ASSERT_NE(NewDrawingWithASquare(f), nullptr);
+      NextFileWindow(seen, file);
+      ChooseIn(f, cmd::kFileSaveAs);
+      ChooseIn(f, cmd::kFileClose);
+    }
+    ASSERT_EQ(app.Recent().Files(), (std::vector<fs::path>{gone, kept}));
+    fs::remove(gone);
+    ScopedMessageRecorder rec;
+    ChooseIn(f, cmd::kFileMruFirst);
+    ASSERT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(Utf8(rec.Last().text), TableText(IDS_FILE_MISSING, gone.string()));
+    EXPECT_TRUE(f->Children().empty());
+    EXPECT_EQ(app.Recent().Files(), std::vector<fs::path>{kept});
+    f->Commands().UpdateAll();
+    EXPECT_EQ(FindMenuAction(f->menuBar(), cmd::kFileMruFirst)->text().toStdString(), "&1 gardé.ovn");
+    // The one left opens.
+    ChooseIn(f, cmd::kFileMruFirst);
+    ASSERT_NE(f->ActiveChild(), nullptr);
+    EXPECT_EQ(f->ActiveChild()->Document().Path(), kept);
+    EXPECT_EQ(f->windowTitle().toStdString(), "Pavrino - [gardé.ovn]");
+    f->close();
+  }
+}
+
+}  // namespace drawing_files_test
