@@ -1,5 +1,6 @@
 // The document object: construction, new, open, save and close, the native
 // file stream, and the small element-list helpers.
+#include <cerrno>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -317,6 +318,15 @@ void SDoc::ReportSaveLoadException(const CString& path, const CException& e, BOO
 
 BOOL SDoc::SaveTo(const CString& path) {
   try {
+    // A drawing the user made read-only is not replaced: the new file would
+    // be renamed over it whatever its own permissions say.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(fs::path(path.str()), ec);
+    if (!ec && fs::is_regular_file(status) &&
+        (status.permissions() & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) ==
+            fs::perms::none)
+      throw CFileException(CFileException::accessDenied, EACCES, CStringFromPath(fs::path(path.str())));
     AtomicFileWriter writer(std::filesystem::path(path.str()));
     {
       CArchive ar(&writer.File(), CArchive::store);
