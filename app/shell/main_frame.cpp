@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -421,7 +422,44 @@ void CMainFrame::RebuildMenus() {
     if (popup.kind != MenuNode::Kind::kPopup) continue;  // the bar holds popups only
     QMenu* m = menuBar()->addMenu(QText(popup.titleId));
     FillMenu(m, popup.children, 0);
+    const bool windowMenu = std::any_of(popup.children.begin(), popup.children.end(), [](const MenuNode& n) {
+      return n.kind == MenuNode::Kind::kCommand && n.id == cmd::kWindowCascade;
+    });
+    if (windowMenu) ListWindowsIn(m);
   }
+}
+
+void CMainFrame::ListWindowsIn(QMenu* menu) {
+  // The Window menu ends with the open drawings, numbered, under the names
+  // their windows show, the active one checked; made again each time the
+  // menu opens.
+  static const char* const kEntry = "pavrinoWindowEntry";
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    for (QAction* a : menu->actions())
+      if (a->property(kEntry).toBool()) {
+        menu->removeAction(a);
+        a->deleteLater();
+      }
+    const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+    if (windows.isEmpty()) return;
+    menu->addSeparator()->setProperty(kEntry, true);
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    int number = 0;
+    for (QMdiSubWindow* sw : windows) {
+      ++number;
+      QString name = sw->windowTitle();
+      name.replace('&', "&&");  // an ampersand of the name is no mnemonic
+      const QString prefix = number <= 9 ? QString("&%1 ").arg(number) : QString("%1 ").arg(number);
+      QAction* a = menu->addAction(prefix + name);
+      a->setProperty(kEntry, true);
+      a->setCheckable(true);
+      a->setChecked(sw == active);
+      const QPointer<QMdiSubWindow> target(sw);
+      connect(a, &QAction::triggered, this, [this, target] {
+        if (target) mdi_->setActiveSubWindow(target);
+      });
+    }
+  });
 }
 
 void CMainFrame::BindAccelerators() {

@@ -150,6 +150,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   void CreateStatusBar();
   void BindAccelerators();
   void FillMenu(QMenu* menu, const std::vector<MenuNode>& entries, unsigned contextMenu);
+  void ListWindowsIn(QMenu* menu);
   void OnToggleStatusBar();
   void OnToggleClock();
   void OnToolBarDialog();

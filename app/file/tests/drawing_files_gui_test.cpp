@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QMdiArea>
@@ -399,6 +401,81 @@ TEST(DrawingFiles, ARecentDrawingDeletedMeanwhileIsToldAndLeavesTheList) {
     ASSERT_NE(f->ActiveChild(), nullptr);
     EXPECT_EQ(f->ActiveChild()->Document().Path(), kept);
     EXPECT_EQ(f->windowTitle().toStdString(), "Pavrino - [gardé.ovn]");
+    f->close();
+  }
+}
+
+// The Window menu: the menu of the menu bar that holds Cascade.
+QMenu* WindowMenu(CMainFrame* f) {
+  for (QAction* top : f->menuBar()->actions())
+    if (QMenu* m = top->menu())
+      for (QAction* a : m->actions())
+        if (a->data().toUInt() == cmd::kWindowCascade) return m;
+  return nullptr;
+}
+
+// The entries of the Window menu after its commands, as it shows them.
+std::vector<std::string> WindowEntries(QMenu* menu, QAction** checked = nullptr) {
+  emit menu->aboutToShow();
+  std::vector<std::string> entries;
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator() || a->data().toUInt() != 0) continue;
+    entries.push_back(a->text().toStdString());
+    if (checked && a->isChecked()) *checked = a;
+  }
+  return entries;
+}
+
+// The Window menu names each open drawing, as its window does (accents and
+// an ampersand as they are), checks the active one, and brings the one
+// chosen to the front; the main window's title follows.
+TEST(DrawingFiles, TheWindowMenuListsTheOpenDrawingsAndBringsTheOneChosen) {
+  for (const char* lang : {"fr", "en"}) {
+    SCOPED_TRACE(lang);
+    LanguageForScope language(lang);
+    Sandbox box("drawing_files_window_menu");
+    DocumentsFolder documents(box.dir);
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CMainFrame* f = app.MainFrame();
+    FileWindowSeen seen;
+    CChildFrame* cafe = NewDrawingWithASquare(f);
+    ASSERT_NE(cafe, nullptr);
+    NextFileWindow(seen, box.dir / "Café & Thé.ovn");
+    ChooseIn(f, cmd::kFileSaveAs);
+    CChildFrame* untitled = NewDrawingWithASquare(f);
+    ASSERT_NE(untitled, nullptr);
+    QMenu* menu = WindowMenu(f);
+    ASSERT_NE(menu, nullptr);
+    const std::string untitledName = QText(kStrUntitled).toStdString();
+    QAction* checked = nullptr;
+    EXPECT_EQ(WindowEntries(menu, &checked),
+              (std::vector<std::string>{"&1 Café && Thé.ovn", "&2 " + untitledName}));
+    ASSERT_NE(checked, nullptr);
+    EXPECT_EQ(checked->text().toStdString(), "&2 " + untitledName);
+    // The first chosen: it comes to the front.
+    for (QAction* a : menu->actions())
+      if (a->text().startsWith("&1 ")) a->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(f->ActiveChild(), cafe);
+    EXPECT_EQ(f->windowTitle().toStdString(), "Pavrino - [Café & Thé.ovn]");
+    checked = nullptr;
+    WindowEntries(menu, &checked);
+    ASSERT_NE(checked, nullptr);
+    EXPECT_EQ(checked->text().toStdString(), "&1 Café && Thé.ovn");
+    // Closed, a drawing leaves the list; the menu shown again holds each once.
+    ChooseIn(f, cmd::kFileClose);
+    {
+      ScopedMessageRecorder rec({IDNO});
+      ChooseIn(f, cmd::kFileClose);
+    }
+    EXPECT_TRUE(f->Children().empty());
+    ASSERT_NE(NewDrawingWithASquare(f), nullptr);
+    menu = WindowMenu(f);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(WindowEntries(menu), std::vector<std::string>{"&1 " + untitledName});
+    EXPECT_EQ(WindowEntries(menu), std::vector<std::string>{"&1 " + untitledName});
+    ScopedMessageRecorder quit({IDNO});
     f->close();
   }
 }
