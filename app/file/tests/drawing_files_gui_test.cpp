@@ -12,7 +12,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QtTest/QTest>
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <vector>
 
@@ -80,6 +83,27 @@ std::string TableText(UINT id, const std::string& name = {}) {
   if (at != std::string::npos) text.replace(at, 2, name);
   return text;
 }
+
+// Files written by this process may not grow past `bytes` while it lives,
+// as on a disk that is full (writes past it fail, without a signal).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::size_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
 
 // What a folder holds besides the files named: left-over temporary files.
 std::vector<std::string> OtherFiles(const fs::path& folder, std::initializer_list<std::string> known) {
@@ -160,7 +184,7 @@ TEST(DrawingFiles, SaveAsUnderANameWithoutItsExtensionAsksBeforeReplacingADrawin
 // file already there is intact, no temporary file is left, and the drawing
 // stays open with its work, unsaved.
 TEST(DrawingFiles, ATargetThatCannotBeWrittenIsToldAndLeftAsItWas) {
-  enum class Kind { kReadOnlyOwnFile, kReadOnlyOtherFile, kFolderGone };
+  enum class Kind { kReadOnlyOwnFile, kReadOnlyOtherFile, kFolderGone, kDiskFull };
   struct Case {
     const char* language;
     Kind kind;
@@ -169,7 +193,9 @@ TEST(DrawingFiles, ATargetThatCannotBeWrittenIsToldAndLeftAsItWas) {
                         {"en", Kind::kReadOnlyOwnFile},
                         {"fr", Kind::kReadOnlyOtherFile},
                         {"fr", Kind::kFolderGone},
-                        {"en", Kind::kFolderGone}};
+                        {"en", Kind::kFolderGone},
+                        {"fr", Kind::kDiskFull},
+                        {"en", Kind::kDiskFull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.language) + " " + std::to_string(static_cast<int>(c.kind)));
     LanguageForScope language(c.language);
@@ -213,6 +239,15 @@ TEST(DrawingFiles, ATargetThatCannotBeWrittenIsToldAndLeftAsItWas) {
         fs::remove_all(folder);
         ChooseIn(f, cmd::kFileSave);
         break;
+      case Kind::kDiskFull: {
+        // The disk fills up while the drawing is written: the files of this
+        // process may grow no further than a few kilobytes.
+        for (int i = 0; i < 300; ++i)
+          DocOf(child).AddElement(FilledSquare(1000 * i, 50000, 900, RGB(0, 200, 0)), true);
+        FileSizeLimit limit(saved.size() + 2048);
+        ChooseIn(f, cmd::kFileSave);
+        break;
+      }
     }
     ASSERT_EQ(rec.Count(), 1u);
     EXPECT_EQ(Utf8(rec.Last().text), TableText(IDS_FILE_NOT_SAVED, target.string()));
@@ -220,12 +255,14 @@ TEST(DrawingFiles, ATargetThatCannotBeWrittenIsToldAndLeftAsItWas) {
       EXPECT_FALSE(fs::exists(folder));
     } else {
       EXPECT_EQ(ReadFile(target), before);
-      EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, readOnly);
+      if (c.kind != Kind::kDiskFull) {
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, readOnly);
+      }
       EXPECT_EQ(OtherFiles(folder, {"vitrine.ovn", "archive.ovn"}), std::vector<std::string>());
     }
     EXPECT_EQ(child->Document().Path(), own);
     EXPECT_TRUE(child->Document().IsModified());
-    EXPECT_EQ(LiveElements(child), 2);
+    EXPECT_EQ(LiveElements(child), c.kind == Kind::kDiskFull ? 302 : 2);
     if (c.kind != Kind::kFolderGone) fs::permissions(own, fs::perms::owner_all);
     ScopedMessageRecorder quit({IDNO});
     f->close();
@@ -403,6 +440,47 @@ TEST(DrawingFiles, ARecentDrawingDeletedMeanwhileIsToldAndLeavesTheList) {
     EXPECT_EQ(f->windowTitle().toStdString(), "Pavrino - [gardé.ovn]");
     f->close();
   }
+}
+
+// The same drawing opened again, by File > Open, by another spelling of its
+// path and from the recent files: the window that has it comes to the
+// front with its unsaved work; no second window reads it again.
+TEST(DrawingFiles, OpeningADrawingThatIsOpenBringsItsWindowWithItsWork) {
+  Sandbox box("drawing_files_twice");
+  DocumentsFolder documents(box.dir);
+  const fs::path sign = box.dir / "enseigne.ovn";
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  FileWindowSeen seen;
+  CChildFrame* child = NewDrawingWithASquare(f);
+  ASSERT_NE(child, nullptr);
+  NextFileWindow(seen, sign);
+  ChooseIn(f, cmd::kFileSaveAs);
+  DocOf(child).AddElement(FilledSquare(40000, 10000, 20000, RGB(0, 0, 200)), true);
+  CChildFrame* other = NewDrawingWithASquare(f);
+  ASSERT_NE(other, nullptr);
+  fs::create_directories(box.dir / "sub");
+  const fs::path spellings[] = {sign, box.dir / "sub" / ".." / "enseigne.ovn"};
+  for (const fs::path& path : spellings) {
+    SCOPED_TRACE(path);
+    ScopedMessageRecorder rec;
+    NextFileWindow(seen, path);
+    ChooseIn(f, cmd::kFileOpen);
+    EXPECT_EQ(rec.Count(), 0u);
+    EXPECT_EQ(f->Children().size(), 2u);
+    EXPECT_EQ(f->ActiveChild(), child);
+    EXPECT_TRUE(child->Document().IsModified());
+    EXPECT_EQ(LiveElements(child), 2);
+    f->MdiArea()->setActiveSubWindow(f->MdiArea()->subWindowList().back());
+    ASSERT_EQ(f->ActiveChild(), other);
+  }
+  ChooseIn(f, cmd::kFileMruFirst);
+  EXPECT_EQ(f->Children().size(), 2u);
+  EXPECT_EQ(f->ActiveChild(), child);
+  EXPECT_EQ(LiveElements(child), 2);
+  ScopedMessageRecorder quit({IDNO, IDNO});
+  f->close();
 }
 
 // The Window menu: the menu of the menu bar that holds Cascade.
