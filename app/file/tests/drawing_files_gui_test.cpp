@@ -328,9 +328,9 @@ TEST(DrawingFiles, ADamagedDrawingIsRefusedInTheProgramsLanguageAndCostsNothing)
   }
 }
 
-// Modified drawings closed and the program quit: each is asked about by
-// name; Cancel keeps every window and every file as they were, No loses
-// only the work of the drawing it answers, Yes writes it.
+// Modified drawings closed and the program quit by File > Quit: each is
+// asked about by name; Cancel keeps every window and every file as they
+// were, No loses only the work of the drawing it answers, Yes writes it.
 TEST(DrawingFiles, ClosingAndQuittingAskForEachModifiedDrawingAndCancelKeepsAll) {
   for (const char* lang : {"fr", "en"}) {
     SCOPED_TRACE(lang);
@@ -376,8 +376,7 @@ TEST(DrawingFiles, ClosingAndQuittingAskForEachModifiedDrawingAndCancelKeepsAll)
     {
       // Quit: No for the first, Cancel for the second: nothing closes.
       ScopedMessageRecorder rec({IDNO, IDCANCEL});
-      f->close();
-      QApplication::processEvents();
+      ChooseIn(f, cmd::kAppExit);
       ASSERT_EQ(rec.Count(), 2u);
       asked(rec, 0, first);
       asked(rec, 1, second);
@@ -393,8 +392,7 @@ TEST(DrawingFiles, ClosingAndQuittingAskForEachModifiedDrawingAndCancelKeepsAll)
     {
       // Quit: Yes for the first, No for the second.
       ScopedMessageRecorder rec({IDYES, IDNO});
-      f->close();
-      QApplication::processEvents();
+      ChooseIn(f, cmd::kAppExit);
       EXPECT_EQ(rec.Count(), 2u);
       EXPECT_FALSE(f->isVisible());
       EXPECT_NE(ReadFile(first), firstBytes);
