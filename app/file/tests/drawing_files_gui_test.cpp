@@ -4,7 +4,10 @@
 // opened, modified drawings closed and the program quit.
 #include <gtest/gtest.h>
 
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QMenuBar>
 #include <QAbstractButton>
@@ -479,6 +482,45 @@ TEST(DrawingFiles, OpeningADrawingThatIsOpenBringsItsWindowWithItsWork) {
   EXPECT_EQ(LiveElements(child), 2);
   ScopedMessageRecorder quit({IDNO, IDNO});
   f->close();
+}
+
+// Drawings dropped on the main window from the file manager, a good one and
+// a damaged one together: the good one opens, the damaged one is told in
+// the program's language, by name, and opens nothing.
+TEST(DrawingFiles, DroppedDrawingsOpenAndADamagedOneAmongThemIsTold) {
+  for (const char* lang : {"fr", "en"}) {
+    SCOPED_TRACE(lang);
+    LanguageForScope language(lang);
+    Sandbox box("drawing_files_drop");
+    DocumentsFolder documents(box.dir);
+    const fs::path good = box.dir / "déposé.ovn";
+    const fs::path bad = box.dir / "abîmé.ovn";
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CMainFrame* f = app.MainFrame();
+    FileWindowSeen seen;
+    ASSERT_NE(NewDrawingWithASquare(f), nullptr);
+    NextFileWindow(seen, good);
+    ChooseIn(f, cmd::kFileSaveAs);
+    ChooseIn(f, cmd::kFileClose);
+    ASSERT_TRUE(f->Children().empty());
+    WriteFile(bad, ReadFile(good).substr(0, 30));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(bad.string())),
+                  QUrl::fromLocalFile(QString::fromStdString(good.string()))});
+    ScopedMessageRecorder rec;
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f, &drop);
+    ASSERT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(Utf8(rec.Last().text), TableText(IDS_FILE_DAMAGED, bad.string()));
+    ASSERT_EQ(f->Children().size(), 1u);
+    EXPECT_EQ(f->ActiveChild()->Document().Path(), good);
+    EXPECT_EQ(LiveElements(f->ActiveChild()), 1);
+    f->close();
+  }
 }
 
 // The Window menu: the menu of the menu bar that holds Cascade.
