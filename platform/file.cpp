@@ -487,8 +487,21 @@ std::optional<std::filesystem::path> FindPathNoCase(const std::filesystem::path&
 
 AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target, SyncToDisk sync)
     : m_target(target), m_sync(sync) {
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string templ = (folder / ("." + target.filename().string() + ".tmpXXXXXX")).string();
+  // A link is followed: the file it points at is replaced, in its own
+  // folder, and the link stays (renamed over, it would become a copy that
+  // the file it pointed at never sees).
+  std::error_code linkError;
+  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(m_target, linkError)); ++hops) {
+    const fs::path pointsAt = fs::read_symlink(m_target, linkError);
+    if (linkError) break;
+    m_target = pointsAt.is_absolute() ? pointsAt : m_target.parent_path() / pointsAt;
+  }
+  if (m_target != target) {
+    fs::path real = fs::weakly_canonical(m_target, linkError);
+    if (!linkError) m_target = std::move(real);
+  }
+  const fs::path folder = m_target.has_parent_path() ? m_target.parent_path() : fs::path(".");
+  std::string templ = (folder / ("." + m_target.filename().string() + ".tmpXXXXXX")).string();
   const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
@@ -496,7 +509,7 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target, SyncToDi
   }
   // Keep the permissions of the file being replaced.
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (::stat(m_target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
   else {
     const mode_t mask = ::umask(0);
     ::umask(mask);

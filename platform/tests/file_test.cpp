@@ -213,6 +213,41 @@ TEST(AtomicWrite, TargetChangesOnlyOnSuccess) {
   EXPECT_THROW(WriteFileAtomically(dir / "none" / "x", [](CFile&) {}), CFileException);
 }
 
+// A target that is a symbolic link (a drawing kept on a shared folder and
+// linked from the user's own): the file it points at is replaced, in its
+// own folder, and the link stays a link. A link to a file not yet there
+// makes that file.
+TEST(AtomicWrite, ALinkedTargetReplacesTheFileItPointsAt) {
+  const fs::path dir = Scratch("atomic_link");
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "mine");
+  Touch(dir / "shared" / "sign.ovn", "old drawing");
+  struct Case {
+    const char* link;
+    fs::path pointsAt;  // as the link holds it
+    fs::path real;
+  };
+  const Case cases[] = {
+      {"absolute.ovn", dir / "shared" / "sign.ovn", dir / "shared" / "sign.ovn"},
+      {"relative.ovn", fs::path("..") / "shared" / "sign.ovn", dir / "shared" / "sign.ovn"},
+      {"dangling.ovn", fs::path("..") / "shared" / "new.ovn", dir / "shared" / "new.ovn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const fs::path link = dir / "mine" / c.link;
+    fs::create_symlink(c.pointsAt, link);
+    const std::string bytes = std::string("drawing saved through ") + c.link;
+    WriteBytesAtomically(link, bytes.data(), bytes.size());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), c.pointsAt);
+    EXPECT_EQ(Slurp(c.real), bytes);
+    // Nothing left beside the link nor beside the file.
+    for (const fs::path& folder : {dir / "mine", dir / "shared"})
+      for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
 // A block of bytes: the old file replaced by the whole block, an empty block
 // leaving an empty file, and no temporary left either way.
 TEST(AtomicWrite, BytesReplaceTheTargetWhole) {

@@ -523,6 +523,40 @@ TEST(DrawingFiles, DroppedDrawingsOpenAndADamagedOneAmongThemIsTold) {
   }
 }
 
+// A drawing kept in a shared folder and opened through a link in the
+// user's own: File > Save writes the shared drawing, and the link stays.
+TEST(DrawingFiles, ADrawingOpenedThroughALinkIsSavedWhereTheLinkPoints) {
+  Sandbox box("drawing_files_link");
+  DocumentsFolder documents(box.dir);
+  const fs::path shared = box.dir / "atelier" / "vitrine.ovn";
+  const fs::path link = documents.Path() / "vitrine.ovn";
+  fs::create_directories(shared.parent_path());
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  FileWindowSeen seen;
+  ASSERT_NE(NewDrawingWithASquare(f), nullptr);
+  NextFileWindow(seen, shared);
+  ChooseIn(f, cmd::kFileSaveAs);
+  ChooseIn(f, cmd::kFileClose);
+  fs::create_symlink(shared, link);
+  NextFileWindow(seen, link);
+  ChooseIn(f, cmd::kFileOpen);
+  CChildFrame* child = f->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->Document().Path(), link);
+  DocOf(child).AddElement(FilledSquare(40000, 10000, 20000, RGB(0, 0, 200)), true);
+  ChooseIn(f, cmd::kFileSave);
+  EXPECT_FALSE(child->Document().IsModified());
+  EXPECT_TRUE(fs::is_symlink(link));
+  ChooseIn(f, cmd::kFileClose);
+  NextFileWindow(seen, shared);
+  ChooseIn(f, cmd::kFileOpen);
+  ASSERT_NE(f->ActiveChild(), nullptr);
+  EXPECT_EQ(LiveElements(f->ActiveChild()), 2);
+  f->close();
+}
+
 // The Window menu: the menu of the menu bar that holds Cascade.
 QMenu* WindowMenu(CMainFrame* f) {
   for (QAction* top : f->menuBar()->actions())
