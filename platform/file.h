@@ -228,6 +228,8 @@ enum class SyncToDisk { kYes, kNo };
 
 // Writes a file through a temporary file in the same folder; the target is
 // replaced by a rename only after Commit, so a failure leaves it untouched.
+// A target that is a symbolic link is followed: the file it points at is
+// replaced, in its own folder, and the link stays.
 class AtomicFileWriter {
  public:
   // Throws CFileException.
