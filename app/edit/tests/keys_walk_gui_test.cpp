@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/colour/palette_window.h"
+#include "app/path/offset_dialogs.h"
 #include "app/testing/two_rectangles_window.h"
 #include "text/text_line.h"
 #include "tools/effects/tool_tex.h"
@@ -142,24 +144,40 @@ TEST(KeysWalk, UndoAndRedoNameEachStepAndGiveBackTheDrawingExactly) {
          d.Key(Qt::Key_V, Qt::ControlModifier);
        },
        "Insertion d'un \xC3\xA9l\xC3\xA9ment", "Insert element"},
+      {"Chemin > Souder", [](KeysWindow& d) { d.Choose(cmd::kWeld); }, "Soudure", "Welding"},
       {"Delete", key(Qt::Key_Delete), "Effacement", "Erase"},
       {"Ctrl+X", key(Qt::Key_X, Qt::ControlModifier), "Couper vers le presse-papiers", "Cut to clipboard"},
+      {"a colour of the palette",
+       [](KeysWindow& d) {
+         CDlgColorSetting* palette = ShowPaletteWindow(d.frame);
+         ASSERT_NE(palette, nullptr);
+         d.PaletteClick(palette, 3, Qt::RightButton);  // the outline's colour
+         d.frame->ClosePanel(kMsgColorPalette);
+         QApplication::processEvents();
+       },
+       "Changement de couleur", "Change color"},
   };
   for (const char* lang : {"fr", "en"}) {
     LanguageForScope language(lang);
     KeysWindow d(lang[0] == 'f' ? "keys_undo_fr" : "keys_undo_en");
-    d.DrawTwo();
+    d.DrawTwo(true);  // overlapping, for the weld
     d.Choose(kSelectionTool);
     const std::string undo = lang[0] == 'f' ? "&Annule   " : "&Undo   ";
     const std::string redo = lang[0] == 'f' ? "&R\xC3\xA9tablir   " : "&Redo   ";
     for (const Step& s : steps) {
-      // Both rectangles selected, framed, with the keys on the drawing.
+      // Both rectangles selected, framed, with the keys on the drawing (the
+      // main window active again after a progress window or the palette).
+      d.frame->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(d.frame)) << s.what;
       d.view->setFocus();
       d.Key(Qt::Key_A, Qt::ControlModifier);
       ASSERT_FALSE(d.Selected().empty()) << s.what;
       const auto before = d.doc->StoreToBytes();
       const int count = d.doc->m_undoStep;
       s.run(d);
+      d.frame->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(d.frame)) << s.what;
+      d.view->setFocus();
       EXPECT_EQ(d.doc->m_undoStep, count + 1) << lang << " " << s.what;
       const auto after = d.doc->StoreToBytes();
       EXPECT_NE(after, before) << lang << " " << s.what;
