@@ -5,11 +5,13 @@
 
 #include <QAction>
 #include <QtTest/QTest>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/colour/palette_window.h"
 #include "app/path/offset_dialogs.h"
+#include "app/shell/shell_dialogs.h"
 #include "app/testing/two_rectangles_window.h"
 #include "text/text_line.h"
 #include "tools/effects/tool_tex.h"
@@ -117,6 +119,76 @@ TEST(KeysWalk, TabWrapsToTheElementsLeftInTheDrawing) {
   d.Key(Qt::Key_Delete);
   EXPECT_TRUE(d.big->m_erased);
   EXPECT_TRUE(d.Live().empty());
+}
+
+// Ctrl+C in one drawing, Ctrl+V in another open beside it: the shapes and
+// the lettering come with their outlines, fills and characters, placed as
+// they were to one another (the lower-left corner of the whole on the
+// page's origin), and the first drawing is left as it was.
+TEST(KeysWalk, CopiedElementsKeepTheirLooksInAnotherDrawing) {
+  KeysWindow d("keys_two_drawings");
+  d.DrawTwo();
+  d.small->SetPenColor(RGB(200, 0, 0), 0);
+  d.small->SetPenWidth(500, 0);
+  d.big->SetBrushColor(RGB(0, 0, 220), 0);
+  ETextLine* sign = d.TypeText(QPoint(300, 240), "Sign");
+  ASSERT_NE(sign, nullptr);
+  d.Key(Qt::Key_A, Qt::ControlModifier);
+  const std::vector<SElem*> originals = d.Live();
+  ASSERT_EQ(originals.size(), 3u);
+  d.Key(Qt::Key_C, Qt::ControlModifier);
+  QApplication::processEvents();
+  const auto first = d.doc->StoreToBytes();
+
+  WhenModal<CNouvelleJob>([](CNouvelleJob* dlg) { dlg->accept(); });
+  d.app.OnNewDrawing();
+  QApplication::processEvents();
+  CChildFrame* other = d.frame->ActiveChild();
+  ASSERT_NE(other, d.child);
+  SViewWidget* view = other->DrawingView();
+  SDoc& doc = static_cast<SDocDocument&>(other->Document()).Doc();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  QApplication::processEvents();
+  std::vector<SElem*> pasted;
+  for (SElem* e : doc.m_elements)
+    if (!e->m_erased) pasted.push_back(e);
+  ASSERT_EQ(pasted.size(), originals.size());
+  CRect all = KeysWindow::Box(originals[0]), got = KeysWindow::Box(pasted[0]);
+  for (std::size_t i = 0; i < pasted.size(); ++i) {
+    all.UnionRect(all, KeysWindow::Box(originals[i]));
+    got.UnionRect(got, KeysWindow::Box(pasted[i]));
+  }
+  EXPECT_EQ(got.left, 0);
+  EXPECT_EQ(got.top, 0);
+  const CPoint shift(all.left - got.left, all.top - got.top);
+  for (std::size_t i = 0; i < pasted.size(); ++i) {
+    SElem* was = originals[i];
+    SElem* now = pasted[i];
+    EXPECT_TRUE(now->IsSelected()) << i;
+    CRect moved = KeysWindow::Box(now);
+    moved.OffsetRect(shift);
+    EXPECT_EQ(moved, KeysWindow::Box(was)) << i;
+    EXPECT_EQ(now->GetPenColor(), was->GetPenColor()) << i;
+    if (auto* a = dynamic_cast<EPath*>(was)) {
+      auto* b = dynamic_cast<EPath*>(now);
+      ASSERT_NE(b, nullptr) << i;
+      EXPECT_EQ(std::memcmp(&a->m_pen, &b->m_pen, sizeof(LOGPEN)), 0) << i;
+      EXPECT_EQ(std::memcmp(&a->m_brush, &b->m_brush, sizeof(LOGBRUSH)), 0) << i;
+    }
+    if (ETextLine* t = was->GetTextLine()) {
+      ASSERT_NE(now->GetTextLine(), nullptr) << i;
+      EXPECT_EQ(std::string(now->GetTextLine()->GetString().GetString()), std::string(t->GetString().GetString()));
+    }
+  }
+  EXPECT_EQ(doc.m_undoStep, 1);
+  // The first drawing is untouched, and the paste is undone in the second.
+  EXPECT_EQ(d.doc->StoreToBytes(), first);
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  for (SElem* e : doc.m_elements) EXPECT_TRUE(e->m_erased);
+  EXPECT_EQ(d.doc->StoreToBytes(), first);
+  other->Document().SetModified(false);
 }
 
 // Each command of the keyboard and the menus, then Undo and Redo: the Edit
