@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 #include <QtTest/QTest>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -189,6 +194,50 @@ TEST(KeysWalk, CopiedElementsKeepTheirLooksInAnotherDrawing) {
   for (SElem* e : doc.m_elements) EXPECT_TRUE(e->m_erased);
   EXPECT_EQ(d.doc->StoreToBytes(), first);
   other->Document().SetModified(false);
+}
+
+// The keys the menus show after their entries, in both languages: each one
+// runs its own entry's command wherever the focus is in the window, and no
+// two entries show the same key.
+TEST(KeysWalk, EveryKeyAMenuShowsRunsThatEntryAndNoTwoEntriesShareOne) {
+  for (const char* lang : {"fr", "en"}) {
+    LanguageForScope language(lang);
+    KeysWindow d(lang[0] == 'f' ? "keys_menus_fr" : "keys_menus_en");
+    std::map<int, std::vector<CommandId>> shown;  // key -> entries showing it
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+      emit menu->aboutToShow();
+      for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        if (a->menu()) {  // a popup's title names the key of an entry inside
+          walk(a->menu());
+          continue;
+        }
+        const CommandId id = a->data().toUInt();
+        QString hint = a->text().section('\t', 1).trimmed();
+        if (hint.isEmpty()) continue;
+        // The hints as the menus write them: "(Alt+P)", "Pg Down", "Shift + End".
+        hint.remove('(').remove(')').replace(" + ", "+").replace("Pg Down", "PgDown").replace("Pg Up", "PgUp");
+        const QKeySequence seq = QKeySequence::fromString(hint, QKeySequence::PortableText);
+        const bool isKey = seq.count() == 1 && seq[0].key() != Qt::Key_unknown &&
+                           (seq[0].keyboardModifiers() != Qt::NoModifier || seq[0].key() >= Qt::Key_Escape);
+        // Not keys: ON/OFF, Haut/Bas and the like; the letters of the
+        // selection tool (X, C, M, H, L), which only it takes.
+        if (!isKey) continue;
+        shown[seq[0].toCombined()].push_back(id);
+        if (id == 33119) continue;  // "Joindre la sélection" shows Alt+S, the key of the merge at once (33235)
+        QAction* own = d.frame->Commands().Action(id);
+        ASSERT_NE(own, nullptr) << lang << " " << id;
+        EXPECT_TRUE(own->shortcuts().contains(seq) && d.frame->actions().contains(own))
+            << lang << " " << id << " " << a->text().toStdString() << " shows a key that does not run it";
+      }
+    };
+    for (QAction* top : d.frame->menuBar()->actions())
+      if (top->menu()) walk(top->menu());
+    EXPECT_GE(shown.size(), 30u) << lang;
+    for (const auto& [key, ids] : shown)
+      EXPECT_EQ(ids.size(), 1u) << lang << " " << QKeySequence(QKeyCombination::fromCombined(key)).toString().toStdString()
+                                << " is shown by " << ids.size() << " entries";
+  }
 }
 
 // Each command of the keyboard and the menus, then Undo and Redo: the Edit
