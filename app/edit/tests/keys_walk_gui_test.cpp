@@ -256,6 +256,18 @@ TEST(KeysWalk, UndoAndRedoNameEachStepAndGiveBackTheDrawingExactly) {
   const std::vector<Step> steps = {
       {"arrow key", key(Qt::Key_Right), "Changement de position", "Position Change"},
       {"Ctrl+arrow key", key(Qt::Key_Down, Qt::ControlModifier), "Changement de position", "Position Change"},
+      {"the frame dragged by its inside",
+       [](KeysWindow& d) {
+         const QPoint from = Center(d.view->View().GetTracker()->GetRect());
+         d.Drag(from, from + QPoint(30, 20));
+       },
+       "Changement de position", "Position Change"},
+      {"the frame dragged by a corner",
+       [](KeysWindow& d) {
+         const QPoint from = Center(d.view->View().GetTracker()->GetHandleRect(2));
+         d.Drag(from, from + QPoint(40, 25));
+       },
+       "Transformation", "Transform"},
       {"Ctrl+G", key(Qt::Key_G, Qt::ControlModifier), "Cr\xC3\xA9" "ation de groupe", "Create group"},
       {"Ctrl+U", key(Qt::Key_U, Qt::ControlModifier), "Briser un groupe", "Break group"},
       {"Ctrl+C then Ctrl+V",
