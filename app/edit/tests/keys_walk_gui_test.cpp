@@ -256,6 +256,15 @@ TEST(KeysWalk, UndoAndRedoNameEachStepAndGiveBackTheDrawingExactly) {
   const std::vector<Step> steps = {
       {"arrow key", key(Qt::Key_Right), "Changement de position", "Position Change"},
       {"Ctrl+arrow key", key(Qt::Key_Down, Qt::ControlModifier), "Changement de position", "Position Change"},
+      {"F9, a corner picked by a marquee, arrow key",
+       [](KeysWindow& d) {
+         d.Key(Qt::Key_F9);
+         const CRect b = KeysWindow::Box(d.big);
+         const QPoint corner = d.Dev(CPoint(b.right, b.bottom));
+         d.Drag(corner - QPoint(6, 6), corner + QPoint(6, 6));
+         d.Key(Qt::Key_Left);
+       },
+       "D\xC3\xA9placer point", "Move Point"},
       {"the frame dragged by its inside",
        [](KeysWindow& d) {
          const QPoint from = Center(d.view->View().GetTracker()->GetRect());
