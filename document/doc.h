@@ -296,6 +296,9 @@ class SDoc : public ElemDocument {
   void BringSelectionToFront(DocView* view);
   void SelectNextElement(DocView* view);
   void SelectPreviousElement(DocView* view);
+  // The bottommost and topmost elements not erased, or null.
+  SElem* LowestLive() const;
+  SElem* HighestLive() const;
 
   // ---- picking from the top ----
   SElem* SelectElementAt(DocView* view, int x, int y, int flags);

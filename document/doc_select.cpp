@@ -390,6 +390,17 @@ void SDoc::BringSelectionToFront(DocView* view) {
   InvalidateSelectionBounds(view);
 }
 
+namespace {
+SElem* FirstLiveFrom(auto begin, auto end) {
+  for (auto it = begin; it != end; ++it)
+    if (!(*it)->m_erased) return *it;
+  return nullptr;
+}
+}  // namespace
+
+SElem* SDoc::LowestLive() const { return FirstLiveFrom(m_elements.begin(), m_elements.end()); }
+SElem* SDoc::HighestLive() const { return FirstLiveFrom(m_elements.rbegin(), m_elements.rend()); }
+
 void SDoc::SelectNextElement(DocView* view) {
   if (m_elements.empty()) return;
   SElem* next = nullptr;
@@ -400,7 +411,10 @@ void SDoc::SelectNextElement(DocView* view) {
     if (e->IsSelected()) break;
     if (!e->m_erased) candidate = e;
   }
-  if (!next) next = m_elements.front();
+  // From the top element the selection wraps to the bottom one: the lowest
+  // element still in the drawing, not an erased one kept for Undo.
+  if (!next) next = LowestLive();
+  if (!next) return;
   if (view) view->DiscardTracker();
   DeselectAll(view);
   next->Select(TRUE);
@@ -418,7 +432,8 @@ void SDoc::SelectPreviousElement(DocView* view) {
     if (e->IsSelected()) break;
     if (!e->m_erased) candidate = e;
   }
-  if (!previous) previous = m_elements.back();
+  if (!previous) previous = HighestLive();
+  if (!previous) return;
   if (view) view->DiscardTracker();
   DeselectAll(view);
   previous->Select(TRUE);

@@ -210,7 +210,9 @@ void SDoc::ResizeSelectionToTracker(DocView* view, int left, int top, int right,
     if (mag == 0.0) return;  // a flattened rectangle cannot be taken back
     sx = sx < 0 ? -mag : mag;
     sy = sy < 0 ? -mag : mag;
-    SaveSelectionScaleForUndo(1.0 / sx, 1.0 / sy, false, IDS_UNDO_TRANSFORM, true);
+    // Whole copies: a scale taken back by its inverse factor lands a unit
+    // off here and there, and Undo gives back the drawing exactly.
+    SaveSelectionForUndo(false, IDS_UNDO_TRANSFORM, true);
     const int refX = (handle == 0 || handle == 3) ? ol : orr;
     const int refY = (handle == 0 || handle == 1) ? ot : ob;
     const int toX = (handle == 0 || handle == 3) ? nl : nr;
@@ -224,7 +226,7 @@ void SDoc::ResizeSelectionToTracker(DocView* view, int left, int top, int right,
     }
   } else if (handle >= 4 && handle <= 7) {
     if (sx == 0.0 || sy == 0.0) return;
-    SaveSelectionScaleForUndo(1.0 / sx, 1.0 / sy, false, IDS_UNDO_TRANSFORM, true);
+    SaveSelectionForUndo(false, IDS_UNDO_TRANSFORM, true);  // whole copies, as above
     for (auto it = m_elements.begin(); it != m_elements.end(); ++it) {
       SElem* e = *it;
       if (!LiveSelected(e)) continue;

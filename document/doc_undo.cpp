@@ -623,10 +623,16 @@ CString SDoc::GetRedoMenuText() const {
   const int size = static_cast<int>(m_undoLabels.size());
   if (m_redoSteps > 0 && size >= m_redoSteps) {
     const CString label = LoadStringId(m_undoLabels[static_cast<std::size_t>(size - m_redoSteps)]);
-    CString result = text.Left(std::max(0, text.GetLength() - 7));
-    const int blank = label.Find(' ');
-    if (blank >= 0) result += label.Mid(blank);
-    result = result.Left(std::max(0, result.GetLength() - 7));
+    // "Redo" and the name of the step: the label's words after "Undo" up to
+    // its key. A label without a key ("&Undo Image transformation") keeps
+    // its whole name, and one without a name ("&Undo\tCtrl+Z") gives Redo
+    // alone, never a word cut short.
+    const int textTab = text.Find('\t');
+    CString result = textTab >= 0 ? text.Left(textTab) : text;
+    const int labelTab = label.Find('\t');
+    const CString named = labelTab >= 0 ? label.Left(labelTab) : label;
+    const int blank = named.Find(' ');
+    if (blank >= 0) result += named.Mid(blank);
     result += "\tCtrl+Y";  // the key of Redo (Ctrl+R rotates)
     return result;
   }

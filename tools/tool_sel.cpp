@@ -232,6 +232,25 @@ void SToolSel::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UI
         SelectionChanged(view);
       }
       break;
+    case VK_ESCAPE:
+      // Escape while the button is held drops the gesture: the frame's move
+      // or resize is not applied and the marquee selects nothing; the
+      // release that follows changes nothing.
+      if (!m_pressed) break;
+      if (view->IsTrackerDragging()) {
+        view->CancelTrackerDrag();
+      } else if (m_dragMode == 1 && Tools().rubberPen) {
+        auto band = view->CreateClientDC();
+        if (band) {
+          view->OnPrepareDC(band.get());
+          DrawBand(view, band.get(), view->DocToDev(Tools().currentPoint.x, Tools().currentPoint.y));
+        }
+        if (doc) doc->RebuildSelectionKindMask(doc->m_elements);
+        view->RebuildTracker();
+      }
+      m_dragMode = 0;
+      m_pressed = false;
+      break;
     case VK_SHIFT:
       g_shiftDown = true;
       break;

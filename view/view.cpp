@@ -427,6 +427,13 @@ bool SView::BeginTrackerDrag(int x, int y) {
   return true;
 }
 
+bool SView::CancelTrackerDrag() {
+  if (!m_tracker || !m_tracker->IsDragging()) return false;
+  m_tracker->EndDrag(nullptr);  // takes the feedback away
+  RebuildTracker();             // round the selection where it still is
+  return true;
+}
+
 bool SView::EndTrackerDrag(CDC* dc) {
   if (!m_tracker || !m_tracker->IsDragging()) return false;
   const int handle = m_tracker->GetDragHandle();

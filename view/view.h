@@ -226,6 +226,8 @@ class SView : public DocView, public PathViewMetrics {
   bool IsTrackerDragging() const { return m_tracker && m_tracker->IsDragging(); }
   // Ends the drag; applies the change to the selection; true when changed.
   bool EndTrackerDrag(CDC* dc);
+  // Escape during a drag of the frame: the drag ends and changes nothing.
+  bool CancelTrackerDrag();
   // Outline of a path in document units for the tracker's feedback.
   void CollectSelectionOutline(std::vector<std::vector<CPoint>>& out) const;
   // The text caret (created by the text tool).

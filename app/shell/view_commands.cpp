@@ -20,6 +20,7 @@
 #include "platform/strings.h"
 #include "platform/message.h"
 #include "raster/bitmap.h"
+#include "text/text_line.h"
 #include "text/vlm_font.h"
 #include "tools/tool.h"
 #include "tools/tool_sel.h"
@@ -35,11 +36,16 @@
 #include "tools/effects/tool_tex.h"
 #include "view/file_commands.h"
 #include "view/view.h"
+#include "view/view_dc.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
 
 namespace {
+
+// While the text tool is current, Cut and Copy are its: they take the
+// characters highlighted in the text being typed.
+bool TextToolCurrent() { return GetCurrentToolId() == kToolTex; }
 
 // Command ids of the view.
 constexpr CommandId kZoomPrevious = 33111;
@@ -369,9 +375,13 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
     ui.SetText(Doc().GetRedoMenuText().ToUtf8());
   });
   OnCommand(cmd::kEditCopy, [this] { Copy(); });
-  OnUpdate(cmd::kEditCopy, [this](CmdUI& ui) { ui.Enable(Doc().HasSelection()); });
+  // With the text tool current they take the highlighted characters.
+  const auto canCopy = [this] {
+    return TextToolCurrent() ? TextToolObject().HasTextSelection() : Doc().HasSelection();
+  };
+  OnUpdate(cmd::kEditCopy, [canCopy](CmdUI& ui) { ui.Enable(canCopy()); });
   OnCommand(cmd::kEditCut, [this] { Cut(); });
-  OnUpdate(cmd::kEditCut, [this](CmdUI& ui) { ui.Enable(Doc().HasSelection()); });
+  OnUpdate(cmd::kEditCut, [canCopy](CmdUI& ui) { ui.Enable(canCopy()); });
   OnCommand(cmd::kEditPaste, [this] { Paste(); });
   OnUpdate(cmd::kEditPaste, [](CmdUI& ui) { ui.Enable(ProgramClipboard::Get().CanPaste() || ClipboardHasImage() || ClipboardHasText());
   });
@@ -435,9 +445,9 @@ void ViewCommands::OnSelectAll() {
   }
 }
 
-bool ViewCommands::WriteSelection(std::vector<std::uint8_t>& bytes, bool& written) {
+bool ViewCommands::WriteSelection(const std::vector<SElem*>& selected, std::vector<std::uint8_t>& bytes,
+                                  bool& written) {
   written = false;
-  const std::vector<SElem*> selected = Doc().SelectedLiveElements();
   SElemList list(selected.begin(), selected.end());
   // The progress window: the position moves and Cancel is looked at a few
   // times a second, not at every element.
@@ -480,23 +490,50 @@ bool ViewCommands::WriteSelection(std::vector<std::uint8_t>& bytes, bool& writte
   return true;
 }
 
-void ViewCommands::Copy() {
-  ProgramClipboard::Get().Reset();
-  if (Doc().SelectedLiveElements().empty()) return;
+void ViewCommands::CopyTypedCharacters(bool cut) {
+  SToolTex& tool = TextToolObject();
+  tool.ForgetMissingTexts(&Doc());
+  std::unique_ptr<ETextLine> characters(tool.CopySelectedCharacters());
+  if (!characters) return;
   std::vector<std::uint8_t> bytes;
   bool written = false;
-  if (WriteSelection(bytes, written) && written) ProgramClipboard::Get().PutRecord(bytes);
+  if (!WriteSelection(std::vector<SElem*>{characters.get()}, bytes, written)) return;
+  if (cut) {
+    SView& v = View();
+    auto dc = v.CreateClientDC();
+    if (dc) v.OnPrepareDC(dc.get());
+    tool.DeleteSelection(&v, dc.get());
+  }
+  if (written) ProgramClipboard::Get().PutRecord(bytes);
+}
+
+void ViewCommands::Copy() {
+  ProgramClipboard::Get().Reset();
+  if (TextToolCurrent()) {
+    CopyTypedCharacters(false);
+    return;
+  }
+  const std::vector<SElem*> selected = Doc().SelectedLiveElements();
+  if (selected.empty()) return;
+  std::vector<std::uint8_t> bytes;
+  bool written = false;
+  if (WriteSelection(selected, bytes, written) && written) ProgramClipboard::Get().PutRecord(bytes);
 }
 
 void ViewCommands::Cut() {
   ProgramClipboard::Get().Reset();
+  if (TextToolCurrent()) {
+    CopyTypedCharacters(true);
+    return;
+  }
   SDoc& doc = Doc();
   const CRect bounds = doc.GetSelectionBounds(false, 0, true);
-  if (doc.SelectedLiveElements().empty()) return;
+  const std::vector<SElem*> selected = doc.SelectedLiveElements();
+  if (selected.empty()) return;
   std::vector<std::uint8_t> bytes;
   bool written = false;
   // Nothing is erased unless the elements are safe in one clipboard or the other.
-  if (!WriteSelection(bytes, written)) return;
+  if (!WriteSelection(selected, bytes, written)) return;
   SView& v = View();
   doc.EraseCutSelection(&v);
   if (GetCurrentToolId() == kToolSel) v.RebuildTracker();
@@ -526,7 +563,28 @@ void ViewCommands::Paste() {
       vlm::NoDialogScope noDialog;
       pasted = ReadClipboardRecord(reinterpret_cast<const std::uint8_t*>(record->constData()),
                                    static_cast<std::size_t>(record->size()), read, &why);
-      if (pasted) doc.PasteElements(&v, read);
+      if (pasted && TextToolCurrent()) {
+        // Copied texts go into the text being typed, at its caret (with no
+        // text being typed they are dropped); the other elements are pasted.
+        SToolTex& tool = TextToolObject();
+        tool.ForgetMissingTexts(&doc);
+        for (auto it = read.begin(); it != read.end();) {
+          if (!(*it)->IsTextLine()) {
+            ++it;
+            continue;
+          }
+          std::unique_ptr<SElem> copied(*it);
+          it = read.erase(it);
+          if (tool.EditedText()) {
+            const CString chars = copied->GetTextLine()->GetString();
+            ViewDC dc(v);
+            tool.PasteText(&v, dc.get(), std::string(chars.GetString(), static_cast<std::size_t>(chars.GetLength())));
+          }
+        }
+        if (!read.empty()) doc.PasteElements(&v, read);
+      } else if (pasted) {
+        doc.PasteElements(&v, read);
+      }
     }
     const std::vector<CString> missing = vlm::RefuseNewPendingFonts(pendingBefore);
     if (!missing.empty()) {

@@ -3,12 +3,15 @@
 // Edit menu's Undo, Redo, Cut, Copy and Paste.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "app/shell/bars.h"
 #include "app/shell/command_router.h"
 
 class SDoc;
+class SElem;
 class SView;
 class SViewWidget;
 
@@ -50,7 +53,9 @@ class ViewCommands : public CommandTarget {
   // Writes the selected elements as the clipboard record; false when the user
   // cancelled. A record that could not be written leaves the elements in
   // the internal clipboard and bytes empty.
-  bool WriteSelection(std::vector<std::uint8_t>& bytes, bool& written);
+  bool WriteSelection(const std::vector<SElem*>& selected, std::vector<std::uint8_t>& bytes, bool& written);
+  // Copy and Cut of the characters highlighted in the text being typed.
+  void CopyTypedCharacters(bool cut);
 
   SViewWidget* widget_;
   Host host_;

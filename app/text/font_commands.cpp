@@ -38,7 +38,7 @@ namespace pavrino::app {
 
 namespace {
 
-constexpr UINT kUndoFontChange = 2701;  // "&Annule   Font change"
+constexpr UINT kUndoFontChange = 2701;  // "&Annule   Changement de police"
 
 CRect BoundsOf(SElem* e, BOOL withPen) {
   CRect r;

@@ -228,7 +228,11 @@ TEST_F(UndoTest, MenuTexts) {
   const Case cases[] = {
       {2474, "&Redo   Move\tCtrl+Y"},
       {2477, "&Redo   Mirror\tCtrl+Y"},
-      {61449, "&Redo Image transfo\tCtrl+Y"},  // no suffix to drop: the name loses 7
+      // A label without its key keeps its whole name; one without a name
+      // gives Redo alone, not a word cut short.
+      {61449, "&Redo Image transformation\tCtrl+Y"},
+      {2652, "&Redo\tCtrl+Y"},
+      {2431, "&Redo\tCtrl+Y"},
   };
   for (const Case& c : cases) {
     doc.m_undoLabels = {c.label};
@@ -257,6 +261,11 @@ TEST_F(UndoTest, LabelsNameTheirOwnKeys) {
       {"fr", 2643, "&Annule   Ajouter arc\tCtrl+Z"},
       {"fr", 2636, "&Annule   Couper vers le presse-papiers\tCtrl+Z"},
       {"fr", 2438, "&Annule   Insertion d'un \xC3\xA9l\xC3\xA9ment\tCtrl+Z"},
+      // Every step is named in French in the French table.
+      {"fr", 2406, "&Annule   Effacement\tCtrl+Z"},
+      {"fr", 2626, "&Annule   Changement de couleur\tCtrl+Z"},
+      {"fr", 2627, "&Annule   Cr\xC3\xA9" "ation de groupe\tCtrl+Z"},
+      {"fr", 2652, "&Annule   Outil de pr\xC3\xA9" "cision\tCtrl+Z"},
   };
   for (const Case& c : cases) {
     SetStringLanguage(c.lang);

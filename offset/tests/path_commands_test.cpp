@@ -149,7 +149,7 @@ TEST(DrillPointsCommand, ReplacesSelectedPathsAsOneStep) {
   EXPECT_TRUE(l->m_erased && s->m_erased);
   for (std::size_t i = 1; i < live.size(); ++i) EXPECT_TRUE(live[i]->IsPointDrille());
   EXPECT_EQ(doc.m_undoStep, steps + 1);
-  EXPECT_EQ(doc.GetUndoMenuText(), CString("&Annule   Effacer\tCtrl+Z"));
+  EXPECT_EQ(doc.GetUndoMenuText(), CString("&Annule   Effacement\tCtrl+Z"));
   doc.Undo(&view);
   live = Live(doc);
   ASSERT_EQ(live.size(), 3u);
@@ -239,7 +239,7 @@ TEST(EraseSelfCrossingsCommand, OneStepForTheChangedPaths) {
   EXPECT_EQ(EraseSelfIntersections(doc, &view), 1);
   EXPECT_NE(b->m_points, original);
   EXPECT_EQ(doc.m_undoStep, steps + 1);
-  EXPECT_EQ(doc.GetUndoMenuText(), CString("&Annule   Effacer\tCtrl+Z"));
+  EXPECT_EQ(doc.GetUndoMenuText(), CString("&Annule   Effacement\tCtrl+Z"));
   doc.Undo(&view);
   auto live = Live(doc);
   ASSERT_EQ(live.size(), 2u);

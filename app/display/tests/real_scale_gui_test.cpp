@@ -95,7 +95,7 @@ TEST(RealScaleWindow, TheSelectionsRealWidthRescalesTheWholeDrawingInOneStep) {
     EXPECT_NEAR(got[i].bottom, want[i].bottom, 1) << i;
   }
   EXPECT_EQ(d.doc->m_undoStep, steps + 1);
-  EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Redimensionner\tCtrl+Z");
+  EXPECT_EQ(d.doc->GetUndoMenuText().ToUtf8(), "&Annule   Rééchelle\tCtrl+Z");
   EXPECT_TRUE(d.doc->IsModified());
   const auto scaled = d.doc->StoreToBytes();
 

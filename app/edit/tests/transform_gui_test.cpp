@@ -427,7 +427,7 @@ TEST(TransformPanel, TypedValuesApplyExactlyAndUndoBringsBackTheSameBytes) {
          Type(p->XEdit(), "3");
          Type(p->YEdit(), "2.25");
        },
-       {30000, 22500, 50000, 32500}, "&Annule   Déplacer\tCtrl+Z"},
+       {30000, 22500, 50000, 32500}, "&Annule   Déplacement\tCtrl+Z"},
       {"position, centre", cmd::kTransformPosition, 0,
        [](STransformDlg* p) {
          EXPECT_FALSE(p->ReferenceRadio(2)->isEnabled());  // not offered for a position
@@ -437,22 +437,22 @@ TEST(TransformPanel, TypedValuesApplyExactlyAndUndoBringsBackTheSameBytes) {
          Type(p->XEdit(), "5");
          Type(p->YEdit(), "5");
        },
-       {40000, 45000, 60000, 55000}, "&Annule   Déplacer\tCtrl+Z"},
+       {40000, 45000, 60000, 55000}, "&Annule   Déplacement\tCtrl+Z"},
       {"width 4 on 2 × 1", cmd::kTransformWidth, 0,
        [](STransformDlg* p) {
          EXPECT_EQ(p->XEdit()->text(), "2");
          EXPECT_FALSE(p->YEdit()->isEnabled());
          Type(p->XEdit(), "4");
        },
-       {10000, 10000, 50000, 30000}, "&Annule   Redimensionner\tCtrl+Z"},
+       {10000, 10000, 50000, 30000}, "&Annule   Rééchelle\tCtrl+Z"},
       {"height 3 on 2 × 1", cmd::kTransformHeight, 0, [](STransformDlg* p) { Type(p->YEdit(), "3"); },
-       {10000, 10000, 70000, 40000}, "&Annule   Redimensionner\tCtrl+Z"},
+       {10000, 10000, 70000, 40000}, "&Annule   Rééchelle\tCtrl+Z"},
       {"condense to 3 × 0.5", cmd::kTransformCondense, 0,
        [](STransformDlg* p) {
          Type(p->XEdit(), "3");
          Type(p->YEdit(), "0.5");
        },
-       {10000, 10000, 40000, 15000}, "&Annule   Condenser\tCtrl+Z"},
+       {10000, 10000, 40000, 15000}, "&Annule   Condensation\tCtrl+Z"},
       {"rotation 90 about the centre", cmd::kTransformPosition, STransformDlg::kRotation,
        [](STransformDlg* p) {
          EXPECT_TRUE(p->ReferenceRadio(9)->isChecked());
@@ -516,7 +516,7 @@ TEST(TransformPanel, CentimetreWidthAndMirrorsInPlaceApplyExactlyInOneStepEach) 
     Type(p->XEdit(), "10");
     QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
     EXPECT_TRUE(Near(SelectionOf(*d.doc), {10000, 10000, 10000 + 39370, 10000 + 15748})) << SelectionOf(*d.doc);
-    EXPECT_EQ(d.UndoText(), "&Annule   Redimensionner\tCtrl+Z");
+    EXPECT_EQ(d.UndoText(), "&Annule   Rééchelle\tCtrl+Z");
     QTest::mouseClick(p->UndoButton(), Qt::LeftButton);
     EXPECT_EQ(d.doc->StoreToBytes(), before);
     g_displayUnit = saved;
@@ -1022,7 +1022,7 @@ TEST(PathToCircleTool, CircleBarButtonTurnsTheClickedPathIntoItsCircleAndUndoTak
   EXPECT_NEAR((b.left + b.right) / 2, 20000, 1);
   EXPECT_NEAR((b.top + b.bottom) / 2, 15000, 1);
   EXPECT_NEAR(b.right - b.left, 22361, 2);
-  EXPECT_EQ(d.UndoText(), "&Annule   Convert path to circle\tCtrl+Z");
+  EXPECT_EQ(d.UndoText(), "&Annule   Conversion chemin en cercle\tCtrl+Z");
   // The black-filled circle is on screen above the box's old top edge.
   const QPoint above = Screen(w, 20000, 25000);
   EXPECT_EQ(w->BackBuffer().pixel(above) & 0xFFFFFF, 0u);
@@ -1068,7 +1068,7 @@ TEST(RoundCornerTool, ManipulationBarButtonAsksTheRadiusWithRAndRoundsTheClicked
   EXPECT_EQ(path->m_points[1], CPoint(28000, 10000));
   EXPECT_EQ(path->m_points[2], CPoint(28000, 12000));
   EXPECT_EQ(path->m_points[4], CPoint(30000, 12000));
-  EXPECT_EQ(d.UndoText(), "&Annule   Round corner\tCtrl+Z");
+  EXPECT_EQ(d.UndoText(), "&Annule   Arrondir coin\tCtrl+Z");
   d.Undo();
   EXPECT_EQ(d.doc->StoreToBytes(), before);
 }

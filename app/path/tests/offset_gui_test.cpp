@@ -631,7 +631,7 @@ TEST(OffsetCommands, ContourWithSortComesInCutOrder) {
   QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
   EXPECT_TRUE(WireframeMode);
   EXPECT_EQ(d.doc->m_undoStep, steps + 2);
-  EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Effacer\tCtrl+Z");
+  EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Effacement\tCtrl+Z");
   // The selected paths lead the list, each lying inside the next and
   // turning the other way from it; the outermost runs clockwise.
   std::vector<EPath*> ordered;

@@ -227,7 +227,7 @@ TEST(PathToolsWindow, EraseIntersectionCutsTheLoopOut) {
   ASSERT_TRUE(RunFromMenu(w, cmd::kEraseIntersections));
   EXPECT_NE(bowtie->m_points, before);
   for (const CPoint& p : bowtie->m_points) EXPECT_LE(p.x, 5001);
-  EXPECT_EQ(std::string(w.doc->GetUndoMenuText().GetString()), "&Annule   Effacer\tCtrl+Z");
+  EXPECT_EQ(std::string(w.doc->GetUndoMenuText().GetString()), "&Annule   Effacement\tCtrl+Z");
   Undo(w);
   EXPECT_EQ(bowtie->m_points, before);
 }
