@@ -89,8 +89,11 @@ void SetCurrentTool(SView* view, CDC* dc, int id, BOOL notify) {
     const int menu = ContextMenuOfTool(id);
     if (menu) view->m_contextMenu = menu;
   }
+  const int previous = Tools().currentTool;
   Tools().currentTool = id;
   g_currentToolId = id;  // what the elements' drawing sees
+  // The window around the view shows the new tool's bar, whoever chose it.
+  if (view && notify && id != previous) view->Host().CurrentToolChanged(id);
 }
 
 void EnsureRubberPen() {

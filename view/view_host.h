@@ -74,4 +74,6 @@ class ViewHost {
   // The context menu resource of the current tool at a client point.
   virtual void ShowContextMenu(int /*menuId*/, CPoint /*client*/) {}
   virtual void EnsureRulersDrawn() {}
+  // Another tool became current in this view (the option bars follow).
+  virtual void CurrentToolChanged(int /*id*/) {}
 };

@@ -489,6 +489,10 @@ void SViewWidget::ShowContextMenu(int menuId, CPoint client) {
   if (m_hooks.showContextMenu) m_hooks.showContextMenu(menuId, mapToGlobal(QPoint(client.x, client.y)));
 }
 
+void SViewWidget::CurrentToolChanged(int id) {
+  if (m_hooks.toolChanged) m_hooks.toolChanged(id);
+}
+
 void SViewWidget::contextMenuEvent(QContextMenuEvent* e) {
   const QPoint p = e->pos();
   m_view->OnContextMenu(CPoint(p.x(), p.y()));

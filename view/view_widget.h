@@ -42,6 +42,8 @@ struct ViewFrameHooks {
   // A left-button release the current tool has handled (no guide dragged).
   std::function<void(QPoint)> leftButtonReleased;
   std::function<void()> focusGained;
+  // Another tool became current, chosen by the user or by a command.
+  std::function<void(int id)> toolChanged;
 };
 
 class SViewWidget : public QWidget, public ViewHost {
@@ -97,6 +99,7 @@ class SViewWidget : public QWidget, public ViewHost {
   void OpenGuideDialog() override;
   void OpenPageSettings() override;
   void ShowContextMenu(int menuId, CPoint client) override;
+  void CurrentToolChanged(int id) override;
 
   void SetFrameHooks(ViewFrameHooks hooks) { m_hooks = std::move(hooks); }
   // Drawn once over the elements at every repaint (a panel's marks).

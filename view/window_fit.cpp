@@ -72,3 +72,10 @@ void FitWindowToScreen(QWidget* window, FittingScrollArea* area) {
   if (!room.isEmpty()) FitWindowInto(window, area, room);
 }
 
+void PlaceAtTopRightOf(QWidget* window, const QWidget* area) {
+  if (!window || !area) return;
+  const QRect client(area->mapToGlobal(QPoint(0, 0)), area->size());
+  const QRect outer = window->frameGeometry();
+  window->move(client.right() + 1 - outer.width() + (window->x() - outer.x()),
+               client.top() + (window->y() - outer.y()));
+}

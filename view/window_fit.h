@@ -45,3 +45,7 @@ void FitWindowInto(QWidget* window, FittingScrollArea* area, QSize room);
 // when it has no screen. For a window about to show.
 void FitWindowToScreen(QWidget* window, FittingScrollArea* area);
 
+// Moves a shown window so that its frame's top-right corner meets the
+// top-right corner of `area` (a widget of another window): a small floating
+// panel opens over the drawing it works on, not at the screen's corner.
+void PlaceAtTopRightOf(QWidget* window, const QWidget* area);

@@ -14,6 +14,7 @@
 #include "app/shell/texts.h"
 #include "app/shell/units.h"
 #include "app/shell/view_commands.h"
+#include "tools/tool.h"
 #include "view/view_widget.h"
 #include "app/shell/qtext.h"
 
@@ -293,6 +294,12 @@ void CChildFrame::AttachView(SDoc& doc) {
   };
   hooks.showContextMenu = [this](int menuId, QPoint global) {
     if (main_) main_->ShowContextMenu(static_cast<unsigned>(menuId), global, view_);
+  };
+  // However the selection tool became current (the end of a trace, a panel
+  // opening or closing), its bar shows as when the user chooses the tool; a
+  // bar already showing (the tools palette shows it first) stays as it is.
+  hooks.toolChanged = [this](int id) {
+    if (id == kToolSel && main_ && !main_->IsBarVisible(Bar::kSelection)) main_->ShowAndDockBar(Bar::kSelection);
   };
   view_->SetFrameHooks(std::move(hooks));
   ViewCommands::Host host;

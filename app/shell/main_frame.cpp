@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -37,6 +38,8 @@
 #include "app/shell/standard_icons.h"
 #include "app/shell/texts.h"
 #include "cutting/engine/cut_env.h"
+#include "view/view_widget.h"
+#include "view/window_fit.h"
 
 namespace pavrino::app {
 
@@ -766,10 +769,21 @@ QWidget* CMainFrame::OpenPanel(unsigned message,
   }
   panels_[message] = panel;
   panel->show();
+  // A dialog opens centred on the main window; a panel that did not place
+  // itself (at the place it had last time) opens over the drawing.
+  if (!qobject_cast<QDockWidget*>(panel) && !qobject_cast<QDialog*>(panel) && !panel->testAttribute(Qt::WA_Moved))
+    PlaceAtTopRightOf(panel, DrawingArea());
   activateWindow();
   panel->setFocus();
   if (message == kMsgColorPalette) ProgramProfile().WriteInt("Preference", "ShowColorPalette", 1);
   return panel;
+}
+
+QWidget* CMainFrame::DrawingArea() const {
+  if (CChildFrame* child = ActiveChild())
+    return child->DrawingView() ? static_cast<QWidget*>(child->DrawingView()) : child;
+  if (mdi_) return mdi_->viewport();
+  return const_cast<CMainFrame*>(this);
 }
 
 QWidget* CMainFrame::Panel(unsigned message) const {

@@ -67,6 +67,9 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   QMdiArea* MdiArea() const { return mdi_; }
   // The active document window, null when none.
   CChildFrame* ActiveChild() const;
+  // Where the floating panels open: the active drawing, else the empty
+  // area of the drawing windows, else the main window.
+  QWidget* DrawingArea() const;
   std::vector<CChildFrame*> Children() const;
   QMdiSubWindow* AddChild(CChildFrame* child);
 

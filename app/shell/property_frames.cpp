@@ -12,6 +12,7 @@
 #include "app/shell/main_frame.h"
 #include "app/shell/texts.h"
 #include "view/view_widget.h"
+#include "view/window_fit.h"
 #include "app/shell/qtext.h"
 
 namespace pavrino::app {
@@ -38,14 +39,7 @@ void ShowAtCorner(CMainFrame* main, CPropertyFrame* frame) {
   frame->show();
   // The keyboard stays with the drawing, as with the other floating panels.
   main->activateWindow();
-  QWidget* area = main;
-  if (CChildFrame* child = main->ActiveChild())
-    area = child->DrawingView() ? static_cast<QWidget*>(child->DrawingView()) : child;
-  else if (main->MdiArea())
-    area = main->MdiArea()->viewport();
-  const QRect client(area->mapToGlobal(QPoint(0, 0)), area->size());
-  const QRect outer = frame->frameGeometry();
-  frame->move(client.right() + 1 - outer.width() + (frame->x() - outer.x()), client.top() + (frame->y() - outer.y()));
+  PlaceAtTopRightOf(frame, main->DrawingArea());
 }
 
 CPropertyFrame* Make(CMainFrame* main, unsigned message, const SheetFactory& factory, int clientWidth) {

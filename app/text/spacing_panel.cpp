@@ -14,6 +14,7 @@
 #include "tools/effects/tool_espacement.h"
 #include "tools/tool.h"
 #include "view/view.h"
+#include "view/window_fit.h"
 
 namespace pavrino::app {
 
@@ -171,6 +172,8 @@ void OpenSpacingPanel(SView* view, QWidget* parent) {
     if (CVisualTextSpacing* p = SpacingPanel()) p->ShowValues();
   };
   panel->show();
+  // Over the drawing whose text it spaces, not at the screen's corner.
+  PlaceAtTopRightOf(panel, parent);
   panel->activateWindow();
   panel->WidthEdit()->setFocus();
 }

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTimer>
+#include <climits>
 #include <cmath>
 
 #include "color/color_profile.h"
@@ -40,7 +41,9 @@ const char* const kStylePictures[7] = {"pen-solid", "pen-dash", "pen-dot", "pen-
 
 }  // namespace
 
-CSetupPenBrush::CSetupPenBrush(QWidget* parent) : QWidget(parent) {
+// A window from the start, so that the place it is moved to below is that of
+// its frame, as the place written when it closes is.
+CSetupPenBrush::CSetupPenBrush(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setObjectName("PenBrushPanel");
   setWindowTitle(ColorText(2348));
   setFixedSize(300, 270);
@@ -145,8 +148,11 @@ CSetupPenBrush::CSetupPenBrush(QWidget* parent) : QWidget(parent) {
     if (kHatchOfRadio[static_cast<std::size_t>(i)] == static_cast<int>(CurrentBrush.lbHatch))
       m_hatches->button(i)->setChecked(true);
   ShowPage(0);
+  // The panel comes back where it was last closed; the first time, whoever
+  // opens it places it (over the drawing), not at the screen's corner.
   ColorProfile& profile = GetColorProfile();
-  move(profile.GetInt("Settings", "SEE_X_PB", 0), profile.GetInt("Settings", "SEE_Y_PB", 0));
+  const int x = profile.GetInt("Settings", "SEE_X_PB", INT_MIN), y = profile.GetInt("Settings", "SEE_Y_PB", INT_MIN);
+  if (x != INT_MIN && y != INT_MIN) move(x, y);
   m_styles->setCurrentRow(LineOfPenStyle(static_cast<int>(CurrentPen.lopnStyle)));
   m_ready = true;
 }

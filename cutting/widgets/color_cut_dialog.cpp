@@ -543,7 +543,12 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   mediaRow->addWidget(mediaCombo, 1);
   mediaRow->addWidget(addMediaButton);
   mediaRow->addWidget(cutterPicture);
-  form->addRow(Label(kIdcMedia), mediaRow);
+  // The pictures make the row taller than its list: the label stands level
+  // with the list, in the middle of the row, as the other labels do.
+  auto* mediaLabel = new QLabel(Label(kIdcMedia), this);
+  mediaLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  mediaLabel->setMinimumHeight(mediaPicture->height());
+  form->addRow(mediaLabel, mediaRow);
   speedSlider = new QSlider(Qt::Horizontal, this);
   speedSlider->setObjectName("speed");
   speedValue = new QLabel(this);

@@ -559,3 +559,30 @@ TEST(TraceGui, PanelTextsShowWholeAndItsModeHoldsInBothLanguages)
     }
     SetStringLanguage("fr");
 }
+
+// A whole picture traced with a click leaves the selection tool current on
+// the outlines: its bar shows at once, as when the user chooses the tool,
+// and the next click on the tools palette's selection button keeps it.
+TEST(TraceGui, WholePictureClickShowsTheSelectionBar)
+{
+    constexpr CommandId kSelectionTool = 33089;  // the tools palette's arrow
+    EditingWindow w("trace_selection_bar");
+    ScopedMessageRecorder messages;
+    EBitmap* image = InsertPictureFromMenu(w, ScanPicture(w.box.dir, 240, 160, 100, ScanInk(240, 160)));
+    ASSERT_NE(image, nullptr);
+    w.frame->ShowControlBar(Bar::kSelection, false);
+    w.Choose(cmd::kVectorizeCorners);
+    ASSERT_EQ(GetCurrentToolId(), kToolColBmp);
+    ASSERT_FALSE(w.frame->IsBarVisible(Bar::kSelection));
+    w.frame->activateWindow();
+    w.view->setFocus();
+    w.Click(w.Dev(image->m_placement.CenterPoint()));
+    ASSERT_EQ(GetCurrentToolId(), kToolSel);
+    ASSERT_FALSE(w.LivePaths().empty());
+    EXPECT_TRUE(w.frame->IsBarVisible(Bar::kSelection));
+
+    w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.frame->IsBarVisible(Bar::kSelection));
+    delete g_pVectorizationPanel;
+}

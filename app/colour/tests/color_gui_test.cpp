@@ -341,6 +341,45 @@ TEST(ColorWindows, ReadoutOpensOnceAndFollowsTheMouse) {
   Send(d.view, QEvent::MouseMove, inside, Qt::NoButton, Qt::NoButton);  // nobody is fed now
 }
 
+// The pen panel and the colour code open over the drawing, their frame's
+// top-right corner on the drawing's, not at the screen's corner; the pen
+// panel comes back where the user last left it.
+TEST(ColorWindows, FloatingPanelsOpenOverTheDrawingAndThePenPanelWhereItWasLeft) {
+  Drawing d("panels_placed");
+  CMainFrame* frame = d.app->MainFrame();
+  frame->show();
+  QApplication::processEvents();
+  const QRect drawing(d.view->mapToGlobal(QPoint(0, 0)), d.view->size());
+  ASSERT_NE(drawing.topRight(), QPoint(drawing.width() - 1, 0)) << "the drawing must not start at the screen's corner";
+  struct Case {
+    const char* name;
+    CommandId command;
+    unsigned message;
+  };
+  for (const Case& c : {Case{"pen panel", cmd::kPenBrush, kMsgPenBrush},
+                        Case{"colour code", cmd::kColorReadout, kMsgColorReadout}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Router().Execute(c.command));
+    QApplication::processEvents();
+    QWidget* panel = frame->Panel(c.message);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->frameGeometry().topRight(), drawing.topRight());
+  }
+  // Moved, closed with Escape, opened again: where it was left.
+  QWidget* pen = frame->Panel(kMsgPenBrush);
+  pen->move(drawing.left() + 30, drawing.top() + 40);
+  const QPoint left = pen->pos();
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(pen, &esc);
+  QApplication::processEvents();
+  ASSERT_EQ(frame->Panel(kMsgPenBrush), nullptr);
+  ASSERT_TRUE(Router().Execute(cmd::kPenBrush));
+  QApplication::processEvents();
+  ASSERT_NE(frame->Panel(kMsgPenBrush), nullptr);
+  EXPECT_EQ(frame->Panel(kMsgPenBrush)->pos(), left);
+}
+
 // The colour code's rows, opened from the View menu, are named as each
 // language writes a colon: "Cyan :" in French, "Cyan:" in English, in
 // CMYK and, after a click on RGB, in RGB.

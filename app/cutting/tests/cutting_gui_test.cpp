@@ -850,6 +850,69 @@ TEST(CuttingPanel, TheBuiltInMediaSpeakTheProgramsLanguage) {
   }
 }
 
+// The "Media" label stands level with its list (the pictures beside the list
+// make the row taller than the list), in French and in English; the panel
+// opens again on the medium of the last job.
+TEST(CuttingPanel, TheMediaLabelStandsLevelWithItsListWhichOpensOnTheLastMedium) {
+  struct Case {
+    const char* language;
+    const char* label;
+  };
+  for (const Case& c : {Case{"fr", "Média"}, Case{"en", "Media"}}) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    {
+      Sandbox box("cut_panel_media_row");
+      Drawing d;
+      cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
+      ASSERT_NE(panel, nullptr);
+      ASSERT_EQ(panel->mediaCombo->count(), 13);
+      panel->show();
+      Flush();
+      const auto middle = [panel](QWidget* w) { return w->mapTo(panel, w->rect().center()).y(); };
+      QLabel* mediaLabel = nullptr;
+      for (QLabel* l : panel->findChildren<QLabel*>())
+        if (l->text() == QString::fromUtf8(c.label)) mediaLabel = l;
+      ASSERT_NE(mediaLabel, nullptr);
+      EXPECT_NEAR(middle(mediaLabel), middle(panel->mediaCombo), 2);
+
+      // The fifth row chosen, then the panel closed and opened again.
+      panel->mediaCombo->setFocus();
+      panel->mediaCombo->setCurrentIndex(3);
+      QTest::keyClick(panel->mediaCombo, Qt::Key_Down);
+      ASSERT_EQ(panel->Panel().MediaIndex(), 4);
+      QTest::mouseClick(panel->backButton, Qt::LeftButton);
+      Flush();
+      ASSERT_EQ(d.Panel(), nullptr);
+      panel = d.OpenPanel();
+      ASSERT_NE(panel, nullptr);
+      EXPECT_EQ(panel->mediaCombo->currentIndex(), 4);
+      EXPECT_EQ(panel->Panel().MediaIndex(), 4);
+      EXPECT_EQ(panel->pressureSlider->value(), panel->Panel().MediaSets()[4].pressure);
+      EXPECT_EQ(panel->knifeOffset->value(), panel->Panel().MediaSets()[4].knifeOffset);
+    }
+    SetStringLanguage("fr");
+  }
+}
+
+// Opening the panel from another tool makes the selection tool current: its
+// bar shows, as when the user chooses the tool.
+TEST(CuttingPanel, OpeningThePanelFromAnotherToolShowsTheSelectionBar) {
+  Sandbox box("cut_panel_selection_bar");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallHpglCutter();
+  d.ThreeColours();
+  CMainFrame* frame = d.app.MainFrame();
+  frame->Commands().UpdateAll();
+  d.Action(33058)->trigger();  // the rectangle tool
+  ASSERT_NE(GetCurrentToolId(), kToolSel);
+  frame->ShowControlBar(Bar::kSelection, false);
+  ASSERT_NE(d.OpenPanel(), nullptr);
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_TRUE(frame->IsBarVisible(Bar::kSelection));
+}
+
 TEST(CuttingPanel, AddMediaAppendsANamedRowAndOriginalMediaWritesTheBuiltInTableAgain) {
   Sandbox box("cut_panel_add_media");
   Drawing d;

@@ -284,6 +284,29 @@ TEST(SpacingToolWindow, DraggingTheLetterHandleSpreadsTheLettersInOneStepAndSave
   EXPECT_EQ(tool.Text(), nullptr);
 }
 
+// The panel opens over the drawing, its frame's top-right corner on the
+// drawing's, not at the screen's corner; Escape in it gives the selection
+// tool back with its bar, as choosing the tool does.
+TEST(SpacingToolWindow, ThePanelOpensOverTheDrawingAndEscapeShowsTheSelectionBar) {
+  SpacingWindow w;
+  w.frame->show();
+  QApplication::processEvents();
+  w.frame->ShowControlBar(Bar::kSelection, false);
+  ASSERT_NE(w.TwoLinesUnderTheSpacingTool(), nullptr);
+  CVisualTextSpacing* panel = SpacingPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->isVisible());
+  const QRect drawing(w.view->mapToGlobal(QPoint(0, 0)), w.view->size());
+  ASSERT_NE(drawing.topRight(), QPoint(drawing.width() - 1, 0)) << "the drawing must not start at the screen's corner";
+  EXPECT_EQ(panel->frameGeometry().topRight(), drawing.topRight());
+
+  ASSERT_FALSE(w.frame->IsBarVisible(Bar::kSelection));
+  QTest::keyClick(panel, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_TRUE(w.frame->IsBarVisible(Bar::kSelection));
+}
+
 TEST(SpacingToolWindow, ThePanelSetsTheLineGapAndTheLetterWidthOneStepEach) {
   SpacingWindow w;
   ETextLine* text = w.TwoLinesUnderTheSpacingTool();
