@@ -298,8 +298,12 @@ void CChildFrame::AttachView(SDoc& doc) {
   // However the selection tool became current (the end of a trace, a panel
   // opening or closing), its bar shows as when the user chooses the tool; a
   // bar already showing (the tools palette shows it first) stays as it is.
+  // A drag on the frame's rotation handle passes through the rotation tool
+  // and back without the user leaving the selection tool: a bar the user
+  // closed stays closed.
   hooks.toolChanged = [this](int id) {
-    if (id == kToolSel && main_ && !main_->IsBarVisible(Bar::kSelection)) main_->ShowAndDockBar(Bar::kSelection);
+    if (id == kToolSel && !view_->View().m_rotationDrag && main_ && !main_->IsBarVisible(Bar::kSelection))
+      main_->ShowAndDockBar(Bar::kSelection);
   };
   view_->SetFrameHooks(std::move(hooks));
   ViewCommands::Host host;

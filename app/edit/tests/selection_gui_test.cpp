@@ -23,6 +23,7 @@
 #include "app/testing/two_rectangles_window.h"
 #include "text/text_settings.h"
 #include "tools/tool.h"
+#include "view/sel_tracker.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -453,6 +454,28 @@ TEST(SelectionWindow, ShiftClickAtAFilledCirclesEdgeAddsItOnlyOnItsDisc) {
     else
       EXPECT_TRUE(d.Selected().empty());
   }
+}
+
+// A drag on the selection frame's rotation handle passes through the
+// rotation tool and back: a selection bar the user closed stays closed,
+// and the selection is turned.
+TEST(SelectionWindow, TheRotationHandleLeavesAClosedSelectionBarClosed) {
+  SelectionWindow d("selection_rotation_bar");
+  d.DrawTwo();
+  d.Choose(kSelectAll);
+  d.Choose(33089);  // the selection tool
+  d.frame->ShowControlBar(Bar::kSelection, false);
+  ASSERT_FALSE(d.frame->IsBarVisible(Bar::kSelection));
+  SSelTracker* tracker = d.view->View().GetTracker();
+  ASSERT_NE(tracker, nullptr);
+  const CRect handle = tracker->GetRotationHandleRect();
+  ASSERT_FALSE(handle.IsRectEmpty());
+  const CRect before = EditingWindow::Box(d.big);
+  const QPoint press(handle.CenterPoint().x, handle.CenterPoint().y);
+  d.Drag(press, press + QPoint(60, 80));
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_NE(EditingWindow::Box(d.big), before) << "the drag turned nothing";
+  EXPECT_FALSE(d.frame->IsBarVisible(Bar::kSelection));
 }
 
 }  // namespace selection_gui_test
