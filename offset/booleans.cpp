@@ -1450,6 +1450,75 @@ int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
   return 1;
 }
 
+// Twice the signed area of a path's flattened outline.
+double FlatArea(EPath& p) {
+  std::vector<CPoint> f;
+  p.FlattenAll(f, nullptr, 1.0);
+  double a = 0;
+  for (std::size_t k = 0; k < f.size(); ++k) {
+    const CPoint u = f[k], v = f[(k + 1) % f.size()];
+    a += static_cast<double>(u.x) * v.y - static_cast<double>(v.x) * u.y;
+  }
+  return a;
+}
+
+// The nodes from..to (end points of nodes, by index) of a path as a closed
+// path of its own, starting at the end of node `from`.
+std::unique_ptr<EPath> LoopOfNodes(EPath& p, const std::vector<std::size_t>& ends, std::size_t from, std::size_t to) {
+  std::unique_ptr<EPath> loop(static_cast<EPath*>(p.Clone()));
+  loop->m_kinds = {kNodeMove};
+  loop->m_points = {p.m_points[ends[from]]};
+  for (std::size_t n = from + 1; n <= to; ++n) {
+    const int kind = p.m_kinds[n];
+    loop->m_kinds.push_back(kind);
+    for (std::size_t j = ends[n - 1] + 1; j <= ends[n]; ++j) loop->m_points.push_back(p.m_points[j]);
+  }
+  loop->m_closed = 1;
+  loop->RecalcBounds(1);
+  return loop;
+}
+
+// A closed chain that passes twice through a point where two loops turning
+// the same way touch (the pieces of two blocks meeting at a corner) is split
+// there into those loops, the second put after the first in the list; true
+// when it was. A loop turning the other way is a hole touching the outline
+// and stays with it.
+bool SplitAtTouchingCorner(EPathList& list, EPathList::iterator it) {
+  EPath* p = *it;
+  if (!p->m_closed || p->m_kinds.size() < 5 || p->m_kinds[0] != kNodeMove) return false;
+  // The end point of each node; a path of one contour only.
+  std::vector<std::size_t> ends;
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < p->m_kinds.size(); ++n) {
+    const std::size_t used = static_cast<std::size_t>(NodePointCount(p->m_kinds[n]));
+    if (used == 0 || at + used > p->m_points.size() || (n == 0) != (p->m_kinds[n] == kNodeMove)) return false;
+    at += used;
+    ends.push_back(at - 1);
+  }
+  if (at != p->m_points.size()) return false;
+  const std::size_t last = ends.size() - 1;
+  for (std::size_t i = 0; i < last; ++i)
+    for (std::size_t j = i + 2; j < last; ++j) {
+      if (p->m_points[ends[i]] != p->m_points[ends[j]] || i + last - j < 2) continue;
+      std::unique_ptr<EPath> inner = LoopOfNodes(*p, ends, i, j);
+      // The rest: from the start to the touching point, and on from it.
+      std::unique_ptr<EPath> outer(static_cast<EPath*>(p->Clone()));
+      outer->m_kinds.assign(p->m_kinds.begin(), p->m_kinds.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      outer->m_points.assign(p->m_points.begin(), p->m_points.begin() + static_cast<std::ptrdiff_t>(ends[i]) + 1);
+      outer->m_kinds.insert(outer->m_kinds.end(), p->m_kinds.begin() + static_cast<std::ptrdiff_t>(j) + 1,
+                            p->m_kinds.end());
+      outer->m_points.insert(outer->m_points.end(), p->m_points.begin() + static_cast<std::ptrdiff_t>(ends[j]) + 1,
+                             p->m_points.end());
+      outer->RecalcBounds(1);
+      if (!(FlatArea(*inner) * FlatArea(*outer) > 0)) continue;
+      delete p;
+      *it = outer.release();
+      list.insert(std::next(it), inner.release());
+      return true;
+    }
+  return false;
+}
+
 // Joins open paths whose ends lie within the tolerance in x and in y, as the
 // document's end joining does, on a list of its own.
 // Joins open runs end to end within the tolerance and closes the chains
@@ -1457,6 +1526,9 @@ int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
 // end included: the runs meet exactly where they were cut, and two cuts a
 // few units apart must not let a long run close on itself (or take the
 // wrong neighbour) and leave the short run between the cuts alone, open.
+// The runs are cut where the outlines cross, not where two pieces only
+// touch at a corner: a closed chain through such a corner twice is split
+// there.
 void JoinEnds(EPathList& list, int tolerance) {
   auto gap = [](CPoint a, CPoint b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); };
   auto isOpen = [](EPath* p) { return !p->m_closed && p->m_points.size() >= 2; };
@@ -1511,6 +1583,9 @@ void JoinEnds(EPathList& list, int tolerance) {
       changed = true;
     }
   }
+  // Each piece split as often as it touches itself.
+  for (auto it = list.begin(); it != list.end();)
+    if (!SplitAtTouchingCorner(list, it)) ++it;
 }
 
 }  // namespace

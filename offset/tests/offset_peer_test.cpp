@@ -86,30 +86,88 @@ TEST(OffsetPeer, ContoursMatchThePeer) {
 TEST(OffsetPeer, CircleOffsetIsACircle) {
   // A circle of four arcs, loaded at the default cut resolution: its arcs are
   // flattened at 30 points per radian, so the chords lie up to r (1 - cos(1/60))
-  // inside the circle.
+  // inside the circle. The contour's points are whole units, each coordinate
+  // the one at or below the exact one, so that a point may stand up to a
+  // diagonal unit outside the offset circle; so it does wherever the circle
+  // lies, at the origin (where the left and lower halves used to be held a
+  // unit nearer the centre) as far above or below zero.
   const int r = 200000, d = 5000;
-  auto circle = std::make_unique<EPath>();
-  circle->m_kinds = {kNodeMove, kNodeArc, kNodeArc, kNodeArc, kNodeArc};
-  circle->m_points = {{r, 0}, {0, 0}, {0, 0}, {0, r}, {0, 0}, {0, 0}, {-r, 0},
-                      {0, 0}, {0, 0}, {0, -r}, {0, 0}, {0, 0}, {r, 0}};
-  circle->m_closed = 1;
-  circle->RecalcBounds(1);
   const double sagitta = r * (1 - std::cos(1.0 / 60));
-  for (int side : {0, 1}) {
-    ContourOptions opt;
-    opt.joinStyle = 2;
-    opt.miterAllowance = 0;
-    opt.trimCorners = false;
-    EPathArray out;
-    BuildPathContours(*circle, d, side == 0, side == 1, opt, out);
-    ASSERT_EQ(out.size(), 1u);
-    std::vector<CPoint> pts;
-    out[0]->FlattenAll(pts, nullptr, 1.0);
-    const double target = side == 0 ? r + d : r - d;
-    for (const CPoint& p : pts) {
-      const double rr = std::hypot(p.x, p.y);
-      EXPECT_LE(rr, target + 1);
-      EXPECT_GE(rr, target - sagitta - 1);
+  for (const CPoint c : {CPoint(0, 0), CPoint(500000, 500000), CPoint(-500000, -300000)}) {
+    auto circle = std::make_unique<EPath>();
+    circle->m_kinds = {kNodeMove, kNodeArc, kNodeArc, kNodeArc, kNodeArc};
+    circle->m_points = {{c.x + r, c.y}, c, {0, 0}, {c.x, c.y + r}, c, {0, 0}, {c.x - r, c.y},
+                        c,              {0, 0}, {c.x, c.y - r}, c, {0, 0}, {c.x + r, c.y}};
+    circle->m_closed = 1;
+    circle->RecalcBounds(1);
+    for (int side : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << "centre " << c.x << "," << c.y << (side ? " inside" : " outside"));
+      ContourOptions opt;
+      opt.joinStyle = 2;
+      opt.miterAllowance = 0;
+      opt.trimCorners = false;
+      EPathArray out;
+      BuildPathContours(*circle, d, side == 0, side == 1, opt, out);
+      ASSERT_EQ(out.size(), 1u);
+      std::vector<CPoint> pts;
+      out[0]->FlattenAll(pts, nullptr, 1.0);
+      const double target = side == 0 ? r + d : r - d;
+      for (const CPoint& p : pts) {
+        const double rr = std::hypot(p.x - c.x, p.y - c.y);
+        EXPECT_LE(rr, target + std::sqrt(2.0));
+        EXPECT_GE(rr, target - sagitta - 1);
+      }
+    }
+  }
+}
+
+// An outline contoured below zero, or across it, gets the contours it gets
+// far above zero, moved by the same whole units, point for point: sharp and
+// round corners, thin and fine features, outer and inner sides.
+TEST(OffsetPeer, ContoursAreTheSameWhereverTheOutlineLies) {
+  const Shape shapes[] = {
+      {"square", Rect(0, 0, 10000, 10000)},
+      {"small square", Rect(0, 0, 333, 333)},
+      {"stairs", {{0, 0}, {1000, 0}, {1000, 1000}, {2000, 1000}, {2000, 2000}, {0, 2000}}},
+      {"star", Star(0, 0, 40000, 7, 5.0)},
+      {"comb", Comb(-30000, -10000, 12, 2000, 3000, 60000, 20000)},
+      {"polygon circle", Circle(0, 0, 200000, 400)},
+  };
+  const CPoint far(400000, 400000);
+  const CPoint places[] = {{0, 0}, {-7, -13}, {-400000, -400000}, {-400000, 400000}, {3000, -2000}};
+  // Contours as lists of points moved back by where the outline was put.
+  auto contours = [](const Poly& poly, CPoint at, double d, int side, int joinStyle) {
+    Poly moved = poly;
+    for (CPoint& p : moved) p.Offset(at.x, at.y);
+    EPathArray out = Ours(moved, d, side, joinStyle);
+    std::vector<std::vector<CPoint>> got;
+    for (const auto& e : out) {
+      std::vector<CPoint> points;
+      std::size_t k = 0;
+      for (int kind : e->m_kinds) {
+        for (int j = 0; j < NodePointCount(kind); ++j) {
+          CPoint q = e->m_points[k + j];
+          if (!(kind == kNodeArc && j == 1)) q.Offset(-at.x, -at.y);  // not the arc's direction
+          points.push_back(q);
+        }
+        k += NodePointCount(kind);
+      }
+      got.push_back(points);
+    }
+    return got;
+  };
+  for (const Shape& s : shapes) {
+    for (int side : {0, 1}) {
+      for (double d : {333.0, 1000.0, 2000.0}) {
+        for (int joinStyle : {1, 2}) {
+          const auto want = contours(s.poly, far, d, side, joinStyle);
+          for (const CPoint& at : places) {
+            SCOPED_TRACE(::testing::Message() << s.name << (side ? " inside" : " outside") << " at " << d << " by "
+                                              << joinStyle << " from " << at.x << "," << at.y);
+            EXPECT_EQ(contours(s.poly, at, d, side, joinStyle), want);
+          }
+        }
+      }
     }
   }
 }

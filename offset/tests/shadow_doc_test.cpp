@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include "elements/shapes/circle.h"
 #include "offset/booleans.h"
@@ -140,8 +141,9 @@ TEST(ShadowPieces, BlocksWhoseCopyRunsAlongTheirEdges) {
     CPoint offset;
     std::size_t pieces[2];  // outside form, inside form
   };
-  // A staircase of two steps of 1000 moved right by a step: the blocks its
-  // copy adds touch each other only at a corner, and stay apart.
+  // A staircase of two steps of 1000 moved by a step along an axis: where
+  // the blocks its copy adds (or the block keeps) touch each other only at a
+  // corner, they stay apart, whichever way the copy moves.
   auto stairs = [](int x, int y) {
     return Poly{{x, y}, {x + 1000, y}, {x + 1000, y + 1000}, {x + 2000, y + 1000}, {x + 2000, y + 2000}, {x, y + 2000}};
   };
@@ -153,6 +155,10 @@ TEST(ShadowPieces, BlocksWhoseCopyRunsAlongTheirEdges) {
       {Rect(-6000, -5000, 3000, 2000), {700, 0}, {1, 1}},  {Rect(-6000, -5000, 3000, 2000), {-3000, 0}, {1, 1}},
       {Rect(-6000, -5000, 3000, 2000), {0, -900}, {1, 1}}, {Rect(-6000, -5000, 3000, 2000), {1000, -2000}, {1, 1}},
       {stairs(0, 0), {1000, 0}, {2, 1}},                   {stairs(-3000, -3000), {1000, 0}, {2, 1}},
+      {stairs(0, 0), {0, -1000}, {2, 1}},                  {stairs(-3000, -3000), {0, -1000}, {2, 1}},
+      {stairs(0, 0), {-1000, 0}, {1, 2}},                  {stairs(-3000, -3000), {-1000, 0}, {1, 2}},
+      {stairs(0, 0), {0, 1000}, {1, 2}},                   {stairs(-3000, -3000), {0, 1000}, {1, 2}},
+      {stairs(4000, 6000), {0, -1000}, {2, 1}},            {stairs(-1000, -2000), {-1000, 0}, {1, 2}},
   };
   for (const Case& c : cases) {
     auto path = PolygonPath(c.shape);
@@ -268,6 +274,59 @@ TEST(ShadowJoin, AShortRunBetweenCloseCutsClosesTheLongOne) {
     ASSERT_EQ(runs.size(), 1u) << "short run first: " << shortFirst;
     EXPECT_TRUE(runs.front()->m_closed);
     EXPECT_EQ(runs.front()->m_points.front(), runs.front()->m_points.back());
+    DeleteAll(runs);
+  }
+}
+
+// Runs joined into pieces that touch each other at a corner come apart
+// there, wherever the chain starts; a hole whose corner touches the outline
+// (a loop turning the other way) stays with it.
+TEST(ShadowJoin, PiecesTouchingAtACornerComeApart) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<CPoint>> runs;
+    std::vector<double> areas;  // of the joined pieces, in order
+  };
+  const Case cases[] = {
+      {"two runs through the corner",
+       {{{2000, 1000}, {1000, 1000}, {1000, 0}, {0, 0}},
+        {{0, 0}, {0, -1000}, {1000, -1000}, {1000, 0}, {2000, 0}, {2000, 1000}}},
+       {1e6, 1e6}},
+      {"a run from the corner",
+       {{{1000, 0}, {2000, 0}, {2000, 1000}, {1000, 1000}, {1000, 0}, {0, 0}, {0, -1000}, {1000, -1000}, {1000, 0}}},
+       {1e6, 1e6}},
+      {"below zero", {{{-7000, -6000}, {-8000, -6000}, {-8000, -7000}, {-9000, -7000}},
+                      {{-9000, -7000}, {-9000, -8000}, {-8000, -8000}, {-8000, -7000}, {-7000, -7000}, {-7000, -6000}}},
+       {1e6, 1e6}},
+      {"a hole touching the outline",
+       {{{0, 0}, {4000, 0}, {4000, 4000}, {2000, 4000}, {3000, 2000}, {1000, 2000}, {2000, 4000}, {0, 4000}, {0, 0}}},
+       {16e6 - 2e6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EPathList runs;
+    for (const std::vector<CPoint>& r : c.runs) {
+      auto* p = new EPath();
+      for (std::size_t i = 0; i < r.size(); ++i) {
+        p->m_kinds.push_back(i == 0 ? kNodeMove : kNodeLine);
+        p->m_points.push_back(r[i]);
+      }
+      p->RecalcBounds(1);
+      runs.push_back(p);
+    }
+    JoinOpenEnds(runs, 50);
+    ASSERT_EQ(runs.size(), c.areas.size());
+    std::size_t k = 0;
+    for (EPath* p : runs) {
+      EXPECT_TRUE(p->m_closed);
+      EXPECT_EQ(p->m_points.front(), p->m_points.back());
+      EXPECT_NEAR(std::fabs(SumOfAreas(EPathList{p})), c.areas[k++], 1.0);
+      // No point passed twice on the way round.
+      std::set<std::pair<int, int>> seen;
+      for (std::size_t i = 0; i + 1 < p->m_points.size(); ++i)
+        EXPECT_TRUE(seen.insert({p->m_points[i].x, p->m_points[i].y}).second || c.areas.size() == 1)
+            << p->m_points[i].x << "," << p->m_points[i].y;
+    }
     DeleteAll(runs);
   }
 }

@@ -79,4 +79,45 @@ TEST(ContourTab, FirstThicknessAndApplyOnAFreshProfile) {
   }
 }
 
+// A square ringed from the tab, wherever it lies: the ring reaches exactly
+// the thickness beyond each side, below zero as above it (a tenth of an inch
+// round a square at the origin used to stop at -999 on the left and below).
+TEST(ContourTab, RingReachesItsThicknessOnBothSidesOfZero) {
+  struct Case {
+    int x, y, side;
+    const char* thickness;  // inches
+    int ring;               // drawing units
+  };
+  const Case cases[] = {
+      {0, 0, 10000, "0.1", 1000},           {-10000, -10000, 10000, "0.1", 1000},
+      {-5000, -5000, 10000, "0.1", 1000},   {-30000, -30000, 10000, "0.1", 1000},
+      {-3, -7, 10000, "0.1", 1000},         {20000, 20000, 10000, "0.1", 1000},
+      {0, 0, 333, "0.1", 1000},             {0, 0, 10000, "0.0333", 333},
+      {-12345, 6789, 4000, "0.0333", 333},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "square of " << c.side << " from " << c.x << "," << c.y << ", "
+                                      << c.thickness << " in");
+    EffectWindow w("contour_zero");
+    UnitForScope unit(kUnitInch);
+    EPath* square = w.AddSquare(c.x, c.y, c.side);
+    w.Run(kContour);
+    CMyPropertySheet* sheet = PropertySheet(w.frame);
+    ASSERT_NE(sheet, nullptr);
+    CContourPanel* panel = sheet->Contour();
+    panel->ThicknessEdit()->setText(c.thickness);
+    QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    std::vector<SElem*> rings;
+    for (SElem* e : w.Live())
+      if (e != square) rings.push_back(e);
+    ASSERT_EQ(rings.size(), 1u);
+    const CRect r = Bounds(rings[0]);
+    EXPECT_EQ(r.left, c.x - c.ring);
+    EXPECT_EQ(r.top, c.y - c.ring);  // the lowest y
+    EXPECT_EQ(r.right, c.x + c.side + c.ring);
+    EXPECT_EQ(r.bottom, c.y + c.side + c.ring);
+  }
+}
+
 }  // namespace contour_tab_gui_test

@@ -1312,3 +1312,64 @@ TEST(OffsetCommands, ShadowAlongAnAxisIsOneBandBesideTheBlock) {
   Prefs().displayUnit = unit;
   g_displayUnit = shared;
 }
+
+// A staircase of two steps of a quarter inch whose shadow moves it by a step
+// along an axis, outside form downwards and inside form to the left, below
+// zero and above it: the two blocks of the shadow touch only at a corner
+// and come as two closed pieces of one step each, neither passing through
+// that corner twice.
+TEST(OffsetCommands, ShadowOfAStaircaseByAStepIsTwoBlocksApart) {
+  Sandbox box("shadow_stairs");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  const int unit = Prefs().displayUnit, shared = g_displayUnit;
+  Prefs().displayUnit = g_displayUnit = kUnitCm;  // 0.635 cm: 2500 units
+  struct Case {
+    int x, y;       // the staircase's lower left corner
+    int direction;  // as the dialog numbers them
+    bool inside;
+  };
+  const Case cases[] = {
+      {-20000, -20000, 5, false}, {-20000, -20000, 3, true}, {-2500, -5000, 5, false},
+      {20000, 20000, 5, false},   {20000, 20000, 3, true},
+  };
+  constexpr int s = 2500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "from " << c.x << "," << c.y << " direction " << c.direction
+                                      << (c.inside ? " inside" : ""));
+    for (SElem* e : d.Live()) e->Select(0);
+    auto* stairs = new EPath();
+    stairs->m_points = {{c.x, c.y},         {c.x + s, c.y},     {c.x + s, c.y + s}, {c.x + 2 * s, c.y + s},
+                        {c.x + 2 * s, c.y + 2 * s}, {c.x, c.y + 2 * s}, {c.x, c.y}};
+    stairs->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+    stairs->m_closed = 1;
+    stairs->RecalcBounds(1);
+    stairs->Select(1);
+    d.doc->AddElement(stairs, false);
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    const std::size_t before = d.Live().size();
+    WhenModal<CShadowDlg>([&](CShadowDlg* dlg) {
+      dlg->HorizontalEdit()->setText("0.635");
+      dlg->VerticalEdit()->setText("0.635");
+      dlg->InsideBox()->setChecked(c.inside);
+      dlg->Directions()->button(c.direction)->click();
+      dlg->accept();
+    });
+    d.Action(cmd::kShadowSelection)->trigger();
+    const std::vector<SElem*> live = d.Live();
+    ASSERT_EQ(live.size(), before + 2) << "two pieces";
+    for (std::size_t k = before; k < live.size(); ++k) {
+      auto* piece = dynamic_cast<EPath*>(live[k]);
+      ASSERT_NE(piece, nullptr);
+      EXPECT_TRUE(piece->m_closed);
+      EXPECT_NEAR(std::fabs(PolygonArea(piece)), double(s) * s, 1.0);
+      std::set<std::pair<int, int>> seen;
+      for (std::size_t i = 0; i + 1 < piece->m_points.size(); ++i)
+        EXPECT_TRUE(seen.insert({piece->m_points[i].x, piece->m_points[i].y}).second)
+            << "through " << piece->m_points[i].x << "," << piece->m_points[i].y << " twice";
+    }
+  }
+  Prefs().displayUnit = unit;
+  g_displayUnit = shared;
+}
