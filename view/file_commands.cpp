@@ -366,24 +366,36 @@ void ImportPostScript(SView* view, SDoc& doc, FileCommandUi& ui, const std::stri
     FileFolders().eps = FolderOf(path);
     WriteProfileString("Preference", "ImportEps", FileFolders().eps.c_str());
     bool nothing = false, told = false;
+    PsImportReport report;
     {
         Wait wait(ui);
         Frame frame(view, doc);
         frame.Read([&] {
             CPrn prn(fs::path(path), 1);
+            prn.HoldMessages = true;
             prn.Import(&doc, view);
-            // The reader tells the user about what it could not read.
-            told = prn.LastReport().opened || prn.LastReport().readError || !prn.IsOpen();
+            report = prn.LastReport();
+            // A file that did not open was told so as the reader was made.
+            told = !prn.IsOpen();
         });
         JoinPathEnds(doc);
         GroupNewElements(doc, frame.mark, CString::FromUtf8(path));
         nothing = doc.m_elements.empty();
         frame.Merge(1);
     }
-    if (!nothing)
+    // What the reader could not read is told once it is known that the file
+    // is not a picture under a PostScript name, which would then be told as
+    // not imported while it is.
+    if (!nothing) {
+        CPrn::TellImportProblems(report);
         return;
+    }
     // No vectors: the file may be a picture after all.
-    if (!LoadRaster(view, doc, path) && !told)
+    if (LoadRaster(view, doc, path) || told)
+        return;
+    if (report.opened || report.readError)
+        CPrn::TellImportProblems(report);
+    else
         AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
 }
 

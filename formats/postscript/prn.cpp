@@ -139,9 +139,8 @@ BOOL CPrn::Import(SDoc* doc, DocView* view)
     return result;
 }
 
-void CPrn::ShowImportMessages()
+void CPrn::TellImportProblems(const PsImportReport& r)
 {
-    const PsImportReport& r = m_report;
     if (!r.opened && !r.readError)
         return;
     if (r.readError) {
