@@ -1008,7 +1008,11 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
     const std::string name = fs::path(path).filename().string();
     const auto dot = name.find_last_of('.');
     const std::string ext = dot == std::string::npos ? std::string() : Lower(name.substr(dot + 1));
-    WriteProfileString("Preference", "Export", ext.c_str());
+    // The next export proposes this type again, so only a type it writes:
+    // a name mistyped with another ending must not make every later export
+    // propose that ending.
+    if (InitialExportFilter(ext) > 0)
+        WriteProfileString("Preference", "Export", ext.c_str());
     FileFolders().exportFolder = FolderOf(path);
     const fs::path file(path);
     const CString cpath(path);  // the drawing's functions take a path as its UTF-8 bytes

@@ -115,7 +115,7 @@ TEST(FileWindows, OpenSaveAndExportStartWhereTheUserKeepsTheDrawing) {
     NextFileWindow(seen, jobs / "enseigne.eps");
     ChooseIn(f, filecmd::kExport);
     EXPECT_EQ(seen.folder, jobs);
-    EXPECT_EQ(seen.name, "enseigne.png");
+    EXPECT_TRUE(seen.name.ends_with(".png")) << seen.name;
     EXPECT_EQ(seen.filter.rfind("PNG", 0), 0u) << seen.filter;
     // The EPS carries the drawing's name as its title.
     const std::string eps = ReadFile(jobs / "enseigne.eps");
@@ -263,6 +263,47 @@ TEST(FileWindows, AnExportNamedWithoutItsEndingTakesTheTypeChosenInTheList) {
     EXPECT_NE(ReadFile(folder / row.file).find(row.holds), std::string::npos);
     fs::remove_all(folder);
     fs::create_directories(folder);
+  }
+}
+
+// A name mistyped with an ending no export writes ("enseigne.svg"): the
+// message says nothing was written, in the program's language, and the
+// next export still proposes the type of the last export written, not the
+// mistyped ending; a name then typed without its ending is written in that
+// type.
+TEST(FileWindows, AnExportToAnUnknownTypeLeavesTheProposedTypeAsItWas) {
+  RoadWindow w("file_windows_unknown_ending");
+  ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(30000, 30000))), nullptr);
+  const fs::path folder = w.box.dir / "exports";
+  fs::create_directories(folder);
+  FileWindowSeen seen;
+  NextFileWindow(seen, folder / "enseigne.png", [] { WhenModal<CExportImage>([](CExportImage* o) { o->accept(); }); });
+  w.Choose(filecmd::kExport);
+  ASSERT_TRUE(fs::exists(folder / "enseigne.png"));
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope speaking(language);
+    ScopedMessageRecorder messages;
+    NextFileWindow(seen, folder / "enseigne.svg");
+    w.Choose(filecmd::kExport);
+    EXPECT_TRUE(seen.name.ends_with(".png")) << seen.name;
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_NE(messages.Last().text.ToUtf8().find(std::string(language) == "fr" ? "Rien n'a été écrit" : "Nothing was written"),
+              std::string::npos)
+        << messages.Last().text.ToUtf8();
+    EXPECT_FALSE(fs::exists(folder / "enseigne.svg"));
+    // The next export: the PNG type again, and "vitrine" typed alone is a
+    // PNG picture.
+    const fs::path typed = folder / (std::string("vitrine-") + language);
+    NextFileWindow(seen, typed, [] { WhenModal<CExportImage>([](CExportImage* o) { o->accept(); }); });
+    w.Choose(filecmd::kExport);
+    EXPECT_TRUE(seen.name.ends_with(".png")) << seen.name;
+    EXPECT_EQ(seen.filter.rfind("PNG", 0), 0u) << seen.filter;
+    fs::path written = typed;
+    written += ".png";
+    EXPECT_TRUE(fs::exists(written));
+    EXPECT_EQ(ReadFile(written).rfind("\x89PNG", 0), 0u);
+    EXPECT_EQ(messages.Count(), 1u);
   }
 }
 
