@@ -612,6 +612,9 @@ const std::vector<std::pair<std::string, std::string>>& ImportFilters()
         {"PNG (*.png)", "*.png"},
         {"OVN12.0 (*.OVN)", "*.OVN"},
         {"(x,y) (*.*)", "*.*"},
+        // Past the entries above, whose places the imports rely on: the
+        // type of the LUN command, which none of them lists.
+        {"LUN (*.lun)", "*.lun"},
     };
     return filters;
 }
@@ -633,6 +636,9 @@ bool ImportWithDialog(SView& view, SDoc& doc, FileCommandUi& ui, const std::stri
         {"ALL", false, 0, &f.program},   {"TXT", true, 23, &f.program}, {"PAVRINOCRAFT", true, 27, &f.program},
         {"IMAGE", false, 0, &f.image},   {"DXF", true, 5, &f.dxf},      {"EPS", true, 6, &f.eps},
         {"PLT", true, 18, &f.plt},       {"PRN", true, 19, &f.prn},
+        // LUN files are kept with the DXF drawings (an import of either
+        // remembers its folder there), and shown by their own type.
+        {"LUN", true, 32, &f.dxf},
     };
     Row chosen{"", true, 0, &none};
     for (const Row& r : rows)
