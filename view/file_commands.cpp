@@ -812,6 +812,19 @@ void ReportExportFailure(const CString& logLine)
     AfxMessageBox(IDS_OPERATION_FAILED, MB_OK);
 }
 
+// Whether an element draws something besides pictures (a group: one of its
+// pieces does).
+bool HasOutline(SElem* e)
+{
+    if (auto* group = dynamic_cast<EPicture*>(e)) {
+        for (int i = 0; i < group->GetCount(); ++i)
+            if (SElem* child = group->GetAt(i); child && HasOutline(child))
+                return true;
+        return false;
+    }
+    return !e->IsBitmap();
+}
+
 // The selected flags of the elements, to be put back.
 std::vector<std::pair<SElem*, bool>> SelectionFlags(SDoc& doc)
 {
@@ -1035,6 +1048,10 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
         doc.RestoreSavedList();
     } else if (ext == "plt" || ext == "lun" || ext == "dxf" || ext == "ai") {
         doc.SaveListForExport(90, selectionOnly);
+        // These types hold outlines only: pictures are left out of them.
+        const bool outlines = std::any_of(doc.m_elements.begin(), doc.m_elements.end(),
+                                          [](SElem* e) { return !e->m_erased && HasOutline(e); });
+        bool failed = false;
         ui.BeginWait();
         try {
             if (ext == "plt") {
@@ -1051,10 +1068,14 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
                 writer.ExportAi(view, &doc, selectionOnly);
             }
         } catch (const CException& e) {
+            failed = true;
             ReportExportFailure(e.GetErrorMessage());
         }
         ui.EndWait();
         doc.RestoreSavedList();
+        if (!outlines && !failed)
+            AfxMessageBox(Text(IDS_EXPORT_PICTURES_ONLY, "The file holds no outline: the drawing's pictures are not written in this type of file. Trace them first, or export as EPS or as an image."),
+                          MB_OK | MB_ICONEXCLAMATION);
     } else if (ext == "eps") {
         CPrn writer(file, 0);
         writer.ExportEps(view, &doc, selectionOnly);

@@ -2,11 +2,13 @@
 // pictures Ghostscript made and DXF drawings ezdxf wrote in inches,
 // millimetres and centimetres arrive at their size, on the page's origin,
 // selected, and come back the same from the saved drawing; the LUN command
-// opens where LUN files are kept and shows them.
+// opens where LUN files are kept and shows them; an export to a type of
+// outlines says so when the drawing holds pictures alone.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QtTest/QTest>
@@ -200,6 +202,47 @@ TEST(ImportWalk, TheLunCommandShowsTheLunFilesWhereTheyAreKept) {
   ASSERT_EQ(w.Live().size(), before + 1);
   EXPECT_TRUE(w.Live().back()->IsPicture());
   EXPECT_TRUE(w.Live().back()->IsSelected());
+}
+
+// A picture alone in the drawing (a customer's logo brought in as PNG),
+// exported as DXF, PLT, LUN or AI, types that hold outlines only: a message
+// in the program's language says the file holds no outline and what to do;
+// as EPS (which holds pictures) nothing is said. With a rectangle beside
+// the picture, the DXF says nothing either.
+TEST(ImportWalk, AnOutlineExportOfPicturesAloneSaysItHoldsNoOutline) {
+  ImportWindow w("import_walk_pictures_only");
+  QImage logo(120, 60, QImage::Format_RGB32);
+  logo.fill(Qt::blue);
+  ASSERT_TRUE(logo.save(QString::fromStdString((w.box.dir / "logo.png").string()), "PNG"));
+  w.Import(filecmd::kImportImage, w.box.dir / "logo.png");
+  ASSERT_EQ(w.Live().size(), 1u);
+  const struct Case {
+    const char* language;
+    const char* file;
+    const char* said;  // a fragment of the one message; null: none
+  } cases[] = {
+      {"fr", "logo.dxf", "aucun tracé"}, {"fr", "logo.plt", "aucun tracé"}, {"fr", "logo.lun", "aucun tracé"},
+      {"fr", "logo.ai", "aucun tracé"},  {"fr", "logo.eps", nullptr},       {"en", "logo-en.dxf", "no outline"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    LanguageForScope speaking(c.language);
+    ScopedMessageRecorder messages;
+    w.ExportAs(w.box.dir / c.file, {});
+    EXPECT_TRUE(fs::exists(w.box.dir / c.file));
+    if (c.said) {
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_NE(messages.Last().text.ToUtf8().find(c.said), std::string::npos) << messages.Last().text.ToUtf8();
+    } else {
+      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    }
+  }
+  ScopedMessageRecorder messages;
+  ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(30000, 10000)), w.Dev(CPoint(40000, 20000))), nullptr);
+  w.ClickOnPaper();
+  w.ExportAs(w.box.dir / "sign.dxf", {});
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  EXPECT_NE(ReadAll(w.box.dir / "sign.dxf").find("LINE"), std::string::npos);
 }
 
 }  // namespace import_walk_gui_test
