@@ -157,7 +157,7 @@ void CPrn::TellImportProblems(const PsImportReport& r)
         return;
     }
     if (!r.headerEnded) {
-        AfxMessageBox(TextOf(IDS_PS_NO_HEADER_END, "The file's header never ends: nothing was imported."),
+        AfxMessageBox(TextOf(IDS_PS_NO_HEADER_END, "The file's header never ends (it lacks the \"%%EndSetup\" of Illustrator and CorelDRAW files, which this import reads): nothing was imported. Save the drawing as DXF in the program that made it, then import that DXF."),
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }

@@ -245,4 +245,45 @@ TEST(ImportWalk, AnOutlineExportOfPicturesAloneSaysItHoldsNoOutline) {
   EXPECT_NE(ReadAll(w.box.dir / "sign.dxf").find("LINE"), std::string::npos);
 }
 
+// An EPS that potrace traced (a modern program's EPS, without the
+// Illustrator or CorelDRAW setup this import reads), brought in with
+// File > Import > EPS, AI: nothing is added, and the one message says, in
+// the program's language, why and what to do instead.
+TEST(ImportWalk, AnEpsThisImportCannotReadSaysWhatToDoInstead) {
+  ImportWindow w("import_walk_traced_eps");
+  {
+    std::ofstream pbm(w.box.dir / "letter.pbm", std::ios::binary);
+    pbm << "P1\n8 8\n";
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) pbm << ((x > 1 && x < 6 && y > 1 && y < 6) ? "1 " : "0 ") << (x == 7 ? "\n" : "");
+  }
+  const fs::path eps = w.box.dir / "letter.eps";
+  if (!RunPeer("potrace", {"-b", "eps", "-c", "-o", QString::fromStdString(eps.string()),
+                           QString::fromStdString((w.box.dir / "letter.pbm").string())}))
+    GTEST_SKIP() << "potrace did not run";
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope speaking(language);
+    ScopedMessageRecorder messages;
+    const std::size_t before = w.Live().size();
+    WhenModal<QFileDialog>([&eps](QFileDialog* d) {
+      WhenModal<CDlgWmfToVec>([](CDlgWmfToVec* q) { q->VectorButton()->click(); });
+      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromStdString(eps.string()));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    w.Choose(filecmd::kImportEps);
+    EXPECT_EQ(w.Live().size(), before);
+    ASSERT_EQ(messages.Count(), 1u);
+    const std::string said = messages.Last().text.ToUtf8();
+    EXPECT_NE(said.find(std::string(language) == "fr" ? "rien n'a été importé" : "nothing was imported"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("%%EndSetup"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string(language) == "fr" ? "Enregistrez le dessin en DXF" : "Save the drawing as DXF"),
+              std::string::npos)
+        << said;
+  }
+}
+
 }  // namespace import_walk_gui_test
