@@ -366,24 +366,36 @@ void ImportPostScript(SView* view, SDoc& doc, FileCommandUi& ui, const std::stri
     FileFolders().eps = FolderOf(path);
     WriteProfileString("Preference", "ImportEps", FileFolders().eps.c_str());
     bool nothing = false, told = false;
+    PsImportReport report;
     {
         Wait wait(ui);
         Frame frame(view, doc);
         frame.Read([&] {
             CPrn prn(fs::path(path), 1);
+            prn.HoldMessages = true;
             prn.Import(&doc, view);
-            // The reader tells the user about what it could not read.
-            told = prn.LastReport().opened || prn.LastReport().readError || !prn.IsOpen();
+            report = prn.LastReport();
+            // A file that did not open was told so as the reader was made.
+            told = !prn.IsOpen();
         });
         JoinPathEnds(doc);
         GroupNewElements(doc, frame.mark, CString::FromUtf8(path));
         nothing = doc.m_elements.empty();
         frame.Merge(1);
     }
-    if (!nothing)
+    // What the reader could not read is told once it is known that the file
+    // is not a picture under a PostScript name, which would then be told as
+    // not imported while it is.
+    if (!nothing) {
+        CPrn::TellImportProblems(report);
         return;
+    }
     // No vectors: the file may be a picture after all.
-    if (!LoadRaster(view, doc, path) && !told)
+    if (LoadRaster(view, doc, path) || told)
+        return;
+    if (report.opened || report.readError)
+        CPrn::TellImportProblems(report);
+    else
         AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
 }
 
@@ -600,6 +612,9 @@ const std::vector<std::pair<std::string, std::string>>& ImportFilters()
         {"PNG (*.png)", "*.png"},
         {"OVN12.0 (*.OVN)", "*.OVN"},
         {"(x,y) (*.*)", "*.*"},
+        // Past the entries above, whose places the imports rely on: the
+        // type of the LUN command, which none of them lists.
+        {"LUN (*.lun)", "*.lun"},
     };
     return filters;
 }
@@ -621,6 +636,9 @@ bool ImportWithDialog(SView& view, SDoc& doc, FileCommandUi& ui, const std::stri
         {"ALL", false, 0, &f.program},   {"TXT", true, 23, &f.program}, {"PAVRINOCRAFT", true, 27, &f.program},
         {"IMAGE", false, 0, &f.image},   {"DXF", true, 5, &f.dxf},      {"EPS", true, 6, &f.eps},
         {"PLT", true, 18, &f.plt},       {"PRN", true, 19, &f.prn},
+        // LUN files are kept with the DXF drawings (an import of either
+        // remembers its folder there), and shown by their own type.
+        {"LUN", true, 32, &f.dxf},
     };
     Row chosen{"", true, 0, &none};
     for (const Row& r : rows)
@@ -792,6 +810,19 @@ void ReportExportFailure(const CString& logLine)
 {
     GetDocApp().LogError(logLine);
     AfxMessageBox(IDS_OPERATION_FAILED, MB_OK);
+}
+
+// Whether an element draws something besides pictures (a group: one of its
+// pieces does).
+bool HasOutline(SElem* e)
+{
+    if (auto* group = dynamic_cast<EPicture*>(e)) {
+        for (int i = 0; i < group->GetCount(); ++i)
+            if (SElem* child = group->GetAt(i); child && HasOutline(child))
+                return true;
+        return false;
+    }
+    return !e->IsBitmap();
 }
 
 // The selected flags of the elements, to be put back.
@@ -996,7 +1027,11 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
     const std::string name = fs::path(path).filename().string();
     const auto dot = name.find_last_of('.');
     const std::string ext = dot == std::string::npos ? std::string() : Lower(name.substr(dot + 1));
-    WriteProfileString("Preference", "Export", ext.c_str());
+    // The next export proposes this type again, so only a type it writes:
+    // a name mistyped with another ending must not make every later export
+    // propose that ending.
+    if (InitialExportFilter(ext) > 0)
+        WriteProfileString("Preference", "Export", ext.c_str());
     FileFolders().exportFolder = FolderOf(path);
     const fs::path file(path);
     const CString cpath(path);  // the drawing's functions take a path as its UTF-8 bytes
@@ -1013,6 +1048,10 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
         doc.RestoreSavedList();
     } else if (ext == "plt" || ext == "lun" || ext == "dxf" || ext == "ai") {
         doc.SaveListForExport(90, selectionOnly);
+        // These types hold outlines only: pictures are left out of them.
+        const bool outlines = std::any_of(doc.m_elements.begin(), doc.m_elements.end(),
+                                          [](SElem* e) { return !e->m_erased && HasOutline(e); });
+        bool failed = false;
         ui.BeginWait();
         try {
             if (ext == "plt") {
@@ -1029,10 +1068,14 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
                 writer.ExportAi(view, &doc, selectionOnly);
             }
         } catch (const CException& e) {
+            failed = true;
             ReportExportFailure(e.GetErrorMessage());
         }
         ui.EndWait();
         doc.RestoreSavedList();
+        if (!outlines && !failed)
+            AfxMessageBox(Text(IDS_EXPORT_PICTURES_ONLY, "The file holds no outline: the drawing's pictures are not written in this type of file. Trace them first, or export as EPS or as an image."),
+                          MB_OK | MB_ICONEXCLAMATION);
     } else if (ext == "eps") {
         CPrn writer(file, 0);
         writer.ExportEps(view, &doc, selectionOnly);

@@ -249,6 +249,15 @@ bool QtFileCommandUi::ChooseExportFile(const filecmd::ExportDialogRequest& reque
   if (request.initialIndex > 0 && request.initialIndex <= filters.size())
     dialog.selectNameFilter(filters[request.initialIndex - 1]);
   dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+  // A name typed without its ending takes the ending of the type chosen in
+  // the list, not that of the last export.
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request, filters](const QString& chosen) {
+    const qsizetype i = filters.indexOf(chosen);
+    if (i < 0) return;
+    const QString pattern = QString::fromStdString(request.filters[static_cast<std::size_t>(i)].second).section(';', 0, 0);
+    const QString suffix = pattern.section('.', -1).trimmed();
+    if (!suffix.isEmpty() && !suffix.contains('*')) dialog.setDefaultSuffix(suffix);
+  });
   dialog.selectFile(QString::fromStdString(request.proposedName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   path = dialog.selectedFiles().front().toStdString();

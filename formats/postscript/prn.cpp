@@ -139,9 +139,8 @@ BOOL CPrn::Import(SDoc* doc, DocView* view)
     return result;
 }
 
-void CPrn::ShowImportMessages()
+void CPrn::TellImportProblems(const PsImportReport& r)
 {
-    const PsImportReport& r = m_report;
     if (!r.opened && !r.readError)
         return;
     if (r.readError) {
@@ -158,7 +157,7 @@ void CPrn::ShowImportMessages()
         return;
     }
     if (!r.headerEnded) {
-        AfxMessageBox(TextOf(IDS_PS_NO_HEADER_END, "The file's header never ends: nothing was imported."),
+        AfxMessageBox(TextOf(IDS_PS_NO_HEADER_END, "The file's header never ends (it lacks the \"%%EndSetup\" of Illustrator and CorelDRAW files, which this import reads): nothing was imported. Save the drawing as DXF in the program that made it, then import that DXF."),
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }

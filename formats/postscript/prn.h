@@ -31,9 +31,14 @@ public:
 
     // ---- reading ----
     // Imports the file into the document.  Problems of the file are told to
-    // the user (a bound reached, nothing drawable found, a read error); the
-    // elements read are kept.  The result is that of CImportEpsCorel.
+    // the user (a bound reached, nothing drawable found, a read error),
+    // unless HoldMessages is set: the caller then tells them with
+    // TellImportProblems once it knows the file is not something else (a
+    // picture under a PostScript name).  The elements read are kept.  The
+    // result is that of CImportEpsCorel.
     BOOL Import(SDoc* doc, DocView* view);
+    bool HoldMessages = false;
+    static void TellImportProblems(const PsImportReport& report);
     // The first "%%Creator" line naming Adobe (adobe set, FALSE), CorelDRAW
     // (TRUE) or the program's own family (own set, TRUE) decides.
     static BOOL DetectCreator(PsByteReader& file, bool& adobe, bool& own);
@@ -76,7 +81,11 @@ public:
 private:
     void Write(const std::string& text) { CFichierImp::WriteString(text.c_str()); }
     void WriteImageHeader(int width, int height);
-    void ShowImportMessages();
+    void ShowImportMessages()
+    {
+        if (!HoldMessages)
+            TellImportProblems(m_report);
+    }
 
     bool m_importFlag = false;
     CString m_typeWord;

@@ -286,9 +286,14 @@ TEST_F(FileCommands, TheVectorQuestionIsAskedOncePerDialogRun)
     ui.files.clear();
     EXPECT_FALSE(filecmd::ImportWithDialog(view, doc, ui, "DXF"));
     EXPECT_EQ(ui.lastImport.initialIndex, 5);
-    EXPECT_EQ(ui.lastImport.filters.size(), 31u);
+    EXPECT_EQ(ui.lastImport.filters.size(), 32u);
     EXPECT_EQ(ui.lastImport.folder, filecmd::FileFolders().dxf);
     EXPECT_TRUE(fs::exists(filecmd::FileFolders().dxf));
+    // "LUN" starts on the last entry, its own type, in the same folder.
+    EXPECT_FALSE(filecmd::ImportWithDialog(view, doc, ui, "LUN"));
+    ASSERT_EQ(ui.lastImport.initialIndex, 32);
+    EXPECT_EQ(ui.lastImport.filters[31].second, "*.lun");
+    EXPECT_EQ(ui.lastImport.folder, filecmd::FileFolders().dxf);
 }
 
 // The pieces of an illustration keep the line ends and corners the file

@@ -3,6 +3,7 @@
 // image export covers.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -114,7 +115,7 @@ TEST(FileWindows, OpenSaveAndExportStartWhereTheUserKeepsTheDrawing) {
     NextFileWindow(seen, jobs / "enseigne.eps");
     ChooseIn(f, filecmd::kExport);
     EXPECT_EQ(seen.folder, jobs);
-    EXPECT_EQ(seen.name, "enseigne.png");
+    EXPECT_TRUE(seen.name.ends_with(".png")) << seen.name;
     EXPECT_EQ(seen.filter.rfind("PNG", 0), 0u) << seen.filter;
     // The EPS carries the drawing's name as its title.
     const std::string eps = ReadFile(jobs / "enseigne.eps");
@@ -212,6 +213,97 @@ TEST(FileWindows, AnImageExportWritesTheWholeDrawingUnlessTheSelectionIsChosen) 
     } else {
       EXPECT_EQ(w.Selected().size(), w.Live().size());
     }
+  }
+}
+
+// A type chosen in the export window's list, then a name typed without its
+// ending, as a user does: the file takes the chosen type's ending (and is
+// written in that type), not that of the last export; nothing else is
+// written beside it.
+TEST(FileWindows, AnExportNamedWithoutItsEndingTakesTheTypeChosenInTheList) {
+  RoadWindow w("file_windows_typed_ending");
+  ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(30000, 30000))), nullptr);
+  const fs::path folder = w.box.dir / "exports";
+  fs::create_directories(folder);
+  struct Row {
+    const char* type;  // the start of the type's label in the list
+    const char* file;  // the file written
+    const char* holds;  // bytes of its type
+  };
+  const Row rows[] = {{"PNG", "sign.png", "\x89PNG"}, {"DXF", "sign.dxf", "ENTITIES"}, {"EPS", "sign.eps", "%!PS-Adobe"},
+                      {"PLT", "sign.plt", "PD "},      {"OVN 9.0", "level9.ovn", ""},  {"JPG", "sign.jpg", "\xFF\xD8\xFF"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.type);
+    std::string typed = row.file;
+    typed.erase(typed.rfind('.'));
+    bool chosen = false;
+    WhenModal<QFileDialog>([&](QFileDialog* fd) {
+      WhenModal<CExportImage>([](CExportImage* o) { o->accept(); });
+      auto* types = fd->findChild<QComboBox*>("fileTypeCombo");
+      auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(types, nullptr);
+      ASSERT_NE(edit, nullptr);
+      // The list walked with the arrow keys to the type.
+      types->setFocus();
+      for (int i = 0; i < types->count() && !types->currentText().startsWith(row.type); ++i)
+        QTest::keyClick(types, types->currentIndex() < types->findText(row.type, Qt::MatchStartsWith) ? Qt::Key_Down
+                                                                                                      : Qt::Key_Up);
+      chosen = types->currentText().startsWith(row.type);
+      for (QAbstractItemView* files : fd->findChildren<QAbstractItemView*>())
+        if (files->selectionModel()) files->selectionModel()->clearSelection();
+      edit->setText(QString::fromStdString((folder / typed).string()));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    w.Choose(filecmd::kExport);
+    w.Focus();
+    EXPECT_TRUE(chosen);
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(folder)) written.push_back(e.path().filename().string());
+    EXPECT_EQ(written, std::vector<std::string>{row.file});
+    EXPECT_NE(ReadFile(folder / row.file).find(row.holds), std::string::npos);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+}
+
+// A name mistyped with an ending no export writes ("enseigne.svg"): the
+// message says nothing was written, in the program's language, and the
+// next export still proposes the type of the last export written, not the
+// mistyped ending; a name then typed without its ending is written in that
+// type.
+TEST(FileWindows, AnExportToAnUnknownTypeLeavesTheProposedTypeAsItWas) {
+  RoadWindow w("file_windows_unknown_ending");
+  ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(30000, 30000))), nullptr);
+  const fs::path folder = w.box.dir / "exports";
+  fs::create_directories(folder);
+  FileWindowSeen seen;
+  NextFileWindow(seen, folder / "enseigne.png", [] { WhenModal<CExportImage>([](CExportImage* o) { o->accept(); }); });
+  w.Choose(filecmd::kExport);
+  ASSERT_TRUE(fs::exists(folder / "enseigne.png"));
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope speaking(language);
+    ScopedMessageRecorder messages;
+    NextFileWindow(seen, folder / "enseigne.svg");
+    w.Choose(filecmd::kExport);
+    EXPECT_TRUE(seen.name.ends_with(".png")) << seen.name;
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_NE(messages.Last().text.ToUtf8().find(std::string(language) == "fr" ? "Rien n'a été écrit" : "Nothing was written"),
+              std::string::npos)
+        << messages.Last().text.ToUtf8();
+    EXPECT_FALSE(fs::exists(folder / "enseigne.svg"));
+    // The next export: the PNG type again, and "vitrine" typed alone is a
+    // PNG picture.
+    const fs::path typed = folder / (std::string("vitrine-") + language);
+    NextFileWindow(seen, typed, [] { WhenModal<CExportImage>([](CExportImage* o) { o->accept(); }); });
+    w.Choose(filecmd::kExport);
+    EXPECT_TRUE(seen.name.ends_with(".png")) << seen.name;
+    EXPECT_EQ(seen.filter.rfind("PNG", 0), 0u) << seen.filter;
+    fs::path written = typed;
+    written += ".png";
+    EXPECT_TRUE(fs::exists(written));
+    EXPECT_EQ(ReadFile(written).rfind("\x89PNG", 0), 0u);
+    EXPECT_EQ(messages.Count(), 1u);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
@@ -751,6 +752,74 @@ TEST(ImportHostileFiles, TextAndSymbolsOfPlotsAreNotReadAsCommands)
             EXPECT_EQ(messages.Last().text.ToUtf8(), c.message);
         } else {
             EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+        }
+    }
+}
+
+// A picture saved under a PostScript name (a PNG named .eps or .ai), brought
+// in with File > Import > EPS, AI and "Vectoriel" answered: it arrives as
+// a picture at its size, one step, and no message says that nothing was
+// imported. A text under the same names still says why it was not read,
+// once, and adds nothing.
+TEST(ImportHostileFiles, APictureUnderAPostScriptNameArrivesWithoutSayingNothingWasImported)
+{
+    Window w("import_picture_named_eps");
+    ASSERT_NE(w.doc, nullptr);
+    w.doc->AddElement(FilledSquare(0, 0, 10000, RGB(0, 0, 255)), true);
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    picture.setDotsPerMeterX(3937);  // 100 an inch
+    picture.setDotsPerMeterY(3937);
+    for (const char* name : {"logo.eps", "logo.ai"})
+        ASSERT_TRUE(picture.save(QString::fromStdString((w.box.dir / name).string()), "PNG"));
+    Write(w.box.dir / "notes.eps", "Lettrage vitrine, rouge et blanc\n");
+    const struct Case {
+        const char* file;
+        bool picture;
+        const char* message;  // a fragment of the one message; null: none
+    } cases[] = {
+        {"logo.eps", true, nullptr},
+        {"logo.ai", true, nullptr},
+        {"notes.eps", false, "rien n'a été importé"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScopedMessageRecorder messages;
+        const std::size_t before = w.Live();
+        const int step = w.doc->m_undoStep;
+        bool asked = false;
+        WhenModal<QFileDialog>([&](QFileDialog* d) {
+            WhenModal<CDlgWmfToVec>([&asked](CDlgWmfToVec* v) {
+                asked = true;
+                v->VectorButton()->click();
+            });
+            auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromStdString((w.box.dir / c.file).string()));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        FindMenuAction(w.frame->menuBar(), kImportEps)->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(asked);
+        if (c.message) {
+            ASSERT_EQ(messages.Count(), 1u);
+            EXPECT_NE(messages.Last().text.ToUtf8().find(c.message), std::string::npos) << messages.Last().text.ToUtf8();
+        } else {
+            EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+        }
+        ASSERT_EQ(w.Live(), before + (c.picture ? 1 : 0));
+        EXPECT_EQ(w.doc->m_undoStep, step + (c.picture ? 1 : 0));
+        if (c.picture) {
+            SElem* added = w.doc->m_elements.back();
+            EXPECT_TRUE(added->IsBitmap());
+            EXPECT_TRUE(added->IsSelected());
+            CRect b;
+            added->GetBounds(&b, FALSE);
+            b.NormalizeRect();
+            EXPECT_EQ(b.Width(), 20000);
+            EXPECT_EQ(b.Height(), 10000);
+            w.doc->Undo(nullptr);
+            EXPECT_EQ(w.Live(), before);
         }
     }
 }

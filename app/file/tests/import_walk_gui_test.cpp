@@ -1,0 +1,289 @@
+// A new sign maker's first imports through File > Import of the main window:
+// pictures Ghostscript made and DXF drawings ezdxf wrote in inches,
+// millimetres and centimetres arrive at their size, on the page's origin,
+// selected, and come back the same from the saved drawing; the LUN command
+// opens where LUN files are kept and shows them; an export to a type of
+// outlines says so when the drawing holds pictures alone.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "app/testing/road_window.h"
+#include "formats/widgets/format_dialogs.h"
+#include "platform/message.h"
+#include "view/file_commands.h"
+
+// The test programs are compiled several files to a unit: this file's
+// helpers stay in a namespace of their own.
+namespace import_walk_gui_test {
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Millimetres in drawing units.
+int Mm(double mm) { return static_cast<int>(std::lround(mm * 10000.0 / 25.4)); }
+
+// Runs a peer program; whether it ran and ended well.
+bool RunPeer(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+struct ImportWindow : RoadWindow {
+  explicit ImportWindow(const char* name) : RoadWindow(name) {}
+  // "Fichier > Importer" with the command `id`, the file typed in the file
+  // window.
+  void Import(CommandId id, const fs::path& file) {
+    WhenModal<QFileDialog>([file](QFileDialog* d) {
+      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromStdString(file.string()));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    Choose(id);
+    Focus();
+  }
+};
+
+// The names the file window lists in the folder it shows, with the type
+// chosen in it.
+std::vector<std::string> Listed(QFileDialog* d) {
+  std::vector<std::string> names;
+  for (QAbstractItemView* view : d->findChildren<QAbstractItemView*>()) {
+    if (view->objectName() != "listView") continue;
+    QAbstractItemModel* model = view->model();
+    for (int i = 0; i < model->rowCount(view->rootIndex()); ++i)
+      names.push_back(model->index(i, 0, view->rootIndex()).data().toString().toStdString());
+  }
+  return names;
+}
+
+}  // namespace
+
+// Pictures Ghostscript drew at 100 pixels an inch (a 2 by 1 inch page) as
+// PNG, JPEG and BMP, and one drawing ezdxf wrote in inches, millimetres and
+// centimetres (a 2 by 1 unit rectangle and a disc, 4.5 by 1 units in all):
+// each arrives alone in one step, at its size, on the page's origin and
+// selected; the drawing saved and opened again holds them all at their
+// places.
+TEST(ImportWalk, PeerFilesArriveAtTheirSizeSelectedAndKept) {
+  ImportWindow w("import_walk_peers");
+  ScopedMessageRecorder messages;
+  const fs::path dir = w.box.dir;
+  {
+    std::ofstream ps(dir / "page.ps", std::ios::binary);
+    ps << "%!PS\n<< /PageSize [144 72] >> setpagedevice\n1 0 0 setrgbcolor\n"
+          "36 18 moveto 72 0 rlineto 0 36 rlineto -72 0 rlineto closepath fill\nshowpage\n";
+  }
+  for (const char* device : {"png16m:page.png", "jpeg:page.jpg", "bmp16m:page.bmp"}) {
+    const QStringList parts = QString(device).split(':');
+    if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=" + parts[0], "-r100",
+                        "-o", QString::fromStdString((dir / parts[1].toStdString()).string()),
+                        QString::fromStdString((dir / "page.ps").string())}))
+      GTEST_SKIP() << "Ghostscript did not run";
+  }
+  const char* script =
+      "import sys, ezdxf\n"
+      "for units, name in ((1, 'inch'), (4, 'mm'), (5, 'cm')):\n"
+      "    doc = ezdxf.new('R2010'); doc.units = units\n"
+      "    msp = doc.modelspace()\n"
+      "    msp.add_lwpolyline([(1, 1), (3, 1), (3, 2), (1, 2)], close=True)\n"
+      "    msp.add_circle((5, 1.5), 0.5)\n"
+      "    doc.saveas(sys.argv[1] + '/plan_' + name + '.dxf')\n";
+  if (!RunPeer("/usr/bin/python3", {"-c", script, QString::fromStdString(dir.string())}))
+    GTEST_SKIP() << "ezdxf did not run";
+
+  const struct Case {
+    const char* file;
+    CommandId command;
+    int width, height;  // drawing units
+    int slack;
+  } cases[] = {
+      {"page.png", filecmd::kImportImage, 20000, 10000, 0},
+      {"page.jpg", filecmd::kImportImage, 20000, 10000, 0},
+      {"page.bmp", filecmd::kImportImage, 20000, 10000, 0},
+      {"page.png", filecmd::kImportAll, 20000, 10000, 0},
+      {"plan_inch.dxf", filecmd::kImportDxf, 45000, 10000, 10},
+      {"plan_mm.dxf", filecmd::kImportDxf, Mm(4.5), Mm(1), 10},
+      {"plan_cm.dxf", filecmd::kImportDxf, Mm(45), Mm(10), 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::size_t before = w.Live().size();
+    const int steps = w.doc->m_undoStep;
+    w.Import(c.command, dir / c.file);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), before + 1);
+    EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+    SElem* added = w.Live().back();
+    EXPECT_EQ(w.Selected(), std::vector<SElem*>{added});
+    const CRect box = w.Box(added);
+    EXPECT_NEAR(box.left, 0, c.slack);
+    EXPECT_NEAR(box.top, 0, c.slack);
+    EXPECT_NEAR(box.Width(), c.width, c.slack);
+    EXPECT_NEAR(box.Height(), c.height, c.slack);
+    // Shown where it lies: the view paints over its middle.
+    const CRect shown = w.DeviceBox(added);
+    EXPECT_GT(w.Ink(shown), 0);
+  }
+  // Saved and opened again: each piece back, of its kind and at its place
+  // (a curve's box may come back a unit apart, its bounds computed again
+  // from its stored nodes).
+  std::vector<std::pair<bool, CRect>> kept;
+  for (SElem* e : w.Live()) kept.emplace_back(e->IsPicture() != 0, w.Box(e));
+  w.SaveAndReopen("imports.ovn");
+  ASSERT_EQ(w.Live().size(), kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    SCOPED_TRACE(cases[i].file);
+    SElem* back = w.Live()[i];
+    EXPECT_EQ(back->IsPicture() != 0, kept[i].first);
+    const CRect box = w.Box(back);
+    EXPECT_NEAR(box.left, kept[i].second.left, 1);
+    EXPECT_NEAR(box.top, kept[i].second.top, 1);
+    EXPECT_NEAR(box.right, kept[i].second.right, 1);
+    EXPECT_NEAR(box.bottom, kept[i].second.bottom, 1);
+  }
+}
+
+// "Fichier > Importer > LUN (Dadiriv)" opens in the folder where LUN files
+// are kept (with the DXF drawings), with the LUN type chosen, so the LUN
+// file there is listed; chosen, it arrives as one group.
+TEST(ImportWalk, TheLunCommandShowsTheLunFilesWhereTheyAreKept) {
+  ImportWindow w("import_walk_lun");
+  ScopedMessageRecorder messages;
+  ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(30000, 20000))), nullptr);
+  const fs::path kept = filecmd::FileFolders().dxf;
+  ASSERT_FALSE(kept.empty());
+  fs::create_directories(kept);
+  w.ExportAs(kept / "lettre.lun", {});
+  ASSERT_TRUE(fs::exists(kept / "lettre.lun"));
+  std::ofstream(kept / "notes.doc") << "not a drawing";
+  const std::size_t before = w.Live().size();
+  fs::path folder;
+  std::string type;
+  std::vector<std::string> listed;
+  WhenModal<QFileDialog>([&](QFileDialog* d) {
+    folder = d->directory().absolutePath().toStdString();
+    type = d->selectedNameFilter().toStdString();
+    // The folder is read a moment after the window opens.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Listed(d).empty(); }, 3000));
+    listed = Listed(d);
+    // Not listed, the user does not find it: the window is closed.
+    if (std::find(listed.begin(), listed.end(), "lettre.lun") == listed.end()) {
+      d->reject();
+      return;
+    }
+    auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText("lettre.lun");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  w.Choose(filecmd::kImportLun);
+  EXPECT_EQ(fs::weakly_canonical(folder), fs::weakly_canonical(kept));
+  EXPECT_EQ(type.rfind("LUN", 0), 0u) << type;
+  EXPECT_EQ(listed, std::vector<std::string>{"lettre.lun"});
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  ASSERT_EQ(w.Live().size(), before + 1);
+  EXPECT_TRUE(w.Live().back()->IsPicture());
+  EXPECT_TRUE(w.Live().back()->IsSelected());
+}
+
+// A picture alone in the drawing (a customer's logo brought in as PNG),
+// exported as DXF, PLT, LUN or AI, types that hold outlines only: a message
+// in the program's language says the file holds no outline and what to do;
+// as EPS (which holds pictures) nothing is said. With a rectangle beside
+// the picture, the DXF says nothing either.
+TEST(ImportWalk, AnOutlineExportOfPicturesAloneSaysItHoldsNoOutline) {
+  ImportWindow w("import_walk_pictures_only");
+  QImage logo(120, 60, QImage::Format_RGB32);
+  logo.fill(Qt::blue);
+  ASSERT_TRUE(logo.save(QString::fromStdString((w.box.dir / "logo.png").string()), "PNG"));
+  w.Import(filecmd::kImportImage, w.box.dir / "logo.png");
+  ASSERT_EQ(w.Live().size(), 1u);
+  const struct Case {
+    const char* language;
+    const char* file;
+    const char* said;  // a fragment of the one message; null: none
+  } cases[] = {
+      {"fr", "logo.dxf", "aucun tracé"}, {"fr", "logo.plt", "aucun tracé"}, {"fr", "logo.lun", "aucun tracé"},
+      {"fr", "logo.ai", "aucun tracé"},  {"fr", "logo.eps", nullptr},       {"en", "logo-en.dxf", "no outline"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    LanguageForScope speaking(c.language);
+    ScopedMessageRecorder messages;
+    w.ExportAs(w.box.dir / c.file, {});
+    EXPECT_TRUE(fs::exists(w.box.dir / c.file));
+    if (c.said) {
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_NE(messages.Last().text.ToUtf8().find(c.said), std::string::npos) << messages.Last().text.ToUtf8();
+    } else {
+      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    }
+  }
+  ScopedMessageRecorder messages;
+  ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(30000, 10000)), w.Dev(CPoint(40000, 20000))), nullptr);
+  w.ClickOnPaper();
+  w.ExportAs(w.box.dir / "sign.dxf", {});
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  EXPECT_NE(ReadAll(w.box.dir / "sign.dxf").find("LINE"), std::string::npos);
+}
+
+// An EPS that potrace traced (a modern program's EPS, without the
+// Illustrator or CorelDRAW setup this import reads), brought in with
+// File > Import > EPS, AI: nothing is added, and the one message says, in
+// the program's language, why and what to do instead.
+TEST(ImportWalk, AnEpsThisImportCannotReadSaysWhatToDoInstead) {
+  ImportWindow w("import_walk_traced_eps");
+  {
+    std::ofstream pbm(w.box.dir / "letter.pbm", std::ios::binary);
+    pbm << "P1\n8 8\n";
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) pbm << ((x > 1 && x < 6 && y > 1 && y < 6) ? "1 " : "0 ") << (x == 7 ? "\n" : "");
+  }
+  const fs::path eps = w.box.dir / "letter.eps";
+  if (!RunPeer("potrace", {"-b", "eps", "-c", "-o", QString::fromStdString(eps.string()),
+                           QString::fromStdString((w.box.dir / "letter.pbm").string())}))
+    GTEST_SKIP() << "potrace did not run";
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope speaking(language);
+    ScopedMessageRecorder messages;
+    const std::size_t before = w.Live().size();
+    WhenModal<QFileDialog>([&eps](QFileDialog* d) {
+      WhenModal<CDlgWmfToVec>([](CDlgWmfToVec* q) { q->VectorButton()->click(); });
+      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromStdString(eps.string()));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    w.Choose(filecmd::kImportEps);
+    EXPECT_EQ(w.Live().size(), before);
+    ASSERT_EQ(messages.Count(), 1u);
+    const std::string said = messages.Last().text.ToUtf8();
+    EXPECT_NE(said.find(std::string(language) == "fr" ? "rien n'a été importé" : "nothing was imported"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("%%EndSetup"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string(language) == "fr" ? "Enregistrez le dessin en DXF" : "Save the drawing as DXF"),
+              std::string::npos)
+        << said;
+  }
+}
+
+}  // namespace import_walk_gui_test
