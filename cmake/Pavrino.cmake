@@ -65,8 +65,11 @@ extern \"C\" const char* pavrino_test_output_dir() { return \"${CMAKE_BINARY_DIR
     "PAVRINO_TEST_DATA=pavrino_test_data_dir()"
     "PAVRINO_TEST_OUTPUT=pavrino_test_output_dir()")
   add_test(NAME ${name} COMMAND ${name})
+  # Each test program keeps its settings, caches and the toolkit's own
+  # settings (the file window's last folder) in a folder of its own: one
+  # program's last folder must not open another's file windows there.
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PAVRINO_SOURCE_DIR=${PROJECT_SOURCE_DIR};PAVRINO_PROFILE_DIR=${CMAKE_BINARY_DIR}/test-output/${name}/profile;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-output/${name}/cache;${env}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PAVRINO_SOURCE_DIR=${PROJECT_SOURCE_DIR};PAVRINO_PROFILE_DIR=${CMAKE_BINARY_DIR}/test-output/${name}/profile;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-output/${name}/cache;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-output/${name}/config;${env}"
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     TIMEOUT 900)  # a test left waiting on a window fails instead of stalling the run
 endfunction()

@@ -11,8 +11,9 @@ t1=$(date +%s)
 bash scripts/build.sh
 t2=$(date +%s)
 export QT_QPA_PLATFORM=offscreen
-# Every run starts from empty settings.
-rm -rf build/test-output/*/profile
+# Every run starts from empty settings (the program's, and the toolkit's
+# own, such as the file window's last folder).
+rm -rf build/test-output/*/profile build/test-output/*/config
 jobs="$(nproc 2>/dev/null || echo 2)"
 status=0
 ctest --test-dir build --output-on-failure -j "$jobs" || status=$?
