@@ -262,12 +262,13 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   Folders().Create();
   InitLogoCommands();
   ErrorLog::SetFile(program / "Sysop.dat");
-  // Tips shipped with the program, French and English, copied once into the
-  // user's folder.
+  // Files shipped with the program, copied once into the user's folder and
+  // from then on the user's: the tips, French and English, and the opening
+  // lines of exported DXF drawings (a header that says they are in inches).
   std::error_code ec;
-  for (const char* tips : {"tips.txt", "tips.en.txt"}) {
-    const fs::path shippedTips = ProgramDataDir() / tips;
-    if (!fs::exists(program / tips, ec) && fs::exists(shippedTips, ec)) fs::copy_file(shippedTips, program / tips, ec);
+  for (const char* shipped : {"tips.txt", "tips.en.txt", "EnDxf.lst"}) {
+    const fs::path from = ProgramDataDir() / shipped;
+    if (!fs::exists(program / shipped, ec) && fs::exists(from, ec)) fs::copy_file(from, program / shipped, ec);
   }
   // The USB cutters' device list, found there by the cutting panel.
   cutting::InstallUsbDeviceList(program.string(), ProgramDataDir().string());

@@ -154,7 +154,11 @@ TEST(FileCommandsInTheWindow, ImportAnHpglPlotThenExportItAsDxf)
     MenuEntry(f, 33027, &path)->trigger();
     std::ifstream in(out);
     const std::string dxf((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(dxf.substr(0, 28), "0\r\nSECTION\r\n   2\r\nENTITIES\r\n");
+    // The opening lines shipped with the program: a header in inches, then
+    // the entities.
+    const std::string opening = "0\r\nSECTION\r\n   2\r\nHEADER\r\n   9\r\n$INSUNITS\r\n   70\r\n1\r\n";
+    EXPECT_EQ(dxf.substr(0, opening.size()), opening);
+    EXPECT_NE(dxf.find("   0\r\nSECTION\r\n   2\r\nENTITIES\r\n   0\r\nLINE\r\n"), std::string::npos);
     std::size_t lines = 0;
     for (std::size_t at = dxf.find("LINE\r\n"); at != std::string::npos; at = dxf.find("LINE\r\n", at + 1))
         ++lines;

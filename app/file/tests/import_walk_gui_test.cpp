@@ -3,7 +3,8 @@
 // millimetres and centimetres arrive at their size, on the page's origin,
 // selected, and come back the same from the saved drawing; the LUN command
 // opens where LUN files are kept and shows them; an export to a type of
-// outlines says so when the drawing holds pictures alone.
+// outlines says so when the drawing holds pictures alone; a DXF export says
+// it is in inches, for ezdxf and for this import alike.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -46,7 +47,8 @@ bool RunPeer(const QString& program, const QStringList& args) {
 }
 
 struct ImportWindow : RoadWindow {
-  explicit ImportWindow(const char* name) : RoadWindow(name) {}
+  explicit ImportWindow(const char* name, const std::function<void(Sandbox&)>& beforeStart = {})
+      : RoadWindow(name, beforeStart) {}
   // "Fichier > Importer" with the command `id`, the file typed in the file
   // window.
   void Import(CommandId id, const fs::path& file) {
@@ -60,6 +62,16 @@ struct ImportWindow : RoadWindow {
     Focus();
   }
 };
+
+// Runs a peer program; whether it ran and ended well, and what it printed.
+bool RunPeer(const QString& program, const QStringList& args, QString& said) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  const bool ended = p.waitForFinished(60000);
+  said = QString::fromUtf8(p.readAll());
+  return ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
 
 // The names the file window lists in the folder it shows, with the type
 // chosen in it.
@@ -243,6 +255,85 @@ TEST(ImportWalk, AnOutlineExportOfPicturesAloneSaysItHoldsNoOutline) {
   w.ExportAs(w.box.dir / "sign.dxf", {});
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
   EXPECT_NE(ReadAll(w.box.dir / "sign.dxf").find("LINE"), std::string::npos);
+}
+
+// A sign of 4.5 by 1 inches (two rectangles drawn with the rectangle tool)
+// exported with "Fichier > Exporter" as DXF for the shop's laser or router
+// program: the file says its unit, inches, so that ezdxf reads it without a
+// fault as 4.5 by 1 inches (114.3 mm wide, not 4.5 metres), and this
+// program's own DXF import brings it back at its size. The lines a user
+// keeps in EnDxf.lst in the program folder still open the file, and the
+// start leaves that file as the user wrote it.
+TEST(ImportWalk, AnExportedDxfSaysItIsInInches) {
+  // A user's own opening lines: an AutoCAD R12 header in inches.
+  const std::string ownList =
+      "0\nSECTION\n   2\nHEADER\n   9\n$ACADVER\n   1\nAC1009\n   9\n$INSUNITS\n   70\n1\n"
+      "   9\n$MEASUREMENT\n   70\n0\n   0\nENDSEC\n   0\nSECTION\n   2\nENTITIES\n   0\n";
+  const struct Case {
+    const char* name;
+    const std::string* list;  // the user's EnDxf.lst; null: none
+  } cases[] = {
+      {"dxf_export_units", nullptr},
+      {"dxf_export_own_list", &ownList},
+  };
+  const char* peer =
+      "import sys, ezdxf\n"
+      "from ezdxf import bbox, units\n"
+      "d = ezdxf.readfile(sys.argv[1])\n"
+      "a = d.audit()\n"
+      "b = bbox.extents(d.modelspace())\n"
+      "mm = units.conversion_factor(d.units, units.MM) if d.units else 0\n"
+      "print(d.units, d.header.get('$MEASUREMENT', -1), len(a.errors), len(a.fixes), b.size.x, b.size.y,\n"
+      "      b.size.x * mm)\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportWindow w(c.name, [&c](Sandbox& box) {
+      if (c.list) std::ofstream(box.dir / "data" / "EnDxf.lst", std::ios::binary) << *c.list;
+    });
+    ScopedMessageRecorder messages;
+    ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(30000, 20000))), nullptr);
+    ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(45000, 10000)), w.Dev(CPoint(55000, 20000))), nullptr);
+    w.ClickOnPaper();
+    ASSERT_EQ(w.Live().size(), 2u);
+    ASSERT_TRUE(w.Selected().empty());
+    const CRect drawn = w.Extent();
+    EXPECT_NEAR(drawn.Width(), 45000, 300);
+    EXPECT_NEAR(drawn.Height(), 10000, 300);
+
+    const fs::path dxf = w.box.dir / "sign.dxf";
+    w.ExportAs(dxf, {});
+    ASSERT_TRUE(fs::exists(dxf));
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    const std::string written = ReadAll(dxf);
+    if (c.list) {
+      std::string opening;
+      for (char ch : *c.list) opening += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+      EXPECT_EQ(written.substr(0, opening.size()), opening);
+      EXPECT_EQ(ReadAll(w.box.dir / "data" / "EnDxf.lst"), *c.list);
+    }
+
+    // ezdxf: inches, imperial, a clean audit, the drawing's size.
+    QString said;
+    ASSERT_TRUE(RunPeer("/usr/bin/python3", {"-c", peer, QString::fromStdString(dxf.string())}, said))
+        << said.toStdString();
+    const QStringList read = said.simplified().split(' ');
+    ASSERT_EQ(read.size(), 7) << said.toStdString();
+    EXPECT_EQ(read[0].toInt(), 1) << "units: " << said.toStdString();
+    EXPECT_EQ(read[1].toInt(), 0) << "measurement: " << said.toStdString();
+    EXPECT_EQ(read[2].toInt(), 0) << "audit errors: " << said.toStdString();
+    EXPECT_EQ(read[3].toInt(), 0) << "audit fixes: " << said.toStdString();
+    EXPECT_NEAR(read[4].toDouble() * 10000, drawn.Width(), 1);
+    EXPECT_NEAR(read[5].toDouble() * 10000, drawn.Height(), 1);
+    EXPECT_NEAR(read[6].toDouble(), drawn.Width() * 25.4 / 10000, 0.01);
+
+    // "Fichier > Importer > DXF": the same sign again, at its size.
+    w.Import(filecmd::kImportDxf, dxf);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), 3u);
+    const CRect back = w.Box(w.Live().back());
+    EXPECT_NEAR(back.Width(), drawn.Width(), 1);
+    EXPECT_NEAR(back.Height(), drawn.Height(), 1);
+  }
 }
 
 // An EPS that potrace traced (a modern program's EPS, without the
