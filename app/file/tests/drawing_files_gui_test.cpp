@@ -1,7 +1,8 @@
 // A sign maker's first day with drawing files, through the main window in
 // French and in English: saved under a new name and over another drawing,
-// onto a read-only file and into a folder that is not one, damaged files
-// opened, modified drawings closed and the program quit.
+// onto a read-only file, into a folder that is not one and onto a drawing
+// open in another window, damaged files opened, modified drawings closed
+// and the program quit.
 #include <gtest/gtest.h>
 
 #include <QDropEvent>
