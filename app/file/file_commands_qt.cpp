@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/file/file_routing.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/child_drawing.h"
 #include "app/shell/child_frame.h"
@@ -180,6 +181,46 @@ void InstallFileCommands(CChildFrame* child) {
   QObject::connect(child, &QObject::destroyed, [child] { Walks().erase(child); });
 }
 
+namespace {
+
+// Whether two paths name one file: the same file on disk, or, for a file
+// that is not there (any more), the same path once ".." and links are
+// resolved.
+bool NameOneFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  const fs::path ca = fs::weakly_canonical(a, ec);
+  if (ec) return false;
+  const fs::path cb = fs::weakly_canonical(b, ec);
+  return !ec && ca == cb;
+}
+
+}  // namespace
+
+CChildFrame* WindowSavingTo(const CChildFrame* self, const std::filesystem::path& path) {
+  CMainFrame* frame = self ? self->MainFrame() : nullptr;
+  if (!frame || path.empty()) return nullptr;
+  for (CChildFrame* c : frame->Children()) {
+    const std::filesystem::path& own = c->Document().Path();
+    // A drawing made from a picture is saved under a new name, never over
+    // the picture: it holds no file.
+    if (c == self || own.empty() || RouteForPath(own) != OpenRoute::kDocument) continue;
+    if (NameOneFile(own, path)) return c;
+  }
+  return nullptr;
+}
+
+bool RefuseFileOfAnotherWindow(const CChildFrame* self, const std::filesystem::path& path) {
+  const CChildFrame* other = WindowSavingTo(self, path);
+  if (!other) return false;
+  std::string text = AppText(kStrDrawingOpenElsewhere);
+  const auto at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, other->Title().toStdString());
+  AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
+  return true;
+}
+
 bool ImportDrawingIntoChild(CChildFrame* child, const std::filesystem::path& path) {
   std::string ext = path.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -262,6 +303,10 @@ bool QtFileCommandUi::ChooseExportFile(const filecmd::ExportDialogRequest& reque
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   path = dialog.selectedFiles().front().toStdString();
   filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  // The file of a drawing open in another window is not written over: that
+  // window would later save over the export, or the export over its work.
+  if (const auto* self = dynamic_cast<const CChildFrame*>(parent_); self && RefuseFileOfAnotherWindow(self, path))
+    return false;
   return true;
 }
 

@@ -40,6 +40,16 @@ std::filesystem::path FileStartFolder(const std::filesystem::path& drawing);
 // window without a drawing of its own starts there.
 void RememberFileFolder(const std::filesystem::path& file);
 
+// The window, other than `self`, whose File > Save writes the file `path`,
+// however the path is spelled (".." in it, a link to the file, another
+// name of the same file); null when there is none.
+CChildFrame* WindowSavingTo(const CChildFrame* self, const std::filesystem::path& path);
+// Before `self` writes the file `path`: when another window holds that
+// file's drawing, two windows would each save over the other's work, so
+// the user is told, in the program's language, that the drawing must be
+// closed first; true then, and nothing may be written.
+bool RefuseFileOfAnotherWindow(const CChildFrame* self, const std::filesystem::path& path);
+
 // The dialogs as the program shows them.
 class QtFileCommandUi : public filecmd::FileCommandUi {
  public:

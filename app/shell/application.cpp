@@ -663,10 +663,14 @@ bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
     auto chosen = AskFileName(true, target);
     if (!chosen) return false;
     target = *chosen;
-    if (RouteForPath(target) != OpenRoute::kDocument) {
+    const bool typedWithoutEnding = RouteForPath(target) != OpenRoute::kDocument;
+    if (typedWithoutEnding) target += ".ovn";
+    // Another window's drawing keeps its file: two windows on one file would
+    // each save over the other's work.
+    if (RefuseFileOfAnotherWindow(child, target)) return false;
+    if (typedWithoutEnding) {
       // The file window asked about the name typed, not about the drawing
       // of the same name that the extension now points at.
-      target += ".ovn";
       std::error_code ec;
       if (fs::exists(target, ec)) {
         const std::string question = Fill(AppText(kStrAskReplaceFile), {target.filename().string()});

@@ -27,5 +27,6 @@ inline constexpr unsigned int kStrRangeMessage = 90010;
 inline constexpr unsigned int kStrAllFiles = 90011;
 inline constexpr unsigned int kStrSettingsNotWritten = 90012;  // "... written to %s ..."
 inline constexpr unsigned int kStrAskReplaceFile = 90013;  // "The file %s already exists. Replace it?"
+inline constexpr unsigned int kStrDrawingOpenElsewhere = 90014;  // "The drawing %s is open in another window..."
 
 }  // namespace pavrino::app

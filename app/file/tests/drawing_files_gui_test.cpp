@@ -1,7 +1,8 @@
 // A sign maker's first day with drawing files, through the main window in
 // French and in English: saved under a new name and over another drawing,
-// onto a read-only file and into a folder that is not one, damaged files
-// opened, modified drawings closed and the program quit.
+// onto a read-only file, into a folder that is not one and onto a drawing
+// open in another window, damaged files opened, modified drawings closed
+// and the program quit.
 #include <gtest/gtest.h>
 
 #include <QDropEvent>
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/file/file_commands_qt.h"
 #include "app/shell/child_frame.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/sdoc_document.h"
@@ -482,6 +484,123 @@ TEST(DrawingFiles, OpeningADrawingThatIsOpenBringsItsWindowWithItsWork) {
   EXPECT_EQ(LiveElements(child), 2);
   ScopedMessageRecorder quit({IDNO, IDNO});
   f->close();
+}
+
+// Save As and Export onto the file of a drawing open in another window,
+// by its name, by another spelling of its path, through a link and by the
+// name typed without its ending: one message in the program's language
+// names the drawing and says to close it first; its file keeps its bytes,
+// both windows keep their work, and no two windows ever claim one file.
+// That drawing's own Save As still writes its file, and once it is
+// closed, the same command of the other window writes the file.
+TEST(DrawingFiles, SavingOrExportingOverADrawingOpenInAnotherWindowIsRefused) {
+  enum class Command { kSaveAs, kExport };
+  struct Case {
+    const char* language;
+    Command command;
+    const char* typed;  // in the sandbox; "lien.ovn" is a link to the drawing
+  };
+  const Case cases[] = {
+      {"fr", Command::kSaveAs, "enseigne.ovn"},   {"en", Command::kSaveAs, "enseigne.ovn"},
+      {"fr", Command::kSaveAs, "sub/../enseigne.ovn"}, {"fr", Command::kSaveAs, "lien.ovn"},
+      {"en", Command::kSaveAs, "enseigne"},       {"fr", Command::kExport, "enseigne.ovn"},
+      {"en", Command::kExport, "enseigne.ovn"},   {"fr", Command::kExport, "sub/../enseigne.ovn"},
+      {"fr", Command::kExport, "lien.ovn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(static_cast<int>(c.command)) + " " + c.typed);
+    LanguageForScope language(c.language);
+    Sandbox box("drawing_files_open_elsewhere");
+    DocumentsFolder documents(box.dir);
+    const fs::path sign = box.dir / "enseigne.ovn";
+    fs::create_directories(box.dir / "sub");
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CMainFrame* f = app.MainFrame();
+    FileWindowSeen seen;
+    CChildFrame* a = NewDrawingWithASquare(f);
+    ASSERT_NE(a, nullptr);
+    NextFileWindow(seen, sign);
+    ChooseIn(f, cmd::kFileSaveAs);
+    ASSERT_EQ(a->Document().Path(), sign);
+    fs::create_symlink(sign, box.dir / "lien.ovn");
+    const std::string signBytes = ReadFile(sign);
+    DocOf(a).AddElement(FilledSquare(40000, 10000, 20000, RGB(0, 0, 200)), true);
+    CChildFrame* b = NewDrawingWithASquare(f);
+    ASSERT_NE(b, nullptr);
+    for (int i = 0; i < 2; ++i) DocOf(b).AddElement(FilledSquare(40000 * i, 50000, 9000, RGB(0, 200, 0)), true);
+    ASSERT_EQ(f->ActiveChild(), b);
+    const fs::path typed = box.dir / fs::path(c.typed);
+    // Over a file that is there, the file window asks first, and is told yes.
+    auto answer = [&](bool exportLevel) {
+      NextFileWindow(seen, typed, [typed, exportLevel] {
+        if (exportLevel) {
+          // The oldest drawing level on offer: "OVN 7.1".
+          if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            d->selectNameFilter(d->nameFilters().value(11));
+        }
+        if (fs::exists(typed))
+          WhenModal<QMessageBox>([](QMessageBox* m) { m->button(QMessageBox::Yes)->click(); });
+      });
+    };
+    {
+      ScopedMessageRecorder rec({IDYES});
+      answer(c.command == Command::kExport);
+      ChooseIn(f, c.command == Command::kSaveAs ? cmd::kFileSaveAs : static_cast<CommandId>(filecmd::kExport));
+      EXPECT_EQ(rec.Count(), 1u);
+      if (rec.Count() > 0) {
+        EXPECT_EQ(Utf8(rec.Last().text), TableText(kStrDrawingOpenElsewhere, "enseigne.ovn"));
+      }
+    }
+    EXPECT_TRUE(ReadFile(sign) == signBytes) << "the drawing's file was written over";
+    EXPECT_TRUE(fs::is_symlink(box.dir / "lien.ovn"));
+    EXPECT_EQ(f->Children().size(), 2u);
+    EXPECT_EQ(f->ActiveChild(), b);
+    EXPECT_TRUE(b->Document().Path().empty());
+    EXPECT_TRUE(b->Document().IsModified());
+    EXPECT_EQ(b->windowTitle(), QText(kStrUntitled));
+    EXPECT_EQ(LiveElements(b), 3);
+    EXPECT_EQ(a->Document().Path(), sign);
+    EXPECT_TRUE(a->Document().IsModified());
+    EXPECT_EQ(LiveElements(a), 2);
+    EXPECT_EQ(app.Recent().Files(), std::vector<fs::path>{sign});
+    // The first drawing's own Save As onto its file is no other window's:
+    // it writes its work there.
+    f->MdiArea()->setActiveSubWindow(f->MdiArea()->subWindowList().front());
+    ASSERT_EQ(f->ActiveChild(), a);
+    {
+      ScopedMessageRecorder rec;
+      NextFileWindow(seen, sign, [] {
+        WhenModal<QMessageBox>([](QMessageBox* m) { m->button(QMessageBox::Yes)->click(); });
+      });
+      ChooseIn(f, cmd::kFileSaveAs);
+      EXPECT_EQ(rec.Count(), 0u);
+    }
+    EXPECT_FALSE(a->Document().IsModified());
+    EXPECT_TRUE(ReadFile(sign) != signBytes) << "the drawing's own work was not written";
+    const std::string savedBytes = ReadFile(sign);
+    // Closed, it leaves the file to the other drawing's command.
+    {
+      ScopedMessageRecorder rec;
+      ChooseIn(f, cmd::kFileClose);
+      EXPECT_EQ(rec.Count(), 0u);
+    }
+    ASSERT_EQ(f->Children().size(), 1u);
+    ASSERT_EQ(f->ActiveChild(), b);
+    {
+      ScopedMessageRecorder rec({IDYES});
+      answer(c.command == Command::kExport);
+      ChooseIn(f, c.command == Command::kSaveAs ? cmd::kFileSaveAs : static_cast<CommandId>(filecmd::kExport));
+      for (const auto& m : rec.Messages())
+        EXPECT_NE(Utf8(m.text), TableText(kStrDrawingOpenElsewhere, "enseigne.ovn"));
+    }
+    EXPECT_TRUE(ReadFile(sign) != savedBytes) << "the file chosen was not written";
+    if (c.command == Command::kSaveAs) {
+      EXPECT_FALSE(b->Document().IsModified());
+    }
+    ScopedMessageRecorder quit({IDNO});
+    f->close();
+  }
 }
 
 // Drawings dropped on the main window from the file manager, a good one and
