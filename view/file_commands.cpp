@@ -1046,6 +1046,12 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
         g_formatLevel = kept;
         doc.SetElementSchemas();
         doc.RestoreSavedList();
+        // Written over the drawing's own file (its selection, or an older
+        // level): the file no longer holds the drawing as it stands, so
+        // closing it must ask to save it again.
+        std::error_code ec;
+        if (!doc.GetPathName().IsEmpty() && fs::equivalent(file, PathFromCString(doc.GetPathName()), ec))
+            doc.SetModifiedFlag(TRUE);
     } else if (ext == "plt" || ext == "lun" || ext == "dxf" || ext == "ai") {
         doc.SaveListForExport(90, selectionOnly);
         // These types hold outlines only: pictures are left out of them.

@@ -603,6 +603,49 @@ TEST(DrawingFiles, SavingOrExportingOverADrawingOpenInAnotherWindowIsRefused) {
   }
 }
 
+// The selection exported at a drawing level over the drawing's own file:
+// the file then holds the selection alone, so the drawing counts as
+// changed and closing it asks to save it again (it used to close without a
+// word, leaving the rest of the drawing lost).
+TEST(DrawingFiles, ExportingTheSelectionOverTheDrawingsOwnFileLeavesItToBeSaved) {
+  Sandbox box("drawing_files_export_own");
+  DocumentsFolder documents(box.dir);
+  const fs::path sign = box.dir / "enseigne.ovn";
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  FileWindowSeen seen;
+  CChildFrame* a = NewDrawingWithASquare(f);
+  ASSERT_NE(a, nullptr);
+  SElem* second = FilledSquare(40000, 10000, 20000, RGB(0, 0, 200));
+  DocOf(a).AddElement(second, true);
+  NextFileWindow(seen, sign);
+  ChooseIn(f, cmd::kFileSaveAs);
+  ASSERT_EQ(a->Document().Path(), sign);
+  ASSERT_FALSE(a->Document().IsModified());
+  DocOf(a).ClearSelection();
+  second->Select(TRUE);
+  DocOf(a).AddSelectionKind(second);
+  {
+    ScopedMessageRecorder rec({IDYES});
+    NextFileWindow(seen, sign, [] {
+      WhenModal<QMessageBox>([](QMessageBox* m) { m->button(QMessageBox::Yes)->click(); });
+    });
+    ChooseIn(f, static_cast<CommandId>(filecmd::kExport));
+    EXPECT_EQ(rec.Count(), 0u);
+  }
+  EXPECT_TRUE(a->Document().IsModified());
+  {
+    ScopedMessageRecorder rec({IDCANCEL});
+    ChooseIn(f, cmd::kFileClose);
+    EXPECT_EQ(rec.Count(), 1u) << "closing did not ask to save";
+  }
+  EXPECT_EQ(f->Children().size(), 1u);
+  EXPECT_EQ(LiveElements(a), 2);
+  ScopedMessageRecorder quit({IDNO});
+  f->close();
+}
+
 // Drawings dropped on the main window from the file manager, a good one and
 // a damaged one together: the good one opens, the damaged one is told in
 // the program's language, by name, and opens nothing.
