@@ -41,7 +41,9 @@ std::vector<COLORREF> ColorOrderList::Cancel()
 PaletteFileError ColorLibrary::Open(const std::filesystem::path& path)
 {
     PaletteFileData data;
-    const PaletteFileError error = ReadPaletteFile(path, data);
+    PaletteFileError error = ReadPaletteFile(path, data);
+    // A file without a colour has nothing to offer: said as such.
+    if (error == PaletteFileError::None && data.entries.empty()) error = PaletteFileError::Empty;
     m_palette.clear();
     if (error != PaletteFileError::None) return error;
     m_palette = std::move(data.entries);
