@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "color/color_conv.h"
+#include "color/palette.h"
 
 void ColorOrderList::Open(const std::vector<COLORREF>& colors)
 {
@@ -54,7 +55,7 @@ PaletteFileError ColorLibrary::Open(const std::filesystem::path& path)
 
 CString ColorLibrary::ListText(const PalInfo& entry)
 {
-    return entry.name.IsEmpty() ? FormatComponents(kDisplayRgb, entry.color) : entry.name;
+    return entry.name.IsEmpty() ? FormatComponents(kDisplayRgb, entry.color) : ColorPalette::ShownName(entry);
 }
 
 namespace {

@@ -225,6 +225,9 @@ TEST(Palette, BuiltInNamesFollowTheLanguageOtherNamesStay)
         EXPECT_EQ(p.GetSwatchTipText(3), CString("Red")) << "a built-in name on another colour";
         EXPECT_EQ(p.GetSwatchTipText(4), CString("Rouge"));
         EXPECT_EQ(p.m_entries[0].name, CString("Rouge")) << "the stored name is kept";
+        // The colour library's lists (the palette window's Load) name them so too.
+        EXPECT_EQ(ColorLibrary::ListText(p.m_entries[0]), CString(r.red));
+        EXPECT_EQ(ColorLibrary::ListText(p.m_entries[2]), CString("Rouge vif"));
     }
     SetStringLanguage("fr");
 }
