@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "color/color_conv.h"
+#include "color/palette.h"
 
 void ColorOrderList::Open(const std::vector<COLORREF>& colors)
 {
@@ -41,7 +42,9 @@ std::vector<COLORREF> ColorOrderList::Cancel()
 PaletteFileError ColorLibrary::Open(const std::filesystem::path& path)
 {
     PaletteFileData data;
-    const PaletteFileError error = ReadPaletteFile(path, data);
+    PaletteFileError error = ReadPaletteFile(path, data);
+    // A file without a colour has nothing to offer: said as such.
+    if (error == PaletteFileError::None && data.entries.empty()) error = PaletteFileError::Empty;
     m_palette.clear();
     if (error != PaletteFileError::None) return error;
     m_palette = std::move(data.entries);
@@ -52,7 +55,7 @@ PaletteFileError ColorLibrary::Open(const std::filesystem::path& path)
 
 CString ColorLibrary::ListText(const PalInfo& entry)
 {
-    return entry.name.IsEmpty() ? FormatComponents(kDisplayRgb, entry.color) : entry.name;
+    return entry.name.IsEmpty() ? FormatComponents(kDisplayRgb, entry.color) : ColorPalette::ShownName(entry);
 }
 
 namespace {

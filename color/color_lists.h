@@ -40,7 +40,8 @@ public:
     // left alone.  A file that cannot be read gives an empty palette list.
     PaletteFileError Open(const std::filesystem::path& path);
 
-    // The text a list shows for an entry: its name, else its component text.
+    // The text a list shows for an entry: its name (a built-in colour's in
+    // the program's language), else its component text.
     static CString ListText(const PalInfo& entry);
 
     // Adds the palette entries at the given indexes (ascending) to the working

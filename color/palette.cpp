@@ -56,6 +56,17 @@ std::vector<PalInfo> ColorPalette::BuiltInEntries()
 
 void ColorPalette::LoadBuiltInPalette() { m_entries = BuiltInEntries(); }
 
+CString ColorPalette::ShownName(const PalInfo& entry)
+{
+    if (entry.name.IsEmpty()) return entry.name;
+    for (const BuiltIn& e : kBuiltIn) {
+        if (RGB(e.r, e.g, e.b) != entry.color) continue;
+        for (const char* language : {"fr", "en"})
+            if (entry.name == LoadStringIdIn(e.name, language)) return LoadStringId(e.name);
+    }
+    return entry.name;
+}
+
 void ColorPalette::FillBuiltInPalette(std::vector<PalInfo>& out)
 {
     out = BuiltInEntries();
@@ -124,7 +135,7 @@ CString ColorPalette::GetColorName(COLORREF c) const
     if (m_entries.empty()) return CString();
     for (const PalInfo& p : m_entries) {
         if (p.color != c) continue;
-        if (!p.name.IsEmpty()) return p.name;
+        if (!p.name.IsEmpty()) return ShownName(p);
         break;
     }
     return FormatComponents(m_displayMode, c);
@@ -134,7 +145,7 @@ CString ColorPalette::GetSwatchTipText(int index) const
 {
     if (index < 0 || index >= static_cast<int>(m_entries.size())) return CString();
     const PalInfo& p = m_entries[static_cast<std::size_t>(index)];
-    return p.name.IsEmpty() ? FormatComponents(m_displayMode, p.color) : p.name;
+    return p.name.IsEmpty() ? FormatComponents(m_displayMode, p.color) : ShownName(p);
 }
 
 PaletteFileError ColorPalette::WritePalette(const std::filesystem::path& path) const

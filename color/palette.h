@@ -53,6 +53,11 @@ public:
     // Appends a colour met while a document loads: only when absent and while
     // the palette holds fewer than 255 entries. True when appended.
     bool AddDocumentColor(const PalInfo& entry);
+    // The name an entry shows: a built-in colour that still bears its
+    // built-in name in either language (a palette kept by a drawing or a
+    // file from a session in the other language) shows this language's name;
+    // every other name as it is stored.
+    static CString ShownName(const PalInfo& entry);
     // Name of the first entry of that colour, else its component text in the
     // display mode; empty when the palette is empty.
     CString GetColorName(COLORREF c) const;

@@ -68,6 +68,7 @@ PaletteFileError ReadPaletteFile(const std::filesystem::path& path, PaletteFileD
     if (!in) return PaletteFileError::CannotOpen;
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return PaletteFileError::CannotOpen;
+    if (bytes.empty()) return PaletteFileError::Empty;
     return ParsePaletteBytes(bytes.data(), bytes.size(), out) ? PaletteFileError::None : PaletteFileError::Damaged;
 }
 
@@ -109,6 +110,7 @@ CString PaletteFileErrorText(PaletteFileError error, const std::filesystem::path
         case PaletteFileError::CannotOpen: id = IDS_PALETTE_CANNOT_OPEN; break;
         case PaletteFileError::Damaged: id = IDS_PALETTE_DAMAGED; break;
         case PaletteFileError::CannotWrite: id = IDS_PALETTE_CANNOT_WRITE; break;
+        case PaletteFileError::Empty: id = IDS_PALETTE_EMPTY; break;
     }
     CString text = LoadStringId(id);
     const CString name = CString::FromUtf8(path.string());

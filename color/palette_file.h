@@ -24,11 +24,16 @@ struct PaletteFileData {
     bool CurrentForm() const { return countRead < 0; }
 };
 
-enum class PaletteFileError { None, CannotOpen, Damaged, CannotWrite };
+// Empty: the file holds no colour. The reader says so of a file of no
+// byte; the colour library (the palette window's Load) of one whose count is
+// 0 too, and the palette window then keeps its palette.
+enum class PaletteFileError { None, CannotOpen, Damaged, CannotWrite, Empty };
 
 // Reads a whole palette from bytes; false (data untouched) when damaged.
 bool ParsePaletteBytes(const std::uint8_t* data, std::size_t size, PaletteFileData& out);
 // Reads a palette file; on failure data is untouched and the error says why.
+// A file of no byte is Empty; one whose count is 0 reads as an older form
+// without entry (None).
 PaletteFileError ReadPaletteFile(const std::filesystem::path& path, PaletteFileData& out);
 
 // The bytes of a palette file: -(entries), version, the entries, the map in
@@ -47,4 +52,5 @@ enum : UINT {
     IDS_PALETTE_CANNOT_OPEN = 92201,
     IDS_PALETTE_DAMAGED = 92202,
     IDS_PALETTE_CANNOT_WRITE = 92203,
+    IDS_PALETTE_EMPTY = 92204,
 };

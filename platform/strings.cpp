@@ -156,6 +156,14 @@ CString LoadStringId(UINT id) {
   return text ? *text : CString();
 }
 
+CString LoadStringIdIn(UINT id, const char* lang) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  const auto* table = TableLocked(lang ? lang : "");
+  if (!table) return CString();
+  const auto e = table->find(id);
+  return e != table->end() ? e->second : CString();
+}
+
 bool HasStringId(UINT id) {
   std::lock_guard<std::mutex> lock(g_lock);
   return FindLocked(id) != nullptr;

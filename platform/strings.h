@@ -18,6 +18,9 @@
 // The text of the id in Windows-1252, or an empty string when no table has it.
 CString LoadStringId(UINT id);
 bool HasStringId(UINT id);
+// The text of the id in one language's table only ("fr", "en"), without the
+// English fallback; empty when that table lacks it.
+CString LoadStringIdIn(UINT id, const char* lang);
 
 // Forces a language ("fr", "en"); an empty name goes back to the setting.
 void SetStringLanguage(const CString& lang);

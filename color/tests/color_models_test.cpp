@@ -308,6 +308,10 @@ TEST(ColorLibrary, WriterAndDialogShareTheFileForm)
     ColorLibrary damaged;
     EXPECT_EQ(damaged.Open(fs::path(PAVRINO_TEST_DATA) / "int_min.pal"), PaletteFileError::Damaged);
     EXPECT_TRUE(damaged.m_palette.empty());
+    // A file whose count is 0 has no colour to offer.
+    ColorLibrary none;
+    EXPECT_EQ(none.Open(fs::path(PAVRINO_TEST_DATA) / "count0.pal"), PaletteFileError::Empty);
+    EXPECT_TRUE(none.m_palette.empty());
 }
 
 // ---------------------------------------------------------------- background

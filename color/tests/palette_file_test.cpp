@@ -12,6 +12,7 @@
 #include <random>
 
 #include "color/palette_file.h"
+#include "platform/strings.h"
 #include "platform/tests/fuzz_campaign.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -203,6 +204,35 @@ TEST(PaletteFile, MissingFileCannotBeOpened)
 {
     PaletteFileData d;
     EXPECT_EQ(ReadPaletteFile(Fixture("no_such.pal"), d), PaletteFileError::CannotOpen);
+}
+
+// A file of no byte holds no colour, and its message says so, naming it,
+// in the program's language.
+TEST(PaletteFile, AFileOfNoByteIsEmptyAndSaidSo)
+{
+    const fs::path dir = fs::path(PAVRINO_TEST_OUTPUT) / "palette_empty";
+    fs::create_directories(dir);
+    const fs::path file = dir / "nothing.pal";
+    { std::ofstream(file, std::ios::binary); }
+    PaletteFileData d;
+    d.entries.push_back(Entry(1, "keep", ""));
+    EXPECT_EQ(ReadPaletteFile(file, d), PaletteFileError::Empty);
+    ASSERT_EQ(d.entries.size(), 1u) << "untouched";
+    struct Row {
+        const char* language;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"fr", "Le fichier de palette < %s > ne contient aucune couleur ; la palette n'a pas chang\xE9."},
+        {"en", "The palette file < %s > holds no color; the palette has not changed."},
+    };
+    for (const Row& r : rows) {
+        SetStringLanguage(r.language);
+        std::string expected = r.text;
+        expected.replace(expected.find("%s"), 2, file.string());
+        EXPECT_EQ(std::string(PaletteFileErrorText(PaletteFileError::Empty, file).GetString()), expected) << r.language;
+    }
+    SetStringLanguage("fr");
 }
 
 // A write that fails half-way (the file-size limit) leaves the old file.

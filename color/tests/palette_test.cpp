@@ -199,6 +199,39 @@ TEST(Palette, NamesFallBackToComponentText)
     EXPECT_EQ(p.GetSwatchTipText(99), CString());
 }
 
+// A palette kept by a drawing or a file bears the names of the session that
+// wrote it: a built-in colour still under its built-in name, in either
+// language, is named in the program's language; other names stay.
+TEST(Palette, BuiltInNamesFollowTheLanguageOtherNamesStay)
+{
+    MemoryColorProfile profile;
+    struct Row {
+        const char* language;
+        const char* red;
+        const char* darkCyan;
+    };
+    const Row rows[] = {{"fr", "Rouge", "Cyan fonc\xE9"}, {"en", "Red", "Dark cyan"}};
+    ColorPalette p;
+    p.m_entries = {MakePalInfo(RGB(255, 0, 0), "Rouge"), MakePalInfo(RGB(0, 128, 128), "Dark cyan"),
+                   MakePalInfo(RGB(255, 0, 0), "Rouge vif"), MakePalInfo(RGB(1, 2, 3), "Red"),
+                   MakePalInfo(RGB(0, 0, 255), "Rouge")};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.language);
+        SetStringLanguage(r.language);
+        EXPECT_EQ(p.GetSwatchTipText(0), CString(r.red));
+        EXPECT_EQ(p.GetSwatchTipText(1), CString(r.darkCyan));
+        EXPECT_EQ(p.GetColorName(RGB(0, 128, 128)), CString(r.darkCyan));
+        EXPECT_EQ(p.GetSwatchTipText(2), CString("Rouge vif")) << "the user's own name";
+        EXPECT_EQ(p.GetSwatchTipText(3), CString("Red")) << "a built-in name on another colour";
+        EXPECT_EQ(p.GetSwatchTipText(4), CString("Rouge"));
+        EXPECT_EQ(p.m_entries[0].name, CString("Rouge")) << "the stored name is kept";
+        // The colour library's lists (the palette window's Load) name them so too.
+        EXPECT_EQ(ColorLibrary::ListText(p.m_entries[0]), CString(r.red));
+        EXPECT_EQ(ColorLibrary::ListText(p.m_entries[2]), CString("Rouge vif"));
+    }
+    SetStringLanguage("fr");
+}
+
 TEST(Palette, WrittenPaletteReadsBackWithAnIdentityMap)
 {
     MemoryColorProfile profile;

@@ -90,6 +90,19 @@ TEST(StringTables, LanguageChoiceAndEnglishFallback) {
   SetStringLanguage("fr");
   EXPECT_EQ(LoadStringId(10), "Bonjour");
   EXPECT_EQ(LoadStringId(15), "Late");
+  // One language's own table, whatever the language of the moment, without
+  // the English fallback.
+  struct Case {
+    UINT id;
+    const char* language;
+    const char* text;
+  };
+  for (const char* now : {"fr", "en"}) {
+    SetStringLanguage(now);
+    for (const Case& c : {Case{10, "fr", "Bonjour"}, Case{10, "en", "Hello"}, Case{12, "fr", ""},
+                          Case{11, "en", ""}, Case{10, "de", ""}})
+      EXPECT_EQ(LoadStringIdIn(c.id, c.language), c.text) << now << " " << c.id << " " << c.language;
+  }
   SetStringLanguage("");
   SetStringTableFolder({});
 }
