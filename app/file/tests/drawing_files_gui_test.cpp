@@ -32,6 +32,7 @@
 #include "app/shell/shell_dialogs.h"
 #include "app/testing/file_windows.h"
 #include "app/testing/gui_support.h"
+#include "app/testing/new_drawing.h"
 #include "app/testing/square_path.h"
 #include "document/doc.h"
 
@@ -43,30 +44,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void ChooseIn(CMainFrame* f, CommandId id) {
-  f->Commands().UpdateAll();
-  QAction* a = FindMenuAction(f->menuBar(), id);
-  ASSERT_NE(a, nullptr) << id;
-  ASSERT_TRUE(a->isEnabled()) << id;
-  a->trigger();
-  QApplication::processEvents();
-}
-
-SDoc& DocOf(CChildFrame* child) { return static_cast<SDocDocument&>(child->Document()).Doc(); }
-
 int LiveElements(CChildFrame* child) {
   int live = 0;
   for (SElem* e : DocOf(child).m_elements) live += !e->m_erased;
   return live;
-}
-
-// File > New, then a red square drawn in it; the drawing's window.
-CChildFrame* NewDrawingWithASquare(CMainFrame* f) {
-  WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
-  ChooseIn(f, cmd::kFileNew);
-  CChildFrame* child = f->ActiveChild();
-  if (child) DocOf(child).AddElement(FilledSquare(10000, 10000, 20000, RGB(200, 0, 0)), true);
-  return child;
 }
 
 std::string ReadFile(const fs::path& p) {

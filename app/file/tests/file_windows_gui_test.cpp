@@ -17,6 +17,7 @@
 #include "app/file/file_commands_qt.h"
 #include "formats/widgets/format_dialogs.h"
 #include "app/testing/file_windows.h"
+#include "app/testing/new_drawing.h"
 #include "app/testing/road_window.h"
 #include "app/testing/square_path.h"
 #include "app/testing/window_texts.h"
@@ -27,26 +28,6 @@ using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-void ChooseIn(CMainFrame* f, CommandId id) {
-  f->Commands().UpdateAll();
-  QAction* a = FindMenuAction(f->menuBar(), id);
-  ASSERT_NE(a, nullptr) << id;
-  ASSERT_TRUE(a->isEnabled()) << id;
-  a->trigger();
-  QApplication::processEvents();
-}
-
-// File > New, then a red square drawn in it; the drawing's window.
-CChildFrame* NewDrawingWithASquare(CMainFrame* f) {
-  WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
-  ChooseIn(f, cmd::kFileNew);
-  CChildFrame* child = f->ActiveChild();
-  if (child)
-    static_cast<SDocDocument&>(child->Document()).Doc().AddElement(FilledSquare(10000, 10000, 20000, RGB(200, 0, 0)),
-                                                                  true);
-  return child;
-}
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

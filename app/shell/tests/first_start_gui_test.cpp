@@ -24,6 +24,7 @@
 #include "app/shell/texts.h"
 #include "app/colour/palette_window.h"
 #include "app/testing/drawing_window.h"
+#include "app/testing/new_drawing.h"
 #include "platform/message.h"
 #include "app/testing/text_in_language.h"
 #include "view/view.h"
@@ -37,16 +38,6 @@ namespace {
 constexpr CommandId kZoomWindow = 33110, kZoomAllWithPage = 33113;
 
 QRect Global(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
-
-// A command chosen from the menu bar as a user does.
-void Choose(CMainFrame* f, CommandId id) {
-  f->Commands().UpdateAll();
-  QAction* a = FindMenuAction(f->menuBar(), id);
-  ASSERT_NE(a, nullptr) << id;
-  ASSERT_TRUE(a->isEnabled()) << id;
-  a->trigger();
-  QApplication::processEvents();
-}
 
 // A button of the Tools palette clicked.
 void Press(CMainFrame* f, CommandId id) {
@@ -72,7 +63,7 @@ void NewDrawing(CMainFrame* f, PageUnit unit, const char* width, const char* hei
     d->HeightEdit()->setText(height);
     d->accept();
   });
-  Choose(f, cmd::kFileNew);
+  ChooseIn(f, cmd::kFileNew);
 }
 
 // The page of the active drawing as the view shows it, in screen pixels.
@@ -323,7 +314,7 @@ TEST(PageSizeWindow, UnitsConvertTheSizeAndThePictureFollowsIt) {
       look(d);
       d->accept();
     });
-    Choose(f, cmd::kFileNew);
+    ChooseIn(f, cmd::kFileNew);
     ASSERT_NE(f->ActiveChild(), nullptr);
     // The page is the letter size chosen, whatever the unit it was given in.
     EXPECT_NEAR(f->ActiveChild()->Document().PageWidth(), 110000, 5);
@@ -356,7 +347,7 @@ TEST(PageSizeWindow, UnitsConvertTheSizeAndThePictureFollowsIt) {
       look(d);
       d->reject();
     });
-    Choose(app.MainFrame(), cmd::kFileNew);
+    ChooseIn(app.MainFrame(), cmd::kFileNew);
     app.MainFrame()->close();
   }
   ASSERT_EQ(seen.size(), 1u);
