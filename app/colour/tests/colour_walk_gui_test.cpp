@@ -20,6 +20,7 @@
 #include "app/colour/palette_window.h"
 #include "app/testing/cut_panel_window.h"
 #include "app/testing/drawing_window.h"
+#include "app/testing/editing_window.h"
 #include "app/testing/file_dialog_answer.h"
 #include "app/testing/gui_support.h"
 #include "app/testing/lettering.h"
@@ -77,19 +78,8 @@ void OutlineOff(CDlgColorSetting* palette) {
   EXPECT_TRUE(palette->OutlineOff());
 }
 
-struct Walk : DrawingWindow {
-  using DrawingWindow::DrawingWindow;
-  void Mouse(QEvent::Type type, QPoint p, Qt::MouseButtons held) {
-    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, Qt::NoModifier);
-    QApplication::sendEvent(view, &ev);
-  }
-  void Drag(QPoint a, QPoint b) {
-    Mouse(QEvent::MouseButtonPress, a, Qt::LeftButton);
-    for (int i = 1; i <= 4; ++i) Mouse(QEvent::MouseMove, a + (b - a) * i / 4, Qt::LeftButton);
-    Mouse(QEvent::MouseButtonRelease, b, Qt::NoButton);
-    QApplication::processEvents();
-  }
+struct Walk : EditingWindow {
+  using EditingWindow::EditingWindow;
   // What the view shows a quarter of the way into a rectangle.
   QRgb Shown(SElem* e) {
     CRect b;

@@ -81,6 +81,23 @@ struct Drawing : PanelWindow {
     const CPoint p = view->View().DocToDev(x, y);
     return QPoint(p.x, p.y);
   }
+  // The shape added to the drawing, alone selected, and shadowed from the
+  // Path menu through its window by 0.635 in the display unit, towards the
+  // dialog's direction, outside or inside form.
+  void ShadowAlone(EPath* shape, int direction, bool inside) {
+    for (SElem* e : Live()) e->Select(0);
+    shape->Select(1);
+    doc->AddElement(shape, false);
+    doc->RecomputeSelectionKinds(doc->m_elements);
+    WhenModal<CShadowDlg>([&](CShadowDlg* dlg) {
+      dlg->HorizontalEdit()->setText("0.635");
+      dlg->VerticalEdit()->setText("0.635");
+      dlg->InsideBox()->setChecked(inside);
+      dlg->Directions()->button(direction)->click();
+      dlg->accept();
+    });
+    Action(cmd::kShadowSelection)->trigger();
+  }
   ~Drawing() {
     // Nothing to save: the window closes without asking.
     if (child) child->Document().SetModified(false);
@@ -1263,22 +1280,10 @@ TEST(OffsetCommands, ShadowAlongAnAxisIsOneBandBesideTheBlock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "direction " << c.direction << (c.inside ? " inside " : " ") << c.width
                                     << "x" << c.height);
-    for (SElem* e : d.Live()) e->Select(0);
     const int left = x, bottom = 10000, right = x + c.width, top = 10000 + c.height;
     x += 20000;
-    EPath* shape = Box(left, bottom, right, top);
-    shape->Select(1);
-    d.doc->AddElement(shape, false);
-    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
-    const std::size_t before = d.Live().size();
-    WhenModal<CShadowDlg>([&](CShadowDlg* dlg) {
-      dlg->HorizontalEdit()->setText("0.635");
-      dlg->VerticalEdit()->setText("0.635");
-      dlg->InsideBox()->setChecked(c.inside);
-      dlg->Directions()->button(c.direction)->click();
-      dlg->accept();
-    });
-    d.Action(cmd::kShadowSelection)->trigger();
+    const std::size_t before = d.Live().size() + 1;
+    d.ShadowAlone(Box(left, bottom, right, top), c.direction, c.inside);
     const CPoint offset = ShadowOffset(c.direction, c.inside, 2500, 2500);
     ASSERT_TRUE((offset.x == 0) != (offset.y == 0));
     // The band: of the moved copy beyond the block, or of the block beyond
@@ -1338,25 +1343,14 @@ TEST(OffsetCommands, ShadowOfAStaircaseByAStepIsTwoBlocksApart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "from " << c.x << "," << c.y << " direction " << c.direction
                                       << (c.inside ? " inside" : ""));
-    for (SElem* e : d.Live()) e->Select(0);
     auto* stairs = new EPath();
     stairs->m_points = {{c.x, c.y},         {c.x + s, c.y},     {c.x + s, c.y + s}, {c.x + 2 * s, c.y + s},
                         {c.x + 2 * s, c.y + 2 * s}, {c.x, c.y + 2 * s}, {c.x, c.y}};
     stairs->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
     stairs->m_closed = 1;
     stairs->RecalcBounds(1);
-    stairs->Select(1);
-    d.doc->AddElement(stairs, false);
-    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
-    const std::size_t before = d.Live().size();
-    WhenModal<CShadowDlg>([&](CShadowDlg* dlg) {
-      dlg->HorizontalEdit()->setText("0.635");
-      dlg->VerticalEdit()->setText("0.635");
-      dlg->InsideBox()->setChecked(c.inside);
-      dlg->Directions()->button(c.direction)->click();
-      dlg->accept();
-    });
-    d.Action(cmd::kShadowSelection)->trigger();
+    const std::size_t before = d.Live().size() + 1;
+    d.ShadowAlone(stairs, c.direction, c.inside);
     const std::vector<SElem*> live = d.Live();
     ASSERT_EQ(live.size(), before + 2) << "two pieces";
     for (std::size_t k = before; k < live.size(); ++k) {
