@@ -223,6 +223,19 @@ struct RoadWindow : EditingWindow {
     Picture();
     return doc->StoreToBytes();
   }
+  // "Fichier > Importer" with the command `id`, the file typed in the file
+  // window; `more` answers the windows the file type brings.
+  void Import(CommandId id, const std::filesystem::path& file, std::function<void()> more = {}) {
+    WhenModal<QFileDialog>([file, more](QFileDialog* d) {
+      if (more) more();
+      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromStdString(file.string()));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    Choose(id);
+    Focus();
+  }
   void Focus() {
     if (!frame->isActiveWindow()) {
       frame->activateWindow();

@@ -49,18 +49,6 @@ bool RunPeer(const QString& program, const QStringList& args) {
 struct ImportWindow : RoadWindow {
   explicit ImportWindow(const char* name, const std::function<void(Sandbox&)>& beforeStart = {})
       : RoadWindow(name, beforeStart) {}
-  // "Fichier > Importer" with the command `id`, the file typed in the file
-  // window.
-  void Import(CommandId id, const fs::path& file) {
-    WhenModal<QFileDialog>([file](QFileDialog* d) {
-      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
-      ASSERT_NE(edit, nullptr);
-      edit->setText(QString::fromStdString(file.string()));
-      QTest::keyClick(edit, Qt::Key_Return);
-    });
-    Choose(id);
-    Focus();
-  }
 };
 
 // Runs a peer program; whether it ran and ended well, and what it printed.

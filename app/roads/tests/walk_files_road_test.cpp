@@ -120,19 +120,6 @@ double DistanceTo(const Segments& segments, double x, double y) {
 
 struct WalkWindow : RoadWindow {
   explicit WalkWindow(const char* name) : RoadWindow(name) {}
-  // "Fichier > Importer" with the command `id`, the file typed in the file
-  // window; `more` answers the windows the file type brings.
-  void Import(CommandId id, const fs::path& file, std::function<void()> more = {}) {
-    WhenModal<QFileDialog>([file, more](QFileDialog* d) {
-      if (more) more();
-      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
-      ASSERT_NE(edit, nullptr);
-      edit->setText(QString::fromStdString(file.string()));
-      QTest::keyClick(edit, Qt::Key_Return);
-    });
-    Choose(id);
-    Focus();
-  }
   void ImportEps(const fs::path& file) {
     Import(filecmd::kImportEps, file, [] { WhenModal<CDlgWmfToVec>([](CDlgWmfToVec* q) { q->accept(); }); });
   }
