@@ -34,6 +34,17 @@ struct UnitForScope {
   int saved;
 };
 
+// The tab's Apply clicked: the elements of the drawing other than the
+// source, the rings it made.
+std::vector<SElem*> ApplyRings(EffectWindow& w, CContourPanel* panel, SElem* source) {
+  QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  std::vector<SElem*> rings;
+  for (SElem* e : w.Live())
+    if (e != source) rings.push_back(e);
+  return rings;
+}
+
 }  // namespace
 
 // The profile's first thickness is one drawing unit, kept to three decimals
@@ -63,11 +74,7 @@ TEST(ContourTab, FirstThicknessAndApplyOnAFreshProfile) {
     CContourPanel* panel = sheet->Contour();
     EXPECT_EQ(panel->ThicknessEdit()->text().toStdString(), c.shown);
 
-    QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
-    QApplication::processEvents();
-    std::vector<SElem*> rings;
-    for (SElem* e : w.Live())
-      if (e != square) rings.push_back(e);
+    const std::vector<SElem*> rings = ApplyRings(w, panel, square);
     ASSERT_EQ(rings.size(), 1u);
     EXPECT_TRUE(rings[0]->IsSelected());
     const CRect r = Bounds(rings[0]);
@@ -106,11 +113,7 @@ TEST(ContourTab, RingReachesItsThicknessOnBothSidesOfZero) {
     ASSERT_NE(sheet, nullptr);
     CContourPanel* panel = sheet->Contour();
     panel->ThicknessEdit()->setText(c.thickness);
-    QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
-    QApplication::processEvents();
-    std::vector<SElem*> rings;
-    for (SElem* e : w.Live())
-      if (e != square) rings.push_back(e);
+    const std::vector<SElem*> rings = ApplyRings(w, panel, square);
     ASSERT_EQ(rings.size(), 1u);
     const CRect r = Bounds(rings[0]);
     EXPECT_EQ(r.left, c.x - c.ring);
