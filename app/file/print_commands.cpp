@@ -14,9 +14,11 @@
 
 #include "app/shell/child_drawing.h"
 #include "app/shell/child_frame.h"
+#include "app/shell/texts.h"
 #include "document/doc.h"
 #include "elements/display_settings.h"
 #include "platform/gfx/qt_surface.h"
+#include "platform/message.h"
 #include "view/view.h"
 #include "view/view_widget.h"
 #include "view/window_fit.h"
@@ -25,7 +27,12 @@ namespace pavrino::app {
 
 namespace {
 
-void SetupFromPrinter(QPrinter& printer, PrinterSetup& setup) {
+// The message that nothing was printed on a printer or file.
+constexpr unsigned kStrPrintFailed = 57607001;
+
+}  // namespace
+
+void SetupFromPrinter(const QPrinter& printer, PrinterSetup& setup) {
   setup.pdfFile = printer.outputFileName().toStdString();
   setup.printerName = printer.printerName().toStdString();
   setup.dpi = printer.resolution();
@@ -37,8 +44,27 @@ void SetupFromPrinter(QPrinter& printer, PrinterSetup& setup) {
   setup.marginMm = layout.margins(QPageLayout::Millimeter).left();
 }
 
+QPrinter& ProgramPrinter() {
+  // Kept for the whole run (a printer closed after the application would
+  // outlive its print system).
+  static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+  return *printer;
+}
+
+void TellPrintFailed(const PrinterSetup& setup) {
+  std::string text = AppText(kStrPrintFailed);
+  const std::string where = !setup.pdfFile.empty() ? setup.pdfFile : setup.printerName;
+  if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, where);
+  AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
+}
+
+namespace {
+
 bool AskPrint(QWidget* parent, bool hasSelection, PrintRequest& request) {
-  QPrinter printer(QPrinter::HighResolution);
+  // The program's printer, its page range back to the whole drawing.
+  QPrinter& printer = ProgramPrinter();
+  printer.setPrintRange(QPrinter::AllPages);
+  printer.setFromTo(0, 0);
   QPrintDialog dlg(&printer, parent);
   dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
   dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
@@ -142,7 +168,7 @@ void InstallPrintCommands(CChildFrame* child) {
     PrintRequest request;
     request.options.moveElements = PerformanceMode;  // the performance mode moves the pages
     if (!PrintDialogHook()(child->window(), doc->HasSelection(), request)) return;
-    printing::PrintDocument(*doc, request.setup, request.options);
+    if (printing::PrintDocument(*doc, request.setup, request.options) < 0) TellPrintFailed(request.setup);
   });
   child->Document().OnUpdate(cmd::kFilePrint, [child](CmdUI& ui) { ui.Enable(DrawingOf(child) != nullptr); });
   // The poster's pages as they will print on the default printer's paper.
@@ -158,8 +184,9 @@ void InstallPrintCommands(CChildFrame* child) {
         w->hide();
       }
     {
-      QPrinter printer(QPrinter::HighResolution);
-      QPrintPreviewDialog preview(&printer, child->window());
+      // On the program's printer: its paper and orientation, and those
+      // chosen here stay for the print.
+      QPrintPreviewDialog preview(&ProgramPrinter(), child->window());
       // As large as the drawing's window within the room of its screen, so
       // that the preview's whole tool bar shows (at Qt's own size Print and
       // Close were folded behind the bar's overflow arrow).

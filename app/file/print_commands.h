@@ -32,6 +32,17 @@ struct PrintRequest {
 using PrintChooser = std::function<bool(QWidget* parent, bool hasSelection, PrintRequest& request)>;
 PrintChooser& PrintDialogHook();
 
+// The program's printer: the printer or file, paper and orientation that
+// File > Print setup chose. The print windows (Print, Fit and print, the
+// preview) start from it, and what the user chooses in them stays for the
+// next one.
+QPrinter& ProgramPrinter();
+// The set-up a print job takes from a printer as its print window left it.
+void SetupFromPrinter(const QPrinter& printer, PrinterSetup& setup);
+// Tells the user that nothing could be printed on the set-up's printer or
+// file.
+void TellPrintFailed(const PrinterSetup& setup);
+
 // The printable area of the default printer's first page in document units
 // (left, bottom, right, top), the paper's lower-left corner at the
 // document's origin: where a drawing inside it prints at its real size.

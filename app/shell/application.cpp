@@ -724,15 +724,17 @@ bool COstravineApp::OnCloseAll() {
 }
 
 void COstravineApp::OnPrintSetup() {
-  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  QPrintDialog dlg(printer_.get(), frame_.get());
+  // The program's printer: Print, Fit and print and the preview start from
+  // what is chosen here.
+  QPrinter& printer = ProgramPrinter();
+  QPrintDialog dlg(&printer, frame_.get());
   dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
   if (dlg.exec() != QDialog::Accepted) return;
   PrinterMetrics m;
-  m.logPixelsX = m.logPixelsY = printer_->resolution();
-  const QRect paper = printer_->paperRect(QPrinter::DevicePixel).toRect();
-  const QRect page = printer_->pageRect(QPrinter::DevicePixel).toRect();
-  const QRectF pageMm = printer_->pageRect(QPrinter::Millimeter);
+  m.logPixelsX = m.logPixelsY = printer.resolution();
+  const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+  const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+  const QRectF pageMm = printer.pageRect(QPrinter::Millimeter);
   m.physicalWidth = paper.width();
   m.physicalHeight = paper.height();
   m.offsetX = page.x() - paper.x();

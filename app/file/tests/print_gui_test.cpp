@@ -4,7 +4,9 @@
 // on the drawing (Display menu).
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPageLayout>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -17,6 +19,8 @@
 #include <filesystem>
 
 #include "app/file/print_commands.h"
+#include "platform/message.h"
+#include "view/file_commands.h"
 #include "app/shell/view_service_commands.h"
 #include "elements/display_settings.h"
 #include "app/shell/property_frames.h"
@@ -456,4 +460,141 @@ TEST(PrintWindow, ThePerformanceModePrintsTheSamePosterAndLeavesTheDrawing) {
   }
   EXPECT_EQ(d.doc->StoreToBytes(), before);
   EXPECT_FALSE(d.doc->IsModified());
+}
+
+namespace {
+
+// The program's printer as a fresh run has it, whatever a test chose.
+struct ProgramPrinterBack {
+  ~ProgramPrinterBack() {
+    ProgramPrinter().setPageOrientation(QPageLayout::Portrait);
+    ProgramPrinter().setPageSize(QPageSize(QPageSize::A4));
+  }
+};
+
+// Answers the next print window as the user would for a file: the output
+// file's name typed in its field, then Print. Tells the window's title.
+void PrintToFileWhenAsked(const fs::path& pdf, QString* title = nullptr) {
+  WhenModal<QPrintDialog>([pdf, title](QPrintDialog* dlg) {
+    if (title) *title = dlg->windowTitle();
+    auto* name = dlg->findChild<QLineEdit*>("filename");
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->isVisible());
+    name->setText(QString::fromStdString(pdf.string()));
+    dlg->accept();
+  });
+}
+
+// The size of a PDF's first page, in points, as Ghostscript renders it.
+QSizeF PageSizeOf(const fs::path& pdf) {
+  const fs::path png = pdf.parent_path() / (pdf.stem().string() + "_size.png");
+  QProcess gs;
+  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray", "-r72", "-dFirstPage=1", "-dLastPage=1",
+                  QString::fromStdString("-sOutputFile=" + png.string()), QString::fromStdString(pdf.string())});
+  EXPECT_TRUE(gs.waitForFinished(60000));
+  const QImage image(QString::fromStdString(png.string()));
+  return QSizeF(image.size());
+}
+
+}  // namespace
+
+// File > Configuration de l'impression chooses landscape paper: Print,
+// Fit and print and the preview then start from it. The print comes out
+// on landscape pages, the drawing at its real size and the right way up
+// (its box an inch in from the paper's lower-left corner, wider than high);
+// the fitted print on one landscape page; the preview shows landscape pages.
+TEST(PrintWindow, ThePrintSetupsLandscapePaperIsWhatPrintFitAndPreviewUse) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope scope(language);
+    DrawingWindow d("print_setup_landscape");
+    HookGuard guard;
+    ProgramPrinterBack back;
+    d.doc->AddElement(Box(10000, 10000, 30000, 20000), false);
+    d.doc->SetModified(FALSE);
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    // Landscape A4 chosen in the print set-up window (its printer's page,
+    // as its Properties window sets it).
+    bool asked = false;
+    WhenModal<QPrintDialog>([&](QPrintDialog* dlg) {
+      asked = true;
+      dlg->printer()->setPageSize(QPageSize(QPageSize::A4));
+      dlg->printer()->setPageOrientation(QPageLayout::Landscape);
+      dlg->accept();
+    });
+    d.Choose(cmd::kFilePrintSetup);
+    ASSERT_TRUE(asked);
+
+    const fs::path printed = d.box.dir / "printed.pdf", fitted = d.box.dir / "fitted.pdf";
+    QString title;
+    PrintToFileWhenAsked(printed, &title);
+    d.Choose(cmd::kFilePrint);
+    EXPECT_EQ(title, std::string(language) == "fr" ? QString("Imprimer") : QString("Print"));
+    ASSERT_TRUE(fs::exists(printed));
+    EXPECT_EQ(PagesAndInkedPages(printed), std::make_pair(1, 1));
+    const QSizeF page = PageSizeOf(printed);
+    EXPECT_NEAR(page.width(), 842, 2);  // A4 across
+    EXPECT_NEAR(page.height(), 595, 2);
+    const std::vector<double> ink = InkBox(printed);
+    ASSERT_EQ(ink.size(), 4u);
+    EXPECT_NEAR(ink[0], 72, 1.5);
+    EXPECT_NEAR(ink[1], 72, 1.5);
+    EXPECT_NEAR(ink[2], 216, 1.5);
+    EXPECT_NEAR(ink[3], 144, 1.5);
+
+    PrintToFileWhenAsked(fitted);
+    d.Choose(filecmd::kFitPrint);
+    ASSERT_TRUE(fs::exists(fitted));
+    EXPECT_EQ(PagesAndInkedPages(fitted), std::make_pair(1, 1));
+    const QSizeF fittedPage = PageSizeOf(fitted);
+    EXPECT_NEAR(fittedPage.width(), 842, 2);
+    EXPECT_NEAR(fittedPage.height(), 595, 2);
+    // Scaled to the page's height less its margins, twice as wide as high.
+    const std::vector<double> fit = InkBox(fitted);
+    ASSERT_EQ(fit.size(), 4u);
+    EXPECT_GT(fit[3] - fit[1], 400);
+    EXPECT_NEAR((fit[2] - fit[0]) / (fit[3] - fit[1]), 2.0, 0.05);
+
+    QPageLayout::Orientation shown = QPageLayout::Portrait;
+    WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* dlg) {
+      shown = dlg->printer()->pageLayout().orientation();
+      dlg->reject();
+    });
+    d.Choose(cmd::kFilePrintPreview);
+    EXPECT_EQ(shown, QPageLayout::Landscape);
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+    EXPECT_FALSE(d.doc->IsModified());
+  }
+}
+
+// A print that cannot be written (its folder does not exist) says so, in
+// the program's language, naming the file; Print and Fit and print alike.
+TEST(PrintWindow, APrintThatCannotBeDoneSaysSo) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope scope(language);
+    DrawingWindow d("print_failed");
+    HookGuard guard;
+    ProgramPrinterBack back;
+    d.doc->AddElement(Box(10000, 10000, 30000, 20000), false);
+    const fs::path nowhere = d.box.dir / "no such folder" / "sign.pdf";
+    std::string expected = AppText(57607001);
+    ASSERT_NE(expected.find("%1"), std::string::npos);
+    expected.replace(expected.find("%1"), 2, nowhere.string());
+    ScopedMessageRecorder messages;
+    PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+      request.setup.pdfFile = nowhere.string();
+      return true;
+    };
+    d.Choose(cmd::kFilePrint);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), expected);
+    EXPECT_TRUE(messages.Last().type & MB_ICONEXCLAMATION);
+
+    PrintToFileWhenAsked(nowhere);
+    d.Choose(filecmd::kFitPrint);
+    ASSERT_EQ(messages.Count(), 2u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), expected);
+    EXPECT_FALSE(fs::exists(nowhere));
+  }
 }
