@@ -1,6 +1,7 @@
 #include "app/file/print_commands.h"
 
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPointer>
@@ -60,6 +61,17 @@ void TellPrintFailed(const PrinterSetup& setup) {
 
 namespace {
 
+// What a printer's print window chose: where, on what paper, and which
+// pages or the selection.
+void RequestFromPrinter(const QPrinter& printer, PrintRequest& request) {
+  SetupFromPrinter(printer, request.setup);
+  request.options.selectionOnly = printer.printRange() == QPrinter::Selection;
+  if (printer.printRange() == QPrinter::PageRange) {
+    request.options.fromPage = std::max(1, printer.fromPage());
+    request.options.toPage = printer.toPage() > 0 ? printer.toPage() : request.options.fromPage;
+  }
+}
+
 bool AskPrint(QWidget* parent, bool hasSelection, PrintRequest& request) {
   // The program's printer, its page range back to the whole drawing.
   QPrinter& printer = ProgramPrinter();
@@ -72,12 +84,7 @@ bool AskPrint(QWidget* parent, bool hasSelection, PrintRequest& request) {
   dlg.setOption(QAbstractPrintDialog::PrintSelection, hasSelection);
   dlg.setMinMax(1, 9999);
   if (dlg.exec() != QDialog::Accepted) return false;
-  SetupFromPrinter(printer, request.setup);
-  request.options.selectionOnly = printer.printRange() == QPrinter::Selection;
-  if (printer.printRange() == QPrinter::PageRange) {
-    request.options.fromPage = std::max(1, printer.fromPage());
-    request.options.toPage = printer.toPage() > 0 ? printer.toPage() : request.options.fromPage;
-  }
+  RequestFromPrinter(printer, request);
   return true;
 }
 
@@ -186,7 +193,10 @@ void InstallPrintCommands(CChildFrame* child) {
     {
       // On the program's printer: its paper and orientation, and those
       // chosen here stay for the print.
-      QPrintPreviewDialog preview(&ProgramPrinter(), child->window());
+      QPrinter& printer = ProgramPrinter();
+      printer.setPrintRange(QPrinter::AllPages);
+      printer.setFromTo(0, 0);
+      QPrintPreviewDialog preview(&printer, child->window());
       // As large as the drawing's window within the room of its screen, so
       // that the preview's whole tool bar shows (at Qt's own size Print and
       // Close were folded behind the bar's overflow arrow).
@@ -200,6 +210,17 @@ void InstallPrintCommands(CChildFrame* child) {
       if (room.isValid()) size = size.boundedTo(room);
       preview.resize(size);
       QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [doc](QPrinter* p) {
+        // The preview's own pages are pictures drawn at its resolution.
+        // Its Print button asks for the same on the printer itself: that
+        // prints as File > Print does, the drawing at the printer's
+        // resolution, not the preview's pictures.
+        if (QPaintEngine* engine = p->paintEngine(); engine && engine->type() != QPaintEngine::Picture) {
+          PrintRequest request;
+          request.options.moveElements = PerformanceMode;
+          RequestFromPrinter(*p, request);
+          if (printing::PrintDocument(*doc, request.setup, request.options) < 0) TellPrintFailed(request.setup);
+          return;
+        }
         printing::PrintOptions options;
         options.moveElements = PerformanceMode;
         PaintPreview(*doc, *p, options, 100.0);

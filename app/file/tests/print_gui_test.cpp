@@ -4,6 +4,7 @@
 // on the drawing (Display menu).
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -596,5 +597,64 @@ TEST(PrintWindow, APrintThatCannotBeDoneSaysSo) {
     ASSERT_EQ(messages.Count(), 2u);
     EXPECT_EQ(messages.Last().text.ToUtf8(), expected);
     EXPECT_FALSE(fs::exists(nowhere));
+  }
+}
+
+// Print in the preview's tool bar prints as File > Print does: the drawing
+// at its real size, drawn as lines and fills (not a picture of the page at
+// the preview's resolution), the same pages; the preview stays for the next
+// time. In French and in English.
+TEST(PrintWindow, ThePreviewsPrintPrintsAsTheFileMenusPrint) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope scope(language);
+    DrawingWindow d("print_from_preview");
+    HookGuard guard;
+    ProgramPrinterBack back;
+    // A poster of two pages across on A4: a box on each, the second one
+    // red.
+    d.doc->AddElement(Box(10000, 10000, 30000, 20000), false);
+    EPath* red = Box(90000, 20000, 100000, 60000);
+    red->SetPenColor(RGB(255, 0, 0), 0);
+    red->SetBrushColor(RGB(255, 0, 0), 0);
+    d.doc->AddElement(red, false);
+    d.doc->SetModified(FALSE);
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    const fs::path fromMenu = d.box.dir / "menu.pdf", fromPreview = d.box.dir / "preview.pdf";
+    PrintToFileWhenAsked(fromMenu);
+    d.Choose(cmd::kFilePrint);
+    ASSERT_TRUE(fs::exists(fromMenu));
+
+    bool printed = false;
+    WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* dlg) {
+      QAction* print = nullptr;
+      for (QAction* a : dlg->findChildren<QAction*>())
+        if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print")) print = a;
+      ASSERT_NE(print, nullptr);
+      // The preview's print window: to a file.
+      PrintToFileWhenAsked(fromPreview);
+      print->trigger();
+      printed = true;
+      if (dlg->isVisible()) dlg->reject();
+    });
+    d.Choose(cmd::kFilePrintPreview);
+    ASSERT_TRUE(printed);
+    ASSERT_TRUE(fs::exists(fromPreview));
+    const auto menuInk = PageInkBoxes(fromMenu), previewInk = PageInkBoxes(fromPreview);
+    ASSERT_EQ(menuInk.size(), 2u);
+    ASSERT_EQ(previewInk.size(), 2u);
+    // The black box on the first page, the red one on the second.
+    EXPECT_NEAR(menuInk[0][2] - menuInk[0][0], 144, 1.5);
+    EXPECT_NEAR(menuInk[1][3] - menuInk[1][1], 288, 1.5);
+    for (std::size_t page = 0; page < 2; ++page)
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(previewInk[page][k], menuInk[page][k], 0.5) << "page " << page + 1;
+    // No picture of the page in the file.
+    QProcess images;
+    images.start("pdfimages", {"-list", QString::fromStdString(fromPreview.string())});
+    ASSERT_TRUE(images.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size(), 2)
+        << "the header of pdfimages' list and nothing else";
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+    EXPECT_FALSE(d.doc->IsModified());
   }
 }
