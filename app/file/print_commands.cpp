@@ -31,6 +31,9 @@ namespace {
 // The message that nothing was printed on a printer or file.
 constexpr unsigned kStrPrintFailed = 57607001;
 
+// Whether Print setup has chosen the program's printer.
+bool programPrinterChosen = false;
+
 }  // namespace
 
 void SetupFromPrinter(const QPrinter& printer, PrinterSetup& setup) {
@@ -51,6 +54,8 @@ QPrinter& ProgramPrinter() {
   static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
   return *printer;
 }
+
+void ProgramPrinterChosen() { programPrinterChosen = true; }
 
 void TellPrintFailed(const PrinterSetup& setup) {
   std::string text = AppText(kStrPrintFailed);
@@ -89,6 +94,7 @@ bool AskPrint(QWidget* parent, bool hasSelection, PrintRequest& request) {
 }
 
 CRect QueryPrinterPage() {
+  if (programPrinterChosen) return PrintedPageTile(ProgramPrinter().pageLayout());
   const QPrinterInfo info = QPrinterInfo::defaultPrinter();
   if (info.isNull()) return CRect();
   QPrinter printer(info, QPrinter::HighResolution);

@@ -730,6 +730,7 @@ void COstravineApp::OnPrintSetup() {
   QPrintDialog dlg(&printer, frame_.get());
   dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
   if (dlg.exec() != QDialog::Accepted) return;
+  ProgramPrinterChosen();
   PrinterMetrics m;
   m.logPixelsX = m.logPixelsY = printer.resolution();
   const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
@@ -754,6 +755,12 @@ void COstravineApp::ApplyPrinterPage(const PrinterMetrics& metrics) {
     child->Document().SetPageFormat(0);
   }
   child->SetPrintableArea(PrintableArea(page));
+  // The printer page shown on the drawing is the new printer's.
+  if (SViewWidget* w = child->DrawingView()) {
+    SView& v = w->View();
+    v.m_pageTile = PrintableArea(page);
+    if (v.m_showPrinterPage) v.InvalidateArea(nullptr, TRUE);
+  }
   child->View()->update();
 }
 

@@ -658,3 +658,45 @@ TEST(PrintWindow, ThePreviewsPrintPrintsAsTheFileMenusPrint) {
     EXPECT_FALSE(d.doc->IsModified());
   }
 }
+
+// The printer page shown on the drawing (Display menu) is the page of the
+// printer and paper Print setup chose: turned with it, shown at once when
+// it is on, and again when it is switched off and on.
+TEST(PrintWindow, ThePrinterPageShownIsThePrintSetupsPaper) {
+  DrawingWindow d("print_setup_tiles");
+  HookGuard guard;
+  ProgramPrinterBack back;
+  SView& view = d.view->View();
+  d.Choose(cmd::kShowPrinterPage);
+  ASSERT_EQ(view.m_showPrinterPage, 1);
+  struct Row {
+    QPageLayout::Orientation orientation;
+    double widthMm, heightMm;  // of the paper
+  };
+  for (const Row& row : {Row{QPageLayout::Landscape, 297, 210}, Row{QPageLayout::Portrait, 210, 297},
+                         Row{QPageLayout::Landscape, 297, 210}}) {
+    SCOPED_TRACE(row.orientation);
+    WhenModal<QPrintDialog>([&](QPrintDialog* dlg) {
+      dlg->printer()->setPageSize(QPageSize(QPageSize::A4));
+      dlg->printer()->setPageOrientation(row.orientation);
+      dlg->accept();
+    });
+    d.Choose(cmd::kFilePrintSetup);
+    for (int shownAgain = 0; shownAgain < 2; ++shownAgain) {
+      SCOPED_TRACE(shownAgain);
+      if (shownAgain) {
+        d.Choose(cmd::kShowPrinterPage);
+        d.Choose(cmd::kShowPrinterPage);
+        ASSERT_EQ(view.m_showPrinterPage, 1);
+      }
+      const CRect tile = view.m_pageTile;
+      // Within the paper, the printer's margins all round (at most 20 mm).
+      EXPECT_GE(tile.left, 0);
+      EXPECT_GE(tile.top, 0);  // its lower edge
+      EXPECT_LE(tile.right, row.widthMm / 25.4 * 10000);
+      EXPECT_LE(tile.bottom, row.heightMm / 25.4 * 10000);
+      EXPECT_GT(tile.Width(), (row.widthMm - 40) / 25.4 * 10000);
+      EXPECT_GT(std::abs(tile.Height()), (row.heightMm - 40) / 25.4 * 10000);
+    }
+  }
+}
