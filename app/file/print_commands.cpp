@@ -45,7 +45,10 @@ void SetupFromPrinter(const QPrinter& printer, PrinterSetup& setup) {
   setup.landscape = layout.orientation() == QPageLayout::Landscape;
   setup.paperWidthMm = setup.landscape ? paper.height() : paper.width();
   setup.paperHeightMm = setup.landscape ? paper.width() : paper.height();
-  setup.marginMm = layout.margins(QPageLayout::Millimeter).left();
+  // The print job takes one margin for every side: the widest, so that
+  // nothing prints within any margin of the printer or of the user's.
+  const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+  setup.marginMm = std::max({margins.left(), margins.top(), margins.right(), margins.bottom()});
 }
 
 QPrinter& ProgramPrinter() {
@@ -117,7 +120,11 @@ CRect PrintedPageTile(const QPageLayout& layout) {
 
 int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& options, double dpi) {
   const QPageLayout layout = printer.pageLayout();
-  const QRectF full = layout.fullRect(QPageLayout::Inch), paint = layout.paintRect(QPageLayout::Inch);
+  // The printable area as the print job takes it: the widest of the
+  // margins on every side (SetupFromPrinter).
+  const QMarginsF own = layout.margins(QPageLayout::Inch);
+  const double margin = std::max({own.left(), own.top(), own.right(), own.bottom()});
+  const QRectF full = layout.fullRect(QPageLayout::Inch), paint = full.adjusted(margin, margin, -margin, -margin);
   printing::PrintGeometry g;
   g.resolution = dpi;
   g.printableWidth = std::floor(paint.width() * dpi);
@@ -130,7 +137,11 @@ int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& opt
   const printing::PageRange range = printing::PagesToPrint(doc, g, options);
   QPainter painter;
   if (!painter.begin(&printer)) return 0;
-  const QRect target = printer.pageLayout().paintRectPixels(printer.resolution());
+  // Where that area lies on the printer's own printable area.
+  const double res = printer.resolution();
+  const QRect target = QRectF((margin - own.left()) * res, (margin - own.top()) * res, paint.width() * res,
+                              paint.height() * res)
+                           .toRect();
   int pages = 0;
   for (int page = range.first; page <= range.last; ++page) {
     if (pages > 0) printer.newPage();
@@ -151,7 +162,7 @@ int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& opt
       else
         printing::DrawPage(doc, *dc, m, options.selectionOnly);
     }
-    painter.drawImage(QRect(QPoint(0, 0), target.size()), image);
+    painter.drawImage(target, image);
     ++pages;
   }
   painter.end();

@@ -700,3 +700,69 @@ TEST(PrintWindow, ThePrinterPageShownIsThePrintSetupsPaper) {
     }
   }
 }
+
+// Margins chosen in the print window (its Properties), wider at one side:
+// nothing prints within any of them. A box that would lie in the wide
+// bottom margin is moved up out of it, at its real size.
+TEST(PrintWindow, NothingPrintsInTheMarginsThePrintWindowChose) {
+  DrawingWindow d("print_margins");
+  HookGuard guard;
+  ProgramPrinterBack back;
+  struct Row {
+    QMarginsF margins;  // left, top, right, bottom, millimetres
+  };
+  for (const Row& row : {Row{QMarginsF(5, 5, 5, 25)}, Row{QMarginsF(30, 5, 5, 5)}, Row{QMarginsF(5, 22, 8, 5)}}) {
+    SCOPED_TRACE(row.margins.left() * 1000 + row.margins.top());
+    d.doc->DeleteContents();
+    // Two inches by one, a quarter of an inch from the paper's lower-left
+    // corner; and a box in the top right corner.
+    d.doc->AddElement(Box(2500, 2500, 22500, 12500), false);
+    d.doc->AddElement(Box(70000, 105000, 80000, 114000), false);
+    const fs::path pdf = d.box.dir / "margins.pdf";
+    fs::remove(pdf);
+    WhenModal<QPrintDialog>([&](QPrintDialog* dlg) {
+      dlg->printer()->setPageSize(QPageSize(QPageSize::A4));
+      dlg->printer()->setPageOrientation(QPageLayout::Portrait);
+      dlg->printer()->setPageMargins(row.margins, QPageLayout::Millimeter);
+      dlg->findChild<QLineEdit*>("filename")->setText(QString::fromStdString(pdf.string()));
+      dlg->accept();
+    });
+    d.Choose(cmd::kFilePrint);
+    ASSERT_TRUE(fs::exists(pdf));
+    const auto pages = PageInkBoxes(pdf);
+    ASSERT_FALSE(pages.empty());
+    const double pt = 72 / 25.4;
+    for (const std::vector<double>& ink : pages) {
+      if (ink[2] <= 0) continue;  // a blank page
+      EXPECT_GE(ink[0], row.margins.left() * pt - 1);
+      EXPECT_GE(ink[1], row.margins.bottom() * pt - 1);
+      EXPECT_LE(ink[2], (210 - row.margins.right()) * pt + 1);
+      EXPECT_LE(ink[3], (297 - row.margins.top()) * pt + 1);
+    }
+    // The preview on the same paper shows the pages so, as pictures at 50
+    // pixels an inch (y down).
+    const fs::path preview = d.box.dir / "margins_preview.pdf";
+    {
+      QPrinter printer(QPrinter::HighResolution);
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(preview.string()));
+      printer.setPageSize(QPageSize(QPageSize::A4));
+      printer.setPageMargins(row.margins, QPageLayout::Millimeter);
+      EXPECT_EQ(PaintPreview(*d.doc, printer, printing::PrintOptions(), 50.0), static_cast<int>(pages.size()));
+    }
+    // Its tiles are whole pixels: a few off on the later pages.
+    const double px = 50 / 25.4;
+    const std::vector<QRect> shown = DarkPixelBoxes(preview);
+    ASSERT_EQ(shown.size(), pages.size());
+    for (std::size_t page = 0; page < shown.size(); ++page) {
+      if (shown[page].isNull()) continue;
+      EXPECT_NEAR(shown[page].width(), (pages[page][2] - pages[page][0]) / 72 * 50, 2) << "page " << page + 1;
+      EXPECT_NEAR(shown[page].left(), pages[page][0] / 72 * 50, 3) << "page " << page + 1;
+      EXPECT_NEAR(shown[page].bottom(), (297 / 25.4 * 72 - pages[page][1]) / 72 * 50, 3) << "page " << page + 1;
+      EXPECT_GE(shown[page].left(), row.margins.left() * px - 1);
+      EXPECT_GE(shown[page].top(), row.margins.top() * px - 1);
+      EXPECT_LE(shown[page].right(), (210 - row.margins.right()) * px + 1);
+      EXPECT_LE(shown[page].bottom(), (297 - row.margins.bottom()) * px + 1);
+    }
+  }
+}
