@@ -299,6 +299,8 @@ bool QtFileCommandUi::ChoosePrinter(PrinterSetup& setup) {
   dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
   if (dlg.exec() != QDialog::Accepted) return false;
   SetupFromPrinter(printer, setup);
+  // The job's name in the printer's queue: the drawing's.
+  if (auto* child = dynamic_cast<CChildFrame*>(parent_)) setup.documentName = child->Title().toStdString();
   return true;
 }
 

@@ -190,6 +190,7 @@ void InstallPrintCommands(CChildFrame* child) {
     SDoc* doc = DrawingOf(child);
     if (!doc || !PrintDialogHook()) return;
     PrintRequest request;
+    request.setup.documentName = child->Title().toStdString();  // the job's name in the printer's queue
     request.options.moveElements = PerformanceMode;  // the performance mode moves the pages
     if (!PrintDialogHook()(child->window(), doc->HasSelection(), request)) return;
     if (printing::PrintDocument(*doc, request.setup, request.options) < 0) TellPrintFailed(request.setup);
@@ -226,13 +227,14 @@ void InstallPrintCommands(CChildFrame* child) {
       room.rwidth() -= std::max(0, child->window()->frameGeometry().width() - child->window()->width());
       if (room.isValid()) size = size.boundedTo(room);
       preview.resize(size);
-      QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [doc](QPrinter* p) {
+      QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [doc, child](QPrinter* p) {
         // The preview's own pages are pictures drawn at its resolution.
         // Its Print button asks for the same on the printer itself: that
         // prints as File > Print does, the drawing at the printer's
         // resolution, not the preview's pictures.
         if (QPaintEngine* engine = p->paintEngine(); engine && engine->type() != QPaintEngine::Picture) {
           PrintRequest request;
+          request.setup.documentName = child->Title().toStdString();
           request.options.moveElements = PerformanceMode;
           RequestFromPrinter(*p, request);
           if (printing::PrintDocument(*doc, request.setup, request.options) < 0) TellPrintFailed(request.setup);

@@ -546,6 +546,15 @@ TEST(PrintWindow, ThePrintSetupsLandscapePaperIsWhatPrintFitAndPreviewUse) {
     PrintToFileWhenAsked(fitted);
     d.Choose(filecmd::kFitPrint);
     ASSERT_TRUE(fs::exists(fitted));
+    // Each job bears the drawing's name, as the printer's queue shows it.
+    for (const fs::path& pdf : {printed, fitted}) {
+      QProcess info;
+      info.start("pdfinfo", {QString::fromStdString(pdf.string())});
+      ASSERT_TRUE(info.waitForFinished(30000));
+      EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                      .contains(QRegularExpression("Title:\\s+" + QRegularExpression::escape(d.child->Title()) + "\\n")))
+          << pdf;
+    }
     EXPECT_EQ(PagesAndInkedPages(fitted), std::make_pair(1, 1));
     const QSizeF fittedPage = PageSizeOf(fitted);
     EXPECT_NEAR(fittedPage.width(), 842, 2);
