@@ -775,3 +775,49 @@ TEST(PrintWindow, NothingPrintsInTheMarginsThePrintWindowChose) {
     }
   }
 }
+
+// A sign larger than the paper prints as the poster of the paper's way
+// round: on A4 with 5 mm margins (200 x 287 mm printable), a 500 x 300 mm
+// sign takes three columns of two pages upright, two of two across; each
+// page the paper's way round, its part of the sign at its real size.
+TEST(PrintWindow, ALargeSignPrintsAsThePosterOfThePapersWayRound) {
+  struct Row {
+    bool landscape;
+    int pages;
+    double pageWidth, pageHeight;  // points
+  };
+  for (const Row& row : {Row{false, 6, 595.3, 841.9}, Row{true, 4, 841.9, 595.3}}) {
+    SCOPED_TRACE(row.landscape);
+    DrawingWindow d("print_large_sign");
+    HookGuard guard;
+    // A frame round the sign's 500 x 300 mm, 2 mm wide.
+    const int w = static_cast<int>(500 / 25.4 * 10000), h = static_cast<int>(300 / 25.4 * 10000), b = 787;
+    d.doc->AddElement(Box(0, 0, w, b), false);
+    d.doc->AddElement(Box(0, h - b, w, h), false);
+    d.doc->AddElement(Box(0, 0, b, h), false);
+    d.doc->AddElement(Box(w - b, 0, w, h), false);
+    const fs::path pdf = d.box.dir / "large.pdf";
+    PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+      request.setup.pdfFile = pdf.string();
+      request.setup.dpi = 150;
+      request.setup.paperWidthMm = 210;
+      request.setup.paperHeightMm = 297;
+      request.setup.landscape = row.landscape;
+      request.setup.marginMm = 5;
+      return true;
+    };
+    d.Choose(cmd::kFilePrint);
+    EXPECT_EQ(PagesAndInkedPages(pdf), std::make_pair(row.pages, row.pages));
+    const QSizeF page = PageSizeOf(pdf);
+    EXPECT_NEAR(page.width(), row.pageWidth, 1.5);
+    EXPECT_NEAR(page.height(), row.pageHeight, 1.5);
+    // The frame's ink across the first row of pages adds up to the sign's
+    // width: nothing lost nor printed twice between them.
+    const auto boxes = PageInkBoxes(pdf);
+    ASSERT_EQ(static_cast<int>(boxes.size()), row.pages);
+    const int columns = row.landscape ? 2 : 3;
+    double across = 0;
+    for (int c = 0; c < columns; ++c) across += boxes[c][2] - boxes[c][0];
+    EXPECT_NEAR(across, 500 / 25.4 * 72, 2.0);
+  }
+}
