@@ -196,7 +196,7 @@ void InstallPrintCommands(CChildFrame* child) {
     if (printing::PrintDocument(*doc, request.setup, request.options) < 0) TellPrintFailed(request.setup);
   });
   child->Document().OnUpdate(cmd::kFilePrint, [child](CmdUI& ui) { ui.Enable(DrawingOf(child) != nullptr); });
-  // The poster's pages as they will print on the default printer's paper.
+  // The poster's pages as they will print on the program printer's paper.
   child->Document().OnCommand(cmd::kFilePrintPreview, [child] {
     SDoc* doc = DrawingOf(child);
     if (!doc) return;

@@ -465,11 +465,14 @@ TEST(PrintWindow, ThePerformanceModePrintsTheSamePosterAndLeavesTheDrawing) {
 
 namespace {
 
-// The program's printer as a fresh run has it, whatever a test chose.
+// The program's printer as the test found it, whatever the test chose:
+// its paper, orientation and margins, and its file.
 struct ProgramPrinterBack {
+  QPageLayout layout = ProgramPrinter().pageLayout();
+  QString file = ProgramPrinter().outputFileName();
   ~ProgramPrinterBack() {
-    ProgramPrinter().setPageOrientation(QPageLayout::Portrait);
-    ProgramPrinter().setPageSize(QPageSize(QPageSize::A4));
+    ProgramPrinter().setPageLayout(layout);
+    ProgramPrinter().setOutputFileName(file);
   }
 };
 
