@@ -106,10 +106,23 @@ CRect QueryPrinterPage() {
 
 }  // namespace
 
+namespace {
+
+// The printable area of a page layout as the print job takes it, in inches
+// from the paper's top-left corner: the widest of its margins on every
+// side (SetupFromPrinter).
+QRectF PrintedArea(const QPageLayout& layout) {
+  const QMarginsF own = layout.margins(QPageLayout::Inch);
+  const double margin = std::max({own.left(), own.top(), own.right(), own.bottom()});
+  return layout.fullRect(QPageLayout::Inch).adjusted(margin, margin, -margin, -margin);
+}
+
+}  // namespace
+
 CRect PrintedPageTile(const QPageLayout& layout) {
   const QRectF full = layout.fullRect(QPageLayout::Inch);
-  const QRectF paint = layout.paintRect(QPageLayout::Inch);
-  if (full.isEmpty() || paint.isEmpty()) return CRect();
+  const QRectF paint = PrintedArea(layout);
+  if (full.isEmpty() || !paint.isValid() || paint.isEmpty()) return CRect();
   // The printable area on the paper, whose lower-left corner is the
   // document's origin: where a drawing inside it prints at its real size.
   CRect r(static_cast<int>(paint.left() * 10000.0), static_cast<int>((full.height() - paint.bottom()) * 10000.0),
@@ -120,11 +133,9 @@ CRect PrintedPageTile(const QPageLayout& layout) {
 
 int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& options, double dpi) {
   const QPageLayout layout = printer.pageLayout();
-  // The printable area as the print job takes it: the widest of the
-  // margins on every side (SetupFromPrinter).
+  // The printable area as the print job takes it.
   const QMarginsF own = layout.margins(QPageLayout::Inch);
-  const double margin = std::max({own.left(), own.top(), own.right(), own.bottom()});
-  const QRectF full = layout.fullRect(QPageLayout::Inch), paint = full.adjusted(margin, margin, -margin, -margin);
+  const QRectF full = layout.fullRect(QPageLayout::Inch), paint = PrintedArea(layout);
   printing::PrintGeometry g;
   g.resolution = dpi;
   g.printableWidth = std::floor(paint.width() * dpi);
@@ -139,8 +150,8 @@ int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& opt
   if (!painter.begin(&printer)) return 0;
   // Where that area lies on the printer's own printable area.
   const double res = printer.resolution();
-  const QRect target = QRectF((margin - own.left()) * res, (margin - own.top()) * res, paint.width() * res,
-                              paint.height() * res)
+  const QRect target = QRectF((paint.left() - own.left()) * res, (paint.top() - own.top()) * res,
+                              paint.width() * res, paint.height() * res)
                            .toRect();
   int pages = 0;
   for (int page = range.first; page <= range.last; ++page) {

@@ -755,10 +755,11 @@ void COstravineApp::ApplyPrinterPage(const PrinterMetrics& metrics) {
     child->Document().SetPageFormat(0);
   }
   child->SetPrintableArea(PrintableArea(page));
-  // The printer page shown on the drawing is the new printer's.
+  // The printer page shown on the drawing is the new printer's, where its
+  // prints go.
   if (SViewWidget* w = child->DrawingView()) {
     SView& v = w->View();
-    v.m_pageTile = PrintableArea(page);
+    v.m_pageTile = PrinterPageQuery() ? PrinterPageQuery()() : PrintableArea(page);
     if (v.m_showPrinterPage) v.InvalidateArea(nullptr, TRUE);
   }
   child->View()->update();

@@ -191,14 +191,15 @@ TEST(PrintWindow, ABoxPrintsAtItsPlaceOnThePaperOrMovedIntoThePrintableArea) {
 }
 
 // The printer page shown on the drawing is the printable area on the paper,
-// whose lower-left corner is the document's origin.
+// whose lower-left corner is the document's origin; with margins wider at
+// some sides, the print keeps the widest all round, and so does the page.
 TEST(PrintWindow, ThePrinterPageTileIsThePrintableAreaOnThePaper) {
   struct Row {
     double left, top, right, bottom;  // margins, millimetres
     CRect tile;
   };
   for (const Row& row : {Row{6.35, 6.35, 6.35, 6.35, CRect(2500, 2500, 82500, 107500)},
-                         Row{12.7, 25.4, 0, 12.7, CRect(5000, 5000, 85000, 100000)}}) {
+                         Row{12.7, 25.4, 0, 12.7, CRect(10000, 10000, 75000, 100000)}}) {
     const QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                              QMarginsF(row.left, row.top, row.right, row.bottom), QPageLayout::Millimeter);
     const CRect tile = PrintedPageTile(layout);
