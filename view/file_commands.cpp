@@ -1135,6 +1135,11 @@ bool Scan(SView* view, SDoc& doc, const std::string& device, int timeoutSeconds)
 
 bool PrintFitted(SDoc& doc, const PrinterSetup& setup, bool refreshBounds)
 {
+    return PrintFittedPages(doc, setup, refreshBounds) == 1;
+}
+
+int PrintFittedPages(SDoc& doc, const PrinterSetup& setup, bool refreshBounds)
+{
     const int savedMode = RescalePrintMode;
     if (refreshBounds) {
         RescalePrintMode = 1;
@@ -1142,11 +1147,11 @@ bool PrintFitted(SDoc& doc, const PrinterSetup& setup, bool refreshBounds)
     }
     // The whole drawing scaled and centred on one page, through the page's
     // transform: the elements stay where they are.
-    bool printed = false;
+    int printed = 0;
     if (!doc.GetDocumentBounds(true, false).IsRectNull()) {
         printing::PrintOptions options;
         options.fitToPage = true;
-        printed = printing::PrintDocument(doc, setup, options) == 1;
+        printed = printing::PrintDocument(doc, setup, options);
     }
     RescalePrintMode = savedMode;
     return printed;
@@ -1157,7 +1162,10 @@ bool FitPrint(SView*, SDoc& doc, FileCommandUi& ui, bool refreshBounds)
     PrinterSetup setup;
     if (!ui.ChoosePrinter(setup))
         return false;
-    return PrintFitted(doc, setup, refreshBounds);
+    const int printed = PrintFittedPages(doc, setup, refreshBounds);
+    if (printed < 0)
+        ui.PrintFailed(setup);
+    return printed == 1;
 }
 
 bool ShowNextOpenPath(SView& view, SDoc& doc, OpenPathWalk& walk)

@@ -124,6 +124,8 @@ class FileCommandUi {
   virtual bool AskTransparentColours(const RasterImage& image, COLORREF page, std::vector<COLORREF>& colours) = 0;
   // The printer of a fitted print (a PDF file in tests); false on cancel.
   virtual bool ChoosePrinter(PrinterSetup& setup) { (void)setup; return false; }
+  // Nothing could be printed on the chosen printer or file.
+  virtual void PrintFailed(const PrinterSetup& setup) { (void)setup; }
   virtual void BeginWait() {}
   virtual void EndWait() {}
 };
@@ -168,6 +170,11 @@ CRect MetafileFrame(const CRect& bounds);
 bool Scan(SView* view, SDoc& doc, const std::string& device, int timeoutSeconds = 120);
 // Prints the drawing scaled to one page; false when nothing was printed.
 bool PrintFitted(SDoc& doc, const PrinterSetup& setup, bool refreshBounds);
+// The same: the pages printed (0 for an empty drawing), -1 when the printer
+// or file could not be printed on.
+int PrintFittedPages(SDoc& doc, const PrinterSetup& setup, bool refreshBounds);
+// Fit and print: the printer chosen, the drawing printed scaled to one
+// page; the user is told when it could not be printed.
 bool FitPrint(SView* view, SDoc& doc, FileCommandUi& ui, bool refreshBounds);
 // The open-path walk of the view (33354); false after "Aucun point ouvert".
 struct OpenPathWalk {

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "app/file/file_routing.h"
+#include "app/file/print_commands.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/child_drawing.h"
 #include "app/shell/child_frame.h"
@@ -338,21 +339,17 @@ bool QtFileCommandUi::AskTransparentColours(const RasterImage& image, COLORREF p
 }
 
 bool QtFileCommandUi::ChoosePrinter(PrinterSetup& setup) {
-  QPrinter printer(QPrinter::HighResolution);
+  QPrinter& printer = ProgramPrinter();
   QPrintDialog dlg(&printer, parent_);
   dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
   if (dlg.exec() != QDialog::Accepted) return false;
-  setup.pdfFile = printer.outputFileName().toStdString();
-  setup.printerName = printer.printerName().toStdString();
-  setup.dpi = printer.resolution();
-  const QPageLayout layout = printer.pageLayout();
-  const QSizeF paper = layout.fullRect(QPageLayout::Millimeter).size();
-  setup.landscape = layout.orientation() == QPageLayout::Landscape;
-  setup.paperWidthMm = setup.landscape ? paper.height() : paper.width();
-  setup.paperHeightMm = setup.landscape ? paper.width() : paper.height();
-  setup.marginMm = layout.margins(QPageLayout::Millimeter).left();
+  SetupFromPrinter(printer, setup);
+  // The job's name in the printer's queue: the drawing's.
+  if (auto* child = dynamic_cast<CChildFrame*>(parent_)) setup.documentName = child->Title().toStdString();
   return true;
 }
+
+void QtFileCommandUi::PrintFailed(const PrinterSetup& setup) { TellPrintFailed(setup); }
 
 void QtFileCommandUi::BeginWait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 void QtFileCommandUi::EndWait() { QApplication::restoreOverrideCursor(); }

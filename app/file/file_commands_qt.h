@@ -62,6 +62,7 @@ class QtFileCommandUi : public filecmd::FileCommandUi {
   bool AskImageOptions(filecmd::ImageOptions& options) override;
   bool AskTransparentColours(const RasterImage& image, COLORREF page, std::vector<COLORREF>& colours) override;
   bool ChoosePrinter(PrinterSetup& setup) override;
+  void PrintFailed(const PrinterSetup& setup) override;
   void BeginWait() override;
   void EndWait() override;
 

@@ -1,6 +1,7 @@
 #include "app/file/print_commands.h"
 
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPointer>
@@ -14,9 +15,11 @@
 
 #include "app/shell/child_drawing.h"
 #include "app/shell/child_frame.h"
+#include "app/shell/texts.h"
 #include "document/doc.h"
 #include "elements/display_settings.h"
 #include "platform/gfx/qt_surface.h"
+#include "platform/message.h"
 #include "view/view.h"
 #include "view/view_widget.h"
 #include "view/window_fit.h"
@@ -25,7 +28,15 @@ namespace pavrino::app {
 
 namespace {
 
-void SetupFromPrinter(QPrinter& printer, PrinterSetup& setup) {
+// The message that nothing was printed on a printer or file.
+constexpr unsigned kStrPrintFailed = 57607001;
+
+// Whether Print setup has chosen the program's printer.
+bool programPrinterChosen = false;
+
+}  // namespace
+
+void SetupFromPrinter(const QPrinter& printer, PrinterSetup& setup) {
   setup.pdfFile = printer.outputFileName().toStdString();
   setup.printerName = printer.printerName().toStdString();
   setup.dpi = printer.resolution();
@@ -34,11 +45,46 @@ void SetupFromPrinter(QPrinter& printer, PrinterSetup& setup) {
   setup.landscape = layout.orientation() == QPageLayout::Landscape;
   setup.paperWidthMm = setup.landscape ? paper.height() : paper.width();
   setup.paperHeightMm = setup.landscape ? paper.width() : paper.height();
-  setup.marginMm = layout.margins(QPageLayout::Millimeter).left();
+  // The print job takes one margin for every side: the widest, so that
+  // nothing prints within any margin of the printer or of the user's.
+  const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+  setup.marginMm = std::max({margins.left(), margins.top(), margins.right(), margins.bottom()});
+}
+
+QPrinter& ProgramPrinter() {
+  // Kept for the whole run (a printer closed after the application would
+  // outlive its print system).
+  static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+  return *printer;
+}
+
+void ProgramPrinterChosen() { programPrinterChosen = true; }
+
+void TellPrintFailed(const PrinterSetup& setup) {
+  std::string text = AppText(kStrPrintFailed);
+  const std::string where = !setup.pdfFile.empty() ? setup.pdfFile : setup.printerName;
+  if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, where);
+  AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
+}
+
+namespace {
+
+// What a printer's print window chose: where, on what paper, and which
+// pages or the selection.
+void RequestFromPrinter(const QPrinter& printer, PrintRequest& request) {
+  SetupFromPrinter(printer, request.setup);
+  request.options.selectionOnly = printer.printRange() == QPrinter::Selection;
+  if (printer.printRange() == QPrinter::PageRange) {
+    request.options.fromPage = std::max(1, printer.fromPage());
+    request.options.toPage = printer.toPage() > 0 ? printer.toPage() : request.options.fromPage;
+  }
 }
 
 bool AskPrint(QWidget* parent, bool hasSelection, PrintRequest& request) {
-  QPrinter printer(QPrinter::HighResolution);
+  // The program's printer, its page range back to the whole drawing.
+  QPrinter& printer = ProgramPrinter();
+  printer.setPrintRange(QPrinter::AllPages);
+  printer.setFromTo(0, 0);
   QPrintDialog dlg(&printer, parent);
   dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
   dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
@@ -46,16 +92,12 @@ bool AskPrint(QWidget* parent, bool hasSelection, PrintRequest& request) {
   dlg.setOption(QAbstractPrintDialog::PrintSelection, hasSelection);
   dlg.setMinMax(1, 9999);
   if (dlg.exec() != QDialog::Accepted) return false;
-  SetupFromPrinter(printer, request.setup);
-  request.options.selectionOnly = printer.printRange() == QPrinter::Selection;
-  if (printer.printRange() == QPrinter::PageRange) {
-    request.options.fromPage = std::max(1, printer.fromPage());
-    request.options.toPage = printer.toPage() > 0 ? printer.toPage() : request.options.fromPage;
-  }
+  RequestFromPrinter(printer, request);
   return true;
 }
 
 CRect QueryPrinterPage() {
+  if (programPrinterChosen) return PrintedPageTile(ProgramPrinter().pageLayout());
   const QPrinterInfo info = QPrinterInfo::defaultPrinter();
   if (info.isNull()) return CRect();
   QPrinter printer(info, QPrinter::HighResolution);
@@ -64,10 +106,23 @@ CRect QueryPrinterPage() {
 
 }  // namespace
 
+namespace {
+
+// The printable area of a page layout as the print job takes it, in inches
+// from the paper's top-left corner: the widest of its margins on every
+// side (SetupFromPrinter).
+QRectF PrintedArea(const QPageLayout& layout) {
+  const QMarginsF own = layout.margins(QPageLayout::Inch);
+  const double margin = std::max({own.left(), own.top(), own.right(), own.bottom()});
+  return layout.fullRect(QPageLayout::Inch).adjusted(margin, margin, -margin, -margin);
+}
+
+}  // namespace
+
 CRect PrintedPageTile(const QPageLayout& layout) {
   const QRectF full = layout.fullRect(QPageLayout::Inch);
-  const QRectF paint = layout.paintRect(QPageLayout::Inch);
-  if (full.isEmpty() || paint.isEmpty()) return CRect();
+  const QRectF paint = PrintedArea(layout);
+  if (full.isEmpty() || !paint.isValid() || paint.isEmpty()) return CRect();
   // The printable area on the paper, whose lower-left corner is the
   // document's origin: where a drawing inside it prints at its real size.
   CRect r(static_cast<int>(paint.left() * 10000.0), static_cast<int>((full.height() - paint.bottom()) * 10000.0),
@@ -78,7 +133,9 @@ CRect PrintedPageTile(const QPageLayout& layout) {
 
 int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& options, double dpi) {
   const QPageLayout layout = printer.pageLayout();
-  const QRectF full = layout.fullRect(QPageLayout::Inch), paint = layout.paintRect(QPageLayout::Inch);
+  // The printable area as the print job takes it.
+  const QMarginsF own = layout.margins(QPageLayout::Inch);
+  const QRectF full = layout.fullRect(QPageLayout::Inch), paint = PrintedArea(layout);
   printing::PrintGeometry g;
   g.resolution = dpi;
   g.printableWidth = std::floor(paint.width() * dpi);
@@ -91,7 +148,11 @@ int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& opt
   const printing::PageRange range = printing::PagesToPrint(doc, g, options);
   QPainter painter;
   if (!painter.begin(&printer)) return 0;
-  const QRect target = printer.pageLayout().paintRectPixels(printer.resolution());
+  // Where that area lies on the printer's own printable area.
+  const double res = printer.resolution();
+  const QRect target = QRectF((paint.left() - own.left()) * res, (paint.top() - own.top()) * res,
+                              paint.width() * res, paint.height() * res)
+                           .toRect();
   int pages = 0;
   for (int page = range.first; page <= range.last; ++page) {
     if (pages > 0) printer.newPage();
@@ -112,7 +173,7 @@ int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& opt
       else
         printing::DrawPage(doc, *dc, m, options.selectionOnly);
     }
-    painter.drawImage(QRect(QPoint(0, 0), target.size()), image);
+    painter.drawImage(target, image);
     ++pages;
   }
   painter.end();
@@ -140,12 +201,13 @@ void InstallPrintCommands(CChildFrame* child) {
     SDoc* doc = DrawingOf(child);
     if (!doc || !PrintDialogHook()) return;
     PrintRequest request;
+    request.setup.documentName = child->Title().toStdString();  // the job's name in the printer's queue
     request.options.moveElements = PerformanceMode;  // the performance mode moves the pages
     if (!PrintDialogHook()(child->window(), doc->HasSelection(), request)) return;
-    printing::PrintDocument(*doc, request.setup, request.options);
+    if (printing::PrintDocument(*doc, request.setup, request.options) < 0) TellPrintFailed(request.setup);
   });
   child->Document().OnUpdate(cmd::kFilePrint, [child](CmdUI& ui) { ui.Enable(DrawingOf(child) != nullptr); });
-  // The poster's pages as they will print on the default printer's paper.
+  // The poster's pages as they will print on the program printer's paper.
   child->Document().OnCommand(cmd::kFilePrintPreview, [child] {
     SDoc* doc = DrawingOf(child);
     if (!doc) return;
@@ -158,7 +220,11 @@ void InstallPrintCommands(CChildFrame* child) {
         w->hide();
       }
     {
-      QPrinter printer(QPrinter::HighResolution);
+      // On the program's printer: its paper and orientation, and those
+      // chosen here stay for the print.
+      QPrinter& printer = ProgramPrinter();
+      printer.setPrintRange(QPrinter::AllPages);
+      printer.setFromTo(0, 0);
       QPrintPreviewDialog preview(&printer, child->window());
       // As large as the drawing's window within the room of its screen, so
       // that the preview's whole tool bar shows (at Qt's own size Print and
@@ -172,7 +238,19 @@ void InstallPrintCommands(CChildFrame* child) {
       room.rwidth() -= std::max(0, child->window()->frameGeometry().width() - child->window()->width());
       if (room.isValid()) size = size.boundedTo(room);
       preview.resize(size);
-      QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [doc](QPrinter* p) {
+      QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [doc, child](QPrinter* p) {
+        // The preview's own pages are pictures drawn at its resolution.
+        // Its Print button asks for the same on the printer itself: that
+        // prints as File > Print does, the drawing at the printer's
+        // resolution, not the preview's pictures.
+        if (QPaintEngine* engine = p->paintEngine(); engine && engine->type() != QPaintEngine::Picture) {
+          PrintRequest request;
+          request.setup.documentName = child->Title().toStdString();
+          request.options.moveElements = PerformanceMode;
+          RequestFromPrinter(*p, request);
+          if (printing::PrintDocument(*doc, request.setup, request.options) < 0) TellPrintFailed(request.setup);
+          return;
+        }
         printing::PrintOptions options;
         options.moveElements = PerformanceMode;
         PaintPreview(*doc, *p, options, 100.0);

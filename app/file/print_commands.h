@@ -32,10 +32,26 @@ struct PrintRequest {
 using PrintChooser = std::function<bool(QWidget* parent, bool hasSelection, PrintRequest& request)>;
 PrintChooser& PrintDialogHook();
 
-// The printable area of the default printer's first page in document units
-// (left, bottom, right, top), the paper's lower-left corner at the
-// document's origin: where a drawing inside it prints at its real size.
-// Empty without a default printer. Tests put their own.
+// The program's printer: the printer or file, paper and orientation that
+// File > Print setup chose. The print windows (Print, Fit and print, the
+// preview) start from it, and what the user chooses in them stays for the
+// next one.
+QPrinter& ProgramPrinter();
+// Print setup chose the program's printer: from then on the printer page
+// shown on the drawing (Display menu) is its page, no longer the default
+// printer's.
+void ProgramPrinterChosen();
+// The set-up a print job takes from a printer as its print window left it.
+void SetupFromPrinter(const QPrinter& printer, PrinterSetup& setup);
+// Tells the user that nothing could be printed on the set-up's printer or
+// file.
+void TellPrintFailed(const PrinterSetup& setup);
+
+// The printable area of the printer's first page in document units (left,
+// bottom, right, top), the paper's lower-left corner at the document's
+// origin: where a drawing inside it prints at its real size. The printer
+// Print setup chose, else the default printer; empty without either. Tests
+// put their own.
 std::function<CRect()>& PrinterPageQuery();
 // The same for a page layout; empty when it has no printable area.
 CRect PrintedPageTile(const QPageLayout& layout);

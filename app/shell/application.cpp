@@ -729,15 +729,18 @@ bool COstravineApp::OnCloseAll() {
 }
 
 void COstravineApp::OnPrintSetup() {
-  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  QPrintDialog dlg(printer_.get(), frame_.get());
+  // The program's printer: Print, Fit and print and the preview start from
+  // what is chosen here.
+  QPrinter& printer = ProgramPrinter();
+  QPrintDialog dlg(&printer, frame_.get());
   dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
   if (dlg.exec() != QDialog::Accepted) return;
+  ProgramPrinterChosen();
   PrinterMetrics m;
-  m.logPixelsX = m.logPixelsY = printer_->resolution();
-  const QRect paper = printer_->paperRect(QPrinter::DevicePixel).toRect();
-  const QRect page = printer_->pageRect(QPrinter::DevicePixel).toRect();
-  const QRectF pageMm = printer_->pageRect(QPrinter::Millimeter);
+  m.logPixelsX = m.logPixelsY = printer.resolution();
+  const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+  const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+  const QRectF pageMm = printer.pageRect(QPrinter::Millimeter);
   m.physicalWidth = paper.width();
   m.physicalHeight = paper.height();
   m.offsetX = page.x() - paper.x();
@@ -757,6 +760,13 @@ void COstravineApp::ApplyPrinterPage(const PrinterMetrics& metrics) {
     child->Document().SetPageFormat(0);
   }
   child->SetPrintableArea(PrintableArea(page));
+  // The printer page shown on the drawing is the new printer's, where its
+  // prints go.
+  if (SViewWidget* w = child->DrawingView()) {
+    SView& v = w->View();
+    v.m_pageTile = PrinterPageQuery() ? PrinterPageQuery()() : PrintableArea(page);
+    if (v.m_showPrinterPage) v.InvalidateArea(nullptr, TRUE);
+  }
   child->View()->update();
 }
 

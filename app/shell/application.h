@@ -16,7 +16,6 @@
 #include "app/file/file_routing.h"
 #include "app/file/recent_files.h"
 
-class QPrinter;
 class QTimer;
 
 namespace pavrino::app {
@@ -84,7 +83,6 @@ class COstravineApp : public QObject, public CommandTarget {
 
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<class QtMessageService> messages_;
-  std::unique_ptr<QPrinter> printer_;
   FileNameProvider fileNames_;
   ImportHandler import_;
   RecentFiles recent_;

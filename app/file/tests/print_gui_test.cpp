@@ -4,7 +4,10 @@
 // on the drawing (Display menu).
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QLineEdit>
 #include <QPageLayout>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -17,6 +20,8 @@
 #include <filesystem>
 
 #include "app/file/print_commands.h"
+#include "platform/message.h"
+#include "view/file_commands.h"
 #include "app/shell/view_service_commands.h"
 #include "elements/display_settings.h"
 #include "app/shell/property_frames.h"
@@ -186,14 +191,15 @@ TEST(PrintWindow, ABoxPrintsAtItsPlaceOnThePaperOrMovedIntoThePrintableArea) {
 }
 
 // The printer page shown on the drawing is the printable area on the paper,
-// whose lower-left corner is the document's origin.
+// whose lower-left corner is the document's origin; with margins wider at
+// some sides, the print keeps the widest all round, and so does the page.
 TEST(PrintWindow, ThePrinterPageTileIsThePrintableAreaOnThePaper) {
   struct Row {
     double left, top, right, bottom;  // margins, millimetres
     CRect tile;
   };
   for (const Row& row : {Row{6.35, 6.35, 6.35, 6.35, CRect(2500, 2500, 82500, 107500)},
-                         Row{12.7, 25.4, 0, 12.7, CRect(5000, 5000, 85000, 100000)}}) {
+                         Row{12.7, 25.4, 0, 12.7, CRect(10000, 10000, 75000, 100000)}}) {
     const QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                              QMarginsF(row.left, row.top, row.right, row.bottom), QPageLayout::Millimeter);
     const CRect tile = PrintedPageTile(layout);
@@ -456,4 +462,366 @@ TEST(PrintWindow, ThePerformanceModePrintsTheSamePosterAndLeavesTheDrawing) {
   }
   EXPECT_EQ(d.doc->StoreToBytes(), before);
   EXPECT_FALSE(d.doc->IsModified());
+}
+
+namespace {
+
+// The program's printer as the test found it, whatever the test chose:
+// its paper, orientation and margins, and its file.
+struct ProgramPrinterBack {
+  QPageLayout layout = ProgramPrinter().pageLayout();
+  QString file = ProgramPrinter().outputFileName();
+  ~ProgramPrinterBack() {
+    ProgramPrinter().setPageLayout(layout);
+    ProgramPrinter().setOutputFileName(file);
+  }
+};
+
+// Answers the next print window as the user would for a file: the output
+// file's name typed in its field, then Print. Tells the window's title.
+void PrintToFileWhenAsked(const fs::path& pdf, QString* title = nullptr) {
+  WhenModal<QPrintDialog>([pdf, title](QPrintDialog* dlg) {
+    if (title) *title = dlg->windowTitle();
+    auto* name = dlg->findChild<QLineEdit*>("filename");
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->isVisible());
+    name->setText(QString::fromStdString(pdf.string()));
+    dlg->accept();
+  });
+}
+
+// The size of a PDF's first page, in points, as Ghostscript renders it.
+QSizeF PageSizeOf(const fs::path& pdf) {
+  const fs::path png = pdf.parent_path() / (pdf.stem().string() + "_size.png");
+  QProcess gs;
+  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray", "-r72", "-dFirstPage=1", "-dLastPage=1",
+                  QString::fromStdString("-sOutputFile=" + png.string()), QString::fromStdString(pdf.string())});
+  EXPECT_TRUE(gs.waitForFinished(60000));
+  const QImage image(QString::fromStdString(png.string()));
+  return QSizeF(image.size());
+}
+
+}  // namespace
+
+// File > Configuration de l'impression chooses landscape paper: Print,
+// Fit and print and the preview then start from it. The print comes out
+// on landscape pages, the drawing at its real size and the right way up
+// (its box an inch in from the paper's lower-left corner, wider than high);
+// the fitted print on one landscape page; the preview shows landscape pages.
+TEST(PrintWindow, ThePrintSetupsLandscapePaperIsWhatPrintFitAndPreviewUse) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope scope(language);
+    DrawingWindow d("print_setup_landscape");
+    HookGuard guard;
+    ProgramPrinterBack back;
+    d.doc->AddElement(Box(10000, 10000, 30000, 20000), false);
+    d.doc->SetModified(FALSE);
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    // Landscape A4 chosen in the print set-up window (its printer's page,
+    // as its Properties window sets it).
+    bool asked = false;
+    WhenModal<QPrintDialog>([&](QPrintDialog* dlg) {
+      asked = true;
+      dlg->printer()->setPageSize(QPageSize(QPageSize::A4));
+      dlg->printer()->setPageOrientation(QPageLayout::Landscape);
+      dlg->accept();
+    });
+    d.Choose(cmd::kFilePrintSetup);
+    ASSERT_TRUE(asked);
+
+    const fs::path printed = d.box.dir / "printed.pdf", fitted = d.box.dir / "fitted.pdf";
+    QString title;
+    PrintToFileWhenAsked(printed, &title);
+    d.Choose(cmd::kFilePrint);
+    EXPECT_EQ(title, std::string(language) == "fr" ? QString("Imprimer") : QString("Print"));
+    ASSERT_TRUE(fs::exists(printed));
+    EXPECT_EQ(PagesAndInkedPages(printed), std::make_pair(1, 1));
+    const QSizeF page = PageSizeOf(printed);
+    EXPECT_NEAR(page.width(), 842, 2);  // A4 across
+    EXPECT_NEAR(page.height(), 595, 2);
+    const std::vector<double> ink = InkBox(printed);
+    ASSERT_EQ(ink.size(), 4u);
+    EXPECT_NEAR(ink[0], 72, 1.5);
+    EXPECT_NEAR(ink[1], 72, 1.5);
+    EXPECT_NEAR(ink[2], 216, 1.5);
+    EXPECT_NEAR(ink[3], 144, 1.5);
+
+    PrintToFileWhenAsked(fitted);
+    d.Choose(filecmd::kFitPrint);
+    ASSERT_TRUE(fs::exists(fitted));
+    // Each job bears the drawing's name, as the printer's queue shows it.
+    for (const fs::path& pdf : {printed, fitted}) {
+      QProcess info;
+      info.start("pdfinfo", {QString::fromStdString(pdf.string())});
+      ASSERT_TRUE(info.waitForFinished(30000));
+      EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                      .contains(QRegularExpression("Title:\\s+" + QRegularExpression::escape(d.child->Title()) + "\\n")))
+          << pdf;
+    }
+    EXPECT_EQ(PagesAndInkedPages(fitted), std::make_pair(1, 1));
+    const QSizeF fittedPage = PageSizeOf(fitted);
+    EXPECT_NEAR(fittedPage.width(), 842, 2);
+    EXPECT_NEAR(fittedPage.height(), 595, 2);
+    // Scaled to the page's height less its margins, twice as wide as high.
+    const std::vector<double> fit = InkBox(fitted);
+    ASSERT_EQ(fit.size(), 4u);
+    EXPECT_GT(fit[3] - fit[1], 400);
+    EXPECT_NEAR((fit[2] - fit[0]) / (fit[3] - fit[1]), 2.0, 0.05);
+
+    QPageLayout::Orientation shown = QPageLayout::Portrait;
+    WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* dlg) {
+      shown = dlg->printer()->pageLayout().orientation();
+      dlg->reject();
+    });
+    d.Choose(cmd::kFilePrintPreview);
+    EXPECT_EQ(shown, QPageLayout::Landscape);
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+    EXPECT_FALSE(d.doc->IsModified());
+  }
+}
+
+// A print that cannot be written (its folder does not exist) says so, in
+// the program's language, naming the file; Print and Fit and print alike.
+TEST(PrintWindow, APrintThatCannotBeDoneSaysSo) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope scope(language);
+    DrawingWindow d("print_failed");
+    HookGuard guard;
+    ProgramPrinterBack back;
+    d.doc->AddElement(Box(10000, 10000, 30000, 20000), false);
+    const fs::path nowhere = d.box.dir / "no such folder" / "sign.pdf";
+    std::string expected = AppText(57607001);
+    ASSERT_NE(expected.find("%1"), std::string::npos);
+    expected.replace(expected.find("%1"), 2, nowhere.string());
+    ScopedMessageRecorder messages;
+    PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+      request.setup.pdfFile = nowhere.string();
+      return true;
+    };
+    d.Choose(cmd::kFilePrint);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), expected);
+    EXPECT_TRUE(messages.Last().type & MB_ICONEXCLAMATION);
+
+    PrintToFileWhenAsked(nowhere);
+    d.Choose(filecmd::kFitPrint);
+    ASSERT_EQ(messages.Count(), 2u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), expected);
+    EXPECT_FALSE(fs::exists(nowhere));
+  }
+}
+
+// Print in the preview's tool bar prints as File > Print does: the drawing
+// at its real size, drawn as lines and fills (not a picture of the page at
+// the preview's resolution), the same pages; the preview stays for the next
+// time. In French and in English.
+TEST(PrintWindow, ThePreviewsPrintPrintsAsTheFileMenusPrint) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope scope(language);
+    DrawingWindow d("print_from_preview");
+    HookGuard guard;
+    ProgramPrinterBack back;
+    // A poster of two pages across on A4: a box on each, the second one
+    // red.
+    d.doc->AddElement(Box(10000, 10000, 30000, 20000), false);
+    EPath* red = Box(90000, 20000, 100000, 60000);
+    red->SetPenColor(RGB(255, 0, 0), 0);
+    red->SetBrushColor(RGB(255, 0, 0), 0);
+    d.doc->AddElement(red, false);
+    d.doc->SetModified(FALSE);
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    const fs::path fromMenu = d.box.dir / "menu.pdf", fromPreview = d.box.dir / "preview.pdf";
+    PrintToFileWhenAsked(fromMenu);
+    d.Choose(cmd::kFilePrint);
+    ASSERT_TRUE(fs::exists(fromMenu));
+
+    bool printed = false;
+    WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* dlg) {
+      QAction* print = nullptr;
+      for (QAction* a : dlg->findChildren<QAction*>())
+        if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print")) print = a;
+      ASSERT_NE(print, nullptr);
+      // The preview's print window: to a file.
+      PrintToFileWhenAsked(fromPreview);
+      print->trigger();
+      printed = true;
+      if (dlg->isVisible()) dlg->reject();
+    });
+    d.Choose(cmd::kFilePrintPreview);
+    ASSERT_TRUE(printed);
+    ASSERT_TRUE(fs::exists(fromPreview));
+    const auto menuInk = PageInkBoxes(fromMenu), previewInk = PageInkBoxes(fromPreview);
+    ASSERT_EQ(menuInk.size(), 2u);
+    ASSERT_EQ(previewInk.size(), 2u);
+    // The black box on the first page, the red one on the second.
+    EXPECT_NEAR(menuInk[0][2] - menuInk[0][0], 144, 1.5);
+    EXPECT_NEAR(menuInk[1][3] - menuInk[1][1], 288, 1.5);
+    for (std::size_t page = 0; page < 2; ++page)
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(previewInk[page][k], menuInk[page][k], 0.5) << "page " << page + 1;
+    // No picture of the page in the file.
+    QProcess images;
+    images.start("pdfimages", {"-list", QString::fromStdString(fromPreview.string())});
+    ASSERT_TRUE(images.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size(), 2)
+        << "the header of pdfimages' list and nothing else";
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+    EXPECT_FALSE(d.doc->IsModified());
+  }
+}
+
+// The printer page shown on the drawing (Display menu) is the page of the
+// printer and paper Print setup chose: turned with it, shown at once when
+// it is on, and again when it is switched off and on.
+TEST(PrintWindow, ThePrinterPageShownIsThePrintSetupsPaper) {
+  DrawingWindow d("print_setup_tiles");
+  HookGuard guard;
+  ProgramPrinterBack back;
+  SView& view = d.view->View();
+  d.Choose(cmd::kShowPrinterPage);
+  ASSERT_EQ(view.m_showPrinterPage, 1);
+  struct Row {
+    QPageLayout::Orientation orientation;
+    double widthMm, heightMm;  // of the paper
+  };
+  for (const Row& row : {Row{QPageLayout::Landscape, 297, 210}, Row{QPageLayout::Portrait, 210, 297},
+                         Row{QPageLayout::Landscape, 297, 210}}) {
+    SCOPED_TRACE(row.orientation);
+    WhenModal<QPrintDialog>([&](QPrintDialog* dlg) {
+      dlg->printer()->setPageSize(QPageSize(QPageSize::A4));
+      dlg->printer()->setPageOrientation(row.orientation);
+      dlg->accept();
+    });
+    d.Choose(cmd::kFilePrintSetup);
+    for (int shownAgain = 0; shownAgain < 2; ++shownAgain) {
+      SCOPED_TRACE(shownAgain);
+      if (shownAgain) {
+        d.Choose(cmd::kShowPrinterPage);
+        d.Choose(cmd::kShowPrinterPage);
+        ASSERT_EQ(view.m_showPrinterPage, 1);
+      }
+      const CRect tile = view.m_pageTile;
+      // Within the paper, the printer's margins all round (at most 20 mm).
+      EXPECT_GE(tile.left, 0);
+      EXPECT_GE(tile.top, 0);  // its lower edge
+      EXPECT_LE(tile.right, row.widthMm / 25.4 * 10000);
+      EXPECT_LE(tile.bottom, row.heightMm / 25.4 * 10000);
+      EXPECT_GT(tile.Width(), (row.widthMm - 40) / 25.4 * 10000);
+      EXPECT_GT(std::abs(tile.Height()), (row.heightMm - 40) / 25.4 * 10000);
+    }
+  }
+}
+
+// Margins chosen in the print window (its Properties), wider at one side:
+// nothing prints within any of them. A box that would lie in the wide
+// bottom margin is moved up out of it, at its real size.
+TEST(PrintWindow, NothingPrintsInTheMarginsThePrintWindowChose) {
+  DrawingWindow d("print_margins");
+  HookGuard guard;
+  ProgramPrinterBack back;
+  struct Row {
+    QMarginsF margins;  // left, top, right, bottom, millimetres
+  };
+  for (const Row& row : {Row{QMarginsF(5, 5, 5, 25)}, Row{QMarginsF(30, 5, 5, 5)}, Row{QMarginsF(5, 22, 8, 5)}}) {
+    SCOPED_TRACE(row.margins.left() * 1000 + row.margins.top());
+    d.doc->DeleteContents();
+    // Two inches by one, a quarter of an inch from the paper's lower-left
+    // corner; and a box in the top right corner.
+    d.doc->AddElement(Box(2500, 2500, 22500, 12500), false);
+    d.doc->AddElement(Box(70000, 105000, 80000, 114000), false);
+    const fs::path pdf = d.box.dir / "margins.pdf";
+    fs::remove(pdf);
+    WhenModal<QPrintDialog>([&](QPrintDialog* dlg) {
+      dlg->printer()->setPageSize(QPageSize(QPageSize::A4));
+      dlg->printer()->setPageOrientation(QPageLayout::Portrait);
+      dlg->printer()->setPageMargins(row.margins, QPageLayout::Millimeter);
+      dlg->findChild<QLineEdit*>("filename")->setText(QString::fromStdString(pdf.string()));
+      dlg->accept();
+    });
+    d.Choose(cmd::kFilePrint);
+    ASSERT_TRUE(fs::exists(pdf));
+    const auto pages = PageInkBoxes(pdf);
+    ASSERT_FALSE(pages.empty());
+    const double pt = 72 / 25.4;
+    for (const std::vector<double>& ink : pages) {
+      if (ink[2] <= 0) continue;  // a blank page
+      EXPECT_GE(ink[0], row.margins.left() * pt - 1);
+      EXPECT_GE(ink[1], row.margins.bottom() * pt - 1);
+      EXPECT_LE(ink[2], (210 - row.margins.right()) * pt + 1);
+      EXPECT_LE(ink[3], (297 - row.margins.top()) * pt + 1);
+    }
+    // The preview on the same paper shows the pages so, as pictures at 50
+    // pixels an inch (y down).
+    const fs::path preview = d.box.dir / "margins_preview.pdf";
+    {
+      QPrinter printer(QPrinter::HighResolution);
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(QString::fromStdString(preview.string()));
+      printer.setPageSize(QPageSize(QPageSize::A4));
+      printer.setPageMargins(row.margins, QPageLayout::Millimeter);
+      EXPECT_EQ(PaintPreview(*d.doc, printer, printing::PrintOptions(), 50.0), static_cast<int>(pages.size()));
+    }
+    // Its tiles are whole pixels: a few off on the later pages.
+    const double px = 50 / 25.4;
+    const std::vector<QRect> shown = DarkPixelBoxes(preview);
+    ASSERT_EQ(shown.size(), pages.size());
+    for (std::size_t page = 0; page < shown.size(); ++page) {
+      if (shown[page].isNull()) continue;
+      EXPECT_NEAR(shown[page].width(), (pages[page][2] - pages[page][0]) / 72 * 50, 2) << "page " << page + 1;
+      EXPECT_NEAR(shown[page].left(), pages[page][0] / 72 * 50, 3) << "page " << page + 1;
+      EXPECT_NEAR(shown[page].bottom(), (297 / 25.4 * 72 - pages[page][1]) / 72 * 50, 3) << "page " << page + 1;
+      EXPECT_GE(shown[page].left(), row.margins.left() * px - 1);
+      EXPECT_GE(shown[page].top(), row.margins.top() * px - 1);
+      EXPECT_LE(shown[page].right(), (210 - row.margins.right()) * px + 1);
+      EXPECT_LE(shown[page].bottom(), (297 - row.margins.bottom()) * px + 1);
+    }
+  }
+}
+
+// A sign larger than the paper prints as the poster of the paper's way
+// round: on A4 with 5 mm margins (200 x 287 mm printable), a 500 x 300 mm
+// sign takes three columns of two pages upright, two of two across; each
+// page the paper's way round, its part of the sign at its real size.
+TEST(PrintWindow, ALargeSignPrintsAsThePosterOfThePapersWayRound) {
+  struct Row {
+    bool landscape;
+    int pages;
+    double pageWidth, pageHeight;  // points
+  };
+  for (const Row& row : {Row{false, 6, 595.3, 841.9}, Row{true, 4, 841.9, 595.3}}) {
+    SCOPED_TRACE(row.landscape);
+    DrawingWindow d("print_large_sign");
+    HookGuard guard;
+    // A frame round the sign's 500 x 300 mm, 2 mm wide.
+    const int w = static_cast<int>(500 / 25.4 * 10000), h = static_cast<int>(300 / 25.4 * 10000), b = 787;
+    d.doc->AddElement(Box(0, 0, w, b), false);
+    d.doc->AddElement(Box(0, h - b, w, h), false);
+    d.doc->AddElement(Box(0, 0, b, h), false);
+    d.doc->AddElement(Box(w - b, 0, w, h), false);
+    const fs::path pdf = d.box.dir / "large.pdf";
+    PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+      request.setup.pdfFile = pdf.string();
+      request.setup.dpi = 150;
+      request.setup.paperWidthMm = 210;
+      request.setup.paperHeightMm = 297;
+      request.setup.landscape = row.landscape;
+      request.setup.marginMm = 5;
+      return true;
+    };
+    d.Choose(cmd::kFilePrint);
+    EXPECT_EQ(PagesAndInkedPages(pdf), std::make_pair(row.pages, row.pages));
+    const QSizeF page = PageSizeOf(pdf);
+    EXPECT_NEAR(page.width(), row.pageWidth, 1.5);
+    EXPECT_NEAR(page.height(), row.pageHeight, 1.5);
+    // The frame's ink across the first row of pages adds up to the sign's
+    // width: nothing lost nor printed twice between them.
+    const auto boxes = PageInkBoxes(pdf);
+    ASSERT_EQ(static_cast<int>(boxes.size()), row.pages);
+    const int columns = row.landscape ? 2 : 3;
+    double across = 0;
+    for (int c = 0; c < columns; ++c) across += boxes[c][2] - boxes[c][0];
+    EXPECT_NEAR(across, 500 / 25.4 * 72, 2.0);
+  }
 }
