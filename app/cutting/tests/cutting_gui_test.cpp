@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
@@ -2341,12 +2342,15 @@ TEST(CuttingPanel, ACuttingStationCutsOnlyTheSelectionAtTheMaterialCorner) {
   EXPECT_EQ(hp2xx.exitCode(), 0) << said.toStdString();
   EXPECT_TRUE(said.contains("HPGL command(s) ignored: 0")) << said.toStdString();
 
-  // "Retour": the drawing comes back, and the station's panel opens again.
+  // "Retour": the drawing comes back, and the station's panel opens again
+  // (a new one: the old one is gone, though the new one may take its
+  // address).
+  QPointer<cutting::CColorCutDialog> closed(panel);
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();
   cutting::CColorCutDialog* again = d.Panel();
   ASSERT_NE(again, nullptr);
-  EXPECT_NE(again, panel);
+  EXPECT_TRUE(closed.isNull()) << "the station's panel is a new one";
   EXPECT_TRUE(again->station->isChecked());
   EXPECT_EQ(d.doc->m_holdList.size(), 4u);
   Tick(again->station);
