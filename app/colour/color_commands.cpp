@@ -139,7 +139,7 @@ void InstallColorCommands(CMainFrame* frame) {
   s.choosePaletteFile = [](QWidget* parent, bool save) -> std::optional<std::filesystem::path> {
     const QString dir = QString::fromStdString(PaletteFolder().string());
     const QString filter = "Palette (*.pal)";
-    const QString name = save ? QFileDialog::getSaveFileName(parent, QString(), dir + "/custom.pal", filter)
+    const QString name = save ? QFileDialog::getSaveFileName(parent, ColorText(92205), dir + "/custom.pal", filter)
                               : QFileDialog::getOpenFileName(parent, ColorText(2382), dir, filter);
     if (name.isEmpty()) return std::nullopt;
     std::filesystem::path path(name.toStdString());

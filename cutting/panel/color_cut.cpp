@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "color/palette.h"
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/element_cut.h"
 #include "cutting/engine/ndecoupe.h"
@@ -537,6 +538,26 @@ int CColorCut::SwatchIndexAt(int x, int y) const {
     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return i;
   }
   return -1;
+}
+
+CString CColorCut::ColorName(COLORREF c) const {
+  ColorPalette palette;
+  std::vector<PalInfo> entries = m_doc ? m_doc->OwnFrameBlock().m_palette : std::vector<PalInfo>();
+  if (entries.empty()) CChildFrameBlock::FillBuiltInPalette(entries);
+  palette.SetPalette(entries);
+  return palette.GetColorName(c);
+}
+
+bool CColorCut::HoverSwatchAt(int x, int y) {
+  const int i = SwatchIndexAt(x, y);
+  CString text;
+  if (i >= 0)
+    text = ColorName(m_layerColors[static_cast<size_t>(i)]);
+  else if (!m_selectedColors.empty())
+    text = ColorName(m_selectedColors.front());
+  if (text == m_colorNameText) return false;
+  m_colorNameText = text;
+  return true;
 }
 
 void CColorCut::ClickSwatch(int x, int y, bool shift) {

@@ -137,6 +137,14 @@ class CColorCut {
   // "Toutes les couleurs": every layer back in the element list.
   void OnAllColors();
   int CurrentLayer() const { return m_currentLayer; }
+  // The name of a colour as the palette window gives it, from the drawing's
+  // palette (the built-in colours when the drawing keeps none).
+  CString ColorName(COLORREF c) const;
+  // The mouse over the swatch row at (x, y): over a swatch the colour-name
+  // text names its colour; elsewhere it names the first chosen colour, or
+  // is empty when none is chosen. True when the text changed.
+  bool HoverSwatchAt(int x, int y);
+  const CString& ColorNameText() const { return m_colorNameText; }
 
   // ---- options ----
   // The options dialog's values as the profile and the panel hold them.
@@ -433,6 +441,7 @@ class CColorCut {
   int m_currentLayer = -1;
   int m_swatchLeft = 0, m_swatchTop = 0, m_swatchSize = 0;
   int m_swatchFirst = 0, m_swatchVisible = 6;
+  CString m_colorNameText;
   NDecoupe* m_job = nullptr;
   bool m_abortRequested = false;
   std::chrono::steady_clock::time_point m_lastPump{};

@@ -371,11 +371,21 @@ void CWaitCutting::reject() {
   if (onCancel_) onCancel_();
 }
 
-SwatchRow::SwatchRow(CColorCut* panel, std::function<void()> changed, QWidget* parent)
-    : QWidget(parent), panel_(panel), changed_(std::move(changed)) {
+SwatchRow::SwatchRow(CColorCut* panel, std::function<void()> changed, std::function<void()> named, QWidget* parent)
+    : QWidget(parent), panel_(panel), changed_(std::move(changed)), named_(std::move(named)) {
   setObjectName("swatches");
   setMinimumHeight(36);
+  setMouseTracking(true);
 }
+
+void SwatchRow::HoverAt(QPoint at) {
+  if (CutEnv().cutStationMode) return;
+  if (panel_->HoverSwatchAt(at.x(), at.y()) && named_) named_();
+}
+
+void SwatchRow::mouseMoveEvent(QMouseEvent* e) { HoverAt(e->position().toPoint()); }
+
+void SwatchRow::leaveEvent(QEvent*) { HoverAt(QPoint(-1, -1)); }
 
 QSize SwatchRow::sizeHint() const { return QSize(7 * 32, 36); }
 
@@ -418,6 +428,7 @@ void SwatchRow::mousePressEvent(QMouseEvent* e) {
   panel_->ClickSwatch(at.x(), at.y(), (e->modifiers() & Qt::ShiftModifier) != 0);
   update();
   if (changed_) changed_();
+  HoverAt(at);
 }
 
 CDExtraDecoupe::CDExtraDecoupe(QWidget* parent) : QDialog(parent) {
@@ -576,9 +587,12 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
         RefreshPanels();
         ShowMembers();
       },
-      this);
+      [this] { colourName->setText(QString::fromStdString(panel_->ColorNameText().ToUtf8())); }, this);
   swatches->setToolTip(Text(kIdsSwatchTip));
   layout->addWidget(swatches);
+  colourName = new QLabel(this);
+  colourName->setObjectName("colourName");
+  layout->addWidget(colourName);
   allColours = new QCheckBox(Label(kIdcAllColours), this);
   allColours->setObjectName("allColours");
   allColours->setToolTip(Text(kIdsAllColoursTip));

@@ -198,20 +198,25 @@ class BrontelTips : public QDialog {
 };
 
 // The row of colour swatches: one square per layer, the chosen ones framed
-// and ticked; a click (Shift adds) chooses the layers.
+// and ticked; a click (Shift adds) chooses the layers. The mouse over it
+// sets the panel's colour-name text (named tells it changed).
 class SwatchRow : public QWidget {
  public:
-  SwatchRow(CColorCut* panel, std::function<void()> changed, QWidget* parent);
+  SwatchRow(CColorCut* panel, std::function<void()> changed, std::function<void()> named, QWidget* parent);
   QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent*) override;
   void resizeEvent(QResizeEvent*) override;
 
  private:
+  void HoverAt(QPoint at);
+
   CColorCut* panel_;
-  std::function<void()> changed_;
+  std::function<void()> changed_, named_;
 };
 
 // The cutting and engraving options: weeding distance, curve resolution,
@@ -327,6 +332,7 @@ class CColorCutDialog : public QDialog {
   QCheckBox* weed = nullptr;
   QCheckBox* feed = nullptr;
   SwatchRow* swatches = nullptr;
+  QLabel* colourName = nullptr;  // the name of the colour under the mouse
   QPushButton* cutButton = nullptr;
   QPushButton* backButton = nullptr;
   QPushButton* optionsButton = nullptr;

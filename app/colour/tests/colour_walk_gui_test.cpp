@@ -263,6 +263,42 @@ TEST(ColourWalk, PaletteFilesWithoutAColourAreToldAndTheSwatchesStay) {
   }
 }
 
+// Save and Load in the palette window open their file windows under the
+// program's own titles, in the program's language, never the toolkit's.
+TEST(ColourWalk, PaletteFileWindowsHaveTheProgramsTitles) {
+  struct Row {
+    const char* language;
+    const char* save;
+    const char* load;
+  };
+  const Row rows[] = {
+      {"fr", "Sauve la palette de couleur.", "Charge les palettes de couleur."},
+      {"en", "Save color palette", "Load color palette"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.language);
+    FrenchAfter restore;
+    pavrino::app::testing::App();
+    SetStringLanguage(row.language);
+    Walk d((std::string("colour_walk_titles_") + row.language).c_str());
+    CDlgColorSetting* palette = ShowPaletteWindow(d.frame);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_FALSE(palette->Entries().empty());
+    const std::pair<int, const char*> buttons[] = {{kCtlSave, row.save}, {kCtlLoad, row.load}};
+    for (const auto& [control, title] : buttons) {
+      SCOPED_TRACE(control);
+      QString seen = "(no file window)";
+      pavrino::app::testing::WhenModal<QFileDialog>([&seen](QFileDialog* dlg) {
+        seen = dlg->windowTitle();
+        dlg->reject();
+      });
+      static_cast<QToolButton*>(palette->Control(control))->click();
+      QApplication::processEvents();
+      EXPECT_EQ(seen.toStdString(), title);
+    }
+  }
+}
+
 // A drawing keeps its palette with the names of the session that made it:
 // opened in the other language, its built-in colours are named in this
 // one; a name the user gave stays as it is.

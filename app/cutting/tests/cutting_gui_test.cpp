@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
@@ -214,6 +216,52 @@ TEST(CuttingPanel, TheFileMenuAndF10OpenThePanelOnTheColoursOfTheDrawing) {
   EXPECT_EQ(d.doc->m_undoLabels, (std::vector<UINT>{2474, 2406}));
   EXPECT_EQ(d.doc->m_undoStep, 3);
   EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+// The mouse over a colour swatch of the panel names its colour as the
+// palette window does: the palette's name, else its components, in the
+// program's language; off the row the name goes, or names the first
+// colour chosen.
+TEST(CuttingPanel, TheMouseOverASwatchNamesItsColour) {
+  struct Row {
+    const char* language;
+    const char* names[3];  // red, green, blue
+  };
+  const Row rows[] = {
+      {"fr", {"Rouge", "Vert p\xC3\xA2le", "R: 0, V: 0, B: 255"}},
+      {"en", {"Red", "Light green", "R: 0, G: 0, B: 255"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.language);
+    LanguageForScope scope(row.language);
+    Sandbox box((std::string("cut_panel_names_") + row.language).c_str());
+    Drawing d;
+    cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->Panel().LayerColors(), (std::vector<COLORREF>{kRed, kGreen, kBlue}));
+    const auto moveTo = [&](QPoint at) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(panel->swatches->mapToGlobal(at)), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(panel->swatches, &move);
+    };
+    const auto leave = [&] {
+      QEvent e(QEvent::Leave);
+      QApplication::sendEvent(panel->swatches, &e);
+    };
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      moveTo(SwatchCentre(panel, i));
+      EXPECT_TRUE(panel->colourName->isVisible());
+      EXPECT_EQ(panel->colourName->text().toStdString(), row.names[i]);
+    }
+    leave();
+    EXPECT_EQ(panel->colourName->text().toStdString(), "") << "no colour chosen: no name";
+    QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::NoModifier, SwatchCentre(panel, 2));
+    moveTo(SwatchCentre(panel, 0));
+    EXPECT_EQ(panel->colourName->text().toStdString(), row.names[0]);
+    leave();
+    EXPECT_EQ(panel->colourName->text().toStdString(), row.names[2]) << "the colour chosen";
+  }
 }
 
 // The selection the drawing had when the panel opened shows again in its
@@ -2294,12 +2342,15 @@ TEST(CuttingPanel, ACuttingStationCutsOnlyTheSelectionAtTheMaterialCorner) {
   EXPECT_EQ(hp2xx.exitCode(), 0) << said.toStdString();
   EXPECT_TRUE(said.contains("HPGL command(s) ignored: 0")) << said.toStdString();
 
-  // "Retour": the drawing comes back, and the station's panel opens again.
+  // "Retour": the drawing comes back, and the station's panel opens again
+  // (a new one: the old one is gone, though the new one may take its
+  // address).
+  QPointer<cutting::CColorCutDialog> closed(panel);
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();
   cutting::CColorCutDialog* again = d.Panel();
   ASSERT_NE(again, nullptr);
-  EXPECT_NE(again, panel);
+  EXPECT_TRUE(closed.isNull()) << "the station's panel is a new one";
   EXPECT_TRUE(again->station->isChecked());
   EXPECT_EQ(d.doc->m_holdList.size(), 4u);
   Tick(again->station);

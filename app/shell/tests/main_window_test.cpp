@@ -715,6 +715,69 @@ TEST(MainWindow, MenuTextsGiveLabelsShortcutsAndPrompts) {
   app.MainFrame()->close();
 }
 
+// A submenu's title shows no key of its own: the only key it may show
+// beside its name is the shortcut of an entry inside it (File > Importer
+// shows Ctrl+I, which imports a document of any kind), never a dead one.
+// Every menu of the window, without and with a drawing, in both languages.
+TEST(MainWindow, SubmenuTitlesShowOnlyKeysOfTheirEntries) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope scope(language);
+    Sandbox box("submenu_keys");
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CMainFrame* f = app.MainFrame();
+    // The shortcuts of the entries of a menu and of its submenus.
+    std::function<std::set<std::string>(QMenu*)> keysInside = [&](QMenu* menu) {
+      std::set<std::string> keys;
+      for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+          const auto inner = keysInside(a->menu());
+          keys.insert(inner.begin(), inner.end());
+        }
+        for (const QKeySequence& k : a->shortcuts()) keys.insert(k.toString(QKeySequence::PortableText).toStdString());
+      }
+      return keys;
+    };
+    std::vector<std::string> shownKeys;
+    int submenus = 0;
+    std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& path) {
+      emit menu->aboutToShow();
+      for (QAction* a : menu->actions()) {
+        if (!a->menu()) continue;
+        ++submenus;
+        const QString where = path + " > " + a->text();
+        SCOPED_TRACE(where.toStdString());
+        const qsizetype tab = a->text().indexOf('\t');
+        if (tab >= 0) {
+          const std::string key = QKeySequence::fromString(a->text().mid(tab + 1), QKeySequence::PortableText)
+                                      .toString(QKeySequence::PortableText)
+                                      .toStdString();
+          EXPECT_FALSE(key.empty()) << "no key after the tab";
+          EXPECT_TRUE(keysInside(a->menu()).count(key)) << key << " is the key of no entry inside";
+          shownKeys.push_back(key);
+        }
+        walk(a->menu(), where);
+      }
+    };
+    const auto walkBar = [&] {
+      for (QAction* top : f->menuBar()->actions())
+        if (top->menu()) walk(top->menu(), top->text());
+    };
+    walkBar();
+    AnswerNewPage(PageUnit::kInch, "11", "8.5");
+    app.OnNewDrawing();
+    ASSERT_NE(f->ActiveChild(), nullptr);
+    QApplication::processEvents();
+    walkBar();
+    EXPECT_GT(submenus, 10) << "the menus have their submenus";
+    EXPECT_NE(std::find(shownKeys.begin(), shownKeys.end(), "Ctrl+I"), shownKeys.end())
+        << "Importer shows the key that imports a document";
+    for (CChildFrame* c : f->Children()) c->Document().SetModified(false);
+    f->close();
+  }
+}
+
 TEST(MainWindow, PanelClosingMessagesDeleteThePanelOnce) {
   Sandbox box("panels");
   COstravineApp app;
