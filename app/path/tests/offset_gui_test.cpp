@@ -67,6 +67,19 @@ EPath* Box(int left, int bottom, int right, int top) {
 
 EPath* Square(int x, int y, int s) { return Box(x, y, x + s, y + s); }
 
+// Distances shown and typed in centimetres for a scope, the program's unit
+// put back after it (a failed check leaving the scope early too).
+struct CentimetresForScope {
+  CentimetresForScope() : unit(Prefs().displayUnit), shared(g_displayUnit) {
+    Prefs().displayUnit = g_displayUnit = kUnitCm;
+  }
+  ~CentimetresForScope() {
+    Prefs().displayUnit = unit;
+    g_displayUnit = shared;
+  }
+  int unit, shared;
+};
+
 // A drawing window of the program with its document.
 struct Drawing : PanelWindow {
   QAction* Action(CommandId id) { return app.MainFrame()->Commands().Action(id); }
@@ -1210,23 +1223,21 @@ TEST(OffsetCommands, ShadowOfTheSelectionFromThePathMenu) {
   EXPECT_EQ(MenuTitleOf(d.app.MainFrame()->menuBar(), shadow), "&Chemin>Opération");
   d.app.MainFrame()->Commands().UpdateAll();
   ASSERT_TRUE(shadow->isEnabled());
-  // Distances shown in centimetres.
-  const int unit = Prefs().displayUnit, shared = g_displayUnit;
-  Prefs().displayUnit = g_displayUnit = kUnitCm;
   QString shown;
   QColor swatch;
-  WhenModal<CShadowDlg>([&](CShadowDlg* dlg) {
-    shown = dlg->HorizontalEdit()->text();
-    QImage img(dlg->size(), QImage::Format_ARGB32);
-    img.fill(Qt::white);
-    dlg->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-    auto* button = dlg->findChild<QPushButton*>("button3395");
-    if (button) swatch = img.pixelColor(button->geometry().center());
-    dlg->accept();
-  });
-  shadow->trigger();
-  Prefs().displayUnit = unit;
-  g_displayUnit = shared;
+  {
+    CentimetresForScope centimetres;  // distances shown in centimetres
+    WhenModal<CShadowDlg>([&](CShadowDlg* dlg) {
+      shown = dlg->HorizontalEdit()->text();
+      QImage img(dlg->size(), QImage::Format_ARGB32);
+      img.fill(Qt::white);
+      dlg->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+      auto* button = dlg->findChild<QPushButton*>("button3395");
+      if (button) swatch = img.pixelColor(button->geometry().center());
+      dlg->accept();
+    });
+    shadow->trigger();
+  }
   EXPECT_EQ(shown, "0.635");
   EXPECT_EQ(swatch, QColor(255, 0, 0));
   const auto live = d.Live();
@@ -1264,8 +1275,7 @@ TEST(OffsetCommands, ShadowAlongAnAxisIsOneBandBesideTheBlock) {
   Drawing d;
   ASSERT_TRUE(d.Open());
   ScopedMessageRecorder messages;
-  const int unit = Prefs().displayUnit, shared = g_displayUnit;
-  Prefs().displayUnit = g_displayUnit = kUnitCm;  // 0.635 cm: 2500 units
+  CentimetresForScope centimetres;  // 0.635 cm: 2500 units
   struct Case {
     int direction;  // as the dialog numbers them
     bool inside;
@@ -1314,8 +1324,6 @@ TEST(OffsetCommands, ShadowAlongAnAxisIsOneBandBesideTheBlock) {
     want.NormalizeRect();
     EXPECT_EQ(got, want);
   }
-  Prefs().displayUnit = unit;
-  g_displayUnit = shared;
 }
 
 // A staircase of two steps of a quarter inch whose shadow moves it by a step
@@ -1328,8 +1336,7 @@ TEST(OffsetCommands, ShadowOfAStaircaseByAStepIsTwoBlocksApart) {
   Drawing d;
   ASSERT_TRUE(d.Open());
   ScopedMessageRecorder messages;
-  const int unit = Prefs().displayUnit, shared = g_displayUnit;
-  Prefs().displayUnit = g_displayUnit = kUnitCm;  // 0.635 cm: 2500 units
+  CentimetresForScope centimetres;  // 0.635 cm: 2500 units
   struct Case {
     int x, y;       // the staircase's lower left corner
     int direction;  // as the dialog numbers them
@@ -1364,6 +1371,4 @@ TEST(OffsetCommands, ShadowOfAStaircaseByAStepIsTwoBlocksApart) {
             << "through " << piece->m_points[i].x << "," << piece->m_points[i].y << " twice";
     }
   }
-  Prefs().displayUnit = unit;
-  g_displayUnit = shared;
 }
