@@ -1138,7 +1138,8 @@ bool PrintFitted(SDoc& doc, const PrinterSetup& setup, bool refreshBounds)
     return PrintFittedPages(doc, setup, refreshBounds) == 1;
 }
 
-int PrintFittedPages(SDoc& doc, const PrinterSetup& setup, bool refreshBounds)
+int PrintFittedPages(SDoc& doc, const PrinterSetup& setup, bool refreshBounds,
+                     const std::function<void()>& effectsLeftOut)
 {
     const int savedMode = RescalePrintMode;
     if (refreshBounds) {
@@ -1151,6 +1152,7 @@ int PrintFittedPages(SDoc& doc, const PrinterSetup& setup, bool refreshBounds)
     if (!doc.GetDocumentBounds(true, false).IsRectNull()) {
         printing::PrintOptions options;
         options.fitToPage = true;
+        options.effectsLeftOut = effectsLeftOut;
         printed = printing::PrintDocument(doc, setup, options);
     }
     RescalePrintMode = savedMode;
@@ -1162,9 +1164,12 @@ bool FitPrint(SView*, SDoc& doc, FileCommandUi& ui, bool refreshBounds)
     PrinterSetup setup;
     if (!ui.ChoosePrinter(setup))
         return false;
-    const int printed = PrintFittedPages(doc, setup, refreshBounds);
+    bool effectsLeftOut = false;
+    const int printed = PrintFittedPages(doc, setup, refreshBounds, [&effectsLeftOut] { effectsLeftOut = true; });
     if (printed < 0)
         ui.PrintFailed(setup);
+    else if (effectsLeftOut)
+        ui.EffectsLeftOut();
     return printed == 1;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,6 +127,9 @@ class FileCommandUi {
   virtual bool ChoosePrinter(PrinterSetup& setup) { (void)setup; return false; }
   // Nothing could be printed on the chosen printer or file.
   virtual void PrintFailed(const PrinterSetup& setup) { (void)setup; }
+  // The pages printed without the drawing's shadows (their page image
+  // could not be made).
+  virtual void EffectsLeftOut() {}
   virtual void BeginWait() {}
   virtual void EndWait() {}
 };
@@ -172,7 +176,9 @@ bool Scan(SView* view, SDoc& doc, const std::string& device, int timeoutSeconds 
 bool PrintFitted(SDoc& doc, const PrinterSetup& setup, bool refreshBounds);
 // The same: the pages printed (0 for an empty drawing), -1 when the printer
 // or file could not be printed on.
-int PrintFittedPages(SDoc& doc, const PrinterSetup& setup, bool refreshBounds);
+// Told when the pages print without the drawing's shadows.
+int PrintFittedPages(SDoc& doc, const PrinterSetup& setup, bool refreshBounds,
+                     const std::function<void()>& effectsLeftOut = nullptr);
 // Fit and print: the printer chosen, the drawing printed scaled to one
 // page; the user is told when it could not be printed.
 bool FitPrint(SView* view, SDoc& doc, FileCommandUi& ui, bool refreshBounds);

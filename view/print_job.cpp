@@ -66,10 +66,36 @@ class PageImageInForce {
 
 }  // namespace
 
+int PageImageResolution(const PrintGeometry& g) {
+  const double printer = g.resolution > 0 ? g.resolution : 100;
+  double res = std::min<double>(printer, kPageImageDpi);
+  // The printable area and its inch of margin all round, at res.
+  const double w = std::max(0.0, g.printableWidth) / printer, h = std::max(0.0, g.printableHeight) / printer;
+  const double inches = (w + 2) * (h + 2);
+  if (inches * res * res > kPageImagePixels) res = std::sqrt(kPageImagePixels / inches);
+  return std::max(1, static_cast<int>(std::floor(res)));
+}
+
+namespace {
+
+// Page image pixels per printer pixel.
+double ImageScale(const RasterImage& image, const PrintGeometry& g) {
+  const double printer = g.resolution > 0 ? g.resolution : 100;
+  return image.XResolution() > 0 ? image.XResolution() / printer : 1.0;
+}
+
+}  // namespace
+
+std::function<bool(RasterImage&, const PrintGeometry&)>& PageImageMaker() {
+  static std::function<bool(RasterImage&, const PrintGeometry&)> maker = AllocatePageImage;
+  return maker;
+}
+
 bool AllocatePageImage(RasterImage& image, const PrintGeometry& g) {
-  const int res = static_cast<int>(g.resolution > 0 ? g.resolution : 100);
-  const int w = static_cast<int>(std::trunc(g.printableWidth)) + 2 * res;
-  const int h = static_cast<int>(std::trunc(g.printableHeight)) + 2 * res;
+  const int res = PageImageResolution(g);
+  const double k = res / (g.resolution > 0 ? g.resolution : 100);
+  const int w = static_cast<int>(std::trunc(g.printableWidth * k)) + 2 * res;
+  const int h = static_cast<int>(std::trunc(g.printableHeight * k)) + 2 * res;
   image.Free();
   if (w <= 2 * res || h <= 2 * res || !image.Create(w, h, 24)) return false;
   image.SetResolution(res, res);
@@ -78,13 +104,15 @@ bool AllocatePageImage(RasterImage& image, const PrintGeometry& g) {
 
 CRect RenderPageImage(SDoc& doc, RasterImage& image, const PageMapping& m, const PrintGeometry& g,
                       bool selectionOnly) {
-  // The image's pixels are the page's printer pixels, with a margin of an
-  // inch of pixels all round.
-  const int res = static_cast<int>(g.resolution > 0 ? g.resolution : 100);
-  const double u = m.unitsPerPixel;
+  // The image's pixels are the page's printer pixels at the image's own
+  // resolution, with a margin of an inch of pixels all round.
+  const double k = ImageScale(image, g);
+  const int res = image.XResolution() > 0 ? image.XResolution() : static_cast<int>(g.resolution > 0 ? g.resolution : 100);
+  const double u = m.unitsPerPixel / k;  // document units per image pixel
+  const double originX = m.originX * k, originY = m.originY * k;
   const double printableHeight = image.Height() - 2.0 * res;
-  const int left = static_cast<int>(std::lround(-m.originX * u)) - static_cast<int>(std::lround(res * u));
-  const int bottom = static_cast<int>(std::lround((m.originY - printableHeight) * u)) - static_cast<int>(std::lround(res * u));
+  const int left = static_cast<int>(std::lround(-originX * u)) - static_cast<int>(std::lround(res * u));
+  const int bottom = static_cast<int>(std::lround((originY - printableHeight) * u)) - static_cast<int>(std::lround(res * u));
   const CRect rect(left, bottom, left + static_cast<int>(std::lround(image.Width() * u)),
                    bottom + static_cast<int>(std::lround(image.Height() * u)));
   image.Fill(RGB(255, 255, 255));
@@ -303,7 +331,7 @@ int PrintDocument(SDoc& doc, const PrinterSetup& setup, const PrintOptions& o) {
   // Shadows print from an image of the page, rendered as the screen
   // renders them: the printer gives no pixels to darken.
   RasterImage pageImage;
-  if (doc.HasEffectElements()) AllocatePageImage(pageImage, g);
+  if (doc.HasEffectElements() && !PageImageMaker()(pageImage, g) && o.effectsLeftOut) o.effectsLeftOut();
   int printed = 0;
   for (int page = range.first; page <= range.last; ++page) {
     if (o.cancelled && o.cancelled()) break;

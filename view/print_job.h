@@ -66,6 +66,9 @@ struct PrintOptions {
   int fromPage = 1, toPage = INT_MAX;  // of the poster, from 1
   // Polled between pages; true stops the job (the pages printed stay).
   std::function<bool()> cancelled;
+  // Told when the drawing has effect elements (shadows) but their page
+  // image could not be made: the pages then print without them.
+  std::function<void()> effectsLeftOut;
 };
 
 // The printer pixels of a page mapped on a device context: the mapping mode,
@@ -99,9 +102,20 @@ MovedPage MapMovedPage(int column, int row, const PrintGeometry& g, const PagePl
 int DrawMovedPage(SDoc& doc, CDC& dc, const MovedPage& page, bool selectionOnly);
 
 // The image of a page that effect elements (shadows) print from: the
-// printable area at the printer's resolution with a margin of an inch of
-// pixels all round, 24 bits. False when it cannot be made.
+// printable area with a margin of an inch of pixels all round, 24 bits, at
+// PageImageResolution; the shadows are drawn from it scaled onto the page.
+// False when it cannot be made.
 bool AllocatePageImage(RasterImage& image, const PrintGeometry& g);
+// The page image's pixels per inch: the printer's, at most
+// kPageImageDpi, and lower on paper so large that the image would pass
+// kPageImagePixels (a 1200 dpi printer would otherwise ask for more than a
+// gigabyte for one A4 page).
+inline constexpr int kPageImageDpi = 300;
+inline constexpr double kPageImagePixels = 48e6;
+int PageImageResolution(const PrintGeometry& g);
+// What the print job makes its page images with: AllocatePageImage, or what
+// a test puts in its place.
+std::function<bool(RasterImage&, const PrintGeometry&)>& PageImageMaker();
 // Renders the drawing (or its selection) into the page image as the page
 // maps it; answers the page rectangle (left, bottom, right, top) whose left
 // and bottom stand at the image's margin corner.

@@ -350,6 +350,7 @@ bool QtFileCommandUi::ChoosePrinter(PrinterSetup& setup) {
 }
 
 void QtFileCommandUi::PrintFailed(const PrinterSetup& setup) { TellPrintFailed(setup); }
+void QtFileCommandUi::EffectsLeftOut() { TellEffectsLeftOut(); }
 
 void QtFileCommandUi::BeginWait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 void QtFileCommandUi::EndWait() { QApplication::restoreOverrideCursor(); }

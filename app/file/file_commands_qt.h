@@ -63,6 +63,7 @@ class QtFileCommandUi : public filecmd::FileCommandUi {
   bool AskTransparentColours(const RasterImage& image, COLORREF page, std::vector<COLORREF>& colours) override;
   bool ChoosePrinter(PrinterSetup& setup) override;
   void PrintFailed(const PrinterSetup& setup) override;
+  void EffectsLeftOut() override;
   void BeginWait() override;
   void EndWait() override;
 

@@ -30,6 +30,8 @@ namespace {
 
 // The message that nothing was printed on a printer or file.
 constexpr unsigned kStrPrintFailed = 57607001;
+// The message that the shadows of a printed drawing were left out.
+constexpr unsigned kStrEffectsLeftOut = 57607002;
 
 // Whether Print setup has chosen the program's printer.
 bool programPrinterChosen = false;
@@ -67,7 +69,24 @@ void TellPrintFailed(const PrinterSetup& setup) {
   AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
 }
 
+void TellEffectsLeftOut() {
+  AfxMessageBox(CString::FromUtf8(AppText(kStrEffectsLeftOut)), MB_OK | MB_ICONEXCLAMATION);
+}
+
 namespace {
+
+// Prints the request; tells the user when nothing could be printed, or when
+// the pages printed without the drawing's shadows.
+void PrintAndTell(SDoc& doc, PrintRequest& request) {
+  bool effectsLeftOut = false;
+  request.options.effectsLeftOut = [&effectsLeftOut] { effectsLeftOut = true; };
+  const int printed = printing::PrintDocument(doc, request.setup, request.options);
+  request.options.effectsLeftOut = nullptr;
+  if (printed < 0)
+    TellPrintFailed(request.setup);
+  else if (effectsLeftOut)
+    TellEffectsLeftOut();
+}
 
 // What a printer's print window chose: where, on what paper, and which
 // pages or the selection.
@@ -204,7 +223,7 @@ void InstallPrintCommands(CChildFrame* child) {
     request.setup.documentName = child->Title().toStdString();  // the job's name in the printer's queue
     request.options.moveElements = PerformanceMode;  // the performance mode moves the pages
     if (!PrintDialogHook()(child->window(), doc->HasSelection(), request)) return;
-    if (printing::PrintDocument(*doc, request.setup, request.options) < 0) TellPrintFailed(request.setup);
+    PrintAndTell(*doc, request);
   });
   child->Document().OnUpdate(cmd::kFilePrint, [child](CmdUI& ui) { ui.Enable(DrawingOf(child) != nullptr); });
   // The poster's pages as they will print on the program printer's paper.
@@ -248,7 +267,7 @@ void InstallPrintCommands(CChildFrame* child) {
           request.setup.documentName = child->Title().toStdString();
           request.options.moveElements = PerformanceMode;
           RequestFromPrinter(*p, request);
-          if (printing::PrintDocument(*doc, request.setup, request.options) < 0) TellPrintFailed(request.setup);
+          PrintAndTell(*doc, request);
           return;
         }
         printing::PrintOptions options;

@@ -46,6 +46,8 @@ void SetupFromPrinter(const QPrinter& printer, PrinterSetup& setup);
 // Tells the user that nothing could be printed on the set-up's printer or
 // file.
 void TellPrintFailed(const PrinterSetup& setup);
+// Tells the user that the pages printed without the drawing's shadows.
+void TellEffectsLeftOut();
 
 // The printable area of the printer's first page in document units (left,
 // bottom, right, top), the paper's lower-left corner at the document's

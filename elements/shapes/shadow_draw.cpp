@@ -34,6 +34,15 @@ struct ShapeElement {
     }
 };
 
+// Page image pixels per printer pixel: the page image may be made at a
+// lower resolution than the printer's, and is then drawn scaled up.
+double PageImageScale(CDC* dc)
+{
+    const int printer = dc->GetDeviceCaps(LOGPIXELSX);
+    const int image = PrintPageImage ? PrintPageImage->XResolution() : 0;
+    return printer > 0 && image > 0 ? static_cast<double>(image) / printer : 1.0;
+}
+
 // On a printer: the shadow's area (bounds b, source included, with the
 // margin its soft edge spreads into) taken from the page image, where it was
 // rendered as on the screen, and painted at its place on the page within the
@@ -41,8 +50,11 @@ struct ShapeElement {
 bool PaintFromPageImage(ElemView* view, CDC* dc, const CRect& b, const CRect& clip)
 {
     if (!PrintPageImage || !PrintPageImage->IsAllocated()) return false;
-    const double s = PrinterUnitsPerPixel > 0 ? PrinterUnitsPerPixel : 1.0;
-    const int margin = dc->GetDeviceCaps(LOGPIXELSX);
+    const double k = PageImageScale(dc);
+    // Document units per image pixel; the image's margin is an inch of its
+    // own pixels.
+    const double s = (PrinterUnitsPerPixel > 0 ? PrinterUnitsPerPixel : 1.0) / k;
+    const int margin = static_cast<int>(std::lround(dc->GetDeviceCaps(LOGPIXELSX) * k));
     const int ox = PrintPageRect[0], oy = PrintPageRect[1];
     const int H = PrintPageImage->Height();
     CRect Q;
@@ -58,25 +70,27 @@ bool PaintFromPageImage(ElemView* view, CDC* dc, const CRect& b, const CRect& cl
     Q.NormalizeRect();
     CRect P = DeviceRect(view, b);
     P.NormalizeRect();
-    Q.InflateRect(kMargin, kMargin);
     P.InflateRect(kMargin, kMargin);
     // Only what the page shows: the part of P inside the clip, and inside
-    // the image.
+    // the image. A printer pixel x of P is the image's Q.left + (x - P.left) * k.
     CRect area = clip;
     area.NormalizeRect();
     CRect V;
     if (!V.IntersectRect(P, area)) return true;
-    CRect from(Q.left + (V.left - P.left), Q.top + (V.top - P.top), 0, 0);
-    from.right = from.left + V.Width();
-    from.bottom = from.top + V.Height();
+    const double qx = Q.left - kMargin * k, qy = Q.top - kMargin * k;
+    auto imageX = [&](double x) { return qx + (x - P.left) * k; };
+    auto imageY = [&](double y) { return qy + (y - P.top) * k; };
+    CRect from(static_cast<int>(std::floor(imageX(V.left))), static_cast<int>(std::floor(imageY(V.top))),
+               static_cast<int>(std::ceil(imageX(V.right))), static_cast<int>(std::ceil(imageY(V.bottom))));
     CRect inImage;
     if (!inImage.IntersectRect(from, CRect(0, 0, PrintPageImage->Width(), H))) return true;
-    V.OffsetRect(inImage.left - from.left, inImage.top - from.top);
-    V.right = V.left + inImage.Width();
-    V.bottom = V.top + inImage.Height();
+    // The printer pixels the image's pixels cover.
+    auto pageX = [&](double x) { return static_cast<int>(std::lround(P.left + (x - qx) / k)); };
+    auto pageY = [&](double y) { return static_cast<int>(std::lround(P.top + (y - qy) / k)); };
+    const CRect to(pageX(inImage.left), pageY(inImage.top), pageX(inImage.right), pageY(inImage.bottom));
     RasterImage local;
     if (!PrintPageImage->CopyRect(local, inImage) || !local.IsAllocated()) return true;
-    local.Paint(*dc, V, nullptr, nullptr, SRCCOPY);
+    local.Paint(*dc, to, nullptr, &V, SRCCOPY);
     return true;
 }
 
@@ -191,18 +205,22 @@ void CShadow::DrawPrintable(CDC* dc, double s, CRect clip)
             ready = shape.element->RenderToBitmap(&local, ComplementColor(), P.left, P.top, P.right, P.bottom,
                                                   P.left, P.top, P.right, P.bottom, kMargin, kMargin, 1, nullptr);
     } else {
+        // In the page image's own pixels, painted stretched onto P.
+        const double k = PageImageScale(dc);
+        const double is = s / k;
+        const int idpi = static_cast<int>(std::lround(dpi * k));
         const CRect b = BoundsOf(this, 0);
         const int ox = PrintPageRect[0], oy = PrintPageRect[1];
         CRect Q;
-        Q.left = static_cast<int>((ElemLeft(b) - ox) / s + dpi);
-        Q.right = static_cast<int>((ElemRight(b) - ox) / s + dpi);
+        Q.left = static_cast<int>((ElemLeft(b) - ox) / is + idpi);
+        Q.right = static_cast<int>((ElemRight(b) - ox) / is + idpi);
         const int H = PrintPageImage->Height();
         if (PrintPageImage->ViewPerspective() == VIEW_TOP_LEFT) {
-            Q.bottom = static_cast<int>((H - 2 * dpi) - (ElemBottom(b) - oy) / s + dpi);
-            Q.top = static_cast<int>((H - 2 * dpi) - (ElemTop(b) - oy) / s + dpi);
+            Q.bottom = static_cast<int>((H - 2 * idpi) - (ElemBottom(b) - oy) / is + idpi);
+            Q.top = static_cast<int>((H - 2 * idpi) - (ElemTop(b) - oy) / is + idpi);
         } else {
-            Q.bottom = static_cast<int>((ElemBottom(b) - oy) / s + dpi);
-            Q.top = static_cast<int>((ElemTop(b) - oy) / s + dpi);
+            Q.bottom = static_cast<int>((ElemBottom(b) - oy) / is + idpi);
+            Q.top = static_cast<int>((ElemTop(b) - oy) / is + idpi);
         }
         Q.NormalizeRect();
         created = 1;

@@ -523,3 +523,35 @@ TEST(Printing, TheMovingModePrintsEachPosterPageAsTheStandardPassAndLeavesTheDra
   for (SElem* e : doc.m_elements) delete e;
   doc.m_elements.clear();
 }
+
+// The page image of a page: at the printer's resolution up to 300 dpi, lower
+// on paper so large that it would pass its pixel budget; its size follows.
+TEST(Printing, ThePageImageStaysModestWhateverThePrinterAndPaper) {
+  struct Case {
+    const char* what;
+    double dpi, widthInches, heightInches;
+    int resolution;  // expected; 0: below 300, within the budget
+  };
+  for (const Case& c : {Case{"50 dpi letter", 50, 8.5, 11, 50}, Case{"300 dpi letter", 300, 8.5, 11, 300},
+                        Case{"1200 dpi A4", 1200, 8.27, 11.69, 300}, Case{"600 dpi A2", 600, 16.54, 23.39, 300},
+                        Case{"1200 dpi A0", 1200, 33.11, 46.81, 0}, Case{"1200 dpi banner", 1200, 40, 200, 0}}) {
+    SCOPED_TRACE(c.what);
+    PrintGeometry g;
+    g.resolution = c.dpi;
+    g.printableWidth = c.widthInches * c.dpi;
+    g.printableHeight = c.heightInches * c.dpi;
+    const int res = PageImageResolution(g);
+    if (c.resolution > 0) {
+      EXPECT_EQ(res, c.resolution);
+    } else {
+      EXPECT_LT(res, kPageImageDpi);
+      EXPECT_GT(res, 10);
+    }
+    RasterImage image;
+    ASSERT_TRUE(AllocatePageImage(image, g));
+    EXPECT_EQ(image.XResolution(), res);
+    EXPECT_NEAR(image.Width(), (c.widthInches + 2) * res, 2);
+    EXPECT_NEAR(image.Height(), (c.heightInches + 2) * res, 2);
+    EXPECT_LE(static_cast<double>(image.Width()) * image.Height(), kPageImagePixels);
+  }
+}

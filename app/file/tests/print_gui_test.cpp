@@ -18,6 +18,7 @@
 #include <chrono>
 #include <thread>
 #include <filesystem>
+#include <sys/resource.h>
 
 #include "app/file/print_commands.h"
 #include "platform/message.h"
@@ -28,6 +29,9 @@
 #include "cutting/tests/private_cupsd.h"
 #include "app/testing/drawing_window.h"
 #include "path/path.h"
+#include "elements/shapes/shadow.h"
+#include "platform/gfx/raster_image.h"
+#include "view/print_job.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -823,5 +827,142 @@ TEST(PrintWindow, ALargeSignPrintsAsThePosterOfThePapersWayRound) {
     double across = 0;
     for (int c = 0; c < columns; ++c) across += boxes[c][2] - boxes[c][0];
     EXPECT_NEAR(across, 500 / 25.4 * 72, 2.0);
+  }
+}
+
+namespace {
+
+// The process's peak memory so far, in megabytes.
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+// The first page of a PDF as Ghostscript draws it in colour at `dpi`.
+QImage FirstPageInColour(const fs::path& pdf, int dpi) {
+  const fs::path png = pdf.parent_path() / "colour.png";
+  fs::remove(png);
+  QProcess gs;
+  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=png16m", "-dFirstPage=1", "-dLastPage=1",
+                  QString("-r%1").arg(dpi), QString::fromStdString("-sOutputFile=" + png.string()),
+                  QString::fromStdString(pdf.string())});
+  EXPECT_TRUE(gs.waitForFinished(120000));
+  return QImage(QString::fromStdString(png.string()));
+}
+
+}  // namespace
+
+// A drawing with a shadow printed to a PDF at the print system's 1200 dpi:
+// the shadow prints in its colour where it lies, on A4 as on A2, and the
+// page image it is printed from stays modest (it took 1.6 GB for one A4
+// page, and could not be made on larger paper, the shadow then missing).
+TEST(PrintWindow, ShadowsPrintOnAnyPaperWithoutAskingForGigabytes) {
+  struct Case {
+    const char* paper;
+    double widthMm, heightMm;
+  };
+  const COLORREF shadow = RGB(200, 30, 30);
+  for (const Case& c : {Case{"A4", 210, 297}, Case{"A2", 420, 594}}) {
+    SCOPED_TRACE(c.paper);
+    DrawingWindow d("print_shadow");
+    HookGuard guard;
+    // A white box without an outline over its red shadow, 0.6 inch right
+    // and down: the box from 2 to 4 inches of the paper's lower-left corner.
+    EPath* box = Box(20000, 20000, 40000, 40000);
+    box->SetBrushColor(RGB(255, 255, 255), 0);
+    box->SetPenStyle(5, 0);
+    d.doc->AddElement(new CShadow(box, 6000, -6000, shadow), false);
+    delete box;
+    ASSERT_TRUE(d.doc->HasEffectElements());
+    const fs::path pdf = d.box.dir / (std::string("shadow_") + c.paper + ".pdf");
+    PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+      request.setup.pdfFile = pdf.string();
+      request.setup.dpi = 1200;
+      request.setup.paperWidthMm = c.widthMm;
+      request.setup.paperHeightMm = c.heightMm;
+      request.setup.marginMm = 6.35;
+      return true;
+    };
+    ScopedMessageRecorder messages;
+    const double before = PeakMegabytes();
+    d.Choose(cmd::kFilePrint);
+    const double grown = PeakMegabytes() - before;
+    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_LT(grown, 400.0) << "the print took " << grown << " MB more";
+    ASSERT_TRUE(fs::exists(pdf));
+    constexpr int dpi = 20;
+    const QImage page = FirstPageInColour(pdf, dpi);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(page.width(), c.widthMm / 25.4 * dpi, 2);
+    // Points in inches from the paper's lower-left corner.
+    auto at = [&](double x, double y) { return QColor(page.pixel(static_cast<int>(x * dpi), page.height() - 1 - static_cast<int>(y * dpi))); };
+    struct Point {
+      const char* what;
+      double x, y;
+      bool red;
+    };
+    // The shadow covers 2.6 to 4.6 inches across, 1.4 to 3.4 up; its edges
+    // printed where they lie, within a tenth of an inch.
+    for (const Point& p : {Point{"shadow right of the box", 4.3, 2.4, true}, Point{"shadow below the box", 3.5, 1.7, true},
+                           Point{"inside its right edge", 4.5, 2.4, true}, Point{"outside its right edge", 4.7, 2.4, false},
+                           Point{"inside its lower edge", 3.5, 1.5, true}, Point{"outside its lower edge", 3.5, 1.3, false},
+                           Point{"inside its left edge", 2.7, 1.7, true}, Point{"outside its left edge", 2.5, 1.7, false},
+                           Point{"the white box", 3.0, 3.0, false}, Point{"beyond the shadow", 5.5, 2.4, false}}) {
+      SCOPED_TRACE(p.what);
+      const QColor colour = at(p.x, p.y);
+      if (p.red) {
+        EXPECT_NEAR(colour.red(), GetRValue(shadow), 40);
+        EXPECT_NEAR(colour.green(), GetGValue(shadow), 40);
+        EXPECT_NEAR(colour.blue(), GetBValue(shadow), 40);
+      } else {
+        EXPECT_GT(colour.lightness(), 240);
+      }
+    }
+  }
+}
+
+// When the image of the page cannot be made after all, the user is told
+// that the shadows were left out, in the program's language, and the rest
+// of the drawing still prints.
+TEST(PrintWindow, AShadowThatCannotBePrintedIsToldOf) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope scope(language);
+    DrawingWindow d("print_no_page_image");
+    HookGuard guard;
+    // The page image cannot be made, as when memory runs short.
+    struct NoPageImage {
+      std::function<bool(RasterImage&, const printing::PrintGeometry&)> saved = printing::PageImageMaker();
+      NoPageImage() { printing::PageImageMaker() = [](RasterImage&, const printing::PrintGeometry&) { return false; }; }
+      ~NoPageImage() { printing::PageImageMaker() = saved; }
+    } noPageImage;
+    EPath* box = Box(20000, 20000, 40000, 40000);
+    d.doc->AddElement(new CShadow(box, 6000, -6000, RGB(200, 30, 30)), false);
+    delete box;
+    d.doc->AddElement(Box(50000, 20000, 60000, 30000), false);
+    const fs::path pdf = d.box.dir / "no_page_image.pdf";
+    PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+      request.setup.pdfFile = pdf.string();
+      request.setup.dpi = 300;
+      return true;
+    };
+    ScopedMessageRecorder messages;
+    d.Choose(cmd::kFilePrint);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), AppText(57607002));
+    EXPECT_TRUE(messages.Last().type & MB_ICONEXCLAMATION);
+    EXPECT_EQ(PagesAndInkedPages(pdf), std::make_pair(1, 1));
+    // Fit and print alike.
+    fs::remove(pdf);
+    PrintToFileWhenAsked(pdf);
+    d.Choose(filecmd::kFitPrint);
+    ASSERT_EQ(messages.Count(), 2u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), AppText(57607002));
+    EXPECT_EQ(PagesAndInkedPages(pdf), std::make_pair(1, 1));
+    // A drawing without shadows prints without a word.
+    d.doc->m_elements.front()->m_erased = 1;
+    d.Choose(cmd::kFilePrint);
+    EXPECT_EQ(messages.Count(), 2u);
   }
 }
