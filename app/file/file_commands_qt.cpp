@@ -215,9 +215,7 @@ CChildFrame* WindowSavingTo(const CChildFrame* self, const std::filesystem::path
 bool RefuseFileOfAnotherWindow(const CChildFrame* self, const std::filesystem::path& path) {
   const CChildFrame* other = WindowSavingTo(self, path);
   if (!other) return false;
-  std::string text = AppText(kStrDrawingOpenElsewhere);
-  const auto at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, other->Title().toStdString());
+  const std::string text = FillText(AppText(kStrDrawingOpenElsewhere), {other->Title().toStdString()});
   AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
   return true;
 }

@@ -63,9 +63,8 @@ QPrinter& ProgramPrinter() {
 void ProgramPrinterChosen() { programPrinterChosen = true; }
 
 void TellPrintFailed(const PrinterSetup& setup) {
-  std::string text = AppText(kStrPrintFailed);
   const std::string where = !setup.pdfFile.empty() ? setup.pdfFile : setup.printerName;
-  if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, where);
+  const std::string text = FillText(AppText(kStrPrintFailed), {where});
   AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -29,14 +29,6 @@ namespace {
 
 void Refuse(const std::string& utf8) { AfxMessageBox(CString::FromUtf8(utf8), MB_OK | MB_ICONEXCLAMATION); }
 
-std::string Fill(std::string text, const std::string& a, const std::string& b) {
-  for (const std::string* s : {&a, &b}) {
-    const auto p = text.find("%s");
-    if (p == std::string::npos) break;
-    text.replace(p, 2, *s);
-  }
-  return text;
-}
 }  // namespace
 
 // ------------------------------------------------------------ resolution
@@ -74,7 +66,7 @@ void CResolution::accept() {
     return;
   }
   if (*v < 50 || *v > 600) {
-    Refuse(Fill(AppText(kStrRangeMessage), "50", "600"));
+    Refuse(FillText(AppText(kStrRangeMessage), {"50", "600"}));
     edit_->setFocus();
     return;
   }

@@ -106,16 +106,6 @@ namespace fs = std::filesystem;
 namespace {
 COstravineApp* g_app = nullptr;
 
-// "%s" placeholders filled in order.
-std::string Fill(std::string text, std::initializer_list<std::string> args) {
-  for (const auto& a : args) {
-    const auto p = text.find("%s");
-    if (p == std::string::npos) break;
-    text.replace(p, 2, a);
-  }
-  return text;
-}
-
 void Report(const std::string& utf8, UINT type = MB_OK | MB_ICONEXCLAMATION) {
   AfxMessageBox(CString::FromUtf8(utf8), type);
 }
@@ -637,7 +627,7 @@ CChildFrame* COstravineApp::OpenDocumentFile(const fs::path& path) {
   std::string error;
   if (!doc->Load(path, error)) {
     if (!doc->ReportsOwnErrors()) {
-      const std::string msg = Fill(AppText(kStrOpenFailed), {path.string(), error});
+      const std::string msg = FillText(AppText(kStrOpenFailed), {path.string(), error});
       ErrorLog::LogError(ToWindows1252(msg));
       Report(msg);
     }
@@ -673,7 +663,7 @@ bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
       // of the same name that the extension now points at.
       std::error_code ec;
       if (fs::exists(target, ec)) {
-        const std::string question = Fill(AppText(kStrAskReplaceFile), {target.filename().string()});
+        const std::string question = FillText(AppText(kStrAskReplaceFile), {target.filename().string()});
         if (AfxMessageBox(CString::FromUtf8(question), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
           return false;
       }
@@ -683,7 +673,7 @@ bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
   doc.SetGuides(child->Guides());
   if (!doc.Save(target, error)) {
     if (doc.ReportsOwnErrors()) return false;
-    const std::string msg = Fill(AppText(kStrSaveFailed), {target.string(), error});
+    const std::string msg = FillText(AppText(kStrSaveFailed), {target.string(), error});
     ErrorLog::LogError(ToWindows1252(msg));
     Report(msg);
     return false;
@@ -702,7 +692,7 @@ bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
 bool COstravineApp::SaveModified(CChildFrame* child) {
   CloseCuttingPanel(frame_.get());
   if (!child->Document().IsModified()) return true;
-  const std::string msg = Fill(AppText(kStrAskSaveModified), {child->Title().toStdString()});
+  const std::string msg = FillText(AppText(kStrAskSaveModified), {child->Title().toStdString()});
   switch (AfxMessageBox(CString::FromUtf8(msg), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: return SaveDocument(child, false);
     case IDNO: return true;

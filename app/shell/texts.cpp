@@ -10,6 +10,15 @@ std::string AppText(unsigned int id) { return LoadStringId(id).ToUtf8(); }
 
 std::string MenuText(unsigned int commandId) { return AppText(kMenuTextBase + commandId); }
 
+std::string FillText(std::string text, std::initializer_list<std::string> values) {
+  for (const std::string& v : values) {
+    const auto p = text.find("%s");
+    if (p == std::string::npos) break;
+    text.replace(p, 2, v);
+  }
+  return text;
+}
+
 std::string FromWindows1252(const std::string& bytes) { return CString(bytes).ToUtf8(); }
 
 std::string ToWindows1252(const std::string& utf8) {

@@ -1,6 +1,7 @@
 // Texts of the shell from the string tables, as UTF-8 for the widgets.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 namespace pavrino::app {
@@ -9,6 +10,8 @@ namespace pavrino::app {
 std::string AppText(unsigned int id);
 // The menu item text of a command (string kMenuTextBase + id).
 std::string MenuText(unsigned int commandId);
+// The text's "%s" placeholders filled in order with the values.
+std::string FillText(std::string text, std::initializer_list<std::string> values);
 // Windows-1252 bytes (files, profile) to UTF-8 and back.
 std::string FromWindows1252(const std::string& bytes);
 std::string ToWindows1252(const std::string& utf8);

@@ -597,8 +597,8 @@ TEST(PrintWindow, APrintThatCannotBeDoneSaysSo) {
     d.doc->AddElement(Box(10000, 10000, 30000, 20000), false);
     const fs::path nowhere = d.box.dir / "no such folder" / "sign.pdf";
     std::string expected = AppText(57607001);
-    ASSERT_NE(expected.find("%1"), std::string::npos);
-    expected.replace(expected.find("%1"), 2, nowhere.string());
+    ASSERT_NE(expected.find("%s"), std::string::npos);
+    expected.replace(expected.find("%s"), 2, nowhere.string());
     ScopedMessageRecorder messages;
     PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
       request.setup.pdfFile = nowhere.string();
