@@ -36,6 +36,14 @@ constexpr unsigned kStrEffectsLeftOut = 57607002;
 // Whether Print setup has chosen the program's printer.
 bool programPrinterChosen = false;
 
+// The print job takes one margin for every side: the widest of the
+// layout's, so that nothing prints within any margin of the printer or of
+// the user's.
+double WidestMargin(const QPageLayout& layout, QPageLayout::Unit unit) {
+  const QMarginsF m = layout.margins(unit);
+  return std::max({m.left(), m.top(), m.right(), m.bottom()});
+}
+
 }  // namespace
 
 void SetupFromPrinter(const QPrinter& printer, PrinterSetup& setup) {
@@ -47,10 +55,7 @@ void SetupFromPrinter(const QPrinter& printer, PrinterSetup& setup) {
   setup.landscape = layout.orientation() == QPageLayout::Landscape;
   setup.paperWidthMm = setup.landscape ? paper.height() : paper.width();
   setup.paperHeightMm = setup.landscape ? paper.width() : paper.height();
-  // The print job takes one margin for every side: the widest, so that
-  // nothing prints within any margin of the printer or of the user's.
-  const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
-  setup.marginMm = std::max({margins.left(), margins.top(), margins.right(), margins.bottom()});
+  setup.marginMm = WidestMargin(layout, QPageLayout::Millimeter);
 }
 
 QPrinter& ProgramPrinter() {
@@ -87,6 +92,23 @@ void PrintAndTell(SDoc& doc, PrintRequest& request) {
     TellEffectsLeftOut();
 }
 
+// The program's printer, its page range back to the whole drawing.
+QPrinter& ProgramPrinterForTheWholeDrawing() {
+  QPrinter& printer = ProgramPrinter();
+  printer.setPrintRange(QPrinter::AllPages);
+  printer.setFromTo(0, 0);
+  return printer;
+}
+
+// A print of the drawing of a window: the job named after it in the
+// printer's queue, its pages moved in the performance mode.
+PrintRequest RequestOf(const CChildFrame* child) {
+  PrintRequest request;
+  request.setup.documentName = child->Title().toStdString();
+  request.options.moveElements = PerformanceMode;
+  return request;
+}
+
 // What a printer's print window chose: where, on what paper, and which
 // pages or the selection.
 void RequestFromPrinter(const QPrinter& printer, PrintRequest& request) {
@@ -99,10 +121,7 @@ void RequestFromPrinter(const QPrinter& printer, PrintRequest& request) {
 }
 
 bool AskPrint(QWidget* parent, bool hasSelection, PrintRequest& request) {
-  // The program's printer, its page range back to the whole drawing.
-  QPrinter& printer = ProgramPrinter();
-  printer.setPrintRange(QPrinter::AllPages);
-  printer.setFromTo(0, 0);
+  QPrinter& printer = ProgramPrinterForTheWholeDrawing();
   QPrintDialog dlg(&printer, parent);
   dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
   dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
@@ -130,8 +149,7 @@ namespace {
 // from the paper's top-left corner: the widest of its margins on every
 // side (SetupFromPrinter).
 QRectF PrintedArea(const QPageLayout& layout) {
-  const QMarginsF own = layout.margins(QPageLayout::Inch);
-  const double margin = std::max({own.left(), own.top(), own.right(), own.bottom()});
+  const double margin = WidestMargin(layout, QPageLayout::Inch);
   return layout.fullRect(QPageLayout::Inch).adjusted(margin, margin, -margin, -margin);
 }
 
@@ -218,9 +236,7 @@ void InstallPrintCommands(CChildFrame* child) {
   child->Document().OnCommand(cmd::kFilePrint, [child] {
     SDoc* doc = DrawingOf(child);
     if (!doc || !PrintDialogHook()) return;
-    PrintRequest request;
-    request.setup.documentName = child->Title().toStdString();  // the job's name in the printer's queue
-    request.options.moveElements = PerformanceMode;  // the performance mode moves the pages
+    PrintRequest request = RequestOf(child);
     if (!PrintDialogHook()(child->window(), doc->HasSelection(), request)) return;
     PrintAndTell(*doc, request);
   });
@@ -240,9 +256,7 @@ void InstallPrintCommands(CChildFrame* child) {
     {
       // On the program's printer: its paper and orientation, and those
       // chosen here stay for the print.
-      QPrinter& printer = ProgramPrinter();
-      printer.setPrintRange(QPrinter::AllPages);
-      printer.setFromTo(0, 0);
+      QPrinter& printer = ProgramPrinterForTheWholeDrawing();
       QPrintPreviewDialog preview(&printer, child->window());
       // As large as the drawing's window within the room of its screen, so
       // that the preview's whole tool bar shows (at Qt's own size Print and
@@ -262,9 +276,7 @@ void InstallPrintCommands(CChildFrame* child) {
         // prints as File > Print does, the drawing at the printer's
         // resolution, not the preview's pictures.
         if (QPaintEngine* engine = p->paintEngine(); engine && engine->type() != QPaintEngine::Picture) {
-          PrintRequest request;
-          request.setup.documentName = child->Title().toStdString();
-          request.options.moveElements = PerformanceMode;
+          PrintRequest request = RequestOf(child);
           RequestFromPrinter(*p, request);
           PrintAndTell(*doc, request);
           return;
