@@ -15,6 +15,7 @@
 #include "offset/arrangement.h"
 #include "offset/crossings.h"
 #include "path/path.h"
+#include "path/path_contours.h"
 #include "platform/large_pages.h"
 
 namespace {
@@ -1454,12 +1455,7 @@ int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
 double FlatArea(EPath& p) {
   std::vector<CPoint> f;
   p.FlattenAll(f, nullptr, 1.0);
-  double a = 0;
-  for (std::size_t k = 0; k < f.size(); ++k) {
-    const CPoint u = f[k], v = f[(k + 1) % f.size()];
-    a += static_cast<double>(u.x) * v.y - static_cast<double>(v.x) * u.y;
-  }
-  return a;
+  return pathops::TwiceSignedArea(f);
 }
 
 // The nodes from..to (end points of nodes, by index) of a path as a closed
