@@ -93,7 +93,11 @@ class QuietUi : public filecmd::FileCommandUi {
 public:
     bool ChooseImportFiles(const filecmd::ImportDialogRequest&, std::vector<std::string>&, int&) override { return false; }
     bool AskVectors() override { return true; }
-    void AskHpglOptions(int&, int& resolution) override { resolution = 1016; }
+    bool AskHpglOptions(int&, int& resolution) override
+    {
+        resolution = 1016;
+        return true;
+    }
     bool ChooseExportFile(const filecmd::ExportDialogRequest&, std::string&, int&) override { return false; }
     bool AskImageOptions(filecmd::ImageOptions&) override { return false; }
     bool AskTransparentColours(const RasterImage&, COLORREF, std::vector<COLORREF>&) override { return false; }

@@ -432,7 +432,10 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
     } else if (ext == "PLT" || ext == "DPF") {
         int keepOrigin = static_cast<int>(GetProfileInt("Preference", "ImportPLTORIGINE", 1));
         int resolution = static_cast<int>(GetProfileInt("Preference", "ImportHPGLRESOLUTION", 1000));
-        ui.AskHpglOptions(keepOrigin, resolution);
+        // Cancel in the options leaves the drawing as it was (the file is
+        // not read at all).
+        if (!ui.AskHpglOptions(keepOrigin, resolution))
+            return;
         WriteProfileInt("Preference", "ImportPLTORIGINE", keepOrigin ? 1 : 0);
         FileFolders().plt = FolderOf(path);
         Wait wait(ui);

@@ -117,8 +117,9 @@ class FileCommandUi {
   // "Vecteur ou Bitmap ?": true for vectors.
   virtual bool AskVectors() = 0;
   // The HPGL options; the values start as the profile holds them.  The
-  // dialog's own OK keeps the resolution in the profile.
-  virtual void AskHpglOptions(int& keepOrigin, int& resolution) = 0;
+  // dialog's own OK keeps the resolution in the profile. False when the
+  // user cancels: the file is then not imported.
+  virtual bool AskHpglOptions(int& keepOrigin, int& resolution) = 0;
   virtual bool ChooseExportFile(const ExportDialogRequest& request, std::string& path, int& filterIndex) = 0;
   virtual bool AskImageOptions(ImageOptions& options) = 0;
   // The colours of the image to make transparent.

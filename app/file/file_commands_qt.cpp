@@ -271,11 +271,12 @@ bool QtFileCommandUi::AskVectors() {
   return dlg.exec() == QDialog::Accepted;
 }
 
-void QtFileCommandUi::AskHpglOptions(int& keepOrigin, int& resolution) {
+bool QtFileCommandUi::AskHpglOptions(int& keepOrigin, int& resolution) {
   CDlgHpglImport dlg(parent_);
-  dlg.exec();
-  keepOrigin = dlg.result() == QDialog::Accepted ? dlg.KeepOrigin() : keepOrigin;
+  if (dlg.exec() != QDialog::Accepted) return false;
+  keepOrigin = dlg.KeepOrigin();
   resolution = dlg.Resolution();
+  return true;
 }
 
 bool QtFileCommandUi::ChooseExportFile(const filecmd::ExportDialogRequest& request, std::string& path,

@@ -57,7 +57,7 @@ class QtFileCommandUi : public filecmd::FileCommandUi {
   bool ChooseImportFiles(const filecmd::ImportDialogRequest& request, std::vector<std::string>& files,
                          int& filterIndex) override;
   bool AskVectors() override;
-  void AskHpglOptions(int& keepOrigin, int& resolution) override;
+  bool AskHpglOptions(int& keepOrigin, int& resolution) override;
   bool ChooseExportFile(const filecmd::ExportDialogRequest& request, std::string& path, int& filterIndex) override;
   bool AskImageOptions(filecmd::ImageOptions& options) override;
   bool AskTransparentColours(const RasterImage& image, COLORREF page, std::vector<COLORREF>& colours) override;

@@ -110,11 +110,12 @@ public:
         ++vectorQuestions;
         return vectors;
     }
-    void AskHpglOptions(int& keep, int& res) override
+    bool AskHpglOptions(int& keep, int& res) override
     {
         ++hpglQuestions;
         keep = keepOrigin;
         res = resolution;
+        return true;
     }
     bool ChooseExportFile(const filecmd::ExportDialogRequest& r, std::string& path, int& index) override
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QMimeData>
 #include <QFileDialog>
@@ -144,6 +145,27 @@ TEST(FileCommandsInTheWindow, ImportAnHpglPlotThenExportItAsDxf)
     EXPECT_EQ(ElemRight(b) - ElemLeft(b), 30000);
     EXPECT_EQ(doc.m_undoStep, 1);
     EXPECT_EQ(GetProfileInt("Preference", "ImportHPGLRESOLUTION", 0), 1016u);
+
+    // The same plot again, the options cancelled (after a change typed and
+    // the keep-origin box unticked): nothing is imported and nothing kept.
+    WhenModal<QFileDialog>([plot](QFileDialog* d) {
+        WhenModal<CDlgHpglImport>([](CDlgHpglImport* h) {
+            h->ResolutionEdit()->selectAll();
+            QTest::keyClicks(h->ResolutionEdit(), "40");
+            if (h->KeepBox()->isChecked())
+                h->KeepBox()->click();
+            h->reject();
+        });
+        TypeFileName(d, plot);
+    });
+    MenuEntry(f, 33034, &path)->trigger();
+    int liveAfterCancel = 0;
+    for (SElem* e : doc.m_elements)
+        liveAfterCancel += e->m_erased ? 0 : 1;
+    EXPECT_EQ(liveAfterCancel, 1);
+    EXPECT_EQ(doc.m_undoStep, 1);
+    EXPECT_EQ(GetProfileInt("Preference", "ImportHPGLRESOLUTION", 0), 1016u);
+    EXPECT_EQ(GetProfileInt("Preference", "ImportPLTORIGINE", 7), 1u);
 
     // Export: the DXF writer takes the name's extension.
     const fs::path out = box.dir / "sign.dxf";
