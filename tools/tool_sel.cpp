@@ -112,11 +112,14 @@ void SToolSel::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   // A selection the view has not yet framed takes the press as a framed one.
   FrameSelection(view);
   m_pressed = true;
+  m_copyStep = 0;
   const int hit = view->TrackerHitTest(x, y);
   if (hit >= 0 && doc) {
     if (flags & MK_CONTROL) {
+      m_modifiedBeforeCopy = doc->IsModified();
       doc->SetModified(TRUE);
       doc->DuplicateSelection(IDS_UNDO_INSERT);
+      m_copyStep = doc->m_undoStep;
     }
     STool::OnLButtonDown(view, dc, flags, x, y);
     view->BeginTrackerDrag(x, y);
@@ -239,6 +242,14 @@ void SToolSel::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UI
       if (!m_pressed) break;
       if (view->IsTrackerDragging()) {
         view->CancelTrackerDrag();
+        // A copy made by the press goes too: left in place it would lie on
+        // its original, unseen, and be cut twice.
+        if (doc && m_copyStep > 0 && doc->m_undoStep == m_copyStep) {
+          doc->RevertLastStep(view);
+          doc->SetModified(m_modifiedBeforeCopy);
+          view->RebuildTracker();
+          SelectionChanged(view);
+        }
       } else if (m_dragMode == 1 && Tools().rubberPen) {
         auto band = view->CreateClientDC();
         if (band) {
@@ -250,6 +261,7 @@ void SToolSel::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UI
       }
       m_dragMode = 0;
       m_pressed = false;
+      m_copyStep = 0;
       break;
     case VK_SHIFT:
       g_shiftDown = true;

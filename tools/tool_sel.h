@@ -49,4 +49,8 @@ class SToolSel : public STool {
   int m_selectByColor = 0;
   int m_dragMode = 0;
   bool m_pressed = false;  // from the button's press to its release
+  // The press made a copy of the selection to drag (Ctrl held): the step
+  // that made it, taken back if the drag is dropped.
+  int m_copyStep = 0;
+  bool m_modifiedBeforeCopy = false;
 };

@@ -40,6 +40,12 @@ QPoint Center(const CRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r
 struct KeysWindow : TwoRectanglesWindow {
   using TwoRectanglesWindow::TwoRectanglesWindow;
   void Press(QPoint p) { Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton); }
+  // A press with Ctrl held (a copy by dragging).
+  void PressCopying(QPoint p) {
+    QMouseEvent ev(QEvent::MouseButtonPress, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::LeftButton,
+                   Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(view, &ev);
+  }
   void MoveHeld(QPoint p) { Mouse(QEvent::MouseMove, p, Qt::LeftButton); }
   void Release(QPoint p) {
     Mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
@@ -84,6 +90,33 @@ TEST(KeysWalk, EscapeWhileDraggingDropsTheMoveTheResizeAndTheMarquee) {
     EXPECT_EQ(d.Selected(), std::vector<SElem*>{d.big}) << g.what;
     EXPECT_NE(d.view->View().GetTracker(), nullptr) << g.what << ": the selection keeps its frame";
   }
+  // A copy by Ctrl+drag, dropped: no copy is left on the original (it
+  // would be cut twice), and no step is left to undo or redo.
+  const std::string redoText = d.MenuText(cmd::kEditRedo);
+  d.doc->SetModified(FALSE);
+  d.PressCopying(QPoint(360, 120));
+  d.MoveHeld(QPoint(400, 160));
+  d.MoveHeld(QPoint(420, 200));
+  ASSERT_TRUE(d.view->View().IsTrackerDragging());
+  d.Key(Qt::Key_Escape);
+  d.MoveHeld(QPoint(425, 205));
+  d.Release(QPoint(425, 205));
+  EXPECT_EQ(d.Live().size(), 2u);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_EQ(d.doc->m_undoStep, steps);
+  EXPECT_EQ(d.MenuText(cmd::kEditRedo), redoText);
+  EXPECT_FALSE(d.doc->IsModified());
+  EXPECT_EQ(d.Selected(), std::vector<SElem*>{d.big});
+  EXPECT_NE(d.view->View().GetTracker(), nullptr);
+  // Without Escape the copy lands where it is released.
+  d.PressCopying(QPoint(360, 120));
+  d.MoveHeld(QPoint(400, 160));
+  d.MoveHeld(QPoint(420, 200));
+  d.Release(QPoint(420, 200));
+  EXPECT_EQ(d.Live().size(), 3u);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
   // A marquee round both rectangles, dropped: the selection stays the big one.
   d.Press(QPoint(30, 30));
   d.MoveHeld(QPoint(300, 260));
