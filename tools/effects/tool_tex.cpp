@@ -135,14 +135,16 @@ void ShowTextCursor(SDoc& doc, SView* view, CDC* dc, bool anchor, bool draw) {
 void DeleteTextCursor(SView* view, CDC* dc) {
   STextCursor* cursor = ActiveTextCursor();
   if (!cursor) return;
-  if (view && dc) cursor->Draw(view, dc);
+  // Taken off the screen where it is on it; a caret already taken away (or
+  // never drawn) leaves nothing to take.
+  if (view && dc && cursor->Shown()) cursor->Draw(view, dc);
   DestroyTextCursor();
 }
 
 void DiscardTextCursor() { DestroyTextCursor(); }
 
 void DrawTextCursor(SView* view, CDC* dc) {
-  if (STextCursor* cursor = ActiveTextCursor()) cursor->Draw(view, dc);
+  if (STextCursor* cursor = ActiveTextCursor()) cursor->Repaint(view, dc);
 }
 
 // ---------------------------------------------------------------- the tool
