@@ -444,6 +444,11 @@ void SToolTex::Deactivate(SView* view, CDC* dc) {
 
 void SToolTex::OnChar(SView* view, CDC* dc, UINT ch, UINT repeat, UINT flags) {
   STool::OnChar(view, dc, ch, repeat, flags);
+  // Of the control characters keys send, backspace, tab and the line break
+  // edit the text; the others (Escape's among them) are no letters of a
+  // sign: typed, they would stand in it as empty boxes, and be cut so.
+  const UINT code = ch & 0xFF;
+  if (code < 0x20 && code != 8 && code != 9 && code != kCodeReturn) return;
   SDoc* doc = DocOf(view);
   ForgetMissingTexts(doc);
   if (!m_edited || !doc) return;
