@@ -14,6 +14,9 @@
 
 namespace {
 
+// The label of the step that keeps a text before it is laid out again.
+constexpr UINT kUndoTextTransformation = 2702;
+
 bool IsLiveIn(const SDoc* doc, const ETextLine* text) {
   if (!doc || !text) return false;
   for (SElem* e : doc->m_elements)
@@ -403,8 +406,17 @@ void SToolTex::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
 }
 
 void SToolTex::OnLButtonDblClk(SView* view, CDC* dc, UINT /*flags*/, int x, int y) {
-  ForgetMissingTexts(DocOf(view));
+  SDoc* doc = DocOf(view);
+  ForgetMissingTexts(doc);
   if (!m_edited) return;
+  // Laying the text out again takes its size, slant and placing away: one
+  // undo step ("Transformation sur le texte", as the command that does the
+  // same) gives them back. A text not typed into yet has nothing to keep.
+  if (doc && !m_newText && m_edited->GetCount() > 1 &&
+      std::find(doc->m_elements.begin(), doc->m_elements.end(), m_edited) != doc->m_elements.end()) {
+    doc->SaveElementForUndo(m_edited, false, kUndoTextTransformation, true);
+    doc->SetModified(TRUE);
+  }
   DeleteTextCursor(view, dc);
   DcFontScope fonts(m_edited, dc);
   m_edited->ResetLayout(dc, view);
