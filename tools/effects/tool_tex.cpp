@@ -147,7 +147,16 @@ void DeleteTextCursor(SView* view, CDC* dc) {
 void DiscardTextCursor() { DestroyTextCursor(); }
 
 void DrawTextCursor(SView* view, CDC* dc) {
-  if (STextCursor* cursor = ActiveTextCursor()) cursor->Repaint(view, dc);
+  STextCursor* cursor = ActiveTextCursor();
+  if (!cursor) return;
+  // The text it stood in gone (undone, erased), the caret goes with it: a
+  // caret on the bare paper would wait for letters that go nowhere.
+  SDoc* doc = view ? view->GetDocument() : nullptr;
+  if (doc && !FindTextInEditMode(*doc)) {
+    DiscardTextCursor();
+    return;
+  }
+  cursor->Repaint(view, dc);
 }
 
 // ---------------------------------------------------------------- the tool
