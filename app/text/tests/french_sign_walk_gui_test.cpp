@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/testing/editing_window.h"
@@ -141,12 +142,15 @@ std::string Text(ETextLine* t) { return t ? std::string(t->GetString().GetString
 
 // The share of the caret's line that is inked on a picture: drawn in XOR
 // with white, the caret darkens the paper and the grey around it.
-double CaretInked(SViewWidget* view, const QImage& shown) {
+// The caret's line, in device pixels.
+std::pair<CPoint, CPoint> CaretLine(SViewWidget* view) {
   const STextCursor* cursor = ActiveTextCursor();
-  if (!cursor) return 0;
+  if (!cursor) return {};
   const int* line = cursor->Line();
-  const CPoint a = view->View().DocToDev(line[0], line[1]);
-  const CPoint b = view->View().DocToDev(line[2], line[3]);
+  return {view->View().DocToDev(line[0], line[1]), view->View().DocToDev(line[2], line[3])};
+}
+
+double InkedAlong(const QImage& shown, CPoint a, CPoint b) {
   const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
   if (steps < 2) return 0;
   int inked = 0;
@@ -159,6 +163,12 @@ double CaretInked(SViewWidget* view, const QImage& shown) {
     inked += dark ? 1 : 0;
   }
   return static_cast<double>(inked) / (steps - 1);
+}
+
+double CaretInked(SViewWidget* view, const QImage& shown) {
+  if (!ActiveTextCursor()) return 0;
+  const auto [a, b] = CaretLine(view);
+  return InkedAlong(shown, a, b);
 }
 
 }  // namespace
@@ -204,6 +214,7 @@ TEST(FrenchSignWindow, KeysThatAreNoLettersTypeNothingIntoTheSign) {
 
 // Moving the caret and deleting letters: after each key the caret is on the
 // screen where the text has it, the letters repainted round it included.
+// Ctrl+Z then takes the new sign away, and its caret with it.
 TEST(FrenchSignWindow, TheCaretStaysOnTheScreenWhileLettersAreRubbedOut) {
   SignWindow w("french_sign_caret");
   ETextLine* t = w.LetterTheSign(QPoint(120, 160));
@@ -222,6 +233,11 @@ TEST(FrenchSignWindow, TheCaretStaysOnTheScreenWhileLettersAreRubbedOut) {
     EXPECT_GT(CaretInked(w.view, w.Screen()), 0.8) << "the caret is drawn after " << s.name;
   }
   EXPECT_EQ(Text(t), kFirstLine + "\r \x9C \x80 \xE7 \xBB");
+  const auto [a, b] = CaretLine(w.view);
+  w.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w.OnlyText(), nullptr);
+  EXPECT_LT(InkedAlong(w.Screen(), a, b), 0.2) << "no caret left on the bare paper (the page's edge may cross it)";
+  EXPECT_EQ(ActiveTextCursor(), nullptr);
 }
 
 // A double click of the text tool on the lettering lays it out again at
