@@ -45,13 +45,22 @@ int VlmWidth(int code) {
 
 // The code as the vector-font width tables look it up: mapped, then folded
 // as a signed byte; -1 when it lies outside the open font (a space then).
+// A letter of the font's upper half that folds to no base letter (ç, œ, the
+// euro, the guillemets, or any accented letter of a font in the DOS code
+// page) keeps the width of its own glyph: as wide as a space, the glyph the
+// font draws for it would run into the next letter.
 int VlmWidthCode(int code) {
   const unsigned mapped = ETextLine::MapToVlmCode(static_cast<unsigned>(code));
   const int folded = ETextLine::FoldAccentedCode(static_cast<signed char>(static_cast<unsigned char>(mapped & 0xFF)));
   const unsigned u = static_cast<unsigned>(folded);
   const vlm::OpenFont& f = vlm::Font();
-  if (mapped > 255 || u < static_cast<unsigned>(f.firstCode) || u > static_cast<unsigned>(f.lastCode)) return -1;
-  return folded;
+  const auto inFont = [&f](unsigned c) {
+    return c >= static_cast<unsigned>(f.firstCode) && c <= static_cast<unsigned>(f.lastCode);
+  };
+  if (mapped > 255) return -1;
+  if (inFont(u)) return folded;
+  if (mapped >= 128 && inFont(mapped)) return static_cast<int>(mapped);
+  return -1;
 }
 
 int TabAdvance(const CCaractere& c) {

@@ -187,8 +187,27 @@ namespace {
 std::unique_ptr<STextCursor> g_cursor;
 }
 
-void STextCursor::Draw(ElemView* view, CDC* dc) const {
+void STextCursor::Draw(ElemView* view, CDC* dc) {
   if (!dc || !view) return;
+  // A repaint the view still owes runs at the first stroke, before the
+  // state is turned: it sees the line as the screen has it.
+  m_drawing = true;
+  Stroke(view, dc);
+  m_drawing = false;
+  m_shown = !m_shown;
+  m_drawn = true;
+}
+
+void STextCursor::Repaint(ElemView* view, CDC* dc) {
+  // A line not drawn yet is shown by the repaint, unless the repaint runs
+  // within its first stroke: that stroke shows it.
+  const bool show = m_shown || (!m_drawn && !m_drawing);
+  if (!dc || !view || !show) return;
+  Stroke(view, dc);
+  m_shown = m_drawn = true;
+}
+
+void STextCursor::Stroke(ElemView* view, CDC* dc) const {
   const CPoint a = view->DocToDev(m_line[0], m_line[1]);
   const CPoint b = view->DocToDev(m_line[2], m_line[3]);
   // A white pen in XOR inverts what lies under the caret: drawn twice, it

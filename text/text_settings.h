@@ -121,10 +121,22 @@ class STextCursor {
     m_line[3] = y2;
   }
   const int* Line() const { return m_line; }
-  void Draw(ElemView* view, CDC* dc) const;
+  // Draws the line once in XOR: shows it when it is off the screen, takes it
+  // away when it is on.
+  void Draw(ElemView* view, CDC* dc);
+  // A repaint of the view draws it again over the fresh picture while it is
+  // on the screen (or not drawn yet), never while an edit has taken it away
+  // to show it again after the change: the repaint may come in between.
+  void Repaint(ElemView* view, CDC* dc);
+  // Whether the line is on the screen now.
+  bool Shown() const { return m_shown; }
 
  private:
+  void Stroke(ElemView* view, CDC* dc) const;
   int m_line[4] = {0, 0, 0, 0};
+  bool m_drawn = false;    // drawn or repainted at least once
+  bool m_shown = false;
+  bool m_drawing = false;  // within Draw
 };
 // The cursor of the text being edited, null when no text is edited.
 STextCursor* ActiveTextCursor();

@@ -611,7 +611,9 @@ void SViewWidget::keyPressEvent(QKeyEvent* e) {
   g_ctrlDown = (e->modifiers() & Qt::ControlModifier) != 0;  // the tools read the event's state
   g_shiftDown = (e->modifiers() & Qt::ShiftModifier) != 0;
   if (vk) m_view->OnKeyDown(vk, static_cast<UINT>(e->count()), 0);
-  const QString text = e->text();
+  // The Delete key deletes: the DEL code the keyboard gives it is no
+  // character the tools are sent.
+  const QString text = e->key() == Qt::Key_Delete ? QString() : e->text();
   if (!text.isEmpty() && !(e->modifiers() & Qt::ControlModifier)) {
     for (char c : ToWindows1252(text)) m_view->OnChar(static_cast<unsigned char>(c), 1, 0);
   }

@@ -1,8 +1,12 @@
 // Makes a vector font (font file and index file) of the codes 33 to 155 from
 // the outlines of a TrueType face, for the font maker's template and the
 // program's standard font. Quadratic curves become the equal cubic curves.
+// A last code above 155 gives a font of the Windows code page up to it, whose
+// codes the texts use unchanged: the standard font thus has the accented
+// letters, the ligatures, the euro and the guillemets of French signs (a font
+// that ends at 155 is read as one laid out in the DOS code page).
 //
-//   make_vlm_font <face.ttf> <font.vlm> <index.vlm>
+//   make_vlm_font <face.ttf> <font.vlm> <index.vlm> [last code]
 //
 // The letter H is 12192 font words high, one inch in a text of unit size as
 // the capitals of a TrueType text are; the glyph origin is (4064, 5473).
@@ -13,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,7 +25,7 @@
 namespace {
 
 constexpr int kFirst = 33;
-constexpr int kLast = 155;
+constexpr int kLastDefault = 155;
 constexpr int kKerningEntries = 58 * 58;
 constexpr int kOriginX = 4064;
 constexpr int kOriginY = 5473;
@@ -109,8 +114,13 @@ bool WriteFile(const std::string& path, const std::vector<T>& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s face.ttf font.vlm index.vlm\n", argv[0]);
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: %s face.ttf font.vlm index.vlm [last code]\n", argv[0]);
+    return 2;
+  }
+  const int lastCode = argc == 5 ? std::atoi(argv[4]) : kLastDefault;
+  if (lastCode < kLastDefault || lastCode > 255) {
+    std::fprintf(stderr, "the last code lies from %d to 255\n", kLastDefault);
     return 2;
   }
   FT_Library lib;
@@ -129,14 +139,14 @@ int main(int argc, char** argv) {
   if (capHeight <= 0) return 1;
   const double scale = 12192.0 / capHeight;
 
-  const int count = kLast - kFirst + 1;
+  const int count = lastCode - kFirst + 1;
   std::vector<std::int16_t> font;
   font.push_back(kFirst);
-  font.push_back(kLast);
+  font.push_back(lastCode);
   font.resize(2 + static_cast<std::size_t>(count) + kKerningEntries, 0);
   std::vector<std::int32_t> index;
   FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
-  for (int code = kFirst; code <= kLast; ++code) {
+  for (int code = kFirst; code <= lastCode; ++code) {
     index.push_back(static_cast<std::int32_t>(font.size()));
     const unsigned u = Unicode(code);
     const FT_UInt g = u ? FT_Get_Char_Index(face, u) : 0;

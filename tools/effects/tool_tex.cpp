@@ -14,6 +14,9 @@
 
 namespace {
 
+// The label of the step that keeps a text before it is laid out again.
+constexpr UINT kUndoTextTransformation = 2702;
+
 bool IsLiveIn(const SDoc* doc, const ETextLine* text) {
   if (!doc || !text) return false;
   for (SElem* e : doc->m_elements)
@@ -135,14 +138,25 @@ void ShowTextCursor(SDoc& doc, SView* view, CDC* dc, bool anchor, bool draw) {
 void DeleteTextCursor(SView* view, CDC* dc) {
   STextCursor* cursor = ActiveTextCursor();
   if (!cursor) return;
-  if (view && dc) cursor->Draw(view, dc);
+  // Taken off the screen where it is on it; a caret already taken away (or
+  // never drawn) leaves nothing to take.
+  if (view && dc && cursor->Shown()) cursor->Draw(view, dc);
   DestroyTextCursor();
 }
 
 void DiscardTextCursor() { DestroyTextCursor(); }
 
 void DrawTextCursor(SView* view, CDC* dc) {
-  if (STextCursor* cursor = ActiveTextCursor()) cursor->Draw(view, dc);
+  STextCursor* cursor = ActiveTextCursor();
+  if (!cursor) return;
+  // The text it stood in gone (undone, erased), the caret goes with it: a
+  // caret on the bare paper would wait for letters that go nowhere.
+  SDoc* doc = view ? view->GetDocument() : nullptr;
+  if (doc && !FindTextInEditMode(*doc)) {
+    DiscardTextCursor();
+    return;
+  }
+  cursor->Repaint(view, dc);
 }
 
 // ---------------------------------------------------------------- the tool
@@ -401,8 +415,17 @@ void SToolTex::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
 }
 
 void SToolTex::OnLButtonDblClk(SView* view, CDC* dc, UINT /*flags*/, int x, int y) {
-  ForgetMissingTexts(DocOf(view));
+  SDoc* doc = DocOf(view);
+  ForgetMissingTexts(doc);
   if (!m_edited) return;
+  // Laying the text out again takes its size, slant and placing away: one
+  // undo step ("Transformation sur le texte", as the command that does the
+  // same) gives them back. A text not typed into yet has nothing to keep.
+  if (doc && !m_newText && m_edited->GetCount() > 1 &&
+      std::find(doc->m_elements.begin(), doc->m_elements.end(), m_edited) != doc->m_elements.end()) {
+    doc->SaveElementForUndo(m_edited, false, kUndoTextTransformation, true);
+    doc->SetModified(TRUE);
+  }
   DeleteTextCursor(view, dc);
   DcFontScope fonts(m_edited, dc);
   m_edited->ResetLayout(dc, view);
@@ -442,6 +465,11 @@ void SToolTex::Deactivate(SView* view, CDC* dc) {
 
 void SToolTex::OnChar(SView* view, CDC* dc, UINT ch, UINT repeat, UINT flags) {
   STool::OnChar(view, dc, ch, repeat, flags);
+  // Of the control characters keys send, backspace, tab and the line break
+  // edit the text; the others (Escape's among them) are no letters of a
+  // sign: typed, they would stand in it as empty boxes, and be cut so.
+  const UINT code = ch & 0xFF;
+  if (code < 0x20 && code != 8 && code != 9 && code != kCodeReturn) return;
   SDoc* doc = DocOf(view);
   ForgetMissingTexts(doc);
   if (!m_edited || !doc) return;
