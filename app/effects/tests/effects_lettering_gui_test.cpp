@@ -1,0 +1,216 @@
+// Effects on lettering and shapes through the main window, as a sign maker
+// uses them: the inside contour of a typed letter and of a shape with a
+// counter and an island in it, applied from the contour tab, undone and
+// redone, kept in the file and cut from the cutting panel to a file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/effects/property_sheet.h"
+#include "app/path/contour_panel.h"
+#include "app/shell/app_settings.h"
+#include "app/shell/units.h"
+#include "app/testing/lettering.h"
+#include "app/testing/road_window.h"
+#include "path/path.h"
+#include "text/text_line.h"
+
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace effects_lettering_gui_test {
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+constexpr CommandId kSelectAll = 33090;  // "Tout sélectionner"
+
+// The main window with the drawing measured in inches, as the preferences
+// set it, put back after the test.
+struct LetteringWindow : RoadWindow {
+  explicit LetteringWindow(const char* name) : RoadWindow(name) {
+    savedUnit = g_displayUnit;
+    savedPreference = Prefs().displayUnit;
+    g_displayUnit = Prefs().displayUnit = kUnitInch;
+    frame->resize(1000, 800);
+    frame->show();
+    QApplication::processEvents();
+  }
+  ~LetteringWindow() {
+    g_displayUnit = savedUnit;
+    Prefs().displayUnit = savedPreference;
+  }
+  // The contour tab with only "Intérieur" ticked, the thickness typed.
+  CContourPanel* InsideContour(const char* inches) {
+    CContourPanel* c = ContourPanelAt(inches);
+    if (c == nullptr) return nullptr;
+    if (!c->InsideBox()->isChecked()) c->InsideBox()->click();
+    if (c->OutsideBox()->isChecked()) c->OutsideBox()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(c->InsideBox()->isChecked());
+    EXPECT_FALSE(c->OutsideBox()->isChecked());
+    return c;
+  }
+  // The cutting panel's job sent to a file: its strokes.
+  std::vector<Stroke> CutStrokes(const char* name) {
+    cutting::CColorCutDialog* cut = OpenCutPanel();
+    if (cut == nullptr) return {};
+    if (!cut->toFile->isChecked())
+      QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
+    const std::vector<Stroke> strokes = ParseHpgl(CutToFile(cut, box.dir / name));
+    QTest::mouseClick(cut->backButton, Qt::LeftButton);
+    QApplication::processEvents();
+    return strokes;
+  }
+  int savedUnit = 0, savedPreference = 0;
+};
+
+bool Inside(const CRect& inner, const CRect& outer) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+         inner.bottom <= outer.bottom;
+}
+
+// A closed square contour of a path being built.
+void AddSquare(EPath* p, int x, int y, int side) {
+  const std::vector<CPoint> corners = {CPoint(x, y), CPoint(x + side, y), CPoint(x + side, y + side),
+                                       CPoint(x, y + side), CPoint(x, y)};
+  for (std::size_t k = 0; k < corners.size(); ++k) {
+    p->m_points.push_back(corners[k]);
+    p->m_kinds.push_back(k == 0 ? kNodeMove : kNodeLine);
+  }
+}
+
+}  // namespace
+
+// "Intérieur" alone rings a letter inside its material: the outline moves
+// in, the counter's outline moves out, and where the thickness is more than
+// half the letter's stroke nothing is left to ring. No line of it may run
+// outside the letter (a third of an inch inside a one-inch O used to give a
+// ring round the whole letter and beyond it: the counter grown past the
+// letter's own outline), on screen, in the file or on the cutter.
+TEST(EffectsLettering, InsideContourStaysInsideTheLetter) {
+  struct Case {
+    const char* typed;
+    const char* thickness;  // inches
+    std::size_t rings;
+  };
+  const Case cases[] = {
+      {"O", "0.03", 2},  // the O's stroke is about 0.14 inch
+      {"O", "0.3", 0},
+      {"O", "1", 0},
+      {"D", "0.3", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.typed << " at " << c.thickness << " in");
+    LetteringWindow w("inside_contour_letter");
+    UseDejaVuSansLettering(1.0);
+    ETextLine* text = w.TypeText(QPoint(200, 300), c.typed);
+    ASSERT_NE(text, nullptr);
+    w.Choose(kSelectAll);
+    const CRect letter = w.Box(text);
+    Road road(w);
+    CContourPanel* panel = w.InsideContour(c.thickness);
+    ASSERT_NE(panel, nullptr);
+    // The preview shows no more than Apply then gives.
+    QTest::keyClick(panel->ThicknessEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(w.view->View().m_constructionPaths.size(), c.rings);
+    for (const auto& p : w.view->View().m_constructionPaths) {
+      CRect b;
+      p->GetBounds(&b, FALSE);
+      b.NormalizeRect();
+      EXPECT_TRUE(Inside(b, letter)) << "preview " << b.left << "," << b.top << " " << b.right << "," << b.bottom;
+    }
+    QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    std::vector<SElem*> rings;
+    for (SElem* e : w.Live())
+      if (e->IsPath()) rings.push_back(e);
+    EXPECT_EQ(rings.size(), c.rings);
+    for (SElem* r : rings) {
+      const CRect b = w.Box(r);
+      EXPECT_TRUE(r->IsSelected());
+      EXPECT_TRUE(Inside(b, letter)) << b.left << "," << b.top << " " << b.right << "," << b.bottom << " outside "
+                                     << letter.left << "," << letter.top << " " << letter.right << ","
+                                     << letter.bottom;
+    }
+    if (!rings.empty()) road.Done("the inside contour");
+    // Whatever the cutter gets stays within the letter.
+    const CPoint low = Steps(CPoint(letter.left, letter.top)), high = Steps(CPoint(letter.right, letter.bottom));
+    for (const Stroke& s : w.CutStrokes("inside.plt")) {
+      const CRect b = BoxOf(s);
+      EXPECT_TRUE(b.left >= low.x - 1 && b.right <= high.x + 1 && b.top >= low.y - 1 && b.bottom <= high.y + 1)
+          << "a cut from " << b.left << "," << b.top << " to " << b.right << "," << b.bottom;
+    }
+  }
+}
+
+// A plaque of a square frame round a square island, one path of three
+// contours, and a frame thinner on one side: inside contours follow each
+// part on its own side, the frame's counter moving out into the frame,
+// never over the island; where the frame is too thin for the thickness it
+// goes, the rest of it keeps one ring; the island keeps its own. Kept in
+// the file and cut, every ring a closed cut.
+TEST(EffectsLettering, InsideContourOfAFrameRoundAnIsland) {
+  struct Case {
+    const char* thickness;  // inches
+    CRect counter;          // the frame's counter, inside 20000 to 50000
+    bool island;            // a square from 30000 to 40000 in the counter
+    std::vector<CRect> rings;
+  };
+  const Case cases[] = {
+      {"0.1", CRect(23000, 23000, 47000, 47000), true,
+       {CRect(21000, 21000, 49000, 49000), CRect(22000, 22000, 48000, 48000), CRect(31000, 31000, 39000, 39000)}},
+      {"0.2", CRect(23000, 23000, 47000, 47000), true, {CRect(32000, 32000, 38000, 38000)}},
+      // 0.1 inch on the left, half an inch on the right: what is left of the
+      // frame is a C, one ring.
+      {"0.1", CRect(21000, 25000, 45000, 45000), false, {CRect(21000, 21000, 49000, 49000)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.thickness << " in, counter from " << c.counter.left);
+    LetteringWindow w("inside_contour_frame");
+    auto* plaque = new EPath();
+    AddSquare(plaque, 20000, 20000, 30000);  // the frame's outline
+    plaque->m_points.insert(plaque->m_points.end(),
+                            {CPoint(c.counter.left, c.counter.top), CPoint(c.counter.right, c.counter.top),
+                             CPoint(c.counter.right, c.counter.bottom), CPoint(c.counter.left, c.counter.bottom),
+                             CPoint(c.counter.left, c.counter.top)});
+    plaque->m_kinds.insert(plaque->m_kinds.end(), {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine});
+    if (c.island) AddSquare(plaque, 30000, 30000, 10000);
+    plaque->m_closed = 1;
+    plaque->SetBrushColor(RGB(0, 0, 200), 0);
+    plaque->RecalcBounds(1);
+    plaque->Select(TRUE);
+    w.doc->AddElement(plaque, false);
+    w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    w.view->RedrawAll();
+    Road road(w);
+    CContourPanel* panel = w.InsideContour(c.thickness);
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    std::vector<CRect> rings;
+    for (SElem* e : w.Live())
+      if (e != plaque) rings.push_back(w.Box(e));
+    std::sort(rings.begin(), rings.end(), [](const CRect& a, const CRect& b) { return a.Width() > b.Width(); });
+    EXPECT_EQ(rings.size(), c.rings.size());
+    for (std::size_t i = 0; i < std::min(rings.size(), c.rings.size()); ++i)
+      EXPECT_EQ(rings[i], c.rings[i]) << i << ": " << rings[i].left << "," << rings[i].top << " " << rings[i].right
+                                      << "," << rings[i].bottom;
+    road.Done("the inside contour");
+    w.ExpectTheSameAfterReopening("plaque.ovn");
+    const std::vector<Stroke> strokes = w.CutStrokes("plaque.plt");
+    for (const CRect& r : c.rings) EXPECT_TRUE(ClosedStrokeRound(strokes, r)) << r.left << "," << r.top;
+  }
+}
+
+}  // namespace effects_lettering_gui_test
