@@ -92,7 +92,8 @@ bool Holds(EPath* outer, EPath* inner) {
 struct Built {
   std::unique_ptr<EPath> path;
   int source;  // the outline it goes round
-  bool outer;  // it bounds material (else it encloses a hole)
+  bool outer;   // it bounds material (else it encloses a hole)
+  bool inward;  // it lies on the material's side of its outline
 };
 
 // For each outline, the outline whose counter it is: the smallest material
@@ -120,9 +121,13 @@ std::vector<int> CounterOwners(const std::vector<std::pair<std::unique_ptr<EPath
 // Inside contours: an outline's moves into the material, its counters' move
 // out into it from the other side. Past half the stroke they meet: what is
 // left of the material is the outline's contour less its counters' ones,
-// and a counter's contour stays a hole only inside what is left.
+// and a counter's contour stays a hole only inside what is left. Contours
+// on the other side of their outlines are left as they are.
 void TrimInsideByCounters(std::vector<Built>& built, const std::vector<int>& owner) {
-  const auto counterOf = [&](const Built& b) { return b.path ? owner[static_cast<std::size_t>(b.source)] : -1; };
+  const auto counterOf = [&](const Built& b) {
+    return b.path && b.inward ? owner[static_cast<std::size_t>(b.source)] : -1;
+  };
+  const auto material = [&](const Built& b) { return b.path && b.inward && owner[static_cast<std::size_t>(b.source)] < 0; };
   std::vector<bool> spent(built.size(), false);
   // Counters crossing the material cut it away.
   for (std::size_t h = 0; h < built.size(); ++h) {
@@ -132,7 +137,7 @@ void TrimInsideByCounters(std::vector<Built>& built, const std::vector<int>& own
     const CRect hb = Extent(hole);
     const std::size_t count = built.size();
     for (std::size_t m = 0; m < count; ++m) {
-      if (!built[m].path || built[m].source != of || counterOf(built[m]) >= 0) continue;
+      if (!material(built[m]) || built[m].source != of) continue;
       if (!Meet(hb, Extent(built[m].path.get()))) continue;
       std::unique_ptr<EPath> rest(built[m].path->SubtractPath(hole));
       if (!rest) continue;  // no crossing
@@ -143,14 +148,14 @@ void TrimInsideByCounters(std::vector<Built>& built, const std::vector<int>& own
       built[m].path.reset();
       for (EPath* piece : pieces) {
         piece->RecalcBounds(1);
-        built.push_back({std::unique_ptr<EPath>(piece), source, true});
+        built.push_back({std::unique_ptr<EPath>(piece), source, true, true});
         spent.push_back(false);
       }
     }
   }
   // Material a counter's contour goes round is gone.
   for (Built& m : built) {
-    if (!m.path || counterOf(m) >= 0) continue;
+    if (!material(m)) continue;
     for (std::size_t h = 0; h < built.size() && m.path; ++h)
       if (!spent[h] && counterOf(built[h]) == m.source && Holds(built[h].path.get(), m.path.get()))
         m.path.reset();
@@ -161,7 +166,7 @@ void TrimInsideByCounters(std::vector<Built>& built, const std::vector<int>& own
     if (of < 0) continue;
     bool held = false;
     for (const Built& m : built)
-      if (!held && m.path && m.source == of && counterOf(m) < 0) held = Holds(m.path.get(), built[h].path.get());
+      if (!held && material(m) && m.source == of) held = Holds(m.path.get(), built[h].path.get());
     if (spent[h] || !held) built[h].path.reset();
   }
   std::erase_if(built, [](const Built& b) { return !b.path; });
@@ -202,17 +207,22 @@ void BuildContour(SDoc& doc, double distance, double cornerLimit, bool outside, 
       const bool out = counter ? inside : outside;
       const bool in = counter ? outside : inside;
       const int sourceTurn = path->m_orientation;
-      EPathArray rings;
-      BuildPathContours(*path, d, out, in, opt, rings);
-      for (auto& r : rings) {
-        // A result turning like its source bounds material (an outer
-        // contour for the weld, turning clockwise); one turning the other
-        // way, or any contour of a counter, encloses a hole.
-        const bool outer = (r->m_orientation == sourceTurn) != counter;
-        built.push_back({std::move(r), static_cast<int>(i), outer});
+      // Each side on its own, so that the contours on the material's side
+      // are known.
+      for (const bool side : {false, true}) {
+        if (!(side ? in : out)) continue;
+        EPathArray rings;
+        BuildPathContours(*path, d, !side, side, opt, rings);
+        for (auto& r : rings) {
+          // A result turning like its source bounds material (an outer
+          // contour for the weld, turning clockwise); one turning the other
+          // way, or any contour of a counter, encloses a hole.
+          const bool outer = (r->m_orientation == sourceTurn) != counter;
+          built.push_back({std::move(r), static_cast<int>(i), outer, side != counter});
+        }
       }
     }
-    if (inside && !outside) TrimInsideByCounters(built, CounterOwners(sources));
+    if (inside) TrimInsideByCounters(built, CounterOwners(sources));
     for (Built& b : built) {
       EPath* r = b.path.get();
       EPath* path = sources[static_cast<std::size_t>(b.source)].first.get();

@@ -165,18 +165,24 @@ TEST(EffectsLettering, InsideContourOfAFrameRoundAnIsland) {
     const char* thickness;  // inches
     CRect counter;          // the frame's counter, inside 20000 to 50000
     bool island;            // a square from 30000 to 40000 in the counter
+    bool outsideToo;        // "Extérieur" ticked as well
     std::vector<CRect> rings;
   };
   const Case cases[] = {
-      {"0.1", CRect(23000, 23000, 47000, 47000), true,
+      {"0.1", CRect(23000, 23000, 47000, 47000), true, false,
        {CRect(21000, 21000, 49000, 49000), CRect(22000, 22000, 48000, 48000), CRect(31000, 31000, 39000, 39000)}},
-      {"0.2", CRect(23000, 23000, 47000, 47000), true, {CRect(32000, 32000, 38000, 38000)}},
+      {"0.2", CRect(23000, 23000, 47000, 47000), true, false, {CRect(32000, 32000, 38000, 38000)}},
+      // Both sides: the rings outside the frame and in its counter stay,
+      // those inside the frame go.
+      {"0.2", CRect(23000, 23000, 47000, 47000), false, true,
+       {CRect(18000, 18000, 52000, 52000), CRect(25000, 25000, 45000, 45000)}},
       // 0.1 inch on the left, half an inch on the right: what is left of the
       // frame is a C, one ring.
-      {"0.1", CRect(21000, 25000, 45000, 45000), false, {CRect(21000, 21000, 49000, 49000)}},
+      {"0.1", CRect(21000, 25000, 45000, 45000), false, false, {CRect(21000, 21000, 49000, 49000)}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.thickness << " in, counter from " << c.counter.left);
+    SCOPED_TRACE(::testing::Message() << c.thickness << " in, counter from " << c.counter.left
+                                      << (c.outsideToo ? ", both sides" : ""));
     LetteringWindow w("inside_contour_frame");
     auto* plaque = new EPath();
     AddSquare(plaque, 20000, 20000, 30000);  // the frame's outline
@@ -196,6 +202,7 @@ TEST(EffectsLettering, InsideContourOfAFrameRoundAnIsland) {
     Road road(w);
     CContourPanel* panel = w.InsideContour(c.thickness);
     ASSERT_NE(panel, nullptr);
+    if (c.outsideToo) panel->OutsideBox()->click();
     QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
     QApplication::processEvents();
     std::vector<CRect> rings;
