@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/effects/distortion_panel.h"
 #include "app/effects/property_sheet.h"
 #include "app/path/contour_panel.h"
 #include "app/shell/app_settings.h"
@@ -21,6 +22,7 @@
 #include "app/testing/road_window.h"
 #include "path/path.h"
 #include "text/text_line.h"
+#include "tools/effects/tool_distortion.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -33,6 +35,7 @@ using namespace pavrino::app::testing;
 namespace {
 
 constexpr CommandId kSelectAll = 33090;  // "Tout sélectionner"
+constexpr CommandId kDistortion = 33097;  // "Distorsion"
 
 // The main window with the drawing measured in inches, as the preferences
 // set it, put back after the test.
@@ -217,6 +220,63 @@ TEST(EffectsLettering, InsideContourOfAFrameRoundAnIsland) {
     w.ExpectTheSameAfterReopening("plaque.ovn");
     const std::vector<Stroke> strokes = w.CutStrokes("plaque.plt");
     for (const CRect& r : c.rings) EXPECT_TRUE(ClosedStrokeRound(strokes, r)) << r.left << "," << r.top;
+  }
+}
+
+// A word typed and an ellipse drawn, each bent in the envelope from
+// "Outils > Distorsion": after "Appliquer" the bent shapes stand selected,
+// as a bent path does, ready to be moved or coloured (the bent word and
+// ellipse used to be left unselected, the selection gone with them). The
+// bend is one step, kept in the file and cut with the letters' counters.
+TEST(EffectsLettering, BentShapesStaySelectedAfterApply) {
+  struct Case {
+    const char* what;
+    bool lettering;     // else an ellipse drawn with its tool
+    std::size_t cuts;   // closed cuts of the bent shapes
+  };
+  const Case cases[] = {
+      {"lettering", true, 5},  // O and B, the O's counter and the B's two
+      {"ellipse", false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LetteringWindow w("bent_selected");
+    if (c.lettering) {
+      UseDejaVuSansLettering(1.0);
+      ASSERT_NE(w.TypeText(QPoint(200, 300), "OB"), nullptr);
+    } else {
+      w.SwitchFillOn();
+      w.Choose(kEllipseTool);
+      w.Drag(QPoint(200, 250), QPoint(400, 380));
+    }
+    w.Choose(kSelectAll);
+    ASSERT_EQ(w.Live().size(), 1u);
+    const CRect box = w.Box(w.Live()[0]);
+    Road road(w);
+    w.Choose(kDistortion);
+    auto* panel = dynamic_cast<CDistortionDlg*>(w.frame->Panel(kMsgDistortionPanel));
+    ASSERT_NE(panel, nullptr);
+    // The envelope's upper right corner pulled up and out.
+    const QPoint corner = w.Dev(CPoint(box.right, box.bottom));
+    w.Drag(corner, corner + QPoint(40, -30));
+    QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(GetCurrentToolId(), kToolSel);
+    const std::vector<SElem*> bent = w.Live();
+    ASSERT_FALSE(bent.empty());
+    CRect all = w.Box(bent.front());
+    for (SElem* e : bent) {
+      EXPECT_TRUE(e->IsSelected());
+      all.UnionRect(all, w.Box(e));
+    }
+    EXPECT_GT(all.bottom, box.bottom) << "the bent shapes reach up towards where the corner went";
+    EXPECT_EQ(w.Selected().size(), bent.size());
+    EXPECT_GT(w.Ink(w.DeviceBox(bent.front())), 100) << "the bent shapes show";
+    road.Done("the bend");
+    w.ExpectTheSameAfterReopening("bent.ovn");
+    std::size_t closed = 0;
+    for (const Stroke& s : w.CutStrokes("bent.plt")) closed += s.front() == s.back() ? 1 : 0;
+    EXPECT_EQ(closed, c.cuts);
   }
 }
 
