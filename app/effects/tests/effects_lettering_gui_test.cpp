@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/effects/distortion_panel.h"
+#include "app/effects/perspective_page.h"
 #include "app/effects/property_sheet.h"
 #include "app/path/contour_panel.h"
 #include "app/shell/app_settings.h"
@@ -21,8 +22,11 @@
 #include "app/testing/lettering.h"
 #include "app/testing/road_window.h"
 #include "path/path.h"
+#include "platform/message.h"
+#include "platform/strings.h"
 #include "text/text_line.h"
 #include "tools/effects/tool_distortion.h"
+#include "tools/effects/tool_perspective.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -36,6 +40,7 @@ namespace {
 
 constexpr CommandId kSelectAll = 33090;  // "Tout sélectionner"
 constexpr CommandId kDistortion = 33097;  // "Distorsion"
+constexpr CommandId kPerspective = 33211;  // "Perspective" of the drawing's context menu
 
 // The main window with the drawing measured in inches, as the preferences
 // set it, put back after the test.
@@ -277,6 +282,67 @@ TEST(EffectsLettering, BentShapesStaySelectedAfterApply) {
     std::size_t closed = 0;
     for (const Stroke& s : w.CutStrokes("bent.plt")) closed += s.front() == s.back() ? 1 : 0;
     EXPECT_EQ(closed, c.cuts);
+  }
+}
+
+// A depth typed on the perspective tab that is no number, or lies outside 0
+// to 1, is refused with the program's message in its language, the field
+// given the focus back; the extrusion keeps the depth it shows, and OK
+// gives it. A depth in the range is taken without a word. (A refused depth
+// used to stay in the field without a message while OK extruded another.)
+TEST(EffectsLettering, PerspectiveDepthOutOfRangeIsRefusedWithAMessage) {
+  struct Case {
+    const char* language;
+    const char* typed;
+    const char* message;  // none: taken
+    double depth;         // what the extrusion then takes
+  };
+  const Case cases[] = {
+      {"fr", "-1", "Entrez un nombre entre 0 et 1.", 0.5},
+      {"fr", "3", "Entrez un nombre entre 0 et 1.", 0.5},
+      {"fr", "abc", "Entrez un nombre.", 0.5},
+      {"fr", "0.3", nullptr, 0.3},
+      {"en", "-1", "Please enter a number between 0 and 1.", 0.5},
+      {"en", "abc", "Please enter a number.", 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.language << ", " << c.typed);
+    LanguageForScope language(c.language);
+    LetteringWindow w("perspective_depth");
+    UseDejaVuSansLettering(1.0);
+    ASSERT_NE(w.TypeText(QPoint(200, 300), "OB"), nullptr);
+    w.Choose(kSelectAll);
+    ScopedMessageRecorder messages;
+    w.frame->Commands().UpdateAll();
+    QAction* perspective = w.frame->Commands().Action(kPerspective);
+    ASSERT_NE(perspective, nullptr);
+    perspective->trigger();
+    QApplication::processEvents();
+    CMyPropertySheet* sheet = PropertySheet(w.frame);
+    ASSERT_NE(sheet, nullptr);
+    CMyPropertyPerspective3d* page = sheet->Perspective();
+    ASSERT_TRUE(PerspectiveTool().Engaged());
+    ASSERT_EQ(PerspectiveTool().m_depth, 0.5);
+    page->DepthEdit()->selectAll();
+    QTest::keyClicks(page->DepthEdit(), c.typed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->EditTimer()->isActive(); }, 4000));
+    QApplication::processEvents();
+    if (c.message) {
+      EXPECT_EQ(messages.Count(), 1u);
+      if (messages.Count() > 0) {
+        EXPECT_EQ(messages.Last().text.ToUtf8(), c.message);
+      }
+    } else {
+      EXPECT_EQ(messages.Count(), 0u);
+    }
+    EXPECT_EQ(PerspectiveTool().m_depth, c.depth);
+    // OK extrudes what the preview showed.
+    QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(messages.Count(), c.message ? 1u : 0u);
+    EXPECT_GT(w.Live().size(), 1u) << "the extrusion was added";
+    SetCurrentTool(&w.view->View(), nullptr, kToolSel, TRUE);
+    PerspectiveTool().Disengage(nullptr);
   }
 }
 
