@@ -16,6 +16,7 @@
 #include "app/effects/distortion_panel.h"
 #include "app/effects/perspective_page.h"
 #include "app/effects/property_sheet.h"
+#include "app/effects/shadow_page.h"
 #include "app/path/contour_panel.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/units.h"
@@ -27,6 +28,7 @@
 #include "text/text_line.h"
 #include "tools/effects/tool_distortion.h"
 #include "tools/effects/tool_perspective.h"
+#include "tools/effects/tool_shadow.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -41,6 +43,7 @@ namespace {
 constexpr CommandId kSelectAll = 33090;  // "Tout sélectionner"
 constexpr CommandId kDistortion = 33097;  // "Distorsion"
 constexpr CommandId kPerspective = 33211;  // "Perspective" of the drawing's context menu
+constexpr CommandId kShadow = 33099;       // "Ombrage"
 
 // The main window with the drawing measured in inches, as the preferences
 // set it, put back after the test.
@@ -343,6 +346,64 @@ TEST(EffectsLettering, PerspectiveDepthOutOfRangeIsRefusedWithAMessage) {
     EXPECT_GT(w.Live().size(), 1u) << "the extrusion was added";
     SetCurrentTool(&w.view->View(), nullptr, kToolSel, TRUE);
     PerspectiveTool().Disengage(nullptr);
+  }
+}
+
+// A shadow field typed with what is no number is refused with the
+// program's message in its language, the field given the focus back, and
+// the shadow keeps the offset it shows; a number is taken without a word,
+// a negative distance as its length. (Such a field used to stay as typed
+// without a message.)
+TEST(EffectsLettering, ShadowFieldThatIsNoNumberIsRefusedWithAMessage) {
+  struct Case {
+    const char* language;
+    int field;  // 0 the angle, 1 the distance, 2 x, 3 y
+    const char* typed;
+    const char* message;  // none: taken
+    int dx;               // the shadow's offset then, drawing units
+  };
+  const Case cases[] = {
+      {"fr", 1, "abc", "Entrez un nombre.", -1},
+      {"fr", 2, "", "Entrez un nombre.", -1},
+      {"fr", 0, "nord", "Entrez un nombre.", -1},
+      {"fr", 2, "0.4", nullptr, 4000},
+      {"en", 3, "x", "Please enter a number.", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.language << ", field " << c.field << ": \"" << c.typed << "\"");
+    LanguageForScope language(c.language);
+    LetteringWindow w("shadow_field");
+    UseDejaVuSansLettering(1.0);
+    ASSERT_NE(w.TypeText(QPoint(200, 300), "OB"), nullptr);
+    w.Choose(kSelectAll);
+    ScopedMessageRecorder messages;
+    w.Choose(kShadow);
+    CMyPropertySheet* sheet = PropertySheet(w.frame);
+    ASSERT_NE(sheet, nullptr);
+    CMyPropertyOmbrage* page = sheet->Shadow();
+    ASSERT_EQ(GetCurrentToolId(), kToolShadow);
+    const int dx = ShadowTool().m_dx, dy = ShadowTool().m_dy;
+    QLineEdit* fields[] = {page->AngleEdit(), page->DistanceEdit(), page->OffsetXEdit(), page->OffsetYEdit()};
+    QLineEdit* edit = fields[c.field];
+    edit->selectAll();
+    if (*c.typed)
+      QTest::keyClicks(edit, c.typed);
+    else
+      QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->EditTimer()->isActive(); }, 5000));
+    QApplication::processEvents();
+    if (c.message) {
+      EXPECT_EQ(messages.Count(), 1u);
+      if (messages.Count() > 0) {
+        EXPECT_EQ(messages.Last().text.ToUtf8(), c.message);
+      }
+      EXPECT_EQ(ShadowTool().m_dx, dx);
+      EXPECT_EQ(ShadowTool().m_dy, dy);
+    } else {
+      EXPECT_EQ(messages.Count(), 0u);
+      EXPECT_EQ(ShadowTool().m_dx, c.dx);
+    }
+    SetCurrentTool(&w.view->View(), nullptr, kToolSel, TRUE);
   }
 }
 
