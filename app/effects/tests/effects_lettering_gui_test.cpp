@@ -169,31 +169,36 @@ TEST(EffectsLettering, InsideContourStaysInsideTheLetter) {
 // contours, and a frame thinner on one side: inside contours follow each
 // part on its own side, the frame's counter moving out into the frame,
 // never over the island; where the frame is too thin for the thickness it
-// goes, the rest of it keeps one ring; the island keeps its own. Kept in
-// the file and cut, every ring a closed cut.
+// goes, the rest of it keeps one ring; the island keeps its own, outside
+// too (its ring used to be welded into the frame's outer ring, and went).
+// Kept in the file and cut, every ring a closed cut.
 TEST(EffectsLettering, InsideContourOfAFrameRoundAnIsland) {
+  enum Sides { kInside, kBoth, kOutside };
   struct Case {
     const char* thickness;  // inches
     CRect counter;          // the frame's counter, inside 20000 to 50000
     bool island;            // a square from 30000 to 40000 in the counter
-    bool outsideToo;        // "Extérieur" ticked as well
+    Sides sides;            // "Intérieur", both, or "Extérieur"
     std::vector<CRect> rings;
   };
   const Case cases[] = {
-      {"0.1", CRect(23000, 23000, 47000, 47000), true, false,
+      {"0.1", CRect(23000, 23000, 47000, 47000), true, kInside,
        {CRect(21000, 21000, 49000, 49000), CRect(22000, 22000, 48000, 48000), CRect(31000, 31000, 39000, 39000)}},
-      {"0.2", CRect(23000, 23000, 47000, 47000), true, false, {CRect(32000, 32000, 38000, 38000)}},
+      {"0.2", CRect(23000, 23000, 47000, 47000), true, kInside, {CRect(32000, 32000, 38000, 38000)}},
       // Both sides: the rings outside the frame and in its counter stay,
       // those inside the frame go.
-      {"0.2", CRect(23000, 23000, 47000, 47000), false, true,
+      {"0.2", CRect(23000, 23000, 47000, 47000), false, kBoth,
        {CRect(18000, 18000, 52000, 52000), CRect(25000, 25000, 45000, 45000)}},
+      // Outside: the island in the counter keeps its ring.
+      {"0.2", CRect(23000, 23000, 47000, 47000), true, kOutside,
+       {CRect(18000, 18000, 52000, 52000), CRect(25000, 25000, 45000, 45000), CRect(28000, 28000, 42000, 42000)}},
       // 0.1 inch on the left, half an inch on the right: what is left of the
       // frame is a C, one ring.
-      {"0.1", CRect(21000, 25000, 45000, 45000), false, false, {CRect(21000, 21000, 49000, 49000)}},
+      {"0.1", CRect(21000, 25000, 45000, 45000), false, kInside, {CRect(21000, 21000, 49000, 49000)}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.thickness << " in, counter from " << c.counter.left
-                                      << (c.outsideToo ? ", both sides" : ""));
+    SCOPED_TRACE(::testing::Message() << c.thickness << " in, counter from " << c.counter.left << ", sides "
+                                      << c.sides << (c.island ? ", island" : ""));
     LetteringWindow w("inside_contour_frame");
     auto* plaque = new EPath();
     AddSquare(plaque, 20000, 20000, 30000);  // the frame's outline
@@ -213,7 +218,8 @@ TEST(EffectsLettering, InsideContourOfAFrameRoundAnIsland) {
     Road road(w);
     CContourPanel* panel = w.InsideContour(c.thickness);
     ASSERT_NE(panel, nullptr);
-    if (c.outsideToo) panel->OutsideBox()->click();
+    if (c.sides != kInside) panel->OutsideBox()->click();
+    if (c.sides == kOutside) panel->InsideBox()->click();
     QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
     QApplication::processEvents();
     std::vector<CRect> rings;
@@ -404,6 +410,77 @@ TEST(EffectsLettering, ShadowFieldThatIsNoNumberIsRefusedWithAMessage) {
       EXPECT_EQ(ShadowTool().m_dx, c.dx);
     }
     SetCurrentTool(&w.view->View(), nullptr, kToolSel, TRUE);
+  }
+}
+
+// A sign of a border and a word inside it, ringed outside from the contour
+// tab: every part keeps its ring, the border's outline and counter and each
+// letter with its counters, on screen, in the file and on the cutter (the
+// letters' own rings used to be welded into the border's outer ring, and
+// went, leaving only their counters' rings). With "Intérieur" ticked as
+// well the rings outside stay the same.
+TEST(EffectsLettering, OutsideContourOfAWordInsideABorderRingsEveryLetter) {
+  for (const bool insideToo : {false, true}) {
+    SCOPED_TRACE(insideToo ? "both sides" : "outside");
+    LetteringWindow w("contour_border_word");
+    UseDejaVuSansLettering(1.0);
+    ETextLine* text = w.TypeText(QPoint(200, 300), "OB");
+    ASSERT_NE(text, nullptr);
+    const CRect word = w.Box(text);
+    // The border: 0.1 inch wide, 0.2 inch clear of the word all round.
+    auto* border = new EPath();
+    AddSquare(border, 0, 0, 1);
+    border->m_points.clear();
+    border->m_kinds.clear();
+    const CRect out(word.left - 3000, word.top - 3000, word.right + 3000, word.bottom + 3000);
+    const CRect in(out.left + 1000, out.top + 1000, out.right - 1000, out.bottom - 1000);
+    for (const CRect& r : {out, in}) {
+      const std::vector<CPoint> corners = {CPoint(r.left, r.top), CPoint(r.right, r.top), CPoint(r.right, r.bottom),
+                                           CPoint(r.left, r.bottom), CPoint(r.left, r.top)};
+      for (std::size_t k = 0; k < corners.size(); ++k) {
+        border->m_points.push_back(corners[k]);
+        border->m_kinds.push_back(k == 0 ? kNodeMove : kNodeLine);
+      }
+    }
+    border->m_closed = 1;
+    border->RecalcBounds(1);
+    w.doc->AddElement(border, false);
+    w.Choose(kSelectAll);
+    Road road(w);
+    CContourPanel* panel = w.ContourPanelAt("0.05");
+    ASSERT_NE(panel, nullptr);
+    if (insideToo) panel->InsideBox()->click();
+    QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    std::vector<CRect> rings;
+    for (SElem* e : w.Live())
+      if (e->IsPath() && e != border) rings.push_back(w.Box(e));
+    const auto has = [&](const CRect& r, int tolerance) {
+      return std::any_of(rings.begin(), rings.end(), [&](const CRect& b) {
+        return std::abs(b.left - r.left) <= tolerance && std::abs(b.top - r.top) <= tolerance &&
+               std::abs(b.right - r.right) <= tolerance && std::abs(b.bottom - r.bottom) <= tolerance;
+      });
+    };
+    EXPECT_TRUE(has(CRect(out.left - 500, out.top - 500, out.right + 500, out.bottom + 500), 2)) << "the border's";
+    EXPECT_TRUE(has(CRect(in.left + 500, in.top + 500, in.right - 500, in.bottom - 500), 2)) << "its counter's";
+    // Each letter's ring goes round it, higher than the word, narrower.
+    const int ringsRoundLetters = static_cast<int>(std::count_if(rings.begin(), rings.end(), [&](const CRect& b) {
+      return b.top < word.top && b.bottom > word.bottom && b.Width() < word.Width();
+    }));
+    EXPECT_EQ(ringsRoundLetters, 2) << "the O's and the B's";
+    road.Done("the contour");
+    w.ExpectTheSameAfterReopening("border.ovn");
+    // The cutter gets each ring round a letter, closed.
+    const std::vector<Stroke> strokes = w.CutStrokes("border.plt");
+    int roundLetters = 0;
+    const CPoint low = Steps(CPoint(word.left, word.top)), high = Steps(CPoint(word.right, word.bottom));
+    for (const Stroke& s : strokes) {
+      const CRect b = BoxOf(s);
+      if (s.front() == s.back() && b.top < low.y && b.bottom > high.y && b.left < high.x && b.right > low.x &&
+          b.Width() < high.x - low.x)
+        ++roundLetters;
+    }
+    EXPECT_EQ(roundLetters, 2);
   }
 }
 
