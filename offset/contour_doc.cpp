@@ -91,7 +91,7 @@ bool Holds(EPath* outer, EPath* inner) {
 // A contour built round one of an element's outlines.
 struct Built {
   std::unique_ptr<EPath> path;
-  int source;  // the outline it goes round
+  int source;   // the outline it goes round
   bool outer;   // it bounds material (else it encloses a hole)
   bool inward;  // it lies on the material's side of its outline
 };
@@ -127,7 +127,9 @@ void TrimInsideByCounters(std::vector<Built>& built, const std::vector<int>& own
   const auto counterOf = [&](const Built& b) {
     return b.path && b.inward ? owner[static_cast<std::size_t>(b.source)] : -1;
   };
-  const auto material = [&](const Built& b) { return b.path && b.inward && owner[static_cast<std::size_t>(b.source)] < 0; };
+  const auto material = [&](const Built& b) {
+    return b.path && b.inward && owner[static_cast<std::size_t>(b.source)] < 0;
+  };
   std::vector<bool> spent(built.size(), false);
   // Counters crossing the material cut it away.
   for (std::size_t h = 0; h < built.size(); ++h) {

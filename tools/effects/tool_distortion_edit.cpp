@@ -95,7 +95,8 @@ void SToolDistortion::Apply(SView* view, CDC* dc) {
   SetCurrentTool(view, dc, kToolSel, TRUE);
   // The bent paths that took the place of ellipses, circles and texts stand
   // selected, as a bent path stays.
-  for (auto it = std::next(doc->m_elements.begin(), static_cast<std::ptrdiff_t>(kept)); it != doc->m_elements.end(); ++it)
+  auto it = std::next(doc->m_elements.begin(), static_cast<std::ptrdiff_t>(kept));
+  for (; it != doc->m_elements.end(); ++it)
     if (SElem* e = *it; e != nullptr && !e->m_erased) e->Select(TRUE);
   doc->RecomputeSelectionKinds(doc->m_elements);
   view->RebuildTracker();
