@@ -65,6 +65,115 @@ void Sources(SElem* e, CDC* dc, std::vector<std::pair<std::unique_ptr<EPath>, bo
   }
 }
 
+// The bounds of a path without its pen, normalised.
+CRect Extent(EPath* p) {
+  CRect b;
+  p->GetBounds(&b, 0);
+  b.NormalizeRect();
+  return b;
+}
+
+bool Within(const CRect& inner, const CRect& outer) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+         inner.bottom <= outer.bottom;
+}
+
+bool Meet(const CRect& a, const CRect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// Whether the closed outline `outer` holds `inner`, which does not cross it.
+bool Holds(EPath* outer, EPath* inner) {
+  return !inner->m_points.empty() && Within(Extent(inner), Extent(outer)) &&
+         outer->ContainsPointByRay(inner->m_points.front().x, inner->m_points.front().y);
+}
+
+// A contour built round one of an element's outlines.
+struct Built {
+  std::unique_ptr<EPath> path;
+  int source;   // the outline it goes round
+  bool outer;   // it bounds material (else it encloses a hole)
+  bool inward;  // it lies on the material's side of its outline
+};
+
+// For each outline, the outline whose counter it is: the smallest material
+// outline round it; -1 for material outlines and counters of nothing.
+std::vector<int> CounterOwners(const std::vector<std::pair<std::unique_ptr<EPath>, bool>>& sources) {
+  std::vector<int> owner(sources.size(), -1);
+  for (std::size_t c = 0; c < sources.size(); ++c) {
+    if (!sources[c].second) continue;
+    const CRect cb = Extent(sources[c].first.get());
+    double smallest = 0;
+    for (std::size_t m = 0; m < sources.size(); ++m) {
+      if (sources[m].second) continue;
+      const CRect mb = Extent(sources[m].first.get());
+      if (!Within(cb, mb)) continue;
+      const double area = static_cast<double>(mb.Width()) * mb.Height();
+      if (owner[c] < 0 || area < smallest) {
+        owner[c] = static_cast<int>(m);
+        smallest = area;
+      }
+    }
+  }
+  return owner;
+}
+
+// Inside contours: an outline's moves into the material, its counters' move
+// out into it from the other side. Past half the stroke they meet: what is
+// left of the material is the outline's contour less its counters' ones,
+// and a counter's contour stays a hole only inside what is left. Contours
+// on the other side of their outlines are left as they are.
+void TrimInsideByCounters(std::vector<Built>& built, const std::vector<int>& owner) {
+  const auto counterOf = [&](const Built& b) {
+    return b.path && b.inward ? owner[static_cast<std::size_t>(b.source)] : -1;
+  };
+  const auto material = [&](const Built& b) {
+    return b.path && b.inward && owner[static_cast<std::size_t>(b.source)] < 0;
+  };
+  std::vector<bool> spent(built.size(), false);
+  // Counters crossing the material cut it away.
+  for (std::size_t h = 0; h < built.size(); ++h) {
+    const int of = counterOf(built[h]);
+    if (of < 0) continue;
+    EPath* hole = built[h].path.get();
+    const CRect hb = Extent(hole);
+    const std::size_t count = built.size();
+    for (std::size_t m = 0; m < count; ++m) {
+      if (!material(built[m]) || built[m].source != of) continue;
+      if (!Meet(hb, Extent(built[m].path.get()))) continue;
+      std::unique_ptr<EPath> rest(built[m].path->SubtractPath(hole));
+      if (!rest) continue;  // no crossing
+      spent[h] = true;
+      EPathList pieces;
+      rest->SplitContours(pieces);
+      const int source = built[m].source;
+      built[m].path.reset();
+      for (EPath* piece : pieces) {
+        piece->RecalcBounds(1);
+        built.push_back({std::unique_ptr<EPath>(piece), source, true, true});
+        spent.push_back(false);
+      }
+    }
+  }
+  // Material a counter's contour goes round is gone.
+  for (Built& m : built) {
+    if (!material(m)) continue;
+    for (std::size_t h = 0; h < built.size() && m.path; ++h)
+      if (!spent[h] && counterOf(built[h]) == m.source && Holds(built[h].path.get(), m.path.get()))
+        m.path.reset();
+  }
+  // A counter's contour outside what is left of the material is no hole.
+  for (std::size_t h = 0; h < built.size(); ++h) {
+    const int of = counterOf(built[h]);
+    if (of < 0) continue;
+    bool held = false;
+    for (const Built& m : built)
+      if (!held && material(m) && m.source == of) held = Holds(m.path.get(), built[h].path.get());
+    if (spent[h] || !held) built[h].path.reset();
+  }
+  std::erase_if(built, [](const Built& b) { return !b.path; });
+}
+
 }  // namespace
 
 void BuildContour(SDoc& doc, double distance, double cornerLimit, bool outside, bool inside, int cornerType,
@@ -91,33 +200,47 @@ void BuildContour(SDoc& doc, double distance, double cornerLimit, bool outside, 
     if (e->m_erased || !e->IsSelected()) continue;
     std::vector<std::pair<std::unique_ptr<EPath>, bool>> sources;
     Sources(e, dc, sources);
-    for (auto& [path, counter] : sources) {
+    std::vector<Built> built;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      EPath* path = sources[i].first.get();
+      const bool counter = sources[i].second;
       if (!path->m_closed && !path->EndsMeet() && path->m_kinds.size() < 3) continue;
       // The outer side of a counter is inside its contour.
       const bool out = counter ? inside : outside;
       const bool in = counter ? outside : inside;
-      const std::size_t from = target.size();
       const int sourceTurn = path->m_orientation;
-      BuildPathContours(*path, d, out, in, opt, target);
-      for (std::size_t k = from; k < target.size(); ++k) {
-        EPath* r = target[k].get();
-        // A result turning like its source bounds material (an outer
-        // contour for the weld, turning clockwise); one turning the other
-        // way, or any contour of a counter, encloses a hole.
-        const bool outer = (r->m_orientation == sourceTurn) != counter;
-        r->SetDirection(outer ? 1 : 0);
-        r->SetPenColor(colour, 0);
-        r->m_classIndices[1] = index;
-        // Hollow: the contour is a line to cut. A group's parts give the
-        // pen width of what the ring goes round.
-        auto* shape = dynamic_cast<EShape*>(e);
-        r->SetPenWidth(shape ? shape->GetPenWidth() : path->GetPenWidth(), 0);
-        r->SetBrushStyle(1, 0);
-        r->RecalcBounds(1);
-        CRect b;
-        r->GetBounds(&b, 0);
-        Grow(covered, b, any);
+      // Each side on its own, so that the contours on the material's side
+      // are known.
+      for (const bool side : {false, true}) {
+        if (!(side ? in : out)) continue;
+        EPathArray rings;
+        BuildPathContours(*path, d, !side, side, opt, rings);
+        for (auto& r : rings) {
+          // A result turning like its source bounds material (an outer
+          // contour for the weld, turning clockwise); one turning the other
+          // way, or any contour of a counter, encloses a hole.
+          const bool outer = (r->m_orientation == sourceTurn) != counter;
+          built.push_back({std::move(r), static_cast<int>(i), outer, side != counter});
+        }
       }
+    }
+    if (inside) TrimInsideByCounters(built, CounterOwners(sources));
+    for (Built& b : built) {
+      EPath* r = b.path.get();
+      EPath* path = sources[static_cast<std::size_t>(b.source)].first.get();
+      r->SetDirection(b.outer ? 1 : 0);
+      r->SetPenColor(colour, 0);
+      r->m_classIndices[1] = index;
+      // Hollow: the contour is a line to cut. A group's parts give the
+      // pen width of what the ring goes round.
+      auto* shape = dynamic_cast<EShape*>(e);
+      r->SetPenWidth(shape ? shape->GetPenWidth() : path->GetPenWidth(), 0);
+      r->SetBrushStyle(1, 0);
+      r->RecalcBounds(1);
+      CRect bounds;
+      r->GetBounds(&bounds, 0);
+      Grow(covered, bounds, any);
+      target.push_back(std::move(b.path));
     }
   }
 }

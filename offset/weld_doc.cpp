@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <set>
 
 #include "elements/shapes/path_form.h"
@@ -60,6 +61,34 @@ EPath* ShapeOutline(SElem* e) {
   p->RecalcBounds(1);
   if (p->m_orientation == 0) p->Reverse();
   return p;
+}
+
+// Whether the closed outline `outer` holds `inner`: inner's bounds lie in
+// outer's and its first point inside outer.
+bool Holds(EPath* outer, EPath* inner) {
+  if (inner->m_points.empty()) return false;
+  const CRect o = BoundsOf(outer), i = BoundsOf(inner);
+  if (!SCalcul::RectInsideRect(i.left, ElemBottom(i), i.right, ElemTop(i), o.left, ElemBottom(o), o.right, ElemTop(o)))
+    return false;
+  return outer->ContainsPointByRay(inner->m_points.front().x, inner->m_points.front().y) != 0;
+}
+
+// The outer outlines that lie in holes of the group, taken out of `outer`
+// by depth (how many of the holes hold them); those in no hole stay.
+std::map<int, EPathList> OuterOutlinesInHoles(EPathList& outer, const EPathList& holes) {
+  std::map<int, EPathList> byDepth;
+  if (holes.empty()) return byDepth;
+  for (auto it = outer.begin(); it != outer.end();) {
+    int depth = 0;
+    for (EPath* h : holes) depth += Holds(h, *it) ? 1 : 0;
+    if (depth == 0) {
+      ++it;
+      continue;
+    }
+    byDepth[depth].push_back(*it);
+    it = outer.erase(it);
+  }
+  return byDepth;
 }
 
 // Deletes the results the keep rule would not let into the drawing.
@@ -323,7 +352,19 @@ void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines,
     // Without outer outlines the driver welds nothing; the group's other
     // outlines still reach the document as they are, and so do its outer
     // outlines when the weld fails.
+    std::map<int, EPathList> islands = OuterOutlinesInHoles(outer, others);
     if (!scratch.WeldElementList(nullptr, outer, holes, welded, others)) welded.splice(welded.end(), outer);
+    // Outlines lying in the group's holes (the letters inside a border's
+    // counter) weld with those of the same depth only, not into the outline
+    // round the hole.
+    for (auto& [depth, inHoles] : islands) {
+      EPathList islandWelded, islandOthers;
+      if (!scratch.WeldElementList(nullptr, inHoles, holes, islandWelded, islandOthers))
+        islandWelded.splice(islandWelded.end(), inHoles);
+      welded.splice(welded.end(), islandWelded);
+      others.splice(others.end(), islandOthers);
+      DeleteAll(inHoles);
+    }
     auto add = [&](EPath* r, bool atHead) {
       if (thinPens) r->SetPenWidth(1, 0);
       if (!PassesWeldKeepRule(r)) return;

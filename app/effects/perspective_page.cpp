@@ -254,8 +254,31 @@ void CMyPropertyPerspective3d::Step(int which, int delta) {
   timer_->start();
 }
 
+bool CMyPropertyPerspective3d::CheckControls() {
+  // As the values are read: a field that is no number, or a depth outside
+  // 0 to 1, is refused with the program's message and gets the focus back.
+  const auto refuse = [](QLineEdit* edit, const std::string& text) {
+    AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
+    edit->setFocus();
+    edit->selectAll();
+    return false;
+  };
+  for (QLineEdit* e : {depthEdit_, xEdit_, yEdit_}) {
+    bool ok = false;
+    e->text().toDouble(&ok);
+    if (!ok) return refuse(e, AppText(kStrEnterNumber));
+  }
+  const double d = depthEdit_->text().toDouble();
+  if (d < 0 || d > 1) return refuse(depthEdit_, FillText(AppText(kStrRangeMessage), {"0", "1"}));
+  return true;
+}
+
 void CMyPropertyPerspective3d::OnTimer() {
   SToolPerspective& tool = PerspectiveTool();
+  if ((depthTimer || offsetTimer) && !CheckControls()) {
+    depthTimer = offsetTimer = false;  // the tool keeps what it shows
+    return;
+  }
   if (depthTimer) {
     depthTimer = false;
     if (ReadControls()) {

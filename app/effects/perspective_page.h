@@ -61,6 +61,8 @@ class CMyPropertyPerspective3d : public FramedDialog, public PerspectivePageLink
 
  private:
   bool ReadControls();
+  // Whether the typed values can be read; the refusal told when not.
+  bool CheckControls();
   void OnTimer();
   SViewWidget* View() const { return activeView_ ? activeView_() : nullptr; }
   ViewSource activeView_;

@@ -23,6 +23,7 @@
 #include "document/doc.h"
 #include "elements/display_settings.h"
 #include "geometry/scalcul.h"
+#include "platform/message.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -248,8 +249,27 @@ void CMyPropertyOmbrage::OffsetFromAngle() {
   Round(offsetY);
 }
 
+bool CMyPropertyOmbrage::CheckControls() {
+  // As the values are read: a field that is no number is refused with the
+  // program's message and gets the focus back.
+  for (QLineEdit* e : {angleEdit_, distanceEdit_, xEdit_, yEdit_}) {
+    bool ok = false;
+    e->text().toDouble(&ok);
+    if (ok) continue;
+    AfxMessageBox(CString::FromUtf8(AppText(kStrEnterNumber)), MB_OK | MB_ICONEXCLAMATION);
+    e->setFocus();
+    e->selectAll();
+    return false;
+  }
+  return true;
+}
+
 void CMyPropertyOmbrage::OnTimer() {
   SToolShadow& tool = ShadowTool();
+  if ((offsetTimer || distanceTimer || angleTimer) && !CheckControls()) {
+    offsetTimer = distanceTimer = angleTimer = false;  // the shadow keeps what it shows
+    return;
+  }
   if (offsetTimer) {
     offsetTimer = false;
     if (ReadControls()) {

@@ -72,6 +72,8 @@ class CMyPropertyOmbrage : public FramedDialog, public ShadowPageLink {
 
  private:
   bool ReadControls();
+  // Whether the typed values can be read; the refusal told when not.
+  bool CheckControls();
   void StartTimer(bool& member);
   void OnTimer();
   void OffsetFromAngle();

@@ -1,6 +1,7 @@
 // The envelope edit of the distortion tool: its start, apply and cancel,
 // the drawing of the envelope and the mouse.
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "document/doc.h"
@@ -79,6 +80,7 @@ void SToolDistortion::Apply(SView* view, CDC* dc) {
   // Ellipses, circles and texts add their bent paths to the active document.
   ElemDocument* active = GetActiveElemDocument();
   SetActiveElemDocument(doc);
+  const std::size_t kept = doc->m_elements.size();  // the bent paths come after
   for (SElem* e : LiveSelection(doc)) {
     if (e->IsSuperPath()) continue;
     e->RestoreDistortionSource(0);
@@ -91,6 +93,12 @@ void SToolDistortion::Apply(SView* view, CDC* dc) {
   m_panel = nullptr;
   // The switch ends the edit; its restore finds nothing left to restore.
   SetCurrentTool(view, dc, kToolSel, TRUE);
+  // The bent paths that took the place of ellipses, circles and texts stand
+  // selected, as a bent path stays.
+  auto it = std::next(doc->m_elements.begin(), static_cast<std::ptrdiff_t>(kept));
+  for (; it != doc->m_elements.end(); ++it)
+    if (SElem* e = *it; e != nullptr && !e->m_erased) e->Select(TRUE);
+  doc->RecomputeSelectionKinds(doc->m_elements);
   view->RebuildTracker();
   view->InvalidateArea(nullptr, TRUE);
   EnableFrame(true);
