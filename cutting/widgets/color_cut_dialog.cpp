@@ -809,6 +809,9 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     }
     SetUpFamily();
     FillMedia();
+    // The cutter's material width: the field and the panels show the width
+    // the cut takes.
+    RefreshPanels();
     ShowMembers();
   });
   connect(addMediaButton, &QPushButton::clicked, this, [this] { OnAddMedia(); });
