@@ -176,6 +176,8 @@ TEST(CutOptions, EveryCutterCutsThePanelsOfTheWidthItsFieldShows) {
   TallSign sign;
   cutting::CColorCutDialog* panel = sign.OpenPanelOnTheSign();
   ASSERT_NE(panel, nullptr);
+  // The panel's own title, as the program words it.
+  EXPECT_EQ(panel->windowTitle().toStdString(), "Panneau de controle de découpe");
   ASSERT_EQ(cutting::CutEnv().unitMode, 1) << "the sizes below are in inches";
   const int models = panel->plotterList->count();
   ASSERT_EQ(models, static_cast<int>(kLanguages.size()));
