@@ -31,6 +31,7 @@
 #include "platform/paths.h"
 #include "app/testing/cut_panel_window.h"
 #include "app/testing/file_dialog_answer.h"
+#include "app/testing/gui_support.h"
 #include "app/testing/road_window.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -228,57 +229,66 @@ TEST(CutOptions, EveryCutterCutsThePanelsOfTheWidthItsFieldShows) {
 
 // The cutter chosen and the width of the roll the last sign was cut on are
 // there again when the panel opens the next time, after "Retour" as after
-// the program was closed and started again; the cut then goes to that
-// cutter in its own language.
+// the program was closed and started again, in French and in English; the
+// cut then goes to that cutter in its own language.
 TEST(CutOptions, TheCutterAndTheRollOfTheLastCutComeBackWithThePanel) {
-  Sandbox box("cut_options_kept");
-  ScopedMessageRecorder messages;
-  const char* const kCutter = "GRAPHTEC CE";
-  {
+  struct Case {
+    const char* language;
+    const char* title;
+  } cases[] = {{"fr", "Panneau de controle de découpe"}, {"en", "Cutting control panel"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope language(c.language);
+    Sandbox box(std::string("cut_options_kept_") + c.language);
+    ScopedMessageRecorder messages;
+    const char* const kCutter = "GRAPHTEC CE";
+    {
+      TallSign sign;
+      cutting::CColorCutDialog* panel = sign.OpenPanelOnTheSign();
+      ASSERT_NE(panel, nullptr);
+      EXPECT_EQ(panel->windowTitle().toStdString(), c.title);
+      ASSERT_EQ(panel->plotterList->currentIndex(), 0);
+      const int graphtec = panel->plotterList->findText(kCutter);
+      ASSERT_GT(graphtec, 0);
+      panel->plotterList->setFocus();
+      for (int i = 0; i < graphtec; ++i) QTest::keyClick(panel->plotterList, Qt::Key_Down);
+      Flush();
+      ASSERT_EQ(panel->plotterList->currentText().toStdString(), kCutter);
+      Tick(panel->toFile, true);
+      TypeWidth(panel, "2");
+      CutToFile(panel, box.dir / "first.cut", "201");
+      ASSERT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+      QTest::mouseClick(panel->backButton, Qt::LeftButton);
+      Flush();
+      ASSERT_EQ(sign.Panel(), nullptr);
+
+      panel = sign.OpenPanel();
+      ASSERT_NE(panel, nullptr);
+      SCOPED_TRACE("opened again");
+      EXPECT_EQ(panel->plotterList->currentText().toStdString(), kCutter);
+      EXPECT_DOUBLE_EQ(panel->materialWidth->value(), 2.0);
+      EXPECT_EQ(Lines(panel->panelList), (std::vector<QString>{"101", "201"}));
+      QTest::mouseClick(panel->backButton, Qt::LeftButton);
+      Flush();
+    }
+    // The program started again on the same settings.
     TallSign sign;
     cutting::CColorCutDialog* panel = sign.OpenPanelOnTheSign();
     ASSERT_NE(panel, nullptr);
-    ASSERT_EQ(panel->plotterList->currentIndex(), 0);
-    const int graphtec = panel->plotterList->findText(kCutter);
-    ASSERT_GT(graphtec, 0);
-    panel->plotterList->setFocus();
-    for (int i = 0; i < graphtec; ++i) QTest::keyClick(panel->plotterList, Qt::Key_Down);
-    Flush();
+    SCOPED_TRACE("the program started again");
     ASSERT_EQ(panel->plotterList->currentText().toStdString(), kCutter);
-    Tick(panel->toFile, true);
-    TypeWidth(panel, "2");
-    CutToFile(panel, box.dir / "first.cut", "201");
-    ASSERT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
-    QTest::mouseClick(panel->backButton, Qt::LeftButton);
-    Flush();
-    ASSERT_EQ(sign.Panel(), nullptr);
-
-    panel = sign.OpenPanel();
-    ASSERT_NE(panel, nullptr);
-    SCOPED_TRACE("opened again");
-    EXPECT_EQ(panel->plotterList->currentText().toStdString(), kCutter);
     EXPECT_DOUBLE_EQ(panel->materialWidth->value(), 2.0);
-    EXPECT_EQ(Lines(panel->panelList), (std::vector<QString>{"101", "201"}));
+    ASSERT_EQ(Lines(panel->panelList), (std::vector<QString>{"101", "201"}));
+    Tick(panel->toFile, true);
+    const fs::path file = box.dir / "again.cut";
+    CutToFile(panel, file, "201");
+    ASSERT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+    ExpectSquares(Read(file, panel->Panel().Plotter(panel->plotterList->currentIndex())),
+                  {{25.4, 12.7, 38.1, 25.4}}, ReadAll(file));
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
     QTest::mouseClick(panel->backButton, Qt::LeftButton);
     Flush();
   }
-  // The program started again on the same settings.
-  TallSign sign;
-  cutting::CColorCutDialog* panel = sign.OpenPanelOnTheSign();
-  ASSERT_NE(panel, nullptr);
-  SCOPED_TRACE("the program started again");
-  ASSERT_EQ(panel->plotterList->currentText().toStdString(), kCutter);
-  EXPECT_DOUBLE_EQ(panel->materialWidth->value(), 2.0);
-  ASSERT_EQ(Lines(panel->panelList), (std::vector<QString>{"101", "201"}));
-  Tick(panel->toFile, true);
-  const fs::path file = box.dir / "again.cut";
-  CutToFile(panel, file, "201");
-  ASSERT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
-  ExpectSquares(Read(file, panel->Panel().Plotter(panel->plotterList->currentIndex())), {{25.4, 12.7, 38.1, 25.4}},
-                ReadAll(file));
-  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
-  QTest::mouseClick(panel->backButton, Qt::LeftButton);
-  Flush();
 }
 
 }  // namespace cut_options_gui_test
