@@ -144,14 +144,6 @@ bool CColorCut::OnInitDialog() {
   for (int i = 0; i < PlotterCount(); ++i)
     if (!chosen.empty() && m_plotters[static_cast<size_t>(i)][1] == chosen) index = i;
   SelectPlotter(index);
-  // The width of the roll the last job was cut on, kept with the cut
-  // settings in the display unit of that run (none before a first cut: the
-  // cutter's own width stays).
-  if (env.ProfileInt("PlotterInfo", "Materiel", -1) >= 0) {
-    CCutInfo saved;
-    saved.LoadSettings();
-    if (saved.m_materialWidth > 0) m_materialWidth = saved.m_materialWidth;
-  }
   // A Jaguar cutter: the micro-adjustment kept from its last registration,
   // and the drawing's registration marks used for the alignment when the
   // user says so.
@@ -186,6 +178,14 @@ bool CColorCut::OnInitDialog() {
                       m_family.isRedsail || m_family.isMinicut;
   if (!m_family.useGraphtecUsb && !m_family.isBrontel && (family || OnUsbPort()))
     ApplyCutterOrientation(m_landscape != 0);
+  // The width of the roll the last job was cut on, kept with the cut
+  // settings in the display unit of that run (none before a first cut: the
+  // cutter's own width stays).
+  if (env.ProfileInt("PlotterInfo", "Materiel", -1) >= 0) {
+    CCutInfo saved;
+    saved.LoadSettings();
+    if (saved.m_materialWidth > 0) m_materialWidth = saved.m_materialWidth;
+  }
   return true;
 }
 
