@@ -137,7 +137,13 @@ bool CColorCut::OnInitDialog() {
     env.Message(Windows1252(env.language == "fr" ? "Aucun découpeur de sélectionné." : "No plotter selected"));
     return false;
   }
-  SelectPlotter(0);
+  // The cutter chosen last, when it is still installed; the first one
+  // otherwise.
+  const std::string chosen = env.ProfileString("Cut", "Plotter", "");
+  int index = 0;
+  for (int i = 0; i < PlotterCount(); ++i)
+    if (!chosen.empty() && m_plotters[static_cast<size_t>(i)][1] == chosen) index = i;
+  SelectPlotter(index);
   // A Jaguar cutter: the micro-adjustment kept from its last registration,
   // and the drawing's registration marks used for the alignment when the
   // user says so.
@@ -172,6 +178,14 @@ bool CColorCut::OnInitDialog() {
                       m_family.isRedsail || m_family.isMinicut;
   if (!m_family.useGraphtecUsb && !m_family.isBrontel && (family || OnUsbPort()))
     ApplyCutterOrientation(m_landscape != 0);
+  // The width of the roll the last job was cut on, kept with the cut
+  // settings in the display unit of that run (none before a first cut: the
+  // cutter's own width stays).
+  if (env.ProfileInt("PlotterInfo", "Materiel", -1) >= 0) {
+    CCutInfo saved;
+    saved.LoadSettings();
+    if (saved.m_materialWidth > 0) m_materialWidth = saved.m_materialWidth;
+  }
   return true;
 }
 
@@ -205,10 +219,15 @@ bool CColorCut::OnPlotterChosen(int index) {
     m_cutportReady = false;
   }
   SelectPlotter(index);
-  if (!m_family.isBrontel) return true;
+  // The cutter taken is the one the panel opens on next time.
+  auto keep = [this, index] {
+    CutEnv().WriteProfileString("Cut", "Plotter", m_plotters[static_cast<size_t>(index)][1]);
+    return true;
+  };
+  if (!m_family.isBrontel) return keep();
   m_zStep = CutEnv().ProfileInt("ROUTER", "ZStep", 450);
   m_toFile = 0;
-  if (ConnectBrontel()) return true;
+  if (ConnectBrontel()) return keep();
   // No Brontel cutter to cut with: the cutter chosen before stays.
   if (before >= 0 && before != index) {
     SelectPlotter(before);

@@ -45,6 +45,8 @@ namespace {
 QString Text(unsigned id) { return StringIdText(id); }
 QString Label(unsigned control) { return Text(kIdsLabelBase + control); }
 constexpr unsigned kIdsStation = 98800, kIdsStationTip = 98801;
+// The names of the display units: cm, inch, point, pica, pixel, mm.
+constexpr unsigned kIdsUnitNames[6] = {2441, 2440, 2697, 2698, 2713, 2762};
 QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // While a job is written, the program's other windows take no input: only
@@ -436,16 +438,23 @@ CDExtraDecoupe::CDExtraDecoupe(QWidget* parent) : QDialog(parent) {
   setWindowTitle(Text(kIdsOptionsCaption));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout();
+  // The two distances are typed in the display unit, whose name follows
+  // them; the settings keep them in inches.
+  const int unit = CutEnv().unitMode;
+  const double perInch = UnitsPerInch(unit);
+  const QString unitName = unit >= 0 && unit <= 5 ? " " + Text(kIdsUnitNames[unit]) : QString();
   weedDistance = new QDoubleSpinBox(this);
-  weedDistance->setRange(0, 9999);
+  weedDistance->setRange(0, 9999 * perInch);
   weedDistance->setDecimals(3);
+  weedDistance->setSuffix(unitName);
   form->addRow(Label(kIdcWeedDistance), weedDistance);
   curveResolution = new QSpinBox(this);
   curveResolution->setRange(0, 100);
   form->addRow(Label(kIdcCurveResolution), curveResolution);
   panelOverlap = new QDoubleSpinBox(this);
-  panelOverlap->setRange(0, 100);
+  panelOverlap->setRange(0, 100 * perInch);
   panelOverlap->setDecimals(3);
+  panelOverlap->setSuffix(unitName);
   form->addRow(Label(kIdcPanelOverlap), panelOverlap);
   knifeOffset = new QSpinBox(this);
   knifeOffset->setRange(0, 500);
@@ -473,9 +482,12 @@ CDExtraDecoupe::CDExtraDecoupe(QWidget* parent) : QDialog(parent) {
 }
 
 void CDExtraDecoupe::Show(const ExtraOptions& o) {
-  weedDistance->setValue(o.weedDistance);
+  const double perInch = UnitsPerInch(CutEnv().unitMode);
+  weedDistance->setValue(o.weedDistance * perInch);
+  shownWeed_ = weedDistance->value();
   curveResolution->setValue(o.curveResolution);
-  panelOverlap->setValue(o.panelOverlap);
+  panelOverlap->setValue(o.panelOverlap * perInch);
+  shownOverlap_ = panelOverlap->value();
   knifeOffset->setValue(o.knifeOffset);
   speedControl->setValue(o.speedControl);
   useSpooler->setChecked(o.useSpooler != 0);
@@ -486,9 +498,10 @@ void CDExtraDecoupe::Show(const ExtraOptions& o) {
 }
 
 ExtraOptions CDExtraDecoupe::Read(ExtraOptions o) const {
-  o.weedDistance = weedDistance->value();
+  const double perInch = UnitsPerInch(CutEnv().unitMode);
+  if (weedDistance->value() != shownWeed_) o.weedDistance = weedDistance->value() / perInch;
   o.curveResolution = curveResolution->value();
-  o.panelOverlap = panelOverlap->value();
+  if (panelOverlap->value() != shownOverlap_) o.panelOverlap = panelOverlap->value() / perInch;
   o.knifeOffset = knifeOffset->value();
   o.speedControl = speedControl->value();
   o.useSpooler = useSpooler->isChecked() ? 1 : 0;
@@ -809,6 +822,9 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     }
     SetUpFamily();
     FillMedia();
+    // The cutter's material width: the field and the panels show the width
+    // the cut takes.
+    RefreshPanels();
     ShowMembers();
   });
   connect(addMediaButton, &QPushButton::clicked, this, [this] { OnAddMedia(); });

@@ -240,6 +240,11 @@ class CDExtraDecoupe : public QDialog {
   QCheckBox* startOrientation = nullptr;
   QSpinBox* speedControl = nullptr;
   QPushButton* okButton = nullptr;
+
+ private:
+  // The weeding distance and the panel overlap as shown, in the display
+  // unit: a value left as it was keeps its inches exactly.
+  double shownWeed_ = 0, shownOverlap_ = 0;
 };
 
 // A new media row: its name, kind, speed, thickness and knife offset; or

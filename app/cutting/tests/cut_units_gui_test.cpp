@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest/QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,6 +32,7 @@
 #include "elements/display_settings.h"
 #include "elements/shapes/drill_point.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "app/testing/cut_panel_window.h"
 #include "app/testing/road_window.h"
@@ -262,6 +264,58 @@ TEST(CutUnits, APanelCutToAFileIsTheSameInEveryUnit) {
       }
       sign.Close(panel);
     }
+  }
+  EXPECT_EQ(messages.Count(), 0u);
+  sign.ChooseUnit(kInch);
+}
+
+// The options' weeding distance and panel overlap are typed in the display
+// unit, its name beside them, and kept in inches: 1.27 cm of overlap is
+// half an inch; OK on a distance left as shown keeps it to the unit.
+TEST(CutUnits, TheOptionsDistancesAreTypedInTheDisplayUnit) {
+  Sandbox box("cut_units_options");
+  ScopedMessageRecorder messages;
+  UnitSign sign;
+  ASSERT_TRUE(sign.OpenSign());
+  struct Case {
+    Unit unit;
+    unsigned name;     // the unit's name in the string table
+    double weedShown;  // the 0.15 inch of a new user
+    const char* overlap;  // half an inch
+  } cases[] = {{kInch, 2440, 0.15, "0.5"}, {kCm, 2441, 0.381, "1.27"}, {kMm, 2762, 3.81, "12.7"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit.name);
+    sign.ChooseUnit(c.unit);
+    InstallCutter("");
+    cutting::CutEnv().WriteProfileInt("Overlap", "Overlap", 0);
+    cutting::CColorCutDialog* panel = sign.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    bool shown = false;
+    WhenModal<cutting::CDExtraDecoupe>([&](cutting::CDExtraDecoupe* dlg) {
+      shown = true;
+      const QString unit = " " + StringIdText(c.name);
+      EXPECT_EQ(dlg->weedDistance->suffix(), unit);
+      EXPECT_EQ(dlg->panelOverlap->suffix(), unit);
+      EXPECT_NEAR(dlg->weedDistance->value(), c.weedShown, 0.0005);
+      EXPECT_EQ(dlg->panelOverlap->value(), 0.0);
+      dlg->panelOverlap->setFocus();
+      dlg->panelOverlap->selectAll();
+      QTest::keyClicks(dlg->panelOverlap, QString(c.overlap).replace('.', dlg->panelOverlap->locale().decimalPoint()));
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->optionsButton, Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(cutting::CutEnv().ProfileInt("Overlap", "Overlap", 0), 500);
+    EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "Weed", 0), 1500);
+    // Opened again: the overlap as typed.
+    WhenModal<cutting::CDExtraDecoupe>([&](cutting::CDExtraDecoupe* dlg) {
+      EXPECT_NEAR(dlg->panelOverlap->value(), std::atof(c.overlap), 0.0005);
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->optionsButton, Qt::LeftButton);
+    EXPECT_EQ(cutting::CutEnv().ProfileInt("Overlap", "Overlap", 0), 500);
+    EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "Weed", 0), 1500);
+    sign.Close(panel);
   }
   EXPECT_EQ(messages.Count(), 0u);
   sign.ChooseUnit(kInch);
