@@ -559,6 +559,29 @@ int SDoc::ToggleArcAtPoint(DocView* view, int x, int y) {
   return 0;
 }
 
+int SDoc::DeleteSelectedNodes(DocView* view) {
+  // From the top down, one undo step for every path touched: a path that
+  // keeps two nodes or more loses its selected ones, another goes whole.
+  bool first = true;
+  for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
+    EPath* p = AsPath(*it);
+    if (!p || !IsLive(p) || !p->HasSelectedNodes()) continue;
+    const CRect before = BoundsOf(p, true);
+    const bool keepsTwo = p->m_selNodes.size() + 1 < p->m_kinds.size();
+    SaveElementForUndo(p, !keepsTwo, IDS_UNDO_ERASE, first);
+    first = false;
+    if (keepsTwo) {
+      p->DeleteSelectedNodes(view);
+      p->RecalcBounds(1);
+    }
+    p->ClearNodeSelection();
+    Repaint(*this, view, UniteSkipNull(before, BoundsOf(p, true)));
+  }
+  if (first) return 0;
+  SetModified(TRUE);
+  return 1;
+}
+
 int SDoc::StraightenSegmentAt(DocView* view, CDC* dc, int x, int y) {
   if (!view || !dc) return 0;
   const CPoint at(x, y);

@@ -313,10 +313,14 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnLButtonUp(view, dc, flags, x, y);
 }
 
-void SToolMan::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UINT /*flags*/) {
+void SToolMan::OnKeyDown(SView* view, CDC* dc, UINT key, UINT /*repeat*/, UINT flags) {
   if (!view) return;
   if (key == 0x5A) {
     if (FindTool(kToolZoo)) SetCurrentTool(view, nullptr, kToolZoo, TRUE);
+    return;
+  }
+  if (key == VK_TAB) {
+    InsertNodeAtPointer(view, dc, flags);
     return;
   }
   int dx = 0, dy = 0;
@@ -340,4 +344,23 @@ void SToolMan::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UI
   // The nodes go exactly where the keys send them: none gives way.
   MoveSelectedNodes(view, nullptr, CPoint(b.x - a.x, b.y - a.y), false);
   Repaint(view);
+}
+
+void SToolMan::InsertNodeAtPointer(SView* view, CDC* dc, UINT flags) {
+  // The break tool puts the node where the pointer stands, as its press
+  // would, and point editing goes on with the new node selected.
+  STool* brise = FindTool(kToolBrise);
+  if (!brise || GetCurrentToolId() != kToolMan) return;
+  const CPoint at = view->DocToDev(Tools().currentPoint.x, Tools().currentPoint.y);
+  SetCurrentTool(view, nullptr, kToolBrise, FALSE);
+  brise->OnLButtonDown(view, dc, flags, at.x, at.y);
+  SetCurrentTool(view, nullptr, kToolMan, TRUE);
+  // No button is held: the press the break tool began ends here.
+  STool::OnLButtonUp(view, dc, flags, at.x, at.y);
+}
+
+void SToolMan::OnKeyUp(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UINT /*flags*/) {
+  if (!view || key != VK_DELETE || GetCurrentToolId() != kToolMan) return;
+  SDoc* doc = view->GetDocument();
+  if (doc && doc->DeleteSelectedNodes(view)) Repaint(view);
 }

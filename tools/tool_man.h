@@ -2,7 +2,9 @@
 // a drag from a segment between nodes moves the segment;
 // a rubber band selects the nodes inside it (Ctrl adds); a drag from a
 // selected node moves all selected nodes, the segments touching them
-// following the pointer in XOR; the arrow keys move them by two pixels.
+// following the pointer in XOR; the arrow keys move them by two pixels,
+// Delete deletes them (a path left with fewer than two nodes goes whole)
+// and Tab puts a node on the segment under the pointer.
 // Shift keeps a drag horizontal or vertical. Every move is one undo
 // step ("Move point"); dropped nodes snap to the grid drawn when snapping
 // is on and the grid is shown. Ctrl+click turns the segment under the point
@@ -24,6 +26,7 @@ class SToolMan : public STool {
   void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
+  void OnKeyUp(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
   void Reset(SView*) override {}
   void BeforeHScroll(SView* view, CDC* dc) override { DrawFeedback(view, dc); }
   void AfterHScroll(SView* view, CDC* dc, int) override { DrawFeedback(view, dc); }
@@ -36,6 +39,8 @@ class SToolMan : public STool {
 
  private:
   CPoint Constrain(SView* view, UINT flags, int x, int y) const;
+  // Tab: a node put on the segment under the pointer by the break tool.
+  void InsertNodeAtPointer(SView* view, CDC* dc, UINT flags);
   void DrawFeedback(SView* view, CDC* dc);
   // Moves the selected nodes of every path by the offset (document units),
   // the segments touching them drawn in XOR on dc (when given) as they go;

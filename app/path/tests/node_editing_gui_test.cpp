@@ -1,0 +1,154 @@
+// Node editing with the point editing tool (F9) through the main window, as
+// a sign maker edits an outline: keys on the selected nodes, a node put in
+// under the pointer, each one undo step that the file and the cut keep.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <string>
+#include <vector>
+
+#include "app/testing/road_window.h"
+#include "tools/tool.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+// The test programs are compiled several files to a unit: this file's
+// helpers keep to their own namespace.
+namespace node_editing_test {
+namespace {
+
+// The point editing tool's Delete key on the nodes a band selected: each
+// path keeps the others, joined over the gap, or goes whole when fewer than
+// two nodes would be left; all of it one undo step ("Effacement"), and the
+// file keeps the outline as it was left.
+struct DeleteCase {
+  const char* what;
+  QRect band;                          // client rectangle of the selecting band
+  std::vector<std::size_t> nodesLeft;  // per path drawn, 0 when erased
+};
+
+TEST(NodeEditingWindow, TheDeleteKeyDeletesTheSelectedNodes) {
+  const DeleteCase cases[] = {
+      {"a corner of the left rectangle", QRect(QPoint(170, 100), QPoint(190, 140)), {4, 5, 3}},
+      {"a corner of each rectangle", QRect(QPoint(170, 100), QPoint(250, 140)), {4, 4, 3}},
+      {"two of the three nodes of the open line", QRect(QPoint(330, 250), QPoint(460, 290)), {5, 5, 0}},
+  };
+  for (const DeleteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RoadWindow w("node_delete_key");
+    w.DrawRectangle(QPoint(80, 120), QPoint(180, 220));
+    w.DrawRectangle(QPoint(200, 120), QPoint(280, 220));
+    // An open line of two segments with the segment tool.
+    w.doc->DeselectAll(&w.view->View());
+    w.ChooseInContext(2178, 33063);
+    w.Drag(QPoint(340, 270), QPoint(400, 230));
+    w.BarButton(Bar::kToolsPalette, 33064)->trigger();
+    w.Drag(QPoint(400, 230), QPoint(450, 270));
+    std::vector<EPath*> paths = w.LivePaths();
+    ASSERT_EQ(paths.size(), 3u);
+    ASSERT_EQ(paths[2]->m_kinds.size(), 3u);
+    w.Key(Qt::Key_F9);
+    ASSERT_EQ(GetCurrentToolId(), kToolMan);
+    w.Drag(c.band.topLeft(), c.band.bottomRight());
+    const auto before = w.Bytes();
+    const int steps = w.doc->m_undoStep;
+
+    w.Key(Qt::Key_Delete);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      if (c.nodesLeft[i] == 0) {
+        EXPECT_TRUE(paths[i]->m_erased) << i;
+        continue;
+      }
+      EXPECT_FALSE(paths[i]->m_erased) << i;
+      EXPECT_EQ(paths[i]->m_kinds.size(), c.nodesLeft[i]) << i;
+      EXPECT_TRUE(paths[i]->m_selPoints.empty()) << i;
+      if (paths[i]->m_closed) {
+        EXPECT_EQ(paths[i]->m_points.front(), paths[i]->m_points.back()) << i;
+      }
+    }
+    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), "&Annule   Effacement\tCtrl+Z");
+    w.OneStep(before, steps, "Delete");
+    w.ExpectTheSameAfterReopening("node_delete_key.ovn");
+  }
+}
+
+// Tab with the pointer over a side of a rectangle puts a node there, on the
+// outline where the pointer is, point editing still the tool and the new
+// node selected: the arrow keys then move it, two pixels a press, at the
+// view's first zoom and closer in. One undo step each ("Ajouter point",
+// "Déplacer point"); the cut sends the outline as edited.
+TEST(NodeEditingWindow, TabPutsANodeUnderThePointerThatTheArrowsMove) {
+  RoadWindow w("node_tab_key");
+  EPath* rect = w.DrawRectangle(QPoint(100, 120), QPoint(300, 240));
+  ASSERT_NE(rect, nullptr);
+  w.Key(Qt::Key_F9);
+  ASSERT_EQ(GetCurrentToolId(), kToolMan);
+  for (int zoom = 0; zoom < 2; ++zoom) {
+    SCOPED_TRACE(zoom);
+    if (zoom == 1) {
+      // Closer in: a zoom window round the rectangle's bottom side.
+      w.BarButton(Bar::kToolsPalette, 33110)->trigger();
+      w.Drag(QPoint(150, 200), QPoint(260, 260));
+      ASSERT_FALSE(w.view->View().ZoomHistory().empty());
+      w.Key(Qt::Key_F9);
+      ASSERT_EQ(GetCurrentToolId(), kToolMan);
+    }
+    // The pointer a third of the way along the bottom side (the second
+    // time along its stretch after the node put in the first time).
+    const int k = 1 + zoom;
+    const CPoint a = rect->m_points[k], b = rect->m_points[k + 1];
+    const QPoint over = w.Dev(a + CPoint((b.x - a.x) / 3, (b.y - a.y) / 3));
+    w.Mouse(QEvent::MouseMove, over, Qt::NoButton);
+    const std::size_t nodes = rect->m_kinds.size();
+    auto before = w.Bytes();
+    int steps = w.doc->m_undoStep;
+    w.Key(Qt::Key_Tab);
+    EXPECT_EQ(GetCurrentToolId(), kToolMan);
+    ASSERT_EQ(rect->m_kinds.size(), nodes + 1);
+    const CPoint put = rect->m_points[k + 1];
+    // On the side, under the pointer.
+    EXPECT_LE((w.Dev(put) - over).manhattanLength(), 1);
+    ASSERT_EQ(rect->m_selPoints, std::vector<int>({k + 1}));
+    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), "&Annule   Ajouter point\tCtrl+Z");
+    w.OneStep(before, steps, "Tab");
+
+    // Up twice, then left: the new node goes two pixels a press.
+    before = w.Bytes();
+    steps = w.doc->m_undoStep;
+    w.Key(Qt::Key_Up);
+    w.Key(Qt::Key_Up);
+    w.Key(Qt::Key_Left);
+    const CPoint o = w.view->View().DevToDoc(over.x(), over.y());
+    const CPoint to = w.view->View().DevToDoc(over.x() - 2, over.y() - 4);
+    const CPoint want = put + CPoint(to.x - o.x, to.y - o.y);
+    // A press's offset is rounded to the unit on its own.
+    EXPECT_LE(std::abs(rect->m_points[k + 1].x - want.x), 3);
+    EXPECT_LE(std::abs(rect->m_points[k + 1].y - want.y), 3);
+    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), "&Annule   Déplacer point\tCtrl+Z");
+    w.OneStep(before, steps, "arrows", 3);
+  }
+  ASSERT_EQ(rect->m_kinds.size(), 7u);
+  w.ExpectTheSameAfterReopening("node_tab_key.ovn");
+
+  // The cut sends the outline with its two new nodes.
+  rect = w.LivePaths().at(0);
+  cutting::CColorCutDialog* cut = w.OpenCutPanel();
+  ASSERT_NE(cut, nullptr);
+  QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
+  ASSERT_TRUE(cut->toFile->isChecked());
+  const std::string hpgl = CutToFile(cut, w.box.dir / "node_tab_key.plt");
+  const std::vector<Stroke> strokes = ParseHpgl(hpgl);
+  ASSERT_EQ(strokes.size(), 1u) << hpgl;
+  const Stroke& s = strokes[0];
+  for (int i : {2, 3}) {
+    const CPoint want = Steps(rect->m_points[i]);
+    EXPECT_TRUE(std::any_of(s.begin(), s.end(), [&](CPoint p) {
+      return std::abs(p.x - want.x) <= 1 && std::abs(p.y - want.y) <= 1;
+    })) << "node " << i << " " << want.x << "," << want.y << " in " << hpgl;
+  }
+}
+
+}  // namespace
+}  // namespace node_editing_test
