@@ -532,8 +532,12 @@ int SDoc::ToggleArcAtPoint(DocView* view, int x, int y) {
     if (!p || !IsLive(p)) continue;
     std::vector<int> offsets;
     if (!docnodes::PointOffsets(*p, offsets)) continue;
-    const int node = docnodes::SegmentAt(*p, view, x, y);
-    if (node < 1) continue;
+    // The segment is found as the line's conversion finds it (the first one
+    // near the point), so that where two meet at a node, a second Ctrl+click
+    // turns back the arc the first one made.
+    if (!p->NodeOperation(view, x, y, CRect(0, 0, 0, 0))) continue;
+    const int node = p->m_curNode;
+    if (node < 1 || node >= static_cast<int>(p->m_kinds.size())) continue;
     const int kind = p->m_kinds[static_cast<std::size_t>(node)];
     const CRect before = BoundsOf(p, true);
     if (kind == kNodeArc) {

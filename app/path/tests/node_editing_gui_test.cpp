@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,62 @@ TEST(NodeEditingWindow, TabPutsANodeUnderThePointerThatTheArrowsMove) {
     EXPECT_TRUE(std::any_of(s.begin(), s.end(), [&](CPoint p) {
       return std::abs(p.x - want.x) <= 1 && std::abs(p.y - want.y) <= 1;
     })) << "node " << i << " " << want.x << "," << want.y << " in " << hpgl;
+  }
+}
+
+
+// Ctrl+click with the point editing tool on a side of a rectangle, or on one
+// of its corners, turns the segment there into an arc; a second Ctrl+click
+// at the same place turns it back into a line: two undo steps ("Conversion
+// segment en arc.", "Conversion arc en segments") that undo and redo.
+TEST(NodeEditingWindow, CtrlClickTwiceTurnsTheSegmentIntoAnArcAndBack) {
+  struct Case {
+    const char* what;
+    QPoint at;
+  };
+  const Case cases[] = {
+      {"the middle of the bottom side", {200, 240}},
+      {"the corner the outline starts at", {100, 240}},
+      {"the top right corner", {300, 120}},
+  };
+  auto ctrlClick = [](RoadWindow& w, QPoint p) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent ev(type, QPointF(p), QPointF(w.view->mapToGlobal(p)), Qt::LeftButton,
+                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::ControlModifier);
+      QApplication::sendEvent(w.view, &ev);
+    }
+    QApplication::processEvents();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RoadWindow w("node_ctrl_click");
+    EPath* rect = w.DrawRectangle(QPoint(100, 120), QPoint(300, 240));
+    ASSERT_NE(rect, nullptr);
+    w.Key(Qt::Key_F9);
+    ASSERT_EQ(GetCurrentToolId(), kToolMan);
+    const std::vector<int> kinds = rect->m_kinds;
+    const std::vector<CPoint> points = rect->m_points;
+    const auto start = w.Bytes();
+    const int steps = w.doc->m_undoStep;
+
+    ctrlClick(w, c.at);
+    EXPECT_EQ(std::count(rect->m_kinds.begin(), rect->m_kinds.end(), kNodeArc), 1);
+    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), "&Annule   Conversion segment en arc.\tCtrl+Z");
+    EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+    const auto arc = w.Bytes();
+
+    ctrlClick(w, c.at);
+    EXPECT_EQ(rect->m_kinds, kinds) << "back to four sides";
+    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), "&Annule   Conversion arc en segments\tCtrl+Z");
+    EXPECT_EQ(w.doc->m_undoStep, steps + 2);
+    if (rect->m_points.size() == points.size())
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_LE(std::abs(rect->m_points[i].x - points[i].x) + std::abs(rect->m_points[i].y - points[i].y), 2) << i;
+      }
+    w.OneStep(arc, steps + 1, "back to a line");
+    w.Key(Qt::Key_Z, Qt::ControlModifier);
+    w.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.Bytes(), start);
   }
 }
 
