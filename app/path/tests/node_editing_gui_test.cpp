@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/testing/road_window.h"
@@ -20,6 +21,31 @@ using namespace pavrino::app::testing;
 // helpers keep to their own namespace.
 namespace node_editing_test {
 namespace {
+
+// The undo labels of the node edits in the program's two languages.
+struct Labels {
+  const char* language;
+  const char* erase;
+  const char* addPoint;
+  const char* movePoint;
+  const char* toArc;
+  const char* toLine;
+};
+const Labels kLabels[] = {
+    {"fr", "&Annule   Effacement\tCtrl+Z", "&Annule   Ajouter point\tCtrl+Z", "&Annule   Déplacer point\tCtrl+Z",
+     "&Annule   Conversion segment en arc.\tCtrl+Z", "&Annule   Conversion arc en segments\tCtrl+Z"},
+    {"en", "&Undo   Erase\tCtrl+Z", "&Undo   Add point\tCtrl+Z", "&Undo   Move Point\tCtrl+Z",
+     "&Undo   Change segment to arc\tCtrl+Z", "&Undo   Change arc to segment\tCtrl+Z"},
+};
+
+// Every case of a table in each language.
+template <class Case, std::size_t N>
+std::vector<std::pair<Labels, Case>> Pairs(const Case (&cases)[N]) {
+  std::vector<std::pair<Labels, Case>> all;
+  for (const Labels& l : kLabels)
+    for (const Case& c : cases) all.emplace_back(l, c);
+  return all;
+}
 
 // The point editing tool's Delete key on the nodes a band selected: each
 // path keeps the others, joined over the gap, or goes whole when fewer than
@@ -37,8 +63,10 @@ TEST(NodeEditingWindow, TheDeleteKeyDeletesTheSelectedNodes) {
       {"a corner of each rectangle", QRect(QPoint(170, 100), QPoint(250, 140)), {4, 4, 3}},
       {"two of the three nodes of the open line", QRect(QPoint(330, 250), QPoint(460, 290)), {5, 5, 0}},
   };
-  for (const DeleteCase& c : cases) {
+  for (const auto& [l, c] : Pairs(cases)) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(l.language);
+    LanguageForScope language(l.language);
     RoadWindow w("node_delete_key");
     w.DrawRectangle(QPoint(80, 120), QPoint(180, 220));
     w.DrawRectangle(QPoint(200, 120), QPoint(280, 220));
@@ -70,7 +98,7 @@ TEST(NodeEditingWindow, TheDeleteKeyDeletesTheSelectedNodes) {
         EXPECT_EQ(paths[i]->m_points.front(), paths[i]->m_points.back()) << i;
       }
     }
-    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), "&Annule   Effacement\tCtrl+Z");
+    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), l.erase);
     w.OneStep(before, steps, "Delete");
     w.ExpectTheSameAfterReopening("node_delete_key.ovn");
   }
@@ -113,7 +141,7 @@ TEST(NodeEditingWindow, TabPutsANodeUnderThePointerThatTheArrowsMove) {
     // On the side, under the pointer.
     EXPECT_LE((w.Dev(put) - over).manhattanLength(), 1);
     ASSERT_EQ(rect->m_selPoints, std::vector<int>({k + 1}));
-    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), "&Annule   Ajouter point\tCtrl+Z");
+    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), kLabels[0].addPoint);
     w.OneStep(before, steps, "Tab");
 
     // Up twice, then left: the new node goes two pixels a press.
@@ -128,7 +156,7 @@ TEST(NodeEditingWindow, TabPutsANodeUnderThePointerThatTheArrowsMove) {
     // A press's offset is rounded to the unit on its own.
     EXPECT_LE(std::abs(rect->m_points[k + 1].x - want.x), 3);
     EXPECT_LE(std::abs(rect->m_points[k + 1].y - want.y), 3);
-    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), "&Annule   Déplacer point\tCtrl+Z");
+    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), kLabels[0].movePoint);
     w.OneStep(before, steps, "arrows", 3);
   }
   ASSERT_EQ(rect->m_kinds.size(), 7u);
@@ -175,8 +203,10 @@ TEST(NodeEditingWindow, CtrlClickTwiceTurnsTheSegmentIntoAnArcAndBack) {
     }
     QApplication::processEvents();
   };
-  for (const Case& c : cases) {
+  for (const auto& [l, c] : Pairs(cases)) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(l.language);
+    LanguageForScope language(l.language);
     RoadWindow w("node_ctrl_click");
     EPath* rect = w.DrawRectangle(QPoint(100, 120), QPoint(300, 240));
     ASSERT_NE(rect, nullptr);
@@ -189,13 +219,13 @@ TEST(NodeEditingWindow, CtrlClickTwiceTurnsTheSegmentIntoAnArcAndBack) {
 
     ctrlClick(w, c.at);
     EXPECT_EQ(std::count(rect->m_kinds.begin(), rect->m_kinds.end(), kNodeArc), 1);
-    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), "&Annule   Conversion segment en arc.\tCtrl+Z");
+    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), l.toArc);
     EXPECT_EQ(w.doc->m_undoStep, steps + 1);
     const auto arc = w.Bytes();
 
     ctrlClick(w, c.at);
     EXPECT_EQ(rect->m_kinds, kinds) << "back to four sides";
-    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), "&Annule   Conversion arc en segments\tCtrl+Z");
+    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), l.toLine);
     EXPECT_EQ(w.doc->m_undoStep, steps + 2);
     if (rect->m_points.size() == points.size())
       for (std::size_t i = 0; i < points.size(); ++i) {
