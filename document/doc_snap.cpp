@@ -505,11 +505,13 @@ int SDoc::ConvertNodeAtPoint(DocView* view, int x, int y, bool curvesToo) {
     if (!p || !IsLive(p)) continue;
     std::vector<int> offsets;
     if (!docnodes::PointOffsets(*p, offsets)) continue;
-    const int node = docnodes::SegmentAt(*p, view, x, y);
+    // At a node the arc or curve is taken, not the line it meets there.
+    const auto arcs = +[](int kind) { return kind == kNodeArc; };
+    const auto arcsAndCurves = +[](int kind) {
+      return kind == kNodeArc || kind == kNodeBezier || kind == kNodeQuadratic;
+    };
+    const int node = docnodes::SegmentAt(*p, view, x, y, curvesToo ? arcsAndCurves : arcs);
     if (node < 1) continue;
-    const int kind = p->m_kinds[static_cast<std::size_t>(node)];
-    const bool converts = kind == kNodeArc || (curvesToo && (kind == kNodeBezier || kind == kNodeQuadratic));
-    if (!converts) continue;
     const CRect before = BoundsOf(p, true);
     SaveElementForUndo(p, false, IDS_UNDO_ARC_TO_SEGMENT, true);
     MakeLineNode(p, offsets, node);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -235,6 +236,60 @@ TEST(NodeEditingWindow, CtrlClickTwiceTurnsTheSegmentIntoAnArcAndBack) {
     w.Key(Qt::Key_Z, Qt::ControlModifier);
     w.Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(w.Bytes(), start);
+  }
+}
+
+// A double-click with the point editing tool on the node where a freehand
+// curve meets the closing line, or on the middle of that curve, makes the
+// curve straight: one undo step ("Conversion arc en segments"); the line
+// stays as it was.
+TEST(NodeEditingWindow, ADoubleClickStraightensTheCurveAtTheNode) {
+  for (const bool onTheNode : {true, false}) {
+    SCOPED_TRACE(onTheNode ? "on the node" : "on the curve");
+    RoadWindow w("node_double_click");
+    w.BarButton(Bar::kToolsPalette, 33072)->trigger();
+    const QPoint a(100, 200);
+    w.Mouse(QEvent::MouseButtonPress, a, Qt::LeftButton);
+    for (int i = 1; i <= 40; ++i)
+      w.Mouse(QEvent::MouseMove, a + QPoint(5 * i, -static_cast<int>(80 * std::sin(i * 3.14159 / 40))),
+              Qt::LeftButton);
+    w.Mouse(QEvent::MouseButtonRelease, a + QPoint(200, 0), Qt::NoButton);
+    QApplication::processEvents();
+    ASSERT_EQ(w.LivePaths().size(), 1u);
+    EPath* curve = w.LivePaths()[0];
+    // The last curve of the outline, before its closing line.
+    const int last = static_cast<int>(curve->m_kinds.size()) - 1;
+    ASSERT_EQ(curve->m_kinds[last], kNodeLine);
+    ASSERT_EQ(curve->m_kinds[last - 1], kNodeBezier);
+    const int end = static_cast<int>(curve->m_points.size()) - 2;  // where the curve meets the line
+    w.Key(Qt::Key_F9);
+    ASSERT_EQ(GetCurrentToolId(), kToolMan);
+    QPoint at = w.Dev(curve->m_points[end]);
+    if (!onTheNode) {
+      auto d = [&](int i) { return QPointF(w.Dev(curve->m_points[i])); };
+      at = ((d(end - 3) + 3.0 * d(end - 2) + 3.0 * d(end - 1) + d(end)) / 8.0).toPoint();
+    }
+    std::vector<int> kinds = curve->m_kinds;
+    kinds[last - 1] = kNodeLine;
+    const CPoint from = curve->m_points[end - 3], to = curve->m_points[end];
+    const auto before = w.Bytes();
+    const int steps = w.doc->m_undoStep;
+
+    w.Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    w.Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), QPointF(w.view->mapToGlobal(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view, &twice);
+    w.Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    QApplication::processEvents();
+
+    EXPECT_EQ(curve->m_kinds, kinds);
+    ASSERT_EQ(curve->m_points.size(), static_cast<std::size_t>(end)) << "the controls are gone";
+    const int straight = end - 2;  // the line now ends where the curve did
+    EXPECT_EQ(curve->m_points[straight - 1], from);
+    EXPECT_EQ(curve->m_points[straight], to);
+    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), kLabels[0].toLine);
+    w.OneStep(before, steps, "double-click");
   }
 }
 
