@@ -182,11 +182,16 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   }
   m_band = true;
   if (++s_misses >= 2) {
-    // A second miss: the element under the point becomes the selection.
+    // A second miss: the element under the point becomes the selection; a
+    // group is broken into its elements, so that its paths' nodes can be
+    // edited (one undo step).
     s_misses = 0;
     doc->InvalidateSelectionArea(view);
     doc->ClearSelection();
-    if (doc->HitTestSelectedAt(view, x, y, false)) doc->SelectElementAt(view, x, y, 0);
+    if (doc->HitTestSelectedAt(view, x, y, false)) {
+      doc->SelectElementAt(view, x, y, 0);
+      doc->BreakGroups(view, 0);
+    }
     doc->InvalidateSelectionArea(view);
   }
 }

@@ -34,7 +34,7 @@ class SToolMan : public STool {
   void AfterVScroll(SView* view, CDC* dc) override { DrawFeedback(view, dc); }
 
   // Button-downs that hit nothing; the second selects the element under
-  // the point.
+  // the point and breaks it into its elements when it is a group.
   static int s_misses;
 
  private:

@@ -293,5 +293,41 @@ TEST(NodeEditingWindow, ADoubleClickStraightensTheCurveAtTheNode) {
   }
 }
 
+// Two rectangles grouped (Ctrl+G): the point editing tool cannot reach their
+// nodes until two presses that take no node or outline, the last over the
+// group, select it and break it into its rectangles, in one undo step
+// ("Briser un groupe"); a corner then follows a drag.
+TEST(NodeEditingWindow, TwoPressesOverAGroupBreakItForItsNodes) {
+  RoadWindow w("node_group");
+  w.SwitchFillOn();
+  w.DrawRectangle(QPoint(100, 120), QPoint(200, 220));
+  w.DrawRectangle(QPoint(250, 120), QPoint(350, 220));
+  w.BarButton(Bar::kToolsPalette, 33089)->trigger();
+  w.Key(Qt::Key_A, Qt::ControlModifier);
+  w.Key(Qt::Key_G, Qt::ControlModifier);
+  ASSERT_EQ(w.Live().size(), 1u);
+  ASSERT_TRUE(w.LivePaths().empty());
+  w.Key(Qt::Key_F9);
+  ASSERT_EQ(GetCurrentToolId(), kToolMan);
+  const auto before = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  // Inside the left rectangle, away from its sides. The presses that miss
+  // are counted over the whole run: the second one breaks the group.
+  int presses = 0;
+  while (w.LivePaths().empty() && presses < 2) {
+    w.Click(QPoint(150, 170));
+    ++presses;
+  }
+  ASSERT_EQ(w.LivePaths().size(), 2u) << "after " << presses << " presses";
+  EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), "&Annule   Briser un groupe\tCtrl+Z");
+  w.OneStep(before, steps, "break");
+
+  EPath* left = w.LivePaths()[0];
+  const CPoint corner = left->m_points[2];
+  const QPoint at = w.Dev(corner);
+  w.Drag(at, at + QPoint(10, -10));
+  EXPECT_EQ(left->m_points[2], w.view->View().DevToDoc(at.x() + 10, at.y() - 10));
+}
+
 }  // namespace
 }  // namespace node_editing_test
