@@ -107,7 +107,7 @@ TEST(NodeEditingWindow, TheDeleteKeyDeletesTheSelectedNodes) {
 
 // Tab with the pointer over a side of a rectangle puts a node there, on the
 // outline where the pointer is, point editing still the tool and the new
-// node selected: the arrow keys then move it, two pixels a press, at the
+// node selected: selected, the arrow keys move it, two pixels a press, at the
 // view's first zoom and closer in. One undo step each ("Ajouter point",
 // "Déplacer point"); the cut sends the outline as edited.
 TEST(NodeEditingWindow, TabPutsANodeUnderThePointerThatTheArrowsMove) {
@@ -119,18 +119,19 @@ TEST(NodeEditingWindow, TabPutsANodeUnderThePointerThatTheArrowsMove) {
   for (int zoom = 0; zoom < 2; ++zoom) {
     SCOPED_TRACE(zoom);
     if (zoom == 1) {
-      // Closer in: a zoom window round the rectangle's bottom side.
+      // Closer in: a zoom window round the middle of the rectangle's top.
       w.BarButton(Bar::kToolsPalette, 33110)->trigger();
-      w.Drag(QPoint(150, 200), QPoint(260, 260));
+      w.Drag(QPoint(140, 90), QPoint(260, 150));
       ASSERT_FALSE(w.view->View().ZoomHistory().empty());
       w.Key(Qt::Key_F9);
       ASSERT_EQ(GetCurrentToolId(), kToolMan);
     }
-    // The pointer a third of the way along the bottom side (the second
-    // time along its stretch after the node put in the first time).
+    // The pointer a third of the way along the top side (the second time
+    // along its stretch after the node put in the first time), in view.
     const int k = 1 + zoom;
     const CPoint a = rect->m_points[k], b = rect->m_points[k + 1];
     const QPoint over = w.Dev(a + CPoint((b.x - a.x) / 3, (b.y - a.y) / 3));
+    ASSERT_TRUE(w.view->rect().contains(over)) << over.x() << "," << over.y();
     w.Mouse(QEvent::MouseMove, over, Qt::NoButton);
     const std::size_t nodes = rect->m_kinds.size();
     auto before = w.Bytes();
@@ -145,7 +146,10 @@ TEST(NodeEditingWindow, TabPutsANodeUnderThePointerThatTheArrowsMove) {
     EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), kLabels[0].addPoint);
     w.OneStep(before, steps, "Tab");
 
-    // Up twice, then left: the new node goes two pixels a press.
+    // Selected again with a band (the redone node is not), then up twice
+    // and left: the new node goes two pixels a press.
+    w.Drag(w.Dev(put) - QPoint(25, 25), w.Dev(put) + QPoint(25, 25));
+    ASSERT_EQ(rect->m_selPoints, std::vector<int>({k + 1}));
     before = w.Bytes();
     steps = w.doc->m_undoStep;
     w.Key(Qt::Key_Up);
@@ -327,6 +331,45 @@ TEST(NodeEditingWindow, TwoPressesOverAGroupBreakItForItsNodes) {
   const QPoint at = w.Dev(corner);
   w.Drag(at, at + QPoint(10, -10));
   EXPECT_EQ(left->m_points[2], w.view->View().DevToDoc(at.x() + 10, at.y() - 10));
+}
+
+// A node put in with Tab, then taken back with Ctrl+Z: nothing is left
+// selected in its place, so the arrow keys move no other node (the corner
+// after it took its number); a redone node is not selected either. An
+// arrow move undone keeps its node selected: the nodes are where they were.
+TEST(NodeEditingWindow, AnUndoneNodeLeavesNoOtherNodeSelected) {
+  RoadWindow w("node_undo_selection");
+  EPath* rect = w.DrawRectangle(QPoint(100, 120), QPoint(300, 240));
+  ASSERT_NE(rect, nullptr);
+  w.Key(Qt::Key_F9);
+  ASSERT_EQ(GetCurrentToolId(), kToolMan);
+  w.Mouse(QEvent::MouseMove, QPoint(160, 240), Qt::NoButton);
+  w.Key(Qt::Key_Tab);
+  ASSERT_EQ(rect->m_kinds.size(), 6u);
+  ASSERT_EQ(rect->m_selPoints.size(), 1u);
+  const std::vector<CPoint> drawn = rect->m_points;
+
+  w.Key(Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(rect->m_kinds.size(), 5u);
+  EXPECT_TRUE(rect->m_selPoints.empty());
+  const std::vector<CPoint> back = rect->m_points;
+  const int steps = w.doc->m_undoStep;
+  w.Key(Qt::Key_Up);
+  EXPECT_EQ(rect->m_points, back) << "no node moved";
+  EXPECT_EQ(w.doc->m_undoStep, steps) << "no step";
+
+  w.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(rect->m_points, drawn);
+  EXPECT_TRUE(rect->m_selPoints.empty());
+
+  // A corner selected and moved up, the move undone: still selected.
+  const QPoint corner = w.Dev(rect->m_points[2]);
+  w.Drag(corner - QPoint(8, 8), corner + QPoint(8, 8));
+  ASSERT_EQ(rect->m_selPoints, std::vector<int>({2}));
+  w.Key(Qt::Key_Up);
+  w.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(rect->m_points, drawn);
+  EXPECT_EQ(rect->m_selPoints, std::vector<int>({2}));
 }
 
 }  // namespace
