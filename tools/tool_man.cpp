@@ -128,6 +128,7 @@ void SToolMan::Deactivate(SView* view, CDC* dc) {
 
 void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnLButtonDown(view, dc, flags, x, y);
+  m_pressed = true;
   m_band = m_dragSelected = m_moved = m_shown = m_nodesSaved = false;
   m_dragAt = m_dragFrom = CPoint(x, y);
   m_dragMoved = CPoint(0, 0);
@@ -314,7 +315,7 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   m_handle = nullptr;
   m_picked = nullptr;
   m_handlePoint = -1;
-  m_dragSelected = m_moved = m_nodesSaved = false;
+  m_dragSelected = m_moved = m_nodesSaved = m_pressed = false;
   STool::OnLButtonUp(view, dc, flags, x, y);
 }
 
@@ -355,7 +356,7 @@ void SToolMan::InsertNodeAtPointer(SView* view, CDC* dc, UINT flags) {
   // The break tool puts the node where the pointer stands, as its press
   // would, and point editing goes on with the new node selected.
   STool* brise = FindTool(kToolBrise);
-  if (!brise || GetCurrentToolId() != kToolMan) return;
+  if (!brise || GetCurrentToolId() != kToolMan || m_pressed) return;  // not in the middle of a drag
   const CPoint at = view->DocToDev(Tools().currentPoint.x, Tools().currentPoint.y);
   SetCurrentTool(view, nullptr, kToolBrise, FALSE);
   brise->OnLButtonDown(view, dc, flags, at.x, at.y);

@@ -62,6 +62,7 @@ class SToolMan : public STool {
   CPoint m_dragFrom;  // client pixels of the press
   CPoint m_dragMoved;  // document offset the selected nodes have moved by
   bool m_nodesSaved = false;  // the dragged paths are recorded for undo
+  bool m_pressed = false;     // the left button is down
 };
 
 // Moves point i of the path to p: the point closing a closed contour moves
