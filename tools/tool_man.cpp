@@ -6,6 +6,7 @@
 #include <set>
 
 #include "document/doc.h"
+#include "elements/shapes/ellipse.h"
 #include "geometry/helpers.h"
 #include "path/path.h"
 #include "path/path_node_move.h"
@@ -134,6 +135,7 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   m_dragMoved = CPoint(0, 0);
   m_handle = nullptr;
   m_picked = nullptr;
+  m_ellipse = nullptr;
   m_handlePoint = -1;
   SDoc* doc = view->GetDocument();
   if (!doc) return;
@@ -174,12 +176,25 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
     if (any) Repaint(view);
   }
   // A press on a path's outline between its nodes takes that segment: the
-  // drag moves it whole (its neighbours follow). It is no miss.
-  if (auto* picked = dynamic_cast<EPath*>(doc->HitTestElementFromTop(view, x, y))) {
-    if (!picked->IsLocked()) {
-      m_picked = picked;
-      return;
+  // drag moves it whole (its neighbours follow). On an ellipse's start or
+  // end handle it takes the handle; elsewhere on an ellipse's or a circle's
+  // outline the drag resizes it about its centre. It is no miss.
+  SElem* hit = doc->HitTestElementFromTop(view, x, y);
+  if (hit && !hit->IsLocked() && (dynamic_cast<EPath*>(hit) || hit->IsEllipse() || hit->IsCircle())) {
+    if (hit->IsEllipse()) {
+      auto* ellipse = static_cast<EEllipse*>(hit);
+      const int which = ellipse->HitArcHandle(view, x, y);
+      if (which >= 1) {
+        doc->SaveElementForUndo(ellipse, false, kUndoMovePoint, true);
+        m_ellipse = ellipse;
+        m_ellipseHandle = which;
+        PrepareXorDC(view, dc);
+        ellipse->DragHandle(view, dc, CPoint(x, y), which);
+        return;
+      }
     }
+    m_picked = hit;
+    return;
   }
   m_band = true;
   if (++s_misses >= 2) {
@@ -205,6 +220,7 @@ void SToolMan::OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) {
   doc->CurveToLineAtPoint(view, x, y);
   m_handle = nullptr;
   m_picked = nullptr;
+  m_ellipse = nullptr;
   m_handlePoint = -1;
   m_band = m_dragSelected = false;
   bool any = false;
@@ -216,7 +232,13 @@ void SToolMan::OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) {
 }
 
 void SToolMan::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
-  if ((flags & MK_LBUTTON) && Tools().rubberPen && m_dragSelected) {
+  if ((flags & MK_LBUTTON) && Tools().rubberPen && m_ellipse) {
+    m_moved = true;
+    const CPoint c = Constrain(view, flags, x, y);
+    PrepareXorDC(view, dc);
+    m_ellipse->DragHandle(view, dc, c, m_ellipseHandle);
+    x = c.x, y = c.y;
+  } else if ((flags & MK_LBUTTON) && Tools().rubberPen && m_dragSelected) {
     m_moved = true;
     const CPoint c = Constrain(view, flags, x, y);
     DragSelectedNodesTo(view, dc, c);
@@ -224,6 +246,12 @@ void SToolMan::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
   } else if ((flags & MK_LBUTTON) && Tools().rubberPen) {
     m_moved = true;
     const CPoint c = Constrain(view, flags, x, y);
+    if (!m_shown && m_picked && !dynamic_cast<EPath*>(m_picked)) {
+      // An ellipse resizes in the ratio of the pointer's distances from its
+      // centre, from where the button went down (drawn nowhere).
+      const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
+      m_picked->DrawNodeDrag(view, nullptr, d.x, d.y, d.x, d.y);
+    }
     DrawFeedback(view, dc);
     m_end = c;
     m_shown = true;
@@ -283,14 +311,27 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
       MovePathPoint(*m_handle, m_handlePoint, SnapPoint(view, view->DevToDoc(c.x, c.y)));
     }
     Repaint(view);
+  } else if (doc && m_ellipse) {
+    // The handle goes where the button came up (back onto the other one,
+    // the pie is a whole ellipse again).
+    m_ellipse->EndDrag(view, c, m_ellipseHandle);
+    doc->SetModified(TRUE);
+    Repaint(view);
   } else if (doc && m_picked && m_moved) {
     const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
     if (c != d) {
       doc->SaveElementForUndo(m_picked, false, kUndoMovePoint, true);
-      m_picked->DropNode(view, d.x, d.y, c.x, c.y);
+      // A path's segment goes from the press to the release; an ellipse or
+      // a circle takes the release point alone.
+      if (dynamic_cast<EPath*>(m_picked))
+        m_picked->DropNode(view, d.x, d.y, c.x, c.y);
+      else
+        m_picked->DropNode(view, c.x, c.y, c.x, c.y);
       m_picked->RecalcBounds(1);
       doc->SetModified(TRUE);
       Repaint(view);
+    } else if (!dynamic_cast<EPath*>(m_picked)) {
+      m_picked->DropNode(view, d.x, d.y, d.x, d.y);  // the same size: the resize ends
     }
   } else if (doc && m_dragSelected && m_moved) {
     // The nodes followed the pointer; the last stretch, then the segments
@@ -314,6 +355,7 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   }
   m_handle = nullptr;
   m_picked = nullptr;
+  m_ellipse = nullptr;
   m_handlePoint = -1;
   m_dragSelected = m_moved = m_nodesSaved = m_pressed = false;
   STool::OnLButtonUp(view, dc, flags, x, y);

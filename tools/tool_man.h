@@ -9,11 +9,14 @@
 // step ("Move point"); dropped nodes snap to the grid drawn when snapping
 // is on and the grid is shown. Ctrl+click turns the segment under the point
 // from a line into an arc or back; a double-click straightens the curve or
-// arc under the point.
+// arc under the point. An ellipse's start and end handles are dragged round
+// its outline (a pie, or whole again when they meet); a drag from an
+// ellipse's or a circle's outline resizes it about its centre.
 #pragma once
 
 #include "tools/tool.h"
 
+class EEllipse;
 class EPath;
 
 class SToolMan : public STool {
@@ -51,7 +54,10 @@ class SToolMan : public STool {
   void DragSelectedNodesTo(SView* view, CDC* dc, CPoint c);
 
   EPath* m_handle = nullptr;  // the path whose node is dragged
-  EPath* m_picked = nullptr;  // the path whose segment is dragged
+  SElem* m_picked = nullptr;  // the path whose segment is dragged, or the
+                              // ellipse or circle whose outline is
+  EEllipse* m_ellipse = nullptr;  // the ellipse whose handle is dragged
+  int m_ellipseHandle = 0;        // 1 its start, 2 its end
   int m_handlePoint = -1;
   bool m_dragSelected = false;
   bool m_band = false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/testing/road_window.h"
+#include "elements/shapes/ellipse.h"
 #include "tools/tool.h"
 
 using namespace pavrino::app;
@@ -370,6 +371,66 @@ TEST(NodeEditingWindow, AnUndoneNodeLeavesNoOtherNodeSelected) {
   w.Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(rect->m_points, drawn);
   EXPECT_EQ(rect->m_selPoints, std::vector<int>({2}));
+}
+
+// The point editing tool on an ellipse: its handle dragged to the top of
+// the outline makes it a pie starting there; its outline dragged outwards
+// makes it larger about its centre; a circle's outline dragged changes its
+// radius. Each drag one undo step ("Déplacer point") that the file keeps.
+TEST(NodeEditingWindow, AnEllipseTakesItsHandleAndOutlineDrags) {
+  RoadWindow w("node_ellipse");
+  w.BarButton(Bar::kToolsPalette, 33061)->trigger();
+  w.Drag(QPoint(100, 100), QPoint(300, 200));
+  ASSERT_EQ(w.Live().size(), 1u);
+  auto* ellipse = dynamic_cast<EEllipse*>(w.Live()[0]);
+  ASSERT_NE(ellipse, nullptr);
+  ASSERT_TRUE(ellipse->IsWhole());
+  w.Key(Qt::Key_F9);
+  ASSERT_EQ(GetCurrentToolId(), kToolMan);
+
+  // The handle at the right of the outline, to its top.
+  auto before = w.Bytes();
+  int steps = w.doc->m_undoStep;
+  const QPoint handle = w.Dev(ellipse->m_endPoint);
+  w.Drag(handle, QPoint(200, 100));
+  EXPECT_FALSE(ellipse->IsWhole());
+  // The two handles lie on each other: the start one is taken.
+  EXPECT_LE((w.Dev(ellipse->m_startPoint) - QPoint(200, 100)).manhattanLength(), 2);
+  EXPECT_EQ(w.Dev(ellipse->m_endPoint), handle) << "the end stays";
+  EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), kLabels[0].movePoint);
+  w.OneStep(before, steps, "handle");
+
+  // The outline, at its left, pulled 20 pixels further out.
+  CRect box = RoadWindow::Box(ellipse);
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.Drag(QPoint(100, 150), QPoint(80, 150));
+  const CRect larger = RoadWindow::Box(ellipse);
+  EXPECT_LT(larger.left, box.left);
+  EXPECT_GT(larger.right, box.right);
+  EXPECT_LE(std::abs((larger.left + larger.right) - (box.left + box.right)), 2) << "about its centre";
+  EXPECT_NEAR(double(larger.Width()) / box.Width(), 120.0 / 100.0, 0.02) << larger.Width() << " " << box.Width();
+  EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), kLabels[0].movePoint);
+  w.OneStep(before, steps, "outline");
+
+  // A circle beside it: its outline pulled out by 15 pixels.
+  w.BarButton(Bar::kToolsPalette, 33089)->trigger();
+  w.doc->DeselectAll(&w.view->View());
+  w.ChooseInContext(2171, 33062);
+  w.Drag(QPoint(500, 150), QPoint(550, 150));
+  ASSERT_EQ(w.Live().size(), 2u);
+  SElem* circle = w.Live()[1];
+  ASSERT_TRUE(circle->IsCircle());
+  box = RoadWindow::Box(circle);
+  const QPoint right = w.Dev(CPoint(box.right, (box.top + box.bottom) / 2));
+  w.Key(Qt::Key_F9);
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.Drag(right, right + QPoint(15, 0));
+  const CRect wider = RoadWindow::Box(circle);
+  EXPECT_LE(std::abs(w.Dev(CPoint(wider.right, wider.top)).x() - (right.x() + 15)), 2);
+  w.OneStep(before, steps, "radius");
+  w.ExpectTheSameAfterReopening("node_ellipse.ovn");
 }
 
 }  // namespace
