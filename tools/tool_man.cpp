@@ -106,6 +106,8 @@ void SToolMan::DrawFeedback(SView* view, CDC* dc) {
     DrawXorLine(dc, d.x, d.y, m_end.x, m_end.y);
   // The segment where it would drop (drawn twice, it is gone).
   if (m_picked) m_picked->DrawNodeDrag(view, dc, d.x, d.y, m_end.x, m_end.y);
+  // A compound path's node: its own preview of the segments at it.
+  if (m_nodeElement) m_nodeElement->DragNodePreview(view, dc, m_end.x, m_end.y);
   // A dragged node: the segments meeting at it, where they go with it.
   if (m_handle && m_handlePoint >= 0) {
     std::unique_ptr<EPath> moved(static_cast<EPath*>(m_handle->Clone()));
@@ -136,6 +138,7 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   m_handle = nullptr;
   m_picked = nullptr;
   m_ellipse = nullptr;
+  m_nodeElement = nullptr;
   m_handlePoint = -1;
   SDoc* doc = view->GetDocument();
   if (!doc) return;
@@ -154,7 +157,15 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
       if (std::abs(q.x - x) <= kNodeTolerance && std::abs(q.y - y) <= kNodeTolerance) m_dragSelected = true;
     }
   if (m_dragSelected) return;
-  if (auto* hit = dynamic_cast<EPath*>(doc->DragHandleFromTop(view, x, y, 0))) {
+  SElem* handled = doc->DragHandleFromTop(view, x, y, 0);
+  if (handled && handled->IsSuperPath()) {
+    // A node of the path a text is laid on: the compound path drags it and
+    // lays its text out again.
+    for (EPath* p : paths) p->ClearNodeSelection();
+    m_nodeElement = handled;
+    return;
+  }
+  if (auto* hit = dynamic_cast<EPath*>(handled)) {
     for (EPath* p : paths) p->ClearNodeSelection();
     m_handle = hit;
     // The hit names the node by its first point; the handle pressed is the
@@ -221,6 +232,7 @@ void SToolMan::OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) {
   m_handle = nullptr;
   m_picked = nullptr;
   m_ellipse = nullptr;
+  m_nodeElement = nullptr;
   m_handlePoint = -1;
   m_band = m_dragSelected = false;
   bool any = false;
@@ -311,6 +323,16 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
       MovePathPoint(*m_handle, m_handlePoint, SnapPoint(view, view->DevToDoc(c.x, c.y)));
     }
     Repaint(view);
+  } else if (doc && m_nodeElement && m_moved) {
+    doc->SaveElementForUndo(m_nodeElement, false, kUndoMovePoint, true);
+    CPoint at = c;
+    if (GridSnapApplies(view)) {
+      const CPoint g = SnapPoint(view, view->DevToDoc(c.x, c.y));
+      at = view->DocToDev(g.x, g.y);
+    }
+    m_nodeElement->DragNode(view, at.x, at.y);
+    doc->SetModified(TRUE);
+    Repaint(view);
   } else if (doc && m_ellipse) {
     // The handle goes where the button came up (back onto the other one,
     // the pie is a whole ellipse again).
@@ -356,6 +378,7 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   m_handle = nullptr;
   m_picked = nullptr;
   m_ellipse = nullptr;
+  m_nodeElement = nullptr;
   m_handlePoint = -1;
   m_dragSelected = m_moved = m_nodesSaved = m_pressed = false;
   STool::OnLButtonUp(view, dc, flags, x, y);

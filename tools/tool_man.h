@@ -11,7 +11,8 @@
 // from a line into an arc or back; a double-click straightens the curve or
 // arc under the point. An ellipse's start and end handles are dragged round
 // its outline (a pie, or whole again when they meet); a drag from an
-// ellipse's or a circle's outline resizes it about its centre.
+// ellipse's or a circle's outline resizes it about its centre. A node of
+// the path a text is laid on is dragged too, the text following.
 #pragma once
 
 #include "tools/tool.h"
@@ -57,6 +58,7 @@ class SToolMan : public STool {
   SElem* m_picked = nullptr;  // the path whose segment is dragged, or the
                               // ellipse or circle whose outline is
   EEllipse* m_ellipse = nullptr;  // the ellipse whose handle is dragged
+  SElem* m_nodeElement = nullptr;  // the compound path whose node is dragged
   int m_ellipseHandle = 0;        // 1 its start, 2 its end
   int m_handlePoint = -1;
   bool m_dragSelected = false;

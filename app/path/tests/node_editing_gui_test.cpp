@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "app/testing/road_window.h"
+#include "app/text/text_commands.h"
+#include "app/text/text_dialogs.h"
 #include "elements/shapes/ellipse.h"
+#include "elements/shapes/superpath.h"
 #include "tools/tool.h"
 
 using namespace pavrino::app;
@@ -431,6 +434,47 @@ TEST(NodeEditingWindow, AnEllipseTakesItsHandleAndOutlineDrags) {
   EXPECT_LE(std::abs(w.Dev(CPoint(wider.right, wider.top)).x() - (right.x() + 15)), 2);
   w.OneStep(before, steps, "radius");
   w.ExpectTheSameAfterReopening("node_ellipse.ovn");
+}
+
+// A text laid on a straight line (Texte > Écrire sur un chemin): the point
+// editing tool drags the line's end node up, the text is laid out again
+// along the bent line; one undo step ("Déplacer point") that the file keeps.
+TEST(NodeEditingWindow, TheNodeOfAPathATextIsLaidOnIsDragged) {
+  RoadWindow w("node_text_on_path");
+  ASSERT_NE(w.TypeText(QPoint(80, 100), "CHEMIN"), nullptr);
+  w.ChooseInContext(2178, 33063);
+  w.Drag(QPoint(100, 250), QPoint(500, 250));
+  w.BarButton(Bar::kToolsPalette, 33089)->trigger();
+  w.Key(Qt::Key_A, Qt::ControlModifier);
+  w.MenuAction(cmd::kWriteOnPath)->trigger();
+  QApplication::processEvents();
+  DEcritureEnCercle* panel = TextOnPathPanel(w.frame);
+  ASSERT_NE(panel, nullptr);
+  panel->PositionButton(0)->click();
+  QApplication::processEvents();
+  ASSERT_EQ(w.Live().size(), 1u);
+  ASSERT_TRUE(w.Live()[0]->IsSuperPath());
+  auto* compound = static_cast<CSuperPath*>(w.Live()[0]);
+  EPath* line = compound->m_pathPart;
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->m_points.size(), 2u);
+  const CPoint start = line->m_points[0];
+  const CRect laid = RoadWindow::Box(compound->m_fittedText);
+
+  w.Focus();
+  w.Key(Qt::Key_F9);
+  ASSERT_EQ(GetCurrentToolId(), kToolMan);
+  const auto before = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  const QPoint end = w.Dev(line->m_points[1]), to = end + QPoint(0, -60);
+  const CPoint want = w.view->View().DevToDoc(to.x(), to.y());
+  w.Drag(end, to);
+  EXPECT_EQ(line->m_points[1], want);
+  EXPECT_EQ(line->m_points[0], start);
+  EXPECT_NE(RoadWindow::Box(compound->m_fittedText), laid) << "the text follows the line";
+  EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), kLabels[0].movePoint);
+  w.OneStep(before, steps, "node of the text's path");
+  w.ExpectTheSameAfterReopening("node_text_on_path.ovn");
 }
 
 }  // namespace
