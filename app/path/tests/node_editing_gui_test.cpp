@@ -1,6 +1,8 @@
 // Node editing with the point editing tool (F9) through the main window, as
 // a sign maker edits an outline: keys on the selected nodes, a node put in
-// under the pointer, each one undo step that the file and the cut keep.
+// under the pointer, segments turned into arcs and back, curves straightened,
+// groups broken for their nodes, ellipses and circles reshaped, the path of a
+// text on a path bent; each one undo step that the file and the cut keep.
 #include <gtest/gtest.h>
 
 #include <QApplication>
