@@ -694,6 +694,11 @@ class SDoc : public ElemDocument {
   // becomes the arc through the point (2641); one undo step. 1 when a path
   // changed.
   int ToggleArcAtPoint(DocView* view, int x, int y);
+  // The point editing tool's Delete key: every live path with selected
+  // nodes loses them, joined over the gap; a path that would keep fewer
+  // than two nodes is erased whole. One undo step (2406); 1 when a path
+  // changed.
+  int DeleteSelectedNodes(DocView* view);
   // The vertical-horizontal tool: the line segment within 3 pixels of the
   // client point is made vertical or horizontal, keeping its end nearer the
   // point; one undo step (2637). 1 when a segment changed.

@@ -53,7 +53,7 @@ double SegmentDistance(const CPoint& p, const CPoint& a, const CPoint& b) {
 
 }  // namespace
 
-int SegmentAt(EPath& p, ElemView* view, int x, int y) {
+int SegmentAt(EPath& p, ElemView* view, int x, int y, bool (*takes)(int kind)) {
   std::vector<int> offsets;
   if (!view || !PointOffsets(p, offsets)) return -1;
   const double tolerance = std::max(3, p.GetSegmentHitTolerance(view));
@@ -66,7 +66,7 @@ int SegmentAt(EPath& p, ElemView* view, int x, int y) {
     const std::size_t from = dev.size();
     idx = offsets[i];
     p.FlattenNodeToView(view, p.m_kinds[i], idx, dev);
-    if (p.m_kinds[i] == kNodeMove || from == 0) continue;
+    if (p.m_kinds[i] == kNodeMove || from == 0 || (takes && !takes(p.m_kinds[i]))) continue;
     for (std::size_t k = from; k < dev.size(); ++k) {
       const double d = SegmentDistance(at, dev[k - 1], dev[k]);
       // The topmost segment wins among equals: the later one drawn.

@@ -24,7 +24,8 @@ void Slice(const EPath& p, const std::vector<int>& offsets, int first, int last,
            std::vector<CPoint>& points);
 
 // The drawable node (not a move) whose outline passes within the path's hit
-// tolerance of the device point; -1 when none.
-int SegmentAt(EPath& p, ElemView* view, int x, int y);
+// tolerance of the device point, the nearest (the later one among equals);
+// with `takes`, only a node of a kind it takes. -1 when none.
+int SegmentAt(EPath& p, ElemView* view, int x, int y, bool (*takes)(int kind) = nullptr);
 
 }  // namespace docnodes

@@ -505,11 +505,13 @@ int SDoc::ConvertNodeAtPoint(DocView* view, int x, int y, bool curvesToo) {
     if (!p || !IsLive(p)) continue;
     std::vector<int> offsets;
     if (!docnodes::PointOffsets(*p, offsets)) continue;
-    const int node = docnodes::SegmentAt(*p, view, x, y);
+    // At a node the arc or curve is taken, not the line it meets there.
+    const auto arcs = +[](int kind) { return kind == kNodeArc; };
+    const auto arcsAndCurves = +[](int kind) {
+      return kind == kNodeArc || kind == kNodeBezier || kind == kNodeQuadratic;
+    };
+    const int node = docnodes::SegmentAt(*p, view, x, y, curvesToo ? arcsAndCurves : arcs);
     if (node < 1) continue;
-    const int kind = p->m_kinds[static_cast<std::size_t>(node)];
-    const bool converts = kind == kNodeArc || (curvesToo && (kind == kNodeBezier || kind == kNodeQuadratic));
-    if (!converts) continue;
     const CRect before = BoundsOf(p, true);
     SaveElementForUndo(p, false, IDS_UNDO_ARC_TO_SEGMENT, true);
     MakeLineNode(p, offsets, node);
@@ -532,8 +534,12 @@ int SDoc::ToggleArcAtPoint(DocView* view, int x, int y) {
     if (!p || !IsLive(p)) continue;
     std::vector<int> offsets;
     if (!docnodes::PointOffsets(*p, offsets)) continue;
-    const int node = docnodes::SegmentAt(*p, view, x, y);
-    if (node < 1) continue;
+    // The segment is found as the line's conversion finds it (the first one
+    // near the point), so that where two meet at a node, a second Ctrl+click
+    // turns back the arc the first one made.
+    if (!p->NodeOperation(view, x, y, CRect(0, 0, 0, 0))) continue;
+    const int node = p->m_curNode;
+    if (node < 1 || node >= static_cast<int>(p->m_kinds.size())) continue;
     const int kind = p->m_kinds[static_cast<std::size_t>(node)];
     const CRect before = BoundsOf(p, true);
     if (kind == kNodeArc) {
@@ -557,6 +563,29 @@ int SDoc::ToggleArcAtPoint(DocView* view, int x, int y) {
     return 1;
   }
   return 0;
+}
+
+int SDoc::DeleteSelectedNodes(DocView* view) {
+  // From the top down, one undo step for every path touched: a path that
+  // keeps two nodes or more loses its selected ones, another goes whole.
+  bool first = true;
+  for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
+    EPath* p = AsPath(*it);
+    if (!p || !IsLive(p) || !p->HasSelectedNodes()) continue;
+    const CRect before = BoundsOf(p, true);
+    const bool keepsTwo = p->m_selNodes.size() + 1 < p->m_kinds.size();
+    SaveElementForUndo(p, !keepsTwo, IDS_UNDO_ERASE, first);
+    first = false;
+    if (keepsTwo) {
+      p->DeleteSelectedNodes(view);
+      p->RecalcBounds(1);
+    }
+    p->ClearNodeSelection();
+    Repaint(*this, view, UniteSkipNull(before, BoundsOf(p, true)));
+  }
+  if (first) return 0;
+  SetModified(TRUE);
+  return 1;
 }
 
 int SDoc::StraightenSegmentAt(DocView* view, CDC* dc, int x, int y) {

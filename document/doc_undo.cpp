@@ -7,10 +7,33 @@
 #include "document/doc_util.h"
 #include "document/undo_record.h"
 #include "elements/elem_lifetime.h"
+#include "path/path.h"
 #include "platform/strings.h"
 
 using docutil::BoundsOf;
 using docutil::UniteSkipNull;
+
+namespace {
+
+// How a path's nodes are laid out: its node selection holds point and node
+// numbers, which name the same nodes only while the layout stays.
+struct NodeLayout {
+  std::size_t kinds = 0, points = 0;
+  bool operator==(const NodeLayout&) const = default;
+};
+
+NodeLayout LayoutOf(SElem* e) {
+  const auto* p = e && e->IsPath() ? static_cast<const EPath*>(e) : nullptr;
+  return p ? NodeLayout{p->m_kinds.size(), p->m_points.size()} : NodeLayout{};
+}
+
+// An undone or redone path whose nodes were put in or taken out keeps no
+// node selection: its numbers would name other nodes.
+void ForgetShiftedNodeSelection(SElem* e, const NodeLayout& before) {
+  if (e->IsPath() && !(LayoutOf(e) == before)) e->ClearNodeSelection();
+}
+
+}  // namespace
 
 std::function<bool(SElem*)> SDoc::s_isBlankText = [](SElem*) { return false; };
 
@@ -577,7 +600,9 @@ void SDoc::Undo(DocView* view) {
   for (SElem* e : m_elements) {
     if (e->m_stepNumber != m_undoStep) continue;
     r = UniteSkipNull(r, BoundsOf(e, true));
+    const NodeLayout layout = LayoutOf(e);
     e->UndoStep(1);
+    ForgetShiftedNodeSelection(e, layout);
     if (!e->m_erased) {
       e->Select(TRUE);
       AddSelectionKind(e);
@@ -600,7 +625,9 @@ void SDoc::Redo(DocView* view) {
   for (SElem* e : m_elements) {
     if (e->m_redoList.empty() || e->m_redoList.back()->m_stepNumber != m_undoStep) continue;
     r = UniteSkipNull(r, BoundsOf(e, true));
+    const NodeLayout layout = LayoutOf(e);
     e->RedoStep();
+    ForgetShiftedNodeSelection(e, layout);
     if (!e->m_erased) {
       e->Select(TRUE);
       AddSelectionKind(e);

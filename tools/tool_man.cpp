@@ -6,6 +6,7 @@
 #include <set>
 
 #include "document/doc.h"
+#include "elements/shapes/ellipse.h"
 #include "geometry/helpers.h"
 #include "path/path.h"
 #include "path/path_node_move.h"
@@ -105,6 +106,8 @@ void SToolMan::DrawFeedback(SView* view, CDC* dc) {
     DrawXorLine(dc, d.x, d.y, m_end.x, m_end.y);
   // The segment where it would drop (drawn twice, it is gone).
   if (m_picked) m_picked->DrawNodeDrag(view, dc, d.x, d.y, m_end.x, m_end.y);
+  // A compound path's node: its own preview of the segments at it.
+  if (m_nodeElement) m_nodeElement->DragNodePreview(view, dc, m_end.x, m_end.y);
   // A dragged node: the segments meeting at it, where they go with it.
   if (m_handle && m_handlePoint >= 0) {
     std::unique_ptr<EPath> moved(static_cast<EPath*>(m_handle->Clone()));
@@ -128,11 +131,14 @@ void SToolMan::Deactivate(SView* view, CDC* dc) {
 
 void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnLButtonDown(view, dc, flags, x, y);
+  m_pressed = true;
   m_band = m_dragSelected = m_moved = m_shown = m_nodesSaved = false;
   m_dragAt = m_dragFrom = CPoint(x, y);
   m_dragMoved = CPoint(0, 0);
   m_handle = nullptr;
   m_picked = nullptr;
+  m_ellipse = nullptr;
+  m_nodeElement = nullptr;
   m_handlePoint = -1;
   SDoc* doc = view->GetDocument();
   if (!doc) return;
@@ -151,7 +157,15 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
       if (std::abs(q.x - x) <= kNodeTolerance && std::abs(q.y - y) <= kNodeTolerance) m_dragSelected = true;
     }
   if (m_dragSelected) return;
-  if (auto* hit = dynamic_cast<EPath*>(doc->DragHandleFromTop(view, x, y, 0))) {
+  SElem* handled = doc->DragHandleFromTop(view, x, y, 0);
+  if (handled && handled->IsSuperPath()) {
+    // A node of the path a text is laid on: the compound path drags it and
+    // lays its text out again.
+    for (EPath* p : paths) p->ClearNodeSelection();
+    m_nodeElement = handled;
+    return;
+  }
+  if (auto* hit = dynamic_cast<EPath*>(handled)) {
     for (EPath* p : paths) p->ClearNodeSelection();
     m_handle = hit;
     // The hit names the node by its first point; the handle pressed is the
@@ -173,20 +187,38 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
     if (any) Repaint(view);
   }
   // A press on a path's outline between its nodes takes that segment: the
-  // drag moves it whole (its neighbours follow). It is no miss.
-  if (auto* picked = dynamic_cast<EPath*>(doc->HitTestElementFromTop(view, x, y))) {
-    if (!picked->IsLocked()) {
-      m_picked = picked;
-      return;
+  // drag moves it whole (its neighbours follow). On an ellipse's start or
+  // end handle it takes the handle; elsewhere on an ellipse's or a circle's
+  // outline the drag resizes it about its centre. It is no miss.
+  SElem* hit = doc->HitTestElementFromTop(view, x, y);
+  if (hit && !hit->IsLocked() && (dynamic_cast<EPath*>(hit) || hit->IsEllipse() || hit->IsCircle())) {
+    if (hit->IsEllipse()) {
+      auto* ellipse = static_cast<EEllipse*>(hit);
+      const int which = ellipse->HitArcHandle(view, x, y);
+      if (which >= 1) {
+        doc->SaveElementForUndo(ellipse, false, kUndoMovePoint, true);
+        m_ellipse = ellipse;
+        m_ellipseHandle = which;
+        PrepareXorDC(view, dc);
+        ellipse->DragHandle(view, dc, CPoint(x, y), which);
+        return;
+      }
     }
+    m_picked = hit;
+    return;
   }
   m_band = true;
   if (++s_misses >= 2) {
-    // A second miss: the element under the point becomes the selection.
+    // A second miss: the element under the point becomes the selection; a
+    // group is broken into its elements, so that its paths' nodes can be
+    // edited (one undo step).
     s_misses = 0;
     doc->InvalidateSelectionArea(view);
     doc->ClearSelection();
-    if (doc->HitTestSelectedAt(view, x, y, false)) doc->SelectElementAt(view, x, y, 0);
+    if (doc->HitTestSelectedAt(view, x, y, false)) {
+      doc->SelectElementAt(view, x, y, 0);
+      doc->BreakGroups(view, 0);
+    }
     doc->InvalidateSelectionArea(view);
   }
 }
@@ -199,6 +231,8 @@ void SToolMan::OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) {
   doc->CurveToLineAtPoint(view, x, y);
   m_handle = nullptr;
   m_picked = nullptr;
+  m_ellipse = nullptr;
+  m_nodeElement = nullptr;
   m_handlePoint = -1;
   m_band = m_dragSelected = false;
   bool any = false;
@@ -210,7 +244,13 @@ void SToolMan::OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) {
 }
 
 void SToolMan::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
-  if ((flags & MK_LBUTTON) && Tools().rubberPen && m_dragSelected) {
+  if ((flags & MK_LBUTTON) && Tools().rubberPen && m_ellipse) {
+    m_moved = true;
+    const CPoint c = Constrain(view, flags, x, y);
+    PrepareXorDC(view, dc);
+    m_ellipse->DragHandle(view, dc, c, m_ellipseHandle);
+    x = c.x, y = c.y;
+  } else if ((flags & MK_LBUTTON) && Tools().rubberPen && m_dragSelected) {
     m_moved = true;
     const CPoint c = Constrain(view, flags, x, y);
     DragSelectedNodesTo(view, dc, c);
@@ -218,6 +258,12 @@ void SToolMan::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
   } else if ((flags & MK_LBUTTON) && Tools().rubberPen) {
     m_moved = true;
     const CPoint c = Constrain(view, flags, x, y);
+    if (!m_shown && m_picked && !dynamic_cast<EPath*>(m_picked)) {
+      // An ellipse resizes in the ratio of the pointer's distances from its
+      // centre, from where the button went down (drawn nowhere).
+      const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
+      m_picked->DrawNodeDrag(view, nullptr, d.x, d.y, d.x, d.y);
+    }
     DrawFeedback(view, dc);
     m_end = c;
     m_shown = true;
@@ -277,14 +323,37 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
       MovePathPoint(*m_handle, m_handlePoint, SnapPoint(view, view->DevToDoc(c.x, c.y)));
     }
     Repaint(view);
+  } else if (doc && m_nodeElement && m_moved) {
+    doc->SaveElementForUndo(m_nodeElement, false, kUndoMovePoint, true);
+    CPoint at = c;
+    if (GridSnapApplies(view)) {
+      const CPoint g = SnapPoint(view, view->DevToDoc(c.x, c.y));
+      at = view->DocToDev(g.x, g.y);
+    }
+    m_nodeElement->DragNode(view, at.x, at.y);
+    doc->SetModified(TRUE);
+    Repaint(view);
+  } else if (doc && m_ellipse) {
+    // The handle goes where the button came up (back onto the other one,
+    // the pie is a whole ellipse again).
+    m_ellipse->EndDrag(view, c, m_ellipseHandle);
+    doc->SetModified(TRUE);
+    Repaint(view);
   } else if (doc && m_picked && m_moved) {
     const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
     if (c != d) {
       doc->SaveElementForUndo(m_picked, false, kUndoMovePoint, true);
-      m_picked->DropNode(view, d.x, d.y, c.x, c.y);
+      // A path's segment goes from the press to the release; an ellipse or
+      // a circle takes the release point alone.
+      if (dynamic_cast<EPath*>(m_picked))
+        m_picked->DropNode(view, d.x, d.y, c.x, c.y);
+      else
+        m_picked->DropNode(view, c.x, c.y, c.x, c.y);
       m_picked->RecalcBounds(1);
       doc->SetModified(TRUE);
       Repaint(view);
+    } else if (!dynamic_cast<EPath*>(m_picked)) {
+      m_picked->DropNode(view, d.x, d.y, d.x, d.y);  // the same size: the resize ends
     }
   } else if (doc && m_dragSelected && m_moved) {
     // The nodes followed the pointer; the last stretch, then the segments
@@ -308,15 +377,21 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   }
   m_handle = nullptr;
   m_picked = nullptr;
+  m_ellipse = nullptr;
+  m_nodeElement = nullptr;
   m_handlePoint = -1;
-  m_dragSelected = m_moved = m_nodesSaved = false;
+  m_dragSelected = m_moved = m_nodesSaved = m_pressed = false;
   STool::OnLButtonUp(view, dc, flags, x, y);
 }
 
-void SToolMan::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UINT /*flags*/) {
+void SToolMan::OnKeyDown(SView* view, CDC* dc, UINT key, UINT /*repeat*/, UINT flags) {
   if (!view) return;
   if (key == 0x5A) {
     if (FindTool(kToolZoo)) SetCurrentTool(view, nullptr, kToolZoo, TRUE);
+    return;
+  }
+  if (key == VK_TAB) {
+    InsertNodeAtPointer(view, dc, flags);
     return;
   }
   int dx = 0, dy = 0;
@@ -340,4 +415,23 @@ void SToolMan::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UI
   // The nodes go exactly where the keys send them: none gives way.
   MoveSelectedNodes(view, nullptr, CPoint(b.x - a.x, b.y - a.y), false);
   Repaint(view);
+}
+
+void SToolMan::InsertNodeAtPointer(SView* view, CDC* dc, UINT flags) {
+  // The break tool puts the node where the pointer stands, as its press
+  // would, and point editing goes on with the new node selected.
+  STool* brise = FindTool(kToolBrise);
+  if (!brise || GetCurrentToolId() != kToolMan || m_pressed) return;  // not in the middle of a drag
+  const CPoint at = view->DocToDev(Tools().currentPoint.x, Tools().currentPoint.y);
+  SetCurrentTool(view, nullptr, kToolBrise, FALSE);
+  brise->OnLButtonDown(view, dc, flags, at.x, at.y);
+  SetCurrentTool(view, nullptr, kToolMan, TRUE);
+  // No button is held: the press the break tool began ends here.
+  STool::OnLButtonUp(view, dc, flags, at.x, at.y);
+}
+
+void SToolMan::OnKeyUp(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UINT /*flags*/) {
+  if (!view || key != VK_DELETE || GetCurrentToolId() != kToolMan) return;
+  SDoc* doc = view->GetDocument();
+  if (doc && doc->DeleteSelectedNodes(view)) Repaint(view);
 }

@@ -2,16 +2,22 @@
 // a drag from a segment between nodes moves the segment;
 // a rubber band selects the nodes inside it (Ctrl adds); a drag from a
 // selected node moves all selected nodes, the segments touching them
-// following the pointer in XOR; the arrow keys move them by two pixels.
+// following the pointer in XOR; the arrow keys move them by two pixels,
+// Delete deletes them (a path left with fewer than two nodes goes whole)
+// and Tab puts a node on the segment under the pointer.
 // Shift keeps a drag horizontal or vertical. Every move is one undo
 // step ("Move point"); dropped nodes snap to the grid drawn when snapping
 // is on and the grid is shown. Ctrl+click turns the segment under the point
 // from a line into an arc or back; a double-click straightens the curve or
-// arc under the point.
+// arc under the point. An ellipse's start and end handles are dragged round
+// its outline (a pie, or whole again when they meet); a drag from an
+// ellipse's or a circle's outline resizes it about its centre. A node of
+// the path a text is laid on is dragged too, the text following.
 #pragma once
 
 #include "tools/tool.h"
 
+class EEllipse;
 class EPath;
 
 class SToolMan : public STool {
@@ -24,6 +30,7 @@ class SToolMan : public STool {
   void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
+  void OnKeyUp(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
   void Reset(SView*) override {}
   void BeforeHScroll(SView* view, CDC* dc) override { DrawFeedback(view, dc); }
   void AfterHScroll(SView* view, CDC* dc, int) override { DrawFeedback(view, dc); }
@@ -31,11 +38,13 @@ class SToolMan : public STool {
   void AfterVScroll(SView* view, CDC* dc) override { DrawFeedback(view, dc); }
 
   // Button-downs that hit nothing; the second selects the element under
-  // the point.
+  // the point and breaks it into its elements when it is a group.
   static int s_misses;
 
  private:
   CPoint Constrain(SView* view, UINT flags, int x, int y) const;
+  // Tab: a node put on the segment under the pointer by the break tool.
+  void InsertNodeAtPointer(SView* view, CDC* dc, UINT flags);
   void DrawFeedback(SView* view, CDC* dc);
   // Moves the selected nodes of every path by the offset (document units),
   // the segments touching them drawn in XOR on dc (when given) as they go;
@@ -46,7 +55,11 @@ class SToolMan : public STool {
   void DragSelectedNodesTo(SView* view, CDC* dc, CPoint c);
 
   EPath* m_handle = nullptr;  // the path whose node is dragged
-  EPath* m_picked = nullptr;  // the path whose segment is dragged
+  SElem* m_picked = nullptr;  // the path whose segment is dragged, or the
+                              // ellipse or circle whose outline is
+  EEllipse* m_ellipse = nullptr;  // the ellipse whose handle is dragged
+  SElem* m_nodeElement = nullptr;  // the compound path whose node is dragged
+  int m_ellipseHandle = 0;        // 1 its start, 2 its end
   int m_handlePoint = -1;
   bool m_dragSelected = false;
   bool m_band = false;
@@ -57,6 +70,7 @@ class SToolMan : public STool {
   CPoint m_dragFrom;  // client pixels of the press
   CPoint m_dragMoved;  // document offset the selected nodes have moved by
   bool m_nodesSaved = false;  // the dragged paths are recorded for undo
+  bool m_pressed = false;     // the left button is down
 };
 
 // Moves point i of the path to p: the point closing a closed contour moves
