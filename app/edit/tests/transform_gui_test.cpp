@@ -28,6 +28,8 @@
 #include "app/edit/transform_commands.h"
 #include "app/edit/transform_dialogs.h"
 #include "app/edit/transform_panel.h"
+#include "app/settings/preference_commands.h"
+#include "app/settings/preference_sheet.h"
 #include "document/doc.h"
 #include "elements/display_settings.h"
 #include "app/testing/drawing_window.h"
@@ -716,6 +718,61 @@ TEST(TransformPanel, ReachedFromTheTransformMenuAndTheSelectionBarOnePanelAtATim
   ChooseInTree(p, STransformDlg::kPosition);
   EXPECT_EQ(p->XEdit()->text(), "2");
   EXPECT_EQ(p->YEdit()->text(), "2");
+}
+
+// The panel stays open while the user picks another display unit in
+// "Configuration > Unité": its numbers follow at once, so that "Appliquer"
+// and typed values mean the new unit.
+TEST(TransformPanel, ItsNumbersFollowTheUnitChosenWhileItIsOpen) {
+  InchUnit restored;
+  struct Unit {
+    const char* radio;  // its button on the Unité / Page page
+    int code;
+  };
+  const Unit inch{"radio3836", 1}, cm{"radio3393", 0}, mm{"radio3785", 5};
+  struct Case {
+    Unit from, to;
+    const char* width;  // the 2-inch width shown in the new unit
+    const char* typed;  // 3 inches typed in the new unit
+  };
+  for (const Case& c : {Case{inch, mm, "50.8", "76.2"}, Case{inch, cm, "5.08", "7.62"}, Case{mm, inch, "2", "3"}}) {
+    SCOPED_TRACE(std::string(c.from.radio) + " to " + c.to.radio);
+    Drawing d(std::string("panel_unit_") + c.to.radio);
+    ASSERT_TRUE(d.Open());
+    auto choose = [&d](const Unit& u) {
+      bool shown = false;
+      WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+        shown = true;
+        auto* radio = sheet->Page(kPrefUnitPage)->findChild<QRadioButton*>(u.radio);
+        ASSERT_NE(radio, nullptr) << u.radio;
+        radio->click();
+        sheet->OkButton()->click();
+      });
+      d.Action(cmd::kConfigUnit)->trigger();
+      QApplication::processEvents();
+      EXPECT_TRUE(shown);
+      EXPECT_EQ(g_displayUnit, u.code);
+    };
+    choose(c.from);
+    d.Action(cmd::kTransformWidth)->trigger();
+    STransformDlg* p = PanelOf(d);
+    ASSERT_NE(p, nullptr);
+    choose(c.to);
+    ASSERT_EQ(PanelOf(d), p);
+    // (The drawing keeps its unit.)
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    EXPECT_EQ(p->XEdit()->text(), c.width);
+    // "Appliquer" as shown keeps the size.
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    EXPECT_TRUE(Near(SelectionOf(*d.doc), {10000, 10000, 30000, 20000})) << SelectionOf(*d.doc);
+    // Three inches typed in the new unit.
+    Type(p->XEdit(), c.typed);
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    EXPECT_TRUE(Near(SelectionOf(*d.doc), {10000, 10000, 40000, 25000})) << SelectionOf(*d.doc);
+    d.Undo();
+    d.Undo();
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
 }
 
 namespace {
