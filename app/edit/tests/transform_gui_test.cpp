@@ -34,6 +34,8 @@
 #include "elements/display_settings.h"
 #include "app/testing/drawing_window.h"
 #include "app/testing/gui_support.h"
+#include "app/testing/lettering.h"
+#include "app/testing/road_window.h"
 #include "path/path.h"
 #include "platform/message.h"
 #include "app/shell/dialogs_kit_qt.h"
@@ -718,6 +720,52 @@ TEST(TransformPanel, ReachedFromTheTransformMenuAndTheSelectionBarOnePanelAtATim
   ChooseInTree(p, STransformDlg::kPosition);
   EXPECT_EQ(p->XEdit()->text(), "2");
   EXPECT_EQ(p->YEdit()->text(), "2");
+}
+
+// "Italique" of the panel leans lettering as it leans shapes: a typed text
+// alone or with a rectangle, its characters sheared about the selection's
+// lower-left corner, in one step, kept in the file.
+TEST(TransformPanel, ItalicLeansTypedLettering) {
+  InchUnit inch;
+  for (const bool withRectangle : {false, true}) {
+    SCOPED_TRACE(withRectangle ? "text and rectangle" : "text");
+    RoadWindow w(withRectangle ? "panel_italic_text_rect" : "panel_italic_text");
+    UseDejaVuSansLettering(1.0);
+    EPath* rectangle = withRectangle ? w.DrawRectangle(QPoint(60, 200), QPoint(100, 260)) : nullptr;
+    ETextLine* text = w.TypeText(QPoint(120, 150), "AB");
+    ASSERT_NE(text, nullptr);
+    w.Choose(33090);  // Tout sélectionner
+    const CRect upright = EditingWindow::Box(text);
+    const CRect rectangleBox = rectangle ? EditingWindow::Box(rectangle) : CRect();
+    const CRect all = w.doc->GetSelectionBounds(false, 0, false);
+    const auto before = w.Bytes();
+    const int steps = w.doc->m_undoStep;
+    w.Choose(cmd::kTransformPosition);
+    auto* p = dynamic_cast<STransformDlg*>(w.frame->Panel(kMsgTransformPanel));
+    ASSERT_NE(p, nullptr);
+    ChooseInTree(p, STransformDlg::kItalic);
+    Type(p->AngleEdit(), "20");
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    // The characters lean right by 20 degrees (in radians) of their height
+    // above the selection's foot, which stays; the text's lowest and
+    // highest points stay at their heights. (Boxes hold the lower y in
+    // `top` and the upper y in `bottom`.)
+    const CRect leaning = EditingWindow::Box(text);
+    const double slant = 20.0 * M_PI / 180.0;
+    EXPECT_NEAR(leaning.top, upright.top, 2);
+    EXPECT_NEAR(leaning.bottom, upright.bottom, 2);
+    EXPECT_NEAR(leaning.left - upright.left, slant * (upright.top - all.top), 20);
+    EXPECT_NEAR(leaning.right - upright.right, slant * (upright.bottom - all.top), 20);
+    if (rectangle) {
+      const CRect r = EditingWindow::Box(rectangle);
+      // (A shape leans by the tangent of the angle.)
+      EXPECT_NEAR(r.Width() - rectangleBox.Width(), std::tan(slant) * rectangleBox.Height(), 2);
+    }
+    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), "&Annule   Italique\tCtrl+Z");
+    w.frame->ClosePanel(kMsgTransformPanel);
+    w.OneStep(before, steps, "italic");
+    w.ExpectTheSameAfterReopening("italic.ovn");
+  }
 }
 
 // The panel stays open while the user picks another display unit in
