@@ -780,6 +780,9 @@ class SDoc : public ElemDocument {
   // spaces widened to the text's width; the printer page of a view.
   static std::function<void(SElem* text, int how, int coordinate)> s_alignTextLines;
   static std::function<void(SElem* text)> s_justifyTextSpaces;
+  // The text element's own slant of all its characters about (x, y), the
+  // slant in radians; without it a text does not lean.
+  static std::function<void(SElem* text, int x, int y, double slant)> s_skewText;
   static std::function<CRect(DocView* view)> s_printerPageOf;
 
   // ---- members ----

@@ -327,6 +327,8 @@ void SDoc::SendSelectionBackward(DocView* view) {
     if (!placed) order.push_front(e);
   }
   if (order.empty()) return;
+  // A new order is a change of the drawing that closing must ask to keep.
+  if (!std::equal(order.begin(), order.end(), m_elements.begin(), m_elements.end())) SetModified(TRUE);
   m_elements.swap(order);
   InvalidateSelectionBounds(view);
 }
@@ -354,6 +356,8 @@ void SDoc::BringSelectionForward(DocView* view) {
     if (!placed) order.push_back(e);
   }
   if (order.empty()) return;
+  // A new order is a change of the drawing that closing must ask to keep.
+  if (!std::equal(order.begin(), order.end(), m_elements.begin(), m_elements.end())) SetModified(TRUE);
   m_elements.swap(order);
   InvalidateSelectionBounds(view);
 }

@@ -383,8 +383,9 @@ void SDoc::RotateList(SElemList& list, int x, int y, double angle, int recordUnd
   }
 }
 
+std::function<void(SElem*, int, int, double)> SDoc::s_skewText;
+
 void SDoc::SkewSelection(int x, int y, double slant, int recordUndo) {
-  (void)x;
   for (auto it = m_elements.begin(); it != m_elements.end();) {
     SElem* e = *it;
     ++it;
@@ -398,10 +399,14 @@ void SDoc::SkewSelection(int x, int y, double slant, int recordUndo) {
   if (recordUndo) SaveSelectionForUndo(false, IDS_UNDO_ITALIC, true);
   for (SElem* e : m_elements) {
     if (!LiveSelected(e)) continue;
-    // The slant is about the horizontal line through y; the first two
-    // arguments both carry y, as element classes read the reference from
-    // either of them.
-    e->Transform(y, y, slant, -1, -1);
+    // A text leans all its characters about the selection's lower-left
+    // corner; the others slant about the horizontal line through y, the
+    // first two arguments both carrying y, as element classes read the
+    // reference from either of them.
+    if (e->IsTextLine() && s_skewText)
+      s_skewText(e, x, y, slant);
+    else
+      e->Transform(y, y, slant, -1, -1);
     SetModified(TRUE);
   }
 }

@@ -704,4 +704,8 @@ void InstallTextElement() {
   SDoc::s_justifyTextSpaces = [](SElem* e) {
     if (ETextLine* t = e ? e->GetTextLine() : nullptr) t->JustifyLines();
   };
+  // "Italique" of the transformation panel and of the visual tool.
+  SDoc::s_skewText = [](SElem* e, int x, int y, double slant) {
+    if (ETextLine* t = e ? e->GetTextLine() : nullptr) t->SkewCharRange(x, y, slant, -1, -1, FALSE);
+  };
 }

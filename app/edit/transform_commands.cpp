@@ -221,6 +221,10 @@ void TransformViewReleased(CChildFrame& child) {
   if (STransformDlg* panel = PanelOf(child)) panel->RefreshFromSelection();
 }
 
+void TransformDisplayChanged(CMainFrame& frame) {
+  if (auto* panel = dynamic_cast<STransformDlg*>(frame.Panel(kMsgTransformPanel))) panel->RefreshFromSelection();
+}
+
 void TransformViewFocused(CChildFrame& child) {
   if (STransformDlg* panel = PanelOf(child)) panel->AttachView(child.DrawingView());
 }

@@ -9,6 +9,7 @@
 namespace pavrino::app {
 
 class CChildFrame;
+class CMainFrame;
 
 namespace cmd {
 inline constexpr CommandId kMultipleCopies = 33041;
@@ -36,5 +37,8 @@ void InstallTransformCommands(CChildFrame* child);
 // one (the selection may have changed) and a view that takes the focus.
 void TransformViewReleased(CChildFrame& child);
 void TransformViewFocused(CChildFrame& child);
+// The display unit or the decimals shown changed: the open panel shows its
+// numbers again in them, so that what it applies is read in the same unit.
+void TransformDisplayChanged(CMainFrame& frame);
 
 }  // namespace pavrino::app

@@ -4,6 +4,7 @@
 #include <QPrinterInfo>
 #include <cmath>
 
+#include "app/edit/transform_commands.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/application.h"
 #include "app/shell/child_frame.h"
@@ -107,6 +108,7 @@ void ApplySettingsToWindows() {
     if (SDoc* d = w->View().GetDocument()) d->TrimUndoHistory();
     w->View().InvalidateArea(nullptr, TRUE);
   }
+  TransformDisplayChanged(*app->MainFrame());
 }
 
 }  // namespace pavrino::app

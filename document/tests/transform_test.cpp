@@ -278,6 +278,31 @@ TEST_F(TransformTest, SkewSlantsAboutHorizontalLineThroughY) {
   EXPECT_EQ(doc.m_undoLabels.back(), IDS_UNDO_ITALIC);
 }
 
+TEST_F(TransformTest, SkewHandsATextToTheTextsOwnSlantAboutTheCorner) {
+  TestBox* shape = Add(0, 0, 100, 100);
+  auto* text = new KindBox(200, 0, 300, 100, 2);
+  text->Select(TRUE);
+  doc.AppendElement(text);
+  const auto keep = SDoc::s_skewText;
+  struct Call {
+    SElem* text;
+    int x, y;
+    double slant;
+  };
+  std::vector<Call> calls;
+  SDoc::s_skewText = [&calls](SElem* e, int x, int y, double slant) { calls.push_back({e, x, y, slant}); };
+  doc.SkewSelection(123, 456, 0.25, 1);
+  SDoc::s_skewText = keep;
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].text, text);
+  EXPECT_EQ(calls[0].x, 123);
+  EXPECT_EQ(calls[0].y, 456);
+  EXPECT_DOUBLE_EQ(calls[0].slant, 0.25);
+  EXPECT_EQ(text->m_lastSlant, 0.0) << "a text has no shape slant of its own";
+  EXPECT_DOUBLE_EQ(shape->m_lastSlant, 0.25);
+  EXPECT_TRUE(doc.IsModified());
+}
+
 TEST_F(TransformTest, DeleteMarksErasedAndUndoBringsBack) {
   TestBox* a = Add(0, 0, 100, 100);
   TestBox* b = Add(200, 0, 300, 100, false);

@@ -28,10 +28,14 @@
 #include "app/edit/transform_commands.h"
 #include "app/edit/transform_dialogs.h"
 #include "app/edit/transform_panel.h"
+#include "app/settings/preference_commands.h"
+#include "app/settings/preference_sheet.h"
 #include "document/doc.h"
 #include "elements/display_settings.h"
 #include "app/testing/drawing_window.h"
 #include "app/testing/gui_support.h"
+#include "app/testing/lettering.h"
+#include "app/testing/road_window.h"
 #include "path/path.h"
 #include "platform/message.h"
 #include "app/shell/dialogs_kit_qt.h"
@@ -716,6 +720,107 @@ TEST(TransformPanel, ReachedFromTheTransformMenuAndTheSelectionBarOnePanelAtATim
   ChooseInTree(p, STransformDlg::kPosition);
   EXPECT_EQ(p->XEdit()->text(), "2");
   EXPECT_EQ(p->YEdit()->text(), "2");
+}
+
+// "Italique" of the panel leans lettering as it leans shapes: a typed text
+// alone or with a rectangle, its characters sheared about the selection's
+// lower-left corner, in one step, kept in the file.
+TEST(TransformPanel, ItalicLeansTypedLettering) {
+  InchUnit inch;
+  for (const bool withRectangle : {false, true}) {
+    SCOPED_TRACE(withRectangle ? "text and rectangle" : "text");
+    RoadWindow w(withRectangle ? "panel_italic_text_rect" : "panel_italic_text");
+    UseDejaVuSansLettering(1.0);
+    EPath* rectangle = withRectangle ? w.DrawRectangle(QPoint(60, 200), QPoint(100, 260)) : nullptr;
+    ETextLine* text = w.TypeText(QPoint(120, 150), "AB");
+    ASSERT_NE(text, nullptr);
+    w.Choose(33090);  // Tout sélectionner
+    const CRect upright = EditingWindow::Box(text);
+    const CRect rectangleBox = rectangle ? EditingWindow::Box(rectangle) : CRect();
+    const CRect all = w.doc->GetSelectionBounds(false, 0, false);
+    const auto before = w.Bytes();
+    const int steps = w.doc->m_undoStep;
+    w.Choose(cmd::kTransformPosition);
+    auto* p = dynamic_cast<STransformDlg*>(w.frame->Panel(kMsgTransformPanel));
+    ASSERT_NE(p, nullptr);
+    ChooseInTree(p, STransformDlg::kItalic);
+    Type(p->AngleEdit(), "20");
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    // The characters lean right by 20 degrees (in radians) of their height
+    // above the selection's foot, which stays; the text's lowest and
+    // highest points stay at their heights. (Boxes hold the lower y in
+    // `top` and the upper y in `bottom`.)
+    const CRect leaning = EditingWindow::Box(text);
+    const double slant = 20.0 * M_PI / 180.0;
+    EXPECT_NEAR(leaning.top, upright.top, 2);
+    EXPECT_NEAR(leaning.bottom, upright.bottom, 2);
+    EXPECT_NEAR(leaning.left - upright.left, slant * (upright.top - all.top), 20);
+    EXPECT_NEAR(leaning.right - upright.right, slant * (upright.bottom - all.top), 20);
+    if (rectangle) {
+      const CRect r = EditingWindow::Box(rectangle);
+      // (A shape leans by the tangent of the angle.)
+      EXPECT_NEAR(r.Width() - rectangleBox.Width(), std::tan(slant) * rectangleBox.Height(), 2);
+    }
+    EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), "&Annule   Italique\tCtrl+Z");
+    w.frame->ClosePanel(kMsgTransformPanel);
+    w.OneStep(before, steps, "italic");
+    w.ExpectTheSameAfterReopening("italic.ovn");
+  }
+}
+
+// The panel stays open while the user picks another display unit in
+// "Configuration > Unité": its numbers follow at once, so that "Appliquer"
+// and typed values mean the new unit.
+TEST(TransformPanel, ItsNumbersFollowTheUnitChosenWhileItIsOpen) {
+  InchUnit restored;
+  struct Unit {
+    const char* radio;  // its button on the Unité / Page page
+    int code;
+  };
+  const Unit inch{"radio3836", 1}, cm{"radio3393", 0}, mm{"radio3785", 5};
+  struct Case {
+    Unit from, to;
+    const char* width;  // the 2-inch width shown in the new unit
+    const char* typed;  // 3 inches typed in the new unit
+  };
+  for (const Case& c : {Case{inch, mm, "50.8", "76.2"}, Case{inch, cm, "5.08", "7.62"}, Case{mm, inch, "2", "3"}}) {
+    SCOPED_TRACE(std::string(c.from.radio) + " to " + c.to.radio);
+    Drawing d(std::string("panel_unit_") + c.to.radio);
+    ASSERT_TRUE(d.Open());
+    auto choose = [&d](const Unit& u) {
+      bool shown = false;
+      WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+        shown = true;
+        auto* radio = sheet->Page(kPrefUnitPage)->findChild<QRadioButton*>(u.radio);
+        ASSERT_NE(radio, nullptr) << u.radio;
+        radio->click();
+        sheet->OkButton()->click();
+      });
+      d.Action(cmd::kConfigUnit)->trigger();
+      QApplication::processEvents();
+      EXPECT_TRUE(shown);
+      EXPECT_EQ(g_displayUnit, u.code);
+    };
+    choose(c.from);
+    d.Action(cmd::kTransformWidth)->trigger();
+    STransformDlg* p = PanelOf(d);
+    ASSERT_NE(p, nullptr);
+    choose(c.to);
+    ASSERT_EQ(PanelOf(d), p);
+    // (The drawing keeps its unit.)
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    EXPECT_EQ(p->XEdit()->text(), c.width);
+    // "Appliquer" as shown keeps the size.
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    EXPECT_TRUE(Near(SelectionOf(*d.doc), {10000, 10000, 30000, 20000})) << SelectionOf(*d.doc);
+    // Three inches typed in the new unit.
+    Type(p->XEdit(), c.typed);
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    EXPECT_TRUE(Near(SelectionOf(*d.doc), {10000, 10000, 40000, 25000})) << SelectionOf(*d.doc);
+    d.Undo();
+    d.Undo();
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include <QAction>
@@ -26,6 +28,7 @@
 #include "app/testing/gui_support.h"
 #include "path/path.h"
 #include "platform/gfx/gdi.h"
+#include "platform/message.h"
 #include "view/view.h"
 #include "view/view_widget.h"
 
@@ -223,6 +226,75 @@ TEST(PathMenu, StackingOrderFromThePathMenu) {
   d.doc->RecomputeSelectionKinds(d.doc->m_elements);
   d.Choose(33166);  // Premier plan
   EXPECT_EQ(d.Live().back(), bottom);
+}
+
+// Each stacking change, one place or all the way, by its key or from the
+// Path menu, is a change of the drawing: closing asks to save it, and the
+// file opened again keeps the new order.
+TEST(PathMenu, EveryStackingChangeIsAskedForAtClosingAndKeptInTheFile) {
+  struct Case {
+    const char* what;
+    int picked;                  // the line selected: 0 bottom, 1 middle, 2 top
+    CommandId menu;              // the Path menu's entry, or 0 for the key
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    std::vector<int> order;      // the lines from the back to the front after
+  };
+  const std::vector<Case> cases = {
+      {"Pg Down", 2, 0, Qt::Key_PageDown, Qt::NoModifier, {0, 2, 1}},
+      {"Pg Up", 0, 0, Qt::Key_PageUp, Qt::NoModifier, {1, 0, 2}},
+      {"Vers l'arrière", 1, 33163, Qt::Key_unknown, Qt::NoModifier, {1, 0, 2}},
+      {"Vers l'avant", 1, 33164, Qt::Key_unknown, Qt::NoModifier, {0, 2, 1}},
+      {"Shift+End", 2, 0, Qt::Key_End, Qt::ShiftModifier, {2, 0, 1}},
+      {"Premier plan", 0, 33166, Qt::Key_unknown, Qt::NoModifier, {1, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PathDrawing d(("path_menu_order_kept_" + std::to_string(&c - cases.data())).c_str());
+    std::vector<EPath*> lines;
+    for (int i = 0; i < 3; ++i)
+      lines.push_back(d.AddPath({CPoint(10000, 10000 + 10000 * i), CPoint(90000, 10000 + 10000 * i)}, false));
+    d.doc->DeselectAll(nullptr);
+    lines[c.picked]->Select(TRUE);
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    const std::filesystem::path file = d.box.dir / "order.ovn";
+    d.app.SetFileNameProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
+    ASSERT_TRUE(d.app.SaveDocument(d.child, false));
+    ASSERT_FALSE(d.child->Document().IsModified());
+
+    if (c.menu)
+      d.Choose(c.menu);
+    else {
+      QTest::keyClick(d.view, c.key, c.mods);
+      QApplication::processEvents();
+    }
+    const std::vector<SElem*> live = d.Live();
+    ASSERT_EQ(live.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(live[i], lines[c.order[i]]) << "place " << i;
+    EXPECT_TRUE(d.child->Document().IsModified());
+
+    // Closed with "Oui" to the question, and opened again.
+    {
+      ScopedMessageRecorder answers({IDYES});
+      EXPECT_TRUE(d.app.CloseDocument(d.child));
+      EXPECT_EQ(answers.Count(), 1u) << "closing did not ask to save the new order";
+    }
+    QApplication::processEvents();
+    CChildFrame* again = d.app.OpenDocumentFile(file);
+    ASSERT_NE(again, nullptr);
+    SDoc& reopened = static_cast<SDocDocument&>(again->Document()).Doc();
+    std::vector<int> heights;
+    for (SElem* e : reopened.m_elements) {
+      if (e->m_erased) continue;
+      CRect b;
+      e->GetBounds(&b, FALSE);
+      heights.push_back((b.top - 10000) / 10000);
+    }
+    EXPECT_EQ(heights, c.order);
+    d.child = again;
+    d.doc = &reopened;
+    d.view = again->DrawingView();
+  }
 }
 
 TEST(PathMenu, NodeMarksDrawnTwiceLeaveTheViewAsItWas) {
