@@ -44,8 +44,12 @@ std::optional<std::string> NumberBody(const std::string& text) {
 }  // namespace
 
 std::optional<double> ParseDoubleText(const std::string& text) {
-  const auto body = NumberBody(text);
+  auto body = NumberBody(text);
   if (!body) return std::nullopt;
+  // A French user writes the decimal comma: "2,5" is two and a half (one
+  // comma, and no point beside it; anything else is no number).
+  if (const auto comma = body->find(','); comma != std::string::npos && body->find('.') == std::string::npos)
+    (*body)[comma] = '.';
   double v = 0.0;
   const char* end = body->data() + body->size();
   const auto [ptr, ec] = std::from_chars(body->data(), end, v);

@@ -523,6 +523,12 @@ TEST(TransformPanel, CentimetreWidthAndMirrorsInPlaceApplyExactlyInOneStepEach) 
     EXPECT_EQ(d.UndoText(), "&Annule   Rééchelle\tCtrl+Z");
     QTest::mouseClick(p->UndoButton(), Qt::LeftButton);
     EXPECT_EQ(d.doc->StoreToBytes(), before);
+    // Written with the decimal comma, as a French user writes it: 7,5 cm.
+    Type(p->XEdit(), "7,5");
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    EXPECT_TRUE(Near(SelectionOf(*d.doc), {10000, 10000, 10000 + 29528, 10000 + 11811})) << SelectionOf(*d.doc);
+    QTest::mouseClick(p->UndoButton(), Qt::LeftButton);
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
     g_displayUnit = saved;
   }
   // Mirrors without "Copier": the selection flips within its own box. A

@@ -105,7 +105,9 @@ TEST(BezierTexts, NumbersMustFillTheTextAndBeFinite) {
       {"-1e3", true, -1000.0},    {"0", true, 0.0},        {".5", true, 0.5},
       {"0.314159265358979", true, 0.314159265358979},
       {"", false, 0},             {"   ", false, 0},       {"abc", false, 0},
-      {"1.5x", false, 0},         {"1 5", false, 0},       {"1,5", false, 0},
+      {"1.5x", false, 0},         {"1 5", false, 0},       {"1,5", true, 1.5},
+      {" -0,25 ", true, -0.25},   {"1,5,0", false, 0},     {"1.000,5", false, 0},
+      {",", false, 0},
       {"++1", false, 0},          {"+", false, 0},         {"inf", false, 0},
       {"nan", false, 0},          {"-infinity", false, 0}, {"1e999", false, 0},
   };
