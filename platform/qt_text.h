@@ -22,6 +22,16 @@ inline QString StringIdText(UINT id) { return ToQString(LoadStringId(id)); }
 // before it (" :"), English does not (":").
 inline QString LanguageColon() { return GetStringLanguage() == CString("fr") ? QStringLiteral(" :") : QStringLiteral(":"); }
 
+// A number the user typed into a field (blanks round it allowed), the
+// decimal comma a French user writes read as the point: "2,5" is two and
+// a half. One comma and no point beside it; anything else is read as it
+// stands. The value and *ok as QString::toDouble gives them.
+inline double TypedNumber(const QString& text, bool* ok) {
+  QString t = text.trimmed();
+  if (t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.'))) t.replace(QLatin1Char(','), QLatin1Char('.'));
+  return t.toDouble(ok);
+}
+
 // A file-system path to widget text and back, every letter kept (a folder
 // named "Logos Łódź" or "Логотипы" has letters no Windows-1252 byte holds).
 // The file system's names are UTF-8.

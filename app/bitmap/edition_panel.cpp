@@ -219,7 +219,7 @@ void CEditionBitmap::OnListChosen(int id) {
 
 void CEditionBitmap::OnToleranceDone() {
   bool ok = false;
-  const double typed = m_box->text().trimmed().replace(',', '.').toDouble(&ok);
+  const double typed = TypedNumber(m_box->text(), &ok);
   if (ok && std::isfinite(typed) && typed >= 0.0) {
     m_tolerance = typed;
     // The arrows go on from the typed value.

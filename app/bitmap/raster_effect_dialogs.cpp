@@ -23,6 +23,7 @@
 #include "app/shell/texts.h"
 #include "platform/gfx/qt_surface.h"
 #include "raster/tools/raster_tool.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 
@@ -79,7 +80,7 @@ bool ReadInt(const QLineEdit* e, int& out) {
 
 bool ReadDouble(const QLineEdit* e, double& out) {
   bool ok = false;
-  const double v = e->text().trimmed().replace(',', '.').toDouble(&ok);
+  const double v = TypedNumber(e->text(), &ok);
   if (ok && std::isfinite(v)) out = v;
   return ok;
 }

@@ -1637,7 +1637,7 @@ void CDlgColorSetting::ShowPenWidth() {
 
 void CDlgColorSetting::OnPenWidthChange() {
   bool ok = false;
-  const double value = m_widthEdit->text().toDouble(&ok);
+  const double value = TypedNumber(m_widthEdit->text(), &ok);
   if (!ok) return;
   m_penWidth = value;
   CurrentPen.lopnWidth.x = PenWidthFromUnit(m_penWidth, g_displayUnit);

@@ -22,6 +22,7 @@
 #include "elements/display_settings.h"
 #include "geometry/scalcul.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 
@@ -209,7 +210,11 @@ void PieChartModel::ToggleNumeric() {
 
 std::vector<double> PieChartModel::Values() const {
   std::vector<double> values;
-  for (const Entry& e : entries_) values.push_back(std::atof(e.text.c_str()));
+  for (const Entry& e : entries_) {
+    bool ok = false;
+    const double v = TypedNumber(QString::fromStdString(e.text), &ok);
+    values.push_back(ok ? v : std::atof(e.text.c_str()));
+  }
   return values;
 }
 
@@ -359,7 +364,7 @@ void CDlgMakeTarte::ShowSelection() {
     return;
   }
   const auto& e = model_.Entries()[static_cast<std::size_t>(row)];
-  value_->setText(QString::number(std::atof(e.text.c_str())));
+  value_->setText(QString::number(model_.Values()[static_cast<std::size_t>(row)]));
   legend_->setText(QString::fromStdString(e.legend));
   swatch_->setStyleSheet(QString("background-color: rgb(%1,%2,%3)")
                              .arg(GetRValue(e.colour))

@@ -25,6 +25,7 @@
 #include "document/doc.h"
 #include "platform/message.h"
 #include "view/view_widget.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 
@@ -228,9 +229,9 @@ void CMyPropertyPerspective3d::WriteControls() {
 
 bool CMyPropertyPerspective3d::ReadControls() {
   bool ok1 = false, ok2 = false, ok3 = false;
-  const double d = depthEdit_->text().toDouble(&ok1);
-  const double x = xEdit_->text().toDouble(&ok2);
-  const double y = yEdit_->text().toDouble(&ok3);
+  const double d = TypedNumber(depthEdit_->text(), &ok1);
+  const double x = TypedNumber(xEdit_->text(), &ok2);
+  const double y = TypedNumber(yEdit_->text(), &ok3);
   if (!(ok1 && ok2 && ok3) || d < 0 || d > 1) return false;  // the depth lies between 0 and 1
   depth = d;
   offsetX = x;
@@ -265,7 +266,7 @@ bool CMyPropertyPerspective3d::CheckControls() {
   };
   for (QLineEdit* e : {depthEdit_, xEdit_, yEdit_}) {
     bool ok = false;
-    e->text().toDouble(&ok);
+    TypedNumber(e->text(), &ok);
     if (!ok) return refuse(e, AppText(kStrEnterNumber));
   }
   const double d = depthEdit_->text().toDouble();

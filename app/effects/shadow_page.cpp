@@ -25,6 +25,7 @@
 #include "geometry/scalcul.h"
 #include "platform/message.h"
 #include "view/view_widget.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 
@@ -222,10 +223,10 @@ void CMyPropertyOmbrage::WriteControls() {
 
 bool CMyPropertyOmbrage::ReadControls() {
   bool ok1 = false, ok2 = false, ok3 = false, ok4 = false;
-  const double a = angleEdit_->text().toDouble(&ok1);
-  const double d = distanceEdit_->text().toDouble(&ok2);
-  const double x = xEdit_->text().toDouble(&ok3);
-  const double y = yEdit_->text().toDouble(&ok4);
+  const double a = TypedNumber(angleEdit_->text(), &ok1);
+  const double d = TypedNumber(distanceEdit_->text(), &ok2);
+  const double x = TypedNumber(xEdit_->text(), &ok3);
+  const double y = TypedNumber(yEdit_->text(), &ok4);
   if (!(ok1 && ok2 && ok3 && ok4)) return false;  // a field that is not a number
   angle = a;
   distance = d;
@@ -254,7 +255,7 @@ bool CMyPropertyOmbrage::CheckControls() {
   // program's message and gets the focus back.
   for (QLineEdit* e : {angleEdit_, distanceEdit_, xEdit_, yEdit_}) {
     bool ok = false;
-    e->text().toDouble(&ok);
+    TypedNumber(e->text(), &ok);
     if (ok) continue;
     AfxMessageBox(CString::FromUtf8(AppText(kStrEnterNumber)), MB_OK | MB_ICONEXCLAMATION);
     e->setFocus();

@@ -135,7 +135,9 @@ ClientInfo CInfoClient::GetRecord() const {
   ClientInfo r;
   for (const auto& [id, text] : kTextFields) r.*text = FromQ(Field(id)->text());
   r.comments = GetCommentsText();
-  r.price = std::atof(FromQ(Field(ctl::kPrice)->text()).GetString());
+  bool ok = false;
+  const double price = TypedNumber(Field(ctl::kPrice)->text(), &ok);
+  r.price = ok ? price : std::atof(FromQ(Field(ctl::kPrice)->text()).GetString());
   return r;
 }
 

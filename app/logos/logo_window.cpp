@@ -50,6 +50,7 @@
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "view/window_fit.h"
+#include "platform/qt_text.h"
 
 namespace fs = std::filesystem;
 
@@ -404,7 +405,7 @@ QListWidget* CDlgNewLogo::GroupList() const { return static_cast<QListWidget*>(C
 void CDlgNewLogo::UpdateData(bool save) {
   auto number = [](const QString& t) {
     bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
+    const double v = TypedNumber(t, &ok);
     return ok ? v : 0.0;
   };
   if (save) {

@@ -11,6 +11,7 @@
 #include "elements/display_settings.h"
 #include "geometry/scalcul.h"
 #include "platform/profile.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 
@@ -52,7 +53,7 @@ void Bridge::SetWidth(double displayWidth) {
 void Bridge::OnChange() {
   if (setting_) return;
   bool ok = false;
-  const double v = width_->text().trimmed().toDouble(&ok);
+  const double v = TypedNumber(width_->text(), &ok);
   if (!ok || v < 0.0 || v > kMaxWidth) return;
   value_ = v;
   const double units = SCalcul::UnitToDevice(v, 10000.0, g_displayUnit);

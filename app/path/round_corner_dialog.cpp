@@ -10,6 +10,7 @@
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
 #include "platform/profile.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 
@@ -39,7 +40,7 @@ RoudCorner::RoudCorner(QWidget* parent, int angle, double radius, double unitSca
 
 void RoudCorner::ReadFields() {
   bool ok = false;
-  const double r = radius_->text().trimmed().toDouble(&ok);
+  const double r = TypedNumber(radius_->text(), &ok);
   if (ok) radiusValue_ = r;
   const int a = angle_->text().trimmed().toInt(&ok);
   if (ok) angleValue_ = a;

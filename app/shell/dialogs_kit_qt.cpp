@@ -16,6 +16,7 @@
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 
@@ -101,7 +102,7 @@ SDlgGetReal::SDlgGetReal(const QString& caption, double value, QWidget* parent)
 
 void SDlgGetReal::accept() {
   bool ok = false;
-  const double v = edit_->text().trimmed().toDouble(&ok);
+  const double v = TypedNumber(edit_->text(), &ok);
   if (!ok) {
     RefuseNotANumber(edit_);
     return;

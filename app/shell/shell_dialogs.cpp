@@ -19,6 +19,7 @@
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 
@@ -160,8 +161,8 @@ void CNouvelleJob::ShowModel() {
 
 void CNouvelleJob::ShowPicture() {
   bool okW = false, okH = false;
-  const double w = width_->text().trimmed().toDouble(&okW);
-  const double h = height_->text().trimmed().toDouble(&okH);
+  const double w = TypedNumber(width_->text(), &okW);
+  const double h = TypedNumber(height_->text(), &okH);
   if (okW && okH && w > 0 && h > 0) static_cast<PagePicture*>(picture_)->SetPage(w, h);
 }
 
@@ -173,16 +174,16 @@ void CNouvelleJob::OnUnit(PageUnit u) {
   // What is in the fields is what gets converted; a field that holds no
   // number keeps what the dialog had.
   bool ok = false;
-  if (const double w = width_->text().trimmed().toDouble(&ok); ok) model_.SetWidth(w);
-  if (const double h = height_->text().trimmed().toDouble(&ok); ok) model_.SetHeight(h);
+  if (const double w = TypedNumber(width_->text(), &ok); ok) model_.SetWidth(w);
+  if (const double h = TypedNumber(height_->text(), &ok); ok) model_.SetHeight(h);
   model_.ChangeUnit(u);
   ShowModel();
 }
 
 void CNouvelleJob::accept() {
   bool okW = false, okH = false;
-  const double w = width_->text().trimmed().toDouble(&okW);
-  const double h = height_->text().trimmed().toDouble(&okH);
+  const double w = TypedNumber(width_->text(), &okW);
+  const double h = TypedNumber(height_->text(), &okH);
   if (!okW || !okH || !NewPageModel::InRange(w) || !NewPageModel::InRange(h)) {
     std::string msg = AppText(kStrRangeMessage);
     const auto pos1 = msg.find("%s");

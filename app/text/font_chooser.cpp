@@ -234,7 +234,7 @@ void CDlgPolice::WriteControls() {
 
 bool CDlgPolice::ReadControls() {
   bool ok = false;
-  const double size = sizeEdit_->text().trimmed().toDouble(&ok);
+  const double size = TypedNumber(sizeEdit_->text(), &ok);
   m_text = C(textEdit_->toPlainText());
   if (!ok) {
     AfxMessageBox(kStrEnterNumber, MB_OK | MB_ICONEXCLAMATION);

@@ -24,6 +24,7 @@
 #include "geometry/scalcul.h"
 #include "platform/message.h"
 #include "view/view.h"
+#include "platform/qt_text.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ void CSetupPenBrush::OnTimer() {
   if (m_widthPending) {
     m_widthPending = false;
     bool ok = false;
-    const double v = m_width->text().toDouble(&ok);
+    const double v = TypedNumber(m_width->text(), &ok);
     if (!ok) {
       AfxMessageBox(92259, MB_OK | MB_ICONEXCLAMATION);
     } else {
@@ -263,7 +264,7 @@ void CSetupPenBrush::OnNormalWidth() {
 
 void CSetupPenBrush::OnApply() {
   bool okWidth = false, okMiter = false;
-  const double w = m_width->text().toDouble(&okWidth);
+  const double w = TypedNumber(m_width->text(), &okWidth);
   const float miter = m_miter->text().toFloat(&okMiter);
   if (!okWidth || !okMiter) {
     AfxMessageBox(92259, MB_OK | MB_ICONEXCLAMATION);

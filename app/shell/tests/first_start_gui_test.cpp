@@ -359,6 +359,24 @@ TEST(PageSizeWindow, UnitsConvertTheSizeAndThePictureFollowsIt) {
 
 // The rulers read at one step whatever the zoom, in every unit: 0, 5, 10,
 // 15 or 0, 20, 40, never 0, 3, 6, 9, 13.
+// A French user writes the page's size with the decimal comma: the page is
+// made at that size, not refused as no number.
+TEST(PageSizeWindow, TheDecimalCommaIsThePoint) {
+  Sandbox box("page_size_comma");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  NewDrawing(f, PageUnit::kCm, "60,5", "40,25");
+  CChildFrame* child = f->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  CRect page = child->DrawingView()->View().GetPageRect();
+  page.NormalizeRect();
+  EXPECT_NEAR(page.Width(), 60.5 / 2.54 * 10000, 2);
+  EXPECT_NEAR(page.Height(), 40.25 / 2.54 * 10000, 2);
+  child->Document().SetModified(false);
+  f->close();
+}
+
 TEST(Rulers, LabelsComeAtOneStepOfTheDisplayUnitAtEveryZoom) {
   struct Row {
     PageUnit unit;
@@ -458,10 +476,14 @@ TEST(PenWidthBox, ShowsTheWidthInTheDisplayUnitWhole) {
       if (other == edit || !other->isVisible()) continue;
       EXPECT_FALSE(other->geometry().intersects(edit->geometry())) << other->objectName().toStdString();
     }
-    // A width typed is the pen's width in that unit.
+    // A width typed is the pen's width in that unit, with the point or
+    // with the decimal comma.
     edit->selectAll();
     QTest::keyClicks(edit, "0.5");
     EXPECT_NEAR(palette->PenWidthShown(), 0.5, 1e-9);
+    edit->selectAll();
+    QTest::keyClicks(edit, "0,25");
+    EXPECT_NEAR(palette->PenWidthShown(), 0.25, 1e-9);
     f->ActiveChild()->Document().SetModified(false);
     f->close();
   }
