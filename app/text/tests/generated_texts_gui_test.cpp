@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/text/generated_texts.h"
+#include "app/path/bez_config_dialog.h"
 #include "app/bitmap/vectorization_commands.h"
 #include "app/bitmap/vectorization_panel.h"
 #include "app/testing/editing_window.h"
@@ -289,6 +290,83 @@ TEST(NumberProduction, CountsDownByItsStepAndRefusesAStepOfNothing) {
   });
   w.Run(cmd::kProduceNumbers);
   EXPECT_EQ(w.doc->StoreToBytes(), before);
+}
+
+// A French sign maker's plates, in centimetres: "N° " before each number
+// and " é" after it, 1 to 25 in letters 2 cm high. The texts keep their
+// accents, stand in cells 2 cm high plus the gap, come and go as one step,
+// reopen the same from the saved drawing.
+TEST(NumberProduction, TwentyFivePlatesInCentimetresKeepTheirAccentsAndReopen) {
+  LetteringWindow w("numbers_plates");
+  g_displayUnit = 0;  // cm
+  const auto before = w.doc->StoreToBytes();
+  WhenModal<DProductionchiffre>([](DProductionchiffre* d) {
+    d->Edit(3983)->setText("1");
+    d->Edit(4116)->setText("25");
+    d->Edit(3876)->setText(QString::fromUtf8("N° "));
+    d->Edit(4117)->setText(QString::fromUtf8(" é"));
+    d->Edit(3882)->setText("0.5");
+    d->Edit(4120)->setText("0.5");
+    d->Edit(4118)->setText("2");
+    d->OkButton()->click();
+  });
+  w.Run(cmd::kProduceNumbers);
+  const std::vector<ETextLine*> texts = w.Texts();
+  ASSERT_EQ(texts.size(), 25u);
+  for (int i = 0; i < 25; ++i)
+    EXPECT_EQ(texts[i]->GetString().ToUtf8(), "N° " + std::to_string(i + 1) + " é") << i;
+  // 2 cm and half a centimetre, in document units.
+  const int cell = static_cast<int>(std::lround(20000 / 2.54)) + static_cast<int>(5000 / 2.54);
+  // The rows go down the page a cell apart (the boxes measured again from
+  // the letters, to a unit).
+  std::vector<int> rowTops;
+  for (ETextLine* t : texts) {
+    const int top = EditingWindow::Box(t).bottom;
+    if (rowTops.empty() || std::abs(rowTops.back() - top) > 2) rowTops.push_back(top);
+  }
+  ASSERT_GE(rowTops.size(), 2u);
+  for (std::size_t i = 1; i < rowTops.size(); ++i) EXPECT_NEAR(rowTops[i - 1] - rowTops[i], cell, 2) << i;
+  w.UndoRedoUndo(before, "plates");
+  w.RedoSaveAndReopen("plates.ovn");
+}
+
+// What the number window refuses, each with its message while the window
+// stays open and nothing of the drawing is lost: a start that is no number,
+// letters of no height (0 or below), more numbers than it makes at once.
+TEST(NumberProduction, RefusesNoNumberNoHeightAndTooManyAndKeepsTheDrawing) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope lang(language);
+    LetteringWindow w("numbers_refused");
+    g_displayUnit = 5;  // mm
+    const auto before = w.doc->StoreToBytes();
+    ScopedMessageRecorder messages;
+    std::vector<bool> stayed;
+    WhenModal<DProductionchiffre>([&](DProductionchiffre* d) {
+      d->Edit(4116)->setText("12");
+      d->Edit(3983)->setText("un");
+      d->OkButton()->click();
+      stayed.push_back(d->isVisible());
+      d->Edit(3983)->setText("1");
+      for (const char* height : {"0", "-3"}) {
+        d->Edit(4118)->setText(height);
+        d->OkButton()->click();
+        stayed.push_back(d->isVisible());
+      }
+      d->Edit(4118)->setText("10");
+      d->Edit(4116)->setText("2000000");
+      d->OkButton()->click();
+      stayed.push_back(d->isVisible());
+      d->findChild<QPushButton*>("cancel")->click();
+    });
+    w.Run(cmd::kProduceNumbers);
+    EXPECT_EQ(stayed, (std::vector<bool>{true, true, true, true}));
+    std::vector<std::string> said;
+    for (const auto& m : messages.Messages()) said.push_back(m.text.ToUtf8());
+    EXPECT_EQ(said, (std::vector<std::string>{LoadStringId(kStrEnterInteger).ToUtf8(), LoadStringId(2251013).ToUtf8(),
+                                              LoadStringId(2251013).ToUtf8(), LoadStringId(2251012).ToUtf8()}));
+    EXPECT_EQ(w.doc->StoreToBytes(), before);
+  }
 }
 
 // ---------------------------------------------------------------- a text over the selection
