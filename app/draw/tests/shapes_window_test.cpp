@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -145,6 +146,41 @@ TEST(ShapesWindow, TheMenusOfferTheShapeCommands) {
   d.app.MainFrame()->Commands().UpdateAll();
   EXPECT_TRUE(d.MenuAction(cmd::kBreakCircles)->isEnabled());
   EXPECT_TRUE(d.MenuAction(cmd::kPrintPermission)->isEnabled());
+}
+
+// "Dessiner > Cercles concentriques" rings a selected circle: with nothing
+// selected, or a rectangle, the entry waits (its window would take the
+// user's values and make nothing); a selected circle offers it.
+TEST(ShapesWindow, ConcentricCirclesWaitForASelectedCircle) {
+  Drawing d("shapes_concentric_wait");
+  QAction* entry = d.MenuAction(cmd::kConcentricCircles);
+  ASSERT_NE(entry, nullptr);
+  bool opened = false;
+  WhenModal<SCirConcDlg>([&](SCirConcDlg* dlg) {
+    opened = true;
+    dlg->reject();
+  });
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_FALSE(entry->isEnabled()) << "nothing selected";
+  entry->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(opened) << "nothing selected";
+  auto* square = new EPath();
+  square->m_points = {{0, 0}, {0, 10000}, {10000, 10000}, {10000, 0}, {0, 0}};
+  square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  square->m_closed = 1;
+  square->RecalcBounds(1);
+  d.Doc().AddElement(square, true);
+  square->Select(1);
+  d.Doc().RecomputeSelectionKinds(d.Doc().m_elements);
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_FALSE(entry->isEnabled()) << "a rectangle selected";
+  d.AddSelectedCircle(20000, 0, 30000, 10000);
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_TRUE(entry->isEnabled()) << "a circle selected";
+  entry->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(opened);
 }
 
 TEST(ShapesWindow, ConcentricCirclesShowTheirPresetsRefuseTextAndMakeOneUndoStep) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,12 +15,16 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <regex>
 
 #include "app/text/generated_texts.h"
 #include "app/path/bez_config_dialog.h"
 #include "app/bitmap/vectorization_commands.h"
 #include "app/bitmap/vectorization_panel.h"
+#include "app/testing/cut_panel_window.h"
 #include "app/testing/editing_window.h"
+#include "app/testing/road_window.h"
+#include "cutting/widgets/color_cut_dialog.h"
 #include "elements/display_settings.h"
 #include "app/testing/lettering.h"
 #include "platform/message.h"
@@ -328,6 +333,62 @@ TEST(NumberProduction, TwentyFivePlatesInCentimetresKeepTheirAccentsAndReopen) {
   for (std::size_t i = 1; i < rowTops.size(); ++i) EXPECT_NEAR(rowTops[i - 1] - rowTops[i], cell, 2) << i;
   w.UndoRedoUndo(before, "plates");
   w.RedoSaveAndReopen("plates.ovn");
+}
+
+// Numbered plates cut from the cutting panel to a file: the layer of the
+// lettering's colour traces every outline of every number once, the
+// accent of "É" and the counters of the figures among them.
+TEST(NumberProduction, TheNumbersOutlinesReachTheCuttersStream) {
+  LetteringWindow w("numbers_cut");
+  InstallHpglCutter();
+  WhenModal<DProductionchiffre>([](DProductionchiffre* d) {
+    d->Edit(3983)->setText("8");
+    d->Edit(4116)->setText("10");
+    d->Edit(3876)->setText(QString::fromUtf8("É"));
+    d->OkButton()->click();
+  });
+  w.Run(cmd::kProduceNumbers);
+  const std::vector<ETextLine*> texts = w.Texts();
+  ASSERT_EQ(texts.size(), 3u);
+  std::size_t outlines = 0;
+  for (ETextLine* t : texts) {
+    std::vector<EPath*> glyphs;
+    t->AppendWeldOutlines(ScreenMeasureDC(), glyphs);
+    outlines += glyphs.size();
+    for (EPath* g : glyphs) delete g;
+  }
+  // É8: 2 + 3, É9: 2 + 2, É10: 2 + 1 + 2.
+  EXPECT_EQ(outlines, 14u);
+  const COLORREF ink = texts[0]->GetBrushColor();
+  w.frame->Commands().Action(cmd::kCutPanel)->trigger();
+  Flush();
+  auto* panel = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  ASSERT_NE(panel, nullptr);
+  const std::vector<COLORREF> layers = panel->Panel().LayerColors();
+  const auto layer = std::find(layers.begin(), layers.end(), ink);
+  ASSERT_NE(layer, layers.end());
+  const RECT r = panel->Panel().SwatchRect(static_cast<int>(layer - layers.begin()) - panel->Panel().SwatchFirst());
+  QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::NoModifier,
+                    QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  QTest::mouseClick(panel->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, panel->toFile->height() / 2));
+  ASSERT_TRUE(panel->toFile->isChecked());
+  const auto path = w.box.dir / "plates.cut";
+  WhenModal<QFileDialog>(
+      [path](QFileDialog* dlg) {
+        auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(path.string()));
+        QTest::keyClick(edit, Qt::Key_Return);
+      },
+      1000);
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+  const std::string sent = ReadAll(path);
+  const std::regex penDown(R"(PU-?\d+,-?\d+;PD)");
+  const auto runs = std::distance(std::sregex_iterator(sent.cbegin(), sent.cend(), penDown), std::sregex_iterator());
+  EXPECT_EQ(runs, static_cast<long>(outlines)) << sent;
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
 }
 
 // What the number window refuses, each with its message while the window
