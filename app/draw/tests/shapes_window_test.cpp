@@ -183,6 +183,45 @@ TEST(ShapesWindow, ConcentricCirclesWaitForASelectedCircle) {
   EXPECT_TRUE(opened);
 }
 
+// Rings at no distance would lie on the circle, each cut again over it; a
+// count of none or of a million is no count of rings. The window says so
+// in its language and stays; Cancel then leaves the drawing as it was.
+TEST(ShapesWindow, ConcentricCirclesRefuseNoThicknessAndCountsOutOfReach) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope lang(language);
+    Drawing d("shapes_concentric_refused");
+    d.AddSelectedCircle(-10000, -10000, 10000, 10000);
+    const auto before = d.Doc().StoreToBytes();
+    const int stepBefore = d.Doc().m_undoStep;
+    ScopedMessageRecorder messages;
+    std::vector<bool> stayed;
+    WhenModal<SCirConcDlg>([&](SCirConcDlg* dlg) {
+      struct Typed {
+        const char* thickness;
+        const char* count;
+      };
+      for (const Typed& t : {Typed{"0", "3"}, Typed{"0.1", "0"}, Typed{"0.1", "1000000"}}) {
+        dlg->ThicknessEdit()->setText(t.thickness);
+        dlg->CountEdit()->setText(t.count);
+        dlg->OkButton()->click();
+        stayed.push_back(dlg->isVisible());
+      }
+      dlg->reject();
+    });
+    d.app.MainFrame()->Commands().UpdateAll();
+    d.MenuAction(cmd::kConcentricCircles)->trigger();
+    EXPECT_EQ(stayed, (std::vector<bool>{true, true, true}));
+    std::string range = LoadStringId(kStrRangeMessage).ToUtf8();
+    for (const char* bound : {"1", "1000"}) range.replace(range.find("%s"), 2, bound);
+    std::vector<std::string> said;
+    for (const auto& m : messages.Messages()) said.push_back(m.text.ToUtf8());
+    EXPECT_EQ(said, (std::vector<std::string>{LoadStringId(91407).ToUtf8(), range, range}));
+    EXPECT_EQ(d.Doc().StoreToBytes(), before);
+    EXPECT_EQ(d.Doc().m_undoStep, stepBefore);
+  }
+}
+
 TEST(ShapesWindow, ConcentricCirclesShowTheirPresetsRefuseTextAndMakeOneUndoStep) {
   Drawing d("shapes_concentric");
   ECircle* circle = d.AddSelectedCircle(-10000, -10000, 10000, 10000);
