@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -389,6 +390,36 @@ TEST(NumberProduction, TheNumbersOutlinesReachTheCuttersStream) {
   EXPECT_EQ(runs, static_cast<long>(outlines)) << sent;
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();
+}
+
+// The number window's caption, its step and its frames' check box in each
+// language: the step reads "Step:" in the French window too, as it always
+// has.
+TEST(NumberProduction, TheWindowNamesItsStepAndBorderInEachLanguage) {
+  struct Case {
+    const char* language;
+    const char* caption;
+    const char* step;
+    const char* border;
+  };
+  for (const Case& c : {Case{"fr", "Production de chiffre", "Step:", "Bordure"},
+                        Case{"en", "Number production", "Step:", "Border"}}) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope lang(c.language);
+    LetteringWindow w("numbers_texts");
+    QString caption, border;
+    QStringList labels;
+    WhenModal<DProductionchiffre>([&](DProductionchiffre* d) {
+      caption = d->windowTitle();
+      border = d->Border()->text();
+      for (QLabel* l : d->findChildren<QLabel*>()) labels << l->text();
+      d->findChild<QPushButton*>("cancel")->click();
+    });
+    w.Run(cmd::kProduceNumbers);
+    EXPECT_EQ(caption.toStdString(), c.caption);
+    EXPECT_EQ(border.toStdString(), c.border);
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(c.step))) << labels.join('|').toStdString();
+  }
 }
 
 // What the number window refuses, each with its message while the window
