@@ -314,11 +314,22 @@ TEST(NumberProduction, TwentyFivePlatesInCentimetresKeepTheirAccentsAndReopen) {
     d->Edit(3882)->setText("0.5");
     d->Edit(4120)->setText("0.5");
     d->Edit(4118)->setText("2");
+    d->Border()->setChecked(true);
     d->OkButton()->click();
   });
   w.Run(cmd::kProduceNumbers);
   const std::vector<ETextLine*> texts = w.Texts();
   ASSERT_EQ(texts.size(), 25u);
+  const std::vector<EPath*> frames = w.LivePaths();
+  ASSERT_EQ(frames.size(), 25u);
+  // Each plate's letters, accents and all, inside its frame.
+  for (int i = 0; i < 25; ++i) {
+    const CRect text = EditingWindow::Box(texts[i]), frame = EditingWindow::Box(frames[i]);
+    EXPECT_TRUE(text.left >= frame.left && text.right <= frame.right && text.top >= frame.top &&
+                text.bottom <= frame.bottom)
+        << i << ": text " << text.left << "," << text.top << "," << text.right << "," << text.bottom << " frame "
+        << frame.left << "," << frame.top << "," << frame.right << "," << frame.bottom;
+  }
   for (int i = 0; i < 25; ++i)
     EXPECT_EQ(texts[i]->GetString().ToUtf8(), "N° " + std::to_string(i + 1) + " é") << i;
   // 2 cm and half a centimetre, in document units.
