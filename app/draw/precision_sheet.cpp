@@ -44,6 +44,8 @@ constexpr double kPi = 3.14159265358979323846;
 namespace label {
 constexpr unsigned kSegment = 92850, kRectangle = 92851, kArc = 92852, kCircle = 92853;
 constexpr unsigned kX = 92854, kY = 92855, kAdd = 92856, kClose = 92857;
+// The rectangle's corner, written "X :" and "Y :" in French.
+constexpr unsigned kCornerX = 92858, kCornerY = 92859;
 constexpr unsigned kSegmentStart = 92860, kSegmentEnd = 92861, kDivisions = 92862, kSpacing = 92863;
 constexpr unsigned kLowerLeft = 92864, kHeight = 92865, kLength = 92866;
 constexpr unsigned kFirst = 92867, kSecond = 92868, kThird = 92869, kPieces = 92870, kCut = 92871;
@@ -123,12 +125,13 @@ CPoint Along(CPoint a, CPoint b, double distance) {
   return p;
 }
 
-QGroupBox* PairGroup(QWidget* parent, unsigned title, QLineEdit* x, QLineEdit* y) {
+QGroupBox* PairGroup(QWidget* parent, unsigned title, QLineEdit* x, QLineEdit* y, unsigned xLabel = label::kX,
+                     unsigned yLabel = label::kY) {
   auto* g = new QGroupBox(QText(title), parent);
   auto* l = new QGridLayout(g);
-  l->addWidget(new QLabel(QText(label::kX), g), 0, 0);
+  l->addWidget(new QLabel(QText(xLabel), g), 0, 0);
   l->addWidget(x, 0, 1);
-  l->addWidget(new QLabel(QText(label::kY), g), 1, 0);
+  l->addWidget(new QLabel(QText(yLabel), g), 1, 0);
   l->addWidget(y, 1, 1);
   return g;
 }
@@ -323,7 +326,7 @@ CRectPrecision::CRectPrecision(SView* view, QWidget* parent) : CPrecisionPage(vi
   setObjectName("CRectPrecision");
   auto* grid = new QGridLayout(this);
   x_ = Field("edit3379"), y_ = Field("edit3380"), height_ = Field("edit3321"), length_ = Field("edit3322");
-  grid->addWidget(PairGroup(this, label::kLowerLeft, x_, y_), 0, 0, 2, 1);
+  grid->addWidget(PairGroup(this, label::kLowerLeft, x_, y_, label::kCornerX, label::kCornerY), 0, 0, 2, 1);
   auto* h = new QGroupBox(QText(label::kHeight), this);
   (new QVBoxLayout(h))->addWidget(height_);
   auto* w = new QGroupBox(QText(label::kLength), this);

@@ -329,10 +329,13 @@ void InstallShapeCommands(CChildFrame* child) {
   onView(cmd::kTemplatePuzzle, [](SView& v, QWidget* p) { OnTemplatePuzzle(v, p); });
   child->OnCommand(cmd::kEditTemplates, [] { OnEditTemplates(); });
 
-  child->OnUpdate(cmd::kBreakCircles, [doc](CmdUI& ui) {
-    SDoc* d = doc();
-    ui.Enable(d && (d->m_selectionKinds & kSelCircle) != 0);
-  });
+  // Rings and breaks are made of a selected circle: without one the
+  // entries wait.
+  for (CommandId id : {cmd::kConcentricCircles, cmd::kBreakCircles})
+    child->OnUpdate(id, [doc](CmdUI& ui) {
+      SDoc* d = doc();
+      ui.Enable(d && d->IsCircleSelected());
+    });
   child->OnUpdate(cmd::kWriteTemplateFile, [doc](CmdUI& ui) {
     SDoc* d = doc();
     ui.Enable(d && !d->m_elements.empty());

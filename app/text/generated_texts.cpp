@@ -63,6 +63,7 @@ constexpr unsigned kStrStep = 2251009;
 constexpr unsigned kStrBorder = 2251010;
 constexpr unsigned kStrStepTooSmall = 2251011;
 constexpr unsigned kStrTooMany = 2251012;
+constexpr unsigned kStrNoHeight = 2251013;
 
 // Element rectangles (left, bottom, right, top) in order.
 CRect Ordered(const CRect& r) {
@@ -389,6 +390,8 @@ void DProductionchiffre::accept() {
   if (!spacingY) return;
   const auto height = real(4118);
   if (!height) return;
+  // Letters of no height would make no numbers at all.
+  if (!(*height > 0)) return Complain(kStrNoHeight, Edit(4118));
   const auto step = integer(4806);
   if (!step) return;
   if (*step < 1) return Complain(kStrStepTooSmall, Edit(4806));

@@ -12,7 +12,13 @@
 #include <QRadioButton>
 #include <QToolBar>
 #include <QtTest/QTest>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <map>
 
 #include "app/shell/application.h"
@@ -23,7 +29,10 @@
 #include "app/shell/shell_dialogs.h"
 #include "document/doc.h"
 #include "elements/shapes/ellipse.h"
+#include "app/cutting/cutting_commands.h"
 #include "app/testing/drawing_window.h"
+#include "cutting/widgets/color_cut_dialog.h"
+#include "elements/display_settings.h"
 #include "app/testing/gui_support.h"
 #include "path/path.h"
 #include "tools/tool_bez.h"
@@ -43,7 +52,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr CommandId kRectangle = 33058, kStar = 33059, kPolygon = 33060, kEllipse = 33061;
+constexpr CommandId kRectangle = 33058, kStar = 33059, kPolygon = 33060, kEllipse = 33061, kCircle = 33062;
 constexpr CommandId kFreehand = 33072, kSegmentFromPath = 33064, kSelection = 33089;
 
 struct Drawing : DrawingWindow {
@@ -377,6 +386,72 @@ TEST(DrawingTools, StarAndPolygonAskTheirCountFromTheDrawMenu) {
   }
   star->m_vertices = 10;
   polygon->m_sides = 3;
+}
+
+// The Dessiner menu's shapes drawn with the mouse, in centimetres, then cut
+// from the cutting panel to a file: each outline reaches the stream once,
+// with the pen down along it.
+TEST(DrawingTools, TheDrawMenusShapesReachTheCuttersStream) {
+  Drawing d("draw_shapes_cut");
+  g_displayUnit = 0;
+  InstallHpglCutter();
+  auto* star = static_cast<SToolSta*>(FindTool(kToolSta));
+  auto* polygon = static_cast<SToolPol*>(FindTool(kToolPol));
+  const int vertices = star->m_vertices, sides = polygon->m_sides;
+  struct Shape {
+    CommandId id;
+    const char* count;  // typed in the count prompt, or null
+    QPoint from, to;
+  };
+  const Shape shapes[] = {
+      {kRectangle, nullptr, {120, 120}, {170, 160}}, {kStar, "5", {260, 140}, {300, 140}},
+      {kPolygon, "6", {380, 140}, {420, 140}},      {kEllipse, nullptr, {120, 260}, {180, 300}},
+      {kCircle, nullptr, {300, 280}, {340, 280}},
+  };
+  for (const Shape& s : shapes) {
+    if (s.count)
+      WhenModal<SDlgGetReal>([&](SDlgGetReal* dlg) {
+        dlg->Edit()->setText(s.count);
+        dlg->accept();
+      });
+    d.Choose(s.id);
+    d.Drag(s.from, s.to);
+  }
+  ASSERT_EQ(d.Live().size(), 5u);
+  const COLORREF pen = d.Live().front()->GetPenColor();
+  for (SElem* e : d.Live()) EXPECT_EQ(e->GetPenColor(), pen);
+  d.frame->Commands().Action(cmd::kCutPanel)->trigger();
+  QApplication::processEvents();
+  auto* panel = dynamic_cast<cutting::CColorCutDialog*>(d.frame->Panel(kMsgCuttingPanel));
+  ASSERT_NE(panel, nullptr);
+  const std::vector<COLORREF> layers = panel->Panel().LayerColors();
+  const auto layer = std::find(layers.begin(), layers.end(), pen);
+  ASSERT_NE(layer, layers.end());
+  const RECT r = panel->Panel().SwatchRect(static_cast<int>(layer - layers.begin()) - panel->Panel().SwatchFirst());
+  QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::NoModifier,
+                    QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  QTest::mouseClick(panel->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, panel->toFile->height() / 2));
+  ASSERT_TRUE(panel->toFile->isChecked());
+  const auto path = d.box.dir / "shapes.cut";
+  WhenModal<QFileDialog>(
+      [path](QFileDialog* dlg) {
+        auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(path.string()));
+        QTest::keyClick(edit, Qt::Key_Return);
+      },
+      1000);
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+  std::ifstream in(path, std::ios::binary);
+  const std::string sent((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::regex penDown(R"(PU-?\d+,-?\d+;PD)");
+  const auto runs = std::distance(std::sregex_iterator(sent.cbegin(), sent.cend(), penDown), std::sregex_iterator());
+  EXPECT_EQ(runs, 5) << sent;
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  QApplication::processEvents();
+  star->m_vertices = vertices;
+  polygon->m_sides = sides;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // show whole in both languages.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -86,6 +87,39 @@ TEST(PrecisionSheet, EveryTabTitleShowsWholeInBothLanguages) {
     EXPECT_TRUE(shown) << c.language;
   }
   SetStringLanguage("fr");
+}
+
+// The pages name their coordinates as their language writes them: the
+// rectangle's lower-left corner "X :" and "Y :" in French, the segment's,
+// arc's and circle's points "X:" and "Y:"; every page "X:" and "Y:" in
+// English.
+TEST(PrecisionSheet, EachPageNamesItsCoordinatesAsItsLanguageWrites) {
+  struct Case {
+    const char* language;
+    const char* page;
+    const char* x;
+    const char* y;
+  };
+  const Case cases[] = {
+      {"fr", "CRectPrecision", "X :", "Y :"}, {"fr", "CSegmentPrecision", "X:", "Y:"},
+      {"fr", "CArcPrecision", "X:", "Y:"},    {"fr", "CCerclePrecision", "X:", "Y:"},
+      {"en", "CRectPrecision", "X:", "Y:"},   {"en", "CSegmentPrecision", "X:", "Y:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.page);
+    LanguageForScope lang(c.language);
+    DrawingWindow d("precision_labels");
+    QStringList labels;
+    WithSheet(d, [&](CPrecisionSheet* sheet) {
+      auto* page = sheet->findChild<QWidget*>(c.page);
+      ASSERT_NE(page, nullptr);
+      for (QLabel* l : page->findChildren<QLabel*>())
+        if (l->text().startsWith('X') || l->text().startsWith('Y')) labels << l->text();
+    });
+    ASSERT_GE(labels.size(), 2);
+    for (const QString& l : labels)
+      EXPECT_EQ(l.toStdString(), l.startsWith('X') ? c.x : c.y);
+  }
 }
 
 TEST(PrecisionSheet, SegmentRectangleAndArcPagesAddFromTypedValuesOneUndoStepEach) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -145,6 +146,80 @@ TEST(ShapesWindow, TheMenusOfferTheShapeCommands) {
   d.app.MainFrame()->Commands().UpdateAll();
   EXPECT_TRUE(d.MenuAction(cmd::kBreakCircles)->isEnabled());
   EXPECT_TRUE(d.MenuAction(cmd::kPrintPermission)->isEnabled());
+}
+
+// "Dessiner > Cercles concentriques" rings a selected circle: with nothing
+// selected, or a rectangle, the entry waits (its window would take the
+// user's values and make nothing); a selected circle offers it.
+TEST(ShapesWindow, ConcentricCirclesWaitForASelectedCircle) {
+  Drawing d("shapes_concentric_wait");
+  QAction* entry = d.MenuAction(cmd::kConcentricCircles);
+  ASSERT_NE(entry, nullptr);
+  bool opened = false;
+  WhenModal<SCirConcDlg>([&](SCirConcDlg* dlg) {
+    opened = true;
+    dlg->reject();
+  });
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_FALSE(entry->isEnabled()) << "nothing selected";
+  entry->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(opened) << "nothing selected";
+  auto* square = new EPath();
+  square->m_points = {{0, 0}, {0, 10000}, {10000, 10000}, {10000, 0}, {0, 0}};
+  square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  square->m_closed = 1;
+  square->RecalcBounds(1);
+  d.Doc().AddElement(square, true);
+  square->Select(1);
+  d.Doc().RecomputeSelectionKinds(d.Doc().m_elements);
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_FALSE(entry->isEnabled()) << "a rectangle selected";
+  d.AddSelectedCircle(20000, 0, 30000, 10000);
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_TRUE(entry->isEnabled()) << "a circle selected";
+  entry->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(opened);
+}
+
+// Rings at no distance would lie on the circle, each cut again over it; a
+// count of none or of a million is no count of rings. The window says so
+// in its language and stays; Cancel then leaves the drawing as it was.
+TEST(ShapesWindow, ConcentricCirclesRefuseNoThicknessAndCountsOutOfReach) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope lang(language);
+    Drawing d("shapes_concentric_refused");
+    d.AddSelectedCircle(-10000, -10000, 10000, 10000);
+    const auto before = d.Doc().StoreToBytes();
+    const int stepBefore = d.Doc().m_undoStep;
+    ScopedMessageRecorder messages;
+    std::vector<bool> stayed;
+    WhenModal<SCirConcDlg>([&](SCirConcDlg* dlg) {
+      struct Typed {
+        const char* thickness;
+        const char* count;
+      };
+      for (const Typed& t : {Typed{"0", "3"}, Typed{"0.1", "0"}, Typed{"0.1", "1000000"}}) {
+        dlg->ThicknessEdit()->setText(t.thickness);
+        dlg->CountEdit()->setText(t.count);
+        dlg->OkButton()->click();
+        stayed.push_back(dlg->isVisible());
+      }
+      dlg->reject();
+    });
+    d.app.MainFrame()->Commands().UpdateAll();
+    d.MenuAction(cmd::kConcentricCircles)->trigger();
+    EXPECT_EQ(stayed, (std::vector<bool>{true, true, true}));
+    std::string range = LoadStringId(kStrRangeMessage).ToUtf8();
+    for (const char* bound : {"1", "1000"}) range.replace(range.find("%s"), 2, bound);
+    std::vector<std::string> said;
+    for (const auto& m : messages.Messages()) said.push_back(m.text.ToUtf8());
+    EXPECT_EQ(said, (std::vector<std::string>{LoadStringId(91407).ToUtf8(), range, range}));
+    EXPECT_EQ(d.Doc().StoreToBytes(), before);
+    EXPECT_EQ(d.Doc().m_undoStep, stepBefore);
+  }
 }
 
 TEST(ShapesWindow, ConcentricCirclesShowTheirPresetsRefuseTextAndMakeOneUndoStep) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,11 +16,16 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <regex>
 
 #include "app/text/generated_texts.h"
+#include "app/path/bez_config_dialog.h"
 #include "app/bitmap/vectorization_commands.h"
 #include "app/bitmap/vectorization_panel.h"
+#include "app/testing/cut_panel_window.h"
 #include "app/testing/editing_window.h"
+#include "app/testing/road_window.h"
+#include "cutting/widgets/color_cut_dialog.h"
 #include "elements/display_settings.h"
 #include "app/testing/lettering.h"
 #include "platform/message.h"
@@ -289,6 +296,180 @@ TEST(NumberProduction, CountsDownByItsStepAndRefusesAStepOfNothing) {
   });
   w.Run(cmd::kProduceNumbers);
   EXPECT_EQ(w.doc->StoreToBytes(), before);
+}
+
+// A French sign maker's plates, in centimetres: "N° " before each number
+// and " é" after it, 1 to 25 in letters 2 cm high. The texts keep their
+// accents, stand in cells 2 cm high plus the gap, come and go as one step,
+// reopen the same from the saved drawing.
+TEST(NumberProduction, TwentyFivePlatesInCentimetresKeepTheirAccentsAndReopen) {
+  LetteringWindow w("numbers_plates");
+  g_displayUnit = 0;  // cm
+  const auto before = w.doc->StoreToBytes();
+  WhenModal<DProductionchiffre>([](DProductionchiffre* d) {
+    d->Edit(3983)->setText("1");
+    d->Edit(4116)->setText("25");
+    d->Edit(3876)->setText(QString::fromUtf8("N° "));
+    d->Edit(4117)->setText(QString::fromUtf8(" é"));
+    d->Edit(3882)->setText("0.5");
+    d->Edit(4120)->setText("0.5");
+    d->Edit(4118)->setText("2");
+    d->Border()->setChecked(true);
+    d->OkButton()->click();
+  });
+  w.Run(cmd::kProduceNumbers);
+  const std::vector<ETextLine*> texts = w.Texts();
+  ASSERT_EQ(texts.size(), 25u);
+  const std::vector<EPath*> frames = w.LivePaths();
+  ASSERT_EQ(frames.size(), 25u);
+  // Each plate's letters, accents and all, inside its frame.
+  for (int i = 0; i < 25; ++i) {
+    const CRect text = EditingWindow::Box(texts[i]), frame = EditingWindow::Box(frames[i]);
+    EXPECT_TRUE(text.left >= frame.left && text.right <= frame.right && text.top >= frame.top &&
+                text.bottom <= frame.bottom)
+        << i << ": text " << text.left << "," << text.top << "," << text.right << "," << text.bottom << " frame "
+        << frame.left << "," << frame.top << "," << frame.right << "," << frame.bottom;
+  }
+  for (int i = 0; i < 25; ++i)
+    EXPECT_EQ(texts[i]->GetString().ToUtf8(), "N° " + std::to_string(i + 1) + " é") << i;
+  // 2 cm and half a centimetre, in document units.
+  const int cell = static_cast<int>(std::lround(20000 / 2.54)) + static_cast<int>(5000 / 2.54);
+  // The rows go down the page a cell apart (the boxes measured again from
+  // the letters, to a unit).
+  std::vector<int> rowTops;
+  for (ETextLine* t : texts) {
+    const int top = EditingWindow::Box(t).bottom;
+    if (rowTops.empty() || std::abs(rowTops.back() - top) > 2) rowTops.push_back(top);
+  }
+  ASSERT_GE(rowTops.size(), 2u);
+  for (std::size_t i = 1; i < rowTops.size(); ++i) EXPECT_NEAR(rowTops[i - 1] - rowTops[i], cell, 2) << i;
+  w.UndoRedoUndo(before, "plates");
+  w.RedoSaveAndReopen("plates.ovn");
+}
+
+// Numbered plates cut from the cutting panel to a file: the layer of the
+// lettering's colour traces every outline of every number once, the
+// accent of "É" and the counters of the figures among them.
+TEST(NumberProduction, TheNumbersOutlinesReachTheCuttersStream) {
+  LetteringWindow w("numbers_cut");
+  InstallHpglCutter();
+  WhenModal<DProductionchiffre>([](DProductionchiffre* d) {
+    d->Edit(3983)->setText("8");
+    d->Edit(4116)->setText("10");
+    d->Edit(3876)->setText(QString::fromUtf8("É"));
+    d->OkButton()->click();
+  });
+  w.Run(cmd::kProduceNumbers);
+  const std::vector<ETextLine*> texts = w.Texts();
+  ASSERT_EQ(texts.size(), 3u);
+  std::size_t outlines = 0;
+  for (ETextLine* t : texts) {
+    std::vector<EPath*> glyphs;
+    t->AppendWeldOutlines(ScreenMeasureDC(), glyphs);
+    outlines += glyphs.size();
+    for (EPath* g : glyphs) delete g;
+  }
+  // É8: 2 + 3, É9: 2 + 2, É10: 2 + 1 + 2.
+  EXPECT_EQ(outlines, 14u);
+  const COLORREF ink = texts[0]->GetBrushColor();
+  w.frame->Commands().Action(cmd::kCutPanel)->trigger();
+  Flush();
+  auto* panel = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  ASSERT_NE(panel, nullptr);
+  const std::vector<COLORREF> layers = panel->Panel().LayerColors();
+  const auto layer = std::find(layers.begin(), layers.end(), ink);
+  ASSERT_NE(layer, layers.end());
+  const RECT r = panel->Panel().SwatchRect(static_cast<int>(layer - layers.begin()) - panel->Panel().SwatchFirst());
+  QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::NoModifier,
+                    QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  QTest::mouseClick(panel->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, panel->toFile->height() / 2));
+  ASSERT_TRUE(panel->toFile->isChecked());
+  const auto path = w.box.dir / "plates.cut";
+  WhenModal<QFileDialog>(
+      [path](QFileDialog* dlg) {
+        auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(path.string()));
+        QTest::keyClick(edit, Qt::Key_Return);
+      },
+      1000);
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+  const std::string sent = ReadAll(path);
+  const std::regex penDown(R"(PU-?\d+,-?\d+;PD)");
+  const auto runs = std::distance(std::sregex_iterator(sent.cbegin(), sent.cend(), penDown), std::sregex_iterator());
+  EXPECT_EQ(runs, static_cast<long>(outlines)) << sent;
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+}
+
+// The number window's caption, its step and its frames' check box in each
+// language: the step reads "Step:" in the French window too, as it always
+// has.
+TEST(NumberProduction, TheWindowNamesItsStepAndBorderInEachLanguage) {
+  struct Case {
+    const char* language;
+    const char* caption;
+    const char* step;
+    const char* border;
+  };
+  for (const Case& c : {Case{"fr", "Production de chiffre", "Step:", "Bordure"},
+                        Case{"en", "Number production", "Step:", "Border"}}) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope lang(c.language);
+    LetteringWindow w("numbers_texts");
+    QString caption, border;
+    QStringList labels;
+    WhenModal<DProductionchiffre>([&](DProductionchiffre* d) {
+      caption = d->windowTitle();
+      border = d->Border()->text();
+      for (QLabel* l : d->findChildren<QLabel*>()) labels << l->text();
+      d->findChild<QPushButton*>("cancel")->click();
+    });
+    w.Run(cmd::kProduceNumbers);
+    EXPECT_EQ(caption.toStdString(), c.caption);
+    EXPECT_EQ(border.toStdString(), c.border);
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(c.step))) << labels.join('|').toStdString();
+  }
+}
+
+// What the number window refuses, each with its message while the window
+// stays open and nothing of the drawing is lost: a start that is no number,
+// letters of no height (0 or below), more numbers than it makes at once.
+TEST(NumberProduction, RefusesNoNumberNoHeightAndTooManyAndKeepsTheDrawing) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope lang(language);
+    LetteringWindow w("numbers_refused");
+    g_displayUnit = 5;  // mm
+    const auto before = w.doc->StoreToBytes();
+    ScopedMessageRecorder messages;
+    std::vector<bool> stayed;
+    WhenModal<DProductionchiffre>([&](DProductionchiffre* d) {
+      d->Edit(4116)->setText("12");
+      d->Edit(3983)->setText("un");
+      d->OkButton()->click();
+      stayed.push_back(d->isVisible());
+      d->Edit(3983)->setText("1");
+      for (const char* height : {"0", "-3"}) {
+        d->Edit(4118)->setText(height);
+        d->OkButton()->click();
+        stayed.push_back(d->isVisible());
+      }
+      d->Edit(4118)->setText("10");
+      d->Edit(4116)->setText("2000000");
+      d->OkButton()->click();
+      stayed.push_back(d->isVisible());
+      d->findChild<QPushButton*>("cancel")->click();
+    });
+    w.Run(cmd::kProduceNumbers);
+    EXPECT_EQ(stayed, (std::vector<bool>{true, true, true, true}));
+    std::vector<std::string> said;
+    for (const auto& m : messages.Messages()) said.push_back(m.text.ToUtf8());
+    EXPECT_EQ(said, (std::vector<std::string>{LoadStringId(kStrEnterInteger).ToUtf8(), LoadStringId(2251013).ToUtf8(),
+                                              LoadStringId(2251013).ToUtf8(), LoadStringId(2251012).ToUtf8()}));
+    EXPECT_EQ(w.doc->StoreToBytes(), before);
+  }
 }
 
 // ---------------------------------------------------------------- a text over the selection
