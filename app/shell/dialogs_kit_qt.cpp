@@ -68,6 +68,14 @@ void CEditFloat::SetTextChecked(const QString& text) {
 
 void CEditFloat::keyPressEvent(QKeyEvent* e) {
   const QString t = e->text();
+  if (t == QStringLiteral(",")) {
+    // The decimal comma a French user types is the point ("2,5" was taken
+    // as 25, the comma refused without a word).
+    QKeyEvent point(e->type(), Qt::Key_Period, e->modifiers(), QStringLiteral("."), e->isAutoRepeat(),
+                    static_cast<ushort>(e->count()));
+    keyPressEvent(&point);
+    return;
+  }
   if (t.size() == 1 && t[0].unicode() >= 0x20 && t[0].unicode() < 0x7F) {
     const int sel = hasSelectedText() ? selectionStart() : cursorPosition();
     if (!EditFloatLogic::AcceptsChar(static_cast<char>(t[0].unicode()), text().toStdString(), sel))

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <algorithm>
 #include <set>
 
 #include "app/shell/bars.h"
 #include "app/shell/dialog_kit.h"
+#include "app/shell/dialogs_kit_qt.h"
 #include "app/file/file_routing.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -155,6 +158,17 @@ TEST(DialogKit, EditFloatCharacterFilter) {
                         {'+', "", 0, false}};
   for (const auto& c : cases)
     EXPECT_EQ(EditFloatLogic::AcceptsChar(c.c, c.text, c.selStart), c.accepted) << c.c << " " << c.text;
+}
+
+// A French user types the decimal comma: the field takes it as the point
+// (refused, "2,5" read as 25).
+TEST(DialogKit, EditFloatTakesTheTypedDecimalCommaAsThePoint) {
+  CEditFloat e(0.0);
+  e.clear();
+  QTest::keyClicks(&e, "2,5");
+  EXPECT_EQ(e.text().toStdString(), "2.5");
+  QTest::keyClicks(&e, ",");
+  EXPECT_EQ(e.text().toStdString(), "2.5");
 }
 
 TEST(DialogKit, EditFloatFormatAndTextTaking) {
