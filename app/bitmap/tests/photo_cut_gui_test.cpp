@@ -163,7 +163,7 @@ TEST(PhotoCutDialog, BadTextKeepsTheDialogOpenAndCancelWritesNothing) {
       {dlg.LinesEdit(), "4.5", kStrEnterInteger},
       {dlg.BlackEdit(), "noir", kStrEnterNumber},
       {dlg.ThicknessEdit(), "", kStrEnterNumber},
-      {dlg.WhiteEdit(), "0,5", kStrEnterNumber},
+      {dlg.WhiteEdit(), "0,5,1", kStrEnterNumber},
   };
   std::size_t shown = 0;
   for (const Case& c : cases) {
