@@ -4,6 +4,7 @@
 #include <QPrinterInfo>
 #include <cmath>
 
+#include "app/colour/color_commands.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/application.h"
 #include "app/shell/child_frame.h"
@@ -63,7 +64,10 @@ void RunSheet(CChildFrame* child, int page, CommandId id) {
     }
     if (w != doc->m_pageWidth || h != doc->m_pageHeight) child->Document().SetPageSize(w, h);
     doc->m_pageFormat = format;
-    if (Prefs().displayUnit != unitBefore) child->DrawRulers();
+    if (Prefs().displayUnit != unitBefore) {
+      child->DrawRulers();
+      ShowPenWidthsInNewUnit(unitBefore);
+    }
     if (id == cmd::kConfigUnit && Prefs().precision < 0) Prefs().precision = 0;
   }
   if (id == cmd::kConfigPage) view.OnZoomAllWithPage();
