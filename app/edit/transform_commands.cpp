@@ -221,6 +221,10 @@ void TransformViewReleased(CChildFrame& child) {
   if (STransformDlg* panel = PanelOf(child)) panel->RefreshFromSelection();
 }
 
+void TransformDisplayUnitChanged(CChildFrame& child) {
+  if (STransformDlg* panel = PanelOf(child)) panel->RefreshFromSelection();
+}
+
 void TransformViewFocused(CChildFrame& child) {
   if (STransformDlg* panel = PanelOf(child)) panel->AttachView(child.DrawingView());
 }

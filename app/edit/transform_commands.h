@@ -36,5 +36,8 @@ void InstallTransformCommands(CChildFrame* child);
 // one (the selection may have changed) and a view that takes the focus.
 void TransformViewReleased(CChildFrame& child);
 void TransformViewFocused(CChildFrame& child);
+// The display unit changed: the open panel shows the selection's values in
+// the new unit.
+void TransformDisplayUnitChanged(CChildFrame& child);
 
 }  // namespace pavrino::app

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/colour/color_commands.h"
+#include "app/edit/transform_commands.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/application.h"
 #include "app/shell/child_frame.h"
@@ -67,6 +68,7 @@ void RunSheet(CChildFrame* child, int page, CommandId id) {
     if (Prefs().displayUnit != unitBefore) {
       child->DrawRulers();
       ShowPenWidthsInNewUnit(unitBefore);
+      TransformDisplayUnitChanged(*child);
     }
     if (id == cmd::kConfigUnit && Prefs().precision < 0) Prefs().precision = 0;
   }
