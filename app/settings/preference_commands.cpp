@@ -6,6 +6,8 @@
 
 #include "app/colour/color_commands.h"
 #include "app/edit/transform_commands.h"
+#include "app/effects/property_sheet.h"
+#include "app/path/contour_panel.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/application.h"
 #include "app/shell/child_frame.h"
@@ -69,6 +71,8 @@ void RunSheet(CChildFrame* child, int page, CommandId id) {
       child->DrawRulers();
       ShowPenWidthsInNewUnit(unitBefore);
       TransformDisplayUnitChanged(*child);
+      if (CMyPropertySheet* effects = PropertySheet(child->MainFrame()); effects && effects->Contour())
+        effects->Contour()->ShowLengthsInUnitAfter(unitBefore);
     }
     if (id == cmd::kConfigUnit && Prefs().precision < 0) Prefs().precision = 0;
   }
