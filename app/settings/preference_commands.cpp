@@ -7,6 +7,7 @@
 #include "app/colour/color_commands.h"
 #include "app/edit/transform_commands.h"
 #include "app/effects/property_sheet.h"
+#include "app/path/bridge_dialog.h"
 #include "app/path/contour_panel.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/application.h"
@@ -73,6 +74,7 @@ void RunSheet(CChildFrame* child, int page, CommandId id) {
       TransformDisplayUnitChanged(*child);
       if (CMyPropertySheet* effects = PropertySheet(child->MainFrame()); effects && effects->Contour())
         effects->Contour()->ShowLengthsInUnitAfter(unitBefore);
+      ShowBridgeWidthInDisplayUnit();
     }
     if (id == cmd::kConfigUnit && Prefs().precision < 0) Prefs().precision = 0;
   }
