@@ -110,6 +110,11 @@ CDlgColorSetting* ShowPaletteWindow(CMainFrame* frame) {
   return OpenPaletteWindow();
 }
 
+void ShowPenWidthsInNewUnit(int before) {
+  if (CDlgColorSetting* palette = OpenPaletteWindow()) palette->ShowPenWidthInUnitAfter(before);
+  if (auto* panel = dynamic_cast<CSetupPenBrush*>(PenPanel())) panel->RefreshWidth();
+}
+
 void DeclareColorCommands() {
   for (CommandId id : {cmd::kToggleColorPalette, cmd::kColorReadout, cmd::kPenBrush, cmd::kPenBrushToggle,
                        cmd::kGradientTool, cmd::kEraseByColor, cmd::kApplyGradient, cmd::kGradientSetup})

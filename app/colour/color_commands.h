@@ -48,5 +48,8 @@ void ColorWindowOpened(CChildFrame* child, bool fromFile);
 CDlgColorSetting* OpenPaletteWindow();
 // Opens the palette window (docked) unless it is open; shows it.
 CDlgColorSetting* ShowPaletteWindow(CMainFrame* frame);
+// The display unit changed from `before`: the palette window and the pen and
+// brush panel, when open, show their pen width in the new unit.
+void ShowPenWidthsInNewUnit(int before);
 
 }  // namespace pavrino::app

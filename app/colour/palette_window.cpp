@@ -1630,6 +1630,13 @@ void CDlgColorSetting::OnNoPen() {
   }
 }
 
+void CDlgColorSetting::ShowPenWidthInUnitAfter(int before) {
+  if (before == g_displayUnit) return;
+  m_penWidth = SCalcul::DeviceToUnit(SCalcul::UnitToDevice(m_penWidth, 10000.0, before), 10000.0, g_displayUnit);
+  m_slider->setValue(static_cast<int>(m_penWidth * 1000));
+  ShowPenWidth();
+}
+
 void CDlgColorSetting::ShowPenWidth() {
   m_widthEdit->setText(PenWidthText(m_penWidth));
   m_widthEdit->setCursorPosition(0);  // its start in view when it is long

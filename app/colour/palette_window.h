@@ -72,6 +72,10 @@ class CDlgColorSetting : public QWidget, public ElemColorNames {
   // ---- from the selection tool, the view and the pen panel ----
   void ShowSelectionColors(SView* view);
   void SyncPenWidthSlider();
+  // The display unit changed from `before`: the width shown (and the
+  // slider, which counts thousandths of the unit) is the same length in the
+  // new unit. The current pen is left as it is.
+  void ShowPenWidthInUnitAfter(int before);
   void SyncPenStyle();
   void SyncBrushStyle();
   // The current pen's style changed elsewhere: the outline-off box and the

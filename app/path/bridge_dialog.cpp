@@ -62,14 +62,20 @@ void Bridge::OnChange() {
 
 Bridge* BridgeWindow() { return Instance().data(); }
 
+namespace {
+double ProfileWidthInDisplayUnit() {
+  const int units = static_cast<int>(GetProfileInt("Settings", "Bridge", 1500));
+  return SCalcul::DeviceToUnit(units, 10000.0, g_displayUnit);
+}
+}  // namespace
+
 Bridge* ShowBridgeWindow(QWidget* parent) {
   QPointer<Bridge>& window = Instance();
-  const int units = static_cast<int>(GetProfileInt("Settings", "Bridge", 1500));
   if (!window) {
     window = new Bridge(parent);
     window->setWindowFlag(Qt::Tool);
   }
-  window->SetWidth(SCalcul::DeviceToUnit(units, 10000.0, g_displayUnit));
+  window->SetWidth(ProfileWidthInDisplayUnit());
   window->show();
   window->raise();
   return window.data();
@@ -77,6 +83,10 @@ Bridge* ShowBridgeWindow(QWidget* parent) {
 
 void HideBridgeWindow() {
   if (Bridge* w = BridgeWindow()) w->hide();
+}
+
+void ShowBridgeWidthInDisplayUnit() {
+  if (Bridge* w = BridgeWindow()) w->SetWidth(ProfileWidthInDisplayUnit());
 }
 
 }  // namespace pavrino::app

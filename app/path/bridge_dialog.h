@@ -41,5 +41,8 @@ Bridge* BridgeWindow();
 Bridge* ShowBridgeWindow(QWidget* parent);
 // Hides the window when it is open.
 void HideBridgeWindow();
+// The display unit changed: the window, when there is one, shows the width
+// of the profile in the new unit.
+void ShowBridgeWidthInDisplayUnit();
 
 }  // namespace pavrino::app

@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 #include "app/shell/app_settings.h"
 #include "app/path/bez_config_dialog.h"
@@ -329,6 +330,19 @@ void CContourPanel::LoadFromProfile() {
   corners_->button(type)->setChecked(true);
   limit_->setEnabled(type == 0);
   loading_ = false;
+}
+
+void CContourPanel::ShowLengthsInUnitAfter(int before) {
+  if (before == Prefs().displayUnit) return;
+  auto convert = [before](QLineEdit* edit) -> std::optional<double> {
+    const auto v = ParseDoubleText(edit->text().toStdString());
+    if (!v) return std::nullopt;  // left as typed: Apply reads it as it reads any text
+    const double now = ToDisplay(UnitToDevice(*v, kUnitsPerInch, before));
+    edit->setText(QString::number(now));
+    return now;
+  };
+  if (const auto t = convert(thickness_)) thicknessValue_ = *t;
+  convert(limit_);
 }
 
 bool CContourPanel::TypingPreviewPending() const { return typingTimer_->isActive(); }

@@ -54,6 +54,9 @@ class CContourPanel : public FramedDialog {
   // Builds the contours of the active view's selection: a preview, or the
   // final build (Apply).
   void ApplyContour(bool final);
+  // The display unit changed from `before`: the thickness and the corner
+  // limit shown read the same lengths in the new unit.
+  void ShowLengthsInUnitAfter(int before);
 
   QLineEdit* ThicknessEdit() const { return thickness_; }
   QSpinBox* CountBox() const { return count_; }

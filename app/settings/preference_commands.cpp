@@ -4,7 +4,11 @@
 #include <QPrinterInfo>
 #include <cmath>
 
+#include "app/colour/color_commands.h"
 #include "app/edit/transform_commands.h"
+#include "app/effects/property_sheet.h"
+#include "app/path/bridge_dialog.h"
+#include "app/path/contour_panel.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/application.h"
 #include "app/shell/child_frame.h"
@@ -64,7 +68,13 @@ void RunSheet(CChildFrame* child, int page, CommandId id) {
     }
     if (w != doc->m_pageWidth || h != doc->m_pageHeight) child->Document().SetPageSize(w, h);
     doc->m_pageFormat = format;
-    if (Prefs().displayUnit != unitBefore) child->DrawRulers();
+    if (Prefs().displayUnit != unitBefore) {
+      child->DrawRulers();
+      ShowPenWidthsInNewUnit(unitBefore);
+      if (CMyPropertySheet* effects = PropertySheet(child->MainFrame()); effects && effects->Contour())
+        effects->Contour()->ShowLengthsInUnitAfter(unitBefore);
+      ShowBridgeWidthInDisplayUnit();
+    }
     if (id == cmd::kConfigUnit && Prefs().precision < 0) Prefs().precision = 0;
   }
   if (id == cmd::kConfigPage) view.OnZoomAllWithPage();

@@ -3,6 +3,9 @@
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
 #include <climits>
 
 #include "app/shell/app_settings.h"
@@ -157,7 +160,9 @@ void PageArea::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (!fitted_) {
     FitPage();
-  } else {
+  } else if (!frame_.DrawingView()) {
+    // A drawing's view gives its own client size (the area also holds the
+    // scroll bars).
     mapping_.clientWidth = width();
     mapping_.clientHeight = height();
   }
@@ -250,7 +255,19 @@ void CChildFrame::AttachView(SDoc& doc) {
   view_ = new SViewWidget(&doc, area_);
   auto* layout = new QGridLayout(area_);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
   layout->addWidget(view_, 0, 0);
+  // The scroll bars beside and under the view, as a scrolling window has
+  // them: they show where the view is in its scroll range and scroll it by
+  // its own steps.
+  vScroll_ = new QScrollBar(Qt::Vertical, area_);
+  hScroll_ = new QScrollBar(Qt::Horizontal, area_);
+  layout->addWidget(vScroll_, 0, 1);
+  layout->addWidget(hScroll_, 1, 0);
+  for (QScrollBar* bar : {vScroll_, hScroll_}) {
+    bar->setFocusPolicy(Qt::NoFocus);
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar](int action) { OnScrollAction(bar, action); });
+  }
   ViewFrameHooks hooks;
   hooks.guides = [this] {
     std::vector<ViewGuide> all;
@@ -283,6 +300,7 @@ void CChildFrame::AttachView(SDoc& doc) {
     m.clientHeight = v.m_flipH;
     area_->SetMapping(m);
     DrawRulers();
+    SyncScrollBars();
   };
   // The pointer's coordinates and the selection's size, as the view reads
   // them out in the display unit.
@@ -314,6 +332,47 @@ void CChildFrame::AttachView(SDoc& doc) {
 }
 
 CommandTarget* CChildFrame::ViewTarget() const { return viewCommands_.get(); }
+
+// The range runs to the scroll total less the window (further when the view
+// has scrolled past it by its line steps); a click on an arrow or in the
+// trough moves one line, as the view's page size is its line size.
+void CChildFrame::SyncScrollBars() {
+  if (!view_ || !hScroll_ || !vScroll_) return;
+  const SView& v = view_->View();
+  auto sync = [](QScrollBar* bar, int total, int client, int line, int pos) {
+    const QSignalBlocker block(bar);
+    bar->setRange(0, std::max({0, total - client, pos}));
+    bar->setSingleStep(std::max(1, line));
+    bar->setPageStep(std::max(1, line));
+    bar->setValue(pos);
+  };
+  sync(hScroll_, v.m_scrollTotal.cx, v.m_clientW, v.m_scrollLine.cx, v.m_scrollPos.x);
+  sync(vScroll_, v.m_scrollTotal.cy, v.m_clientH, v.m_scrollLine.cy, v.m_scrollPos.y);
+}
+
+void CChildFrame::OnScrollAction(QScrollBar* bar, int action) {
+  if (!view_) return;
+  SView& v = view_->View();
+  const bool vertical = bar == vScroll_;
+  int code = -1;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+    default: break;  // to the start or the end: the view does not scroll there
+  }
+  if (code >= 0) {
+    if (vertical)
+      v.OnVScroll(code, bar->sliderPosition());
+    else
+      v.OnHScroll(code, bar->sliderPosition());
+  }
+  // The bar stays where the view is, whether it scrolled or refused to.
+  const QSignalBlocker block(bar);
+  bar->setSliderPosition(vertical ? v.m_scrollPos.y : v.m_scrollPos.x);
+}
 
 void CChildFrame::OnGuideLines() {
   if (!GuideDialogSlot()) return;

@@ -15,6 +15,7 @@
 #include "app/shell/guides.h"
 #include "app/shell/rulers.h"
 
+class QScrollBar;
 class SDoc;
 class SViewWidget;
 
@@ -136,6 +137,10 @@ class CChildFrame : public QWidget, public CommandTarget {
 
  private:
   void AttachView(SDoc& doc);
+  // The scroll bars show the view's scroll geometry and hand their actions
+  // to it.
+  void SyncScrollBars();
+  void OnScrollAction(QScrollBar* bar, int action);
 
   std::unique_ptr<ShellDocument> doc_;
   CMainFrame* main_;
@@ -144,6 +149,8 @@ class CChildFrame : public QWidget, public CommandTarget {
   CMyCDialogBar* vRuler_;
   PageArea* area_;
   SViewWidget* view_ = nullptr;
+  QScrollBar* hScroll_ = nullptr;
+  QScrollBar* vScroll_ = nullptr;
   std::unique_ptr<ViewCommands> viewCommands_;
   bool showRulers_ = true;
   bool rulersDrawn_ = false;

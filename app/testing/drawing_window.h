@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QStyle>
 #include <QToolBar>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -91,6 +92,9 @@ struct DrawingWindow {
     // For the same reason the Tools palette floats beside the window rather
     // than docked at its left.
     if (auto* palette = qobject_cast<QDockWidget*>(frame->BarWidget(Bar::kToolsPalette))) palette->setFloating(true);
+    // And the window is wider and higher by the drawing's scroll bars.
+    const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    frame->resize(frame->size() + QSize(scrollBar, scrollBar));
     WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
       d->UnitButton(PageUnit::kMm)->click();
       d->WidthEdit()->setText("200");

@@ -32,7 +32,10 @@
 #include "app/settings/preference_sheet.h"
 #include "document/doc.h"
 #include "elements/display_settings.h"
+#include "app/settings/preference_commands.h"
+#include "app/settings/preference_sheet.h"
 #include "app/testing/drawing_window.h"
+#include "app/testing/editing_window.h"
 #include "app/testing/gui_support.h"
 #include "app/testing/lettering.h"
 #include "app/testing/road_window.h"
@@ -1200,4 +1203,53 @@ TEST(TransformPanel, AToolChosenWhileThePanelIsOpenStaysCurrent) {
   EXPECT_EQ(GetCurrentToolId(), kToolRegistre);
   EXPECT_NE(PanelOf(d), nullptr);
   SetCurrentTool(&d.child->DrawingView()->View(), nullptr, kToolSel, TRUE);
+}
+
+// The transformation panel open on a selection, in position mode from the
+// "X" key, while the display unit goes from mm to inches (Configuration >
+// Unité): the panel shows the position in inches, and "Appliquer" right
+// after leaves the selection where it is (with the old number it moved it
+// 25.4 times as far). In French and in English.
+TEST(TransformPanel, ValuesShownFollowTheNewDisplayUnit) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope lang(language);
+    EditingWindow w(language[0] == 'f' ? "transform_unit_fr" : "transform_unit_en");
+    EPath* r = w.DrawRectangle(QPoint(150, 200), QPoint(250, 260));
+    ASSERT_NE(r, nullptr);
+    w.Choose(33089);  // the selection tool
+    w.Click(QPoint(200, 200));
+    ASSERT_TRUE(r->IsSelected());
+    w.Key(Qt::Key_X);
+    STransformDlg* panel = nullptr;
+    for (QWidget* x : QApplication::allWidgets())
+      if (auto* p = dynamic_cast<STransformDlg*>(x); p && p->isVisible()) panel = p;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->CurrentMode(), STransformDlg::kPosition);
+    const CRect before = EditingWindow::Box(r);
+    // The lower-left corner, in mm.
+    EXPECT_NEAR(panel->XEdit()->text().toDouble(), before.left / 10000.0 * 25.4, 0.001);
+    EXPECT_NEAR(panel->YEdit()->text().toDouble(), before.top / 10000.0 * 25.4, 0.001);
+
+    WhenModal<CPreferenceSheet>([](CPreferenceSheet* sheet) {
+      sheet->Page(kPrefUnitPage)->findChild<QRadioButton*>("radio3836")->click();  // pouces
+      sheet->OkButton()->click();
+    });
+    w.Choose(cmd::kConfigUnit);
+    EXPECT_NEAR(panel->XEdit()->text().toDouble(), before.left / 10000.0, 0.001);
+    EXPECT_NEAR(panel->YEdit()->text().toDouble(), before.top / 10000.0, 0.001);
+    panel->ApplyButton()->click();
+    QApplication::processEvents();
+    const CRect after = EditingWindow::Box(r);
+    EXPECT_NEAR(after.left, before.left, 10);
+    EXPECT_NEAR(after.top, before.top, 10);
+
+    // Back to mm for the next language.
+    WhenModal<CPreferenceSheet>([](CPreferenceSheet* sheet) {
+      sheet->Page(kPrefUnitPage)->findChild<QRadioButton*>("radio3785")->click();
+      sheet->OkButton()->click();
+    });
+    w.Choose(cmd::kConfigUnit);
+    EXPECT_NEAR(panel->XEdit()->text().toDouble(), after.left / 10000.0 * 25.4, 0.001);
+  }
 }

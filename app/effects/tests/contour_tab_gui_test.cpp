@@ -5,11 +5,14 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QtTest/QTest>
 #include <string>
 #include <vector>
 
 #include "app/effects/property_sheet.h"
+#include "app/settings/preference_commands.h"
+#include "app/settings/preference_sheet.h"
 #include "app/path/contour_panel.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/units.h"
@@ -120,6 +123,67 @@ TEST(ContourTab, RingReachesItsThicknessOnBothSidesOfZero) {
     EXPECT_EQ(r.top, c.y - c.ring);  // the lowest y
     EXPECT_EQ(r.right, c.x + c.side + c.ring);
     EXPECT_EQ(r.bottom, c.y + c.side + c.ring);
+  }
+}
+
+// The tab open while the display unit goes from mm to inches (Configuration
+// > Unité): its thickness and corner limit read the same lengths in inches,
+// and "Appliquer" then rings the square at the thickness typed in mm (with
+// the old numbers it took them for inches). In French and in English.
+TEST(ContourTab, LengthsShownFollowTheNewDisplayUnit) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope lang(language);
+    // The program's own unit, mm, in the window and in its settings alike.
+    DrawingWindow w(language[0] == 'f' ? "contour_unit_fr" : "contour_unit_en");
+    ASSERT_EQ(Prefs().displayUnit, kUnitMm);
+    ASSERT_EQ(g_displayUnit, kUnitMm);
+    auto* square = new EPath();
+    square->m_points = {CPoint(20000, 20000), CPoint(30000, 20000), CPoint(30000, 30000), CPoint(20000, 30000),
+                        CPoint(20000, 20000)};
+    square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+    square->m_closed = 1;
+    square->RecalcBounds(1);
+    square->Select(TRUE);
+    w.doc->AddElement(square, false);
+    w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    w.frame->Commands().UpdateAll();
+    QAction* contour = w.frame->Commands().Action(kContour);
+    ASSERT_NE(contour, nullptr);
+    ASSERT_TRUE(contour->isEnabled());
+    contour->trigger();
+    QApplication::processEvents();
+    CMyPropertySheet* sheet = PropertySheet(w.frame);
+    ASSERT_NE(sheet, nullptr);
+    CContourPanel* panel = sheet->Contour();
+    panel->ThicknessEdit()->setText("2.54");  // a tenth of an inch
+    const double limitMm = panel->LimitEdit()->text().toDouble();
+
+    WhenModal<CPreferenceSheet>([](CPreferenceSheet* s) {
+      s->Page(kPrefUnitPage)->findChild<QRadioButton*>("radio3836")->click();  // pouces
+      s->OkButton()->click();
+    });
+    w.Choose(cmd::kConfigUnit);
+    ASSERT_EQ(Prefs().displayUnit, kUnitInch);
+    EXPECT_NEAR(panel->ThicknessEdit()->text().toDouble(), 0.1, 1e-6);
+    EXPECT_NEAR(panel->LimitEdit()->text().toDouble(), limitMm / 25.4, 1e-3);
+
+    QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    std::vector<SElem*> rings;
+    for (SElem* e : w.Live())
+      if (e != square) rings.push_back(e);
+    ASSERT_EQ(rings.size(), 1u);
+    const CRect r = Bounds(rings[0]);
+    EXPECT_NEAR(r.left, 20000 - 1000, 2);
+    EXPECT_NEAR(r.right, 30000 + 1000, 2);
+
+    WhenModal<CPreferenceSheet>([](CPreferenceSheet* s) {
+      s->Page(kPrefUnitPage)->findChild<QRadioButton*>("radio3785")->click();  // mm
+      s->OkButton()->click();
+    });
+    w.Choose(cmd::kConfigUnit);
+    EXPECT_NEAR(panel->ThicknessEdit()->text().toDouble(), 2.54, 1e-6);
   }
 }
 

@@ -19,6 +19,10 @@
 #include <QTableWidget>
 #include <QtTest/QTest>
 
+#include "app/path/bridge_dialog.h"
+#include "app/settings/preference_commands.h"
+#include "app/settings/preference_sheet.h"
+#include "app/shell/app_settings.h"
 #include "app/shell/progress_dialog.h"
 #include "app/shell/view_commands.h"
 #include "geometry/scalcul.h"
@@ -596,5 +600,39 @@ TEST(LineCut, PlainCutThatCutsNothingJoinsTheRingAlongTheLine) {
 }
 
 }  // namespace
+
+// The bridge window open while the display unit goes from mm to inches
+// (Configuration > Unité): it shows the band's width in inches (with the old
+// number, the next key typed in it stored a width 25.4 times as wide). In
+// French and in English.
+TEST(LineCut, StencilBridgeWidthFollowsTheNewDisplayUnit) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope lang(language);
+    CutDrawing d(language[0] == 'f' ? "line_cut_bridge_unit_fr" : "line_cut_bridge_unit_en");
+    ASSERT_EQ(Prefs().displayUnit, 5);  // mm
+    d.Choose(33311);
+    Bridge* window = BridgeWindow();
+    ASSERT_NE(window, nullptr);
+    const int units = static_cast<int>(GetProfileInt("Settings", "Bridge", 1500));
+    EXPECT_NEAR(window->WidthEdit()->text().toDouble(), units / 10000.0 * 25.4, 1e-4);
+
+    WhenModal<CPreferenceSheet>([](CPreferenceSheet* s) {
+      s->Page(kPrefUnitPage)->findChild<QRadioButton*>("radio3836")->click();  // pouces
+      s->OkButton()->click();
+    });
+    d.Choose(cmd::kConfigUnit);
+    EXPECT_NEAR(window->WidthEdit()->text().toDouble(), units / 10000.0, 1e-6);
+    EXPECT_EQ(GetProfileInt("Settings", "Bridge", 1500), units);
+
+    WhenModal<CPreferenceSheet>([](CPreferenceSheet* s) {
+      s->Page(kPrefUnitPage)->findChild<QRadioButton*>("radio3785")->click();  // mm
+      s->OkButton()->click();
+    });
+    d.Choose(cmd::kConfigUnit);
+    EXPECT_NEAR(window->WidthEdit()->text().toDouble(), units / 10000.0 * 25.4, 1e-4);
+    HideBridgeWindow();
+  }
+}
 
 }  // namespace line_cut_test

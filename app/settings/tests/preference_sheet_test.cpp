@@ -17,6 +17,8 @@
 #include <iterator>
 #include <string>
 
+#include "app/colour/color_commands.h"
+#include "app/colour/palette_window.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/bars.h"
 #include "app/shell/dialogs_kit_qt.h"
@@ -25,6 +27,8 @@
 #include "app/settings/preference_sheet.h"
 #include "app/shell/texts.h"
 #include "app/testing/drawing_window.h"
+#include "color/pen_defaults.h"
+#include "color/widgets/pen_brush_panel.h"
 #include "elements/display_settings.h"
 #include "path/path.h"
 #include "platform/message.h"
@@ -470,5 +474,50 @@ TEST(PreferenceSheet, SettingsThatCannotBeWrittenAreReported) {
     d.app.ExitInstance();
     EXPECT_EQ(reports(), c.blocked ? 2 : 0);
     EXPECT_EQ(fileHolds("FirstTime=dword:00000000"), !c.blocked);
+  }
+}
+
+// The pen width that the colour palette and the pen and brush panel show is
+// in the display unit: after Configuration > Unité both show it in the new
+// unit (not the old number, which the next keystroke would apply in the new
+// unit), in French and in English; Cancel leaves them as they were.
+TEST(PreferenceSheet, PenWidthsShownFollowTheNewUnit) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope lang(language);
+    DrawingWindow d(language[0] == 'f' ? "pref_pen_unit_fr" : "pref_pen_unit_en");
+    CDlgColorSetting* palette = ShowPaletteWindow(d.frame);
+    ASSERT_NE(palette, nullptr);
+    d.Choose(cmd::kPenBrush);  // Configuration > Plume/Pinceau
+    CSetupPenBrush* panel = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* p = dynamic_cast<CSetupPenBrush*>(w); p && p->isVisible()) panel = p;
+    ASSERT_NE(panel, nullptr);
+    auto* paletteWidth = qobject_cast<QLineEdit*>(palette->Control(kCtlWidthEdit));
+    ASSERT_NE(paletteWidth, nullptr);
+    const int width = static_cast<int>(CurrentPen.lopnWidth.x);
+    ASSERT_GT(width, 0);
+    const double inMm = width / 10000.0 * 25.4, inInches = width / 10000.0;
+    ASSERT_EQ(Prefs().displayUnit, 5);  // mm
+    EXPECT_NEAR(paletteWidth->text().toDouble(), inMm, 0.0005);
+    EXPECT_NEAR(panel->WidthEdit()->text().toDouble(), inMm, 0.0005);
+
+    struct Step {
+      const char* radio;
+      bool ok;
+      double shown;
+    };
+    for (const Step& s : {Step{"radio3836", false, inMm}, Step{"radio3836", true, inInches},
+                          Step{"radio3785", true, inMm}}) {
+      SCOPED_TRACE(std::string(s.radio) + (s.ok ? " OK" : " Cancel"));
+      WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+        Control<QRadioButton>(sheet, kPrefUnitPage, s.radio)->click();
+        (s.ok ? sheet->OkButton() : sheet->CancelButton())->click();
+      });
+      d.Choose(cmd::kConfigUnit);
+      EXPECT_NEAR(paletteWidth->text().toDouble(), s.shown, s.shown / 100);
+      EXPECT_NEAR(panel->WidthEdit()->text().toDouble(), s.shown, s.shown / 100);
+    }
+    EXPECT_EQ(static_cast<int>(CurrentPen.lopnWidth.x), width) << "showing it again changes no width";
   }
 }

@@ -1041,6 +1041,8 @@ TEST(MainWindow, DrawingWindowShowsTheDocumentThroughItsView) {
                  CPoint(10000, 10000)};
   p->m_closed = 1;
   p->SetPenColor(RGB(0, 0, 0), 0);
+  // Three pixels wide: dark wherever its sides fall between the pixels.
+  p->SetPenWidth(400, 0);
   p->RecalcBounds(1);
   doc.AddElement(p, true);
   const int with = dark();

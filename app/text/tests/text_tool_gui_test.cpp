@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextCharFormat>
 #include <QImage>
 #include <QPalette>
@@ -71,9 +72,12 @@ struct Drawing {
     o.maximize = false;
     EXPECT_TRUE(app.InitInstance(o));
     frame = app.MainFrame();
-    // The Tools palette floats beside the window: the view keeps the size
-    // its reference picture was made at.
+    // The Tools palette floats beside the window, and the window is wider
+    // and higher by the drawing's scroll bars: the view keeps the size its
+    // reference picture was made at.
     if (auto* palette = qobject_cast<QDockWidget*>(frame->BarWidget(Bar::kToolsPalette))) palette->setFloating(true);
+    const int scrollBar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    frame->resize(frame->size() + QSize(scrollBar, scrollBar));
     WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
     app.OnNewDrawing();
     QApplication::processEvents();
