@@ -3,6 +3,8 @@
 // image export covers.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -253,7 +255,13 @@ TEST(FileWindows, AnExportNamedWithoutItsEndingTakesTheTypeChosenInTheList) {
 // mistyped ending; a name then typed without its ending is written in that
 // type.
 TEST(FileWindows, AnExportToAnUnknownTypeLeavesTheProposedTypeAsItWas) {
-  RoadWindow w("file_windows_unknown_ending");
+  // A documents folder of its own, where the first export starts: the file
+  // window proposes "Sans titre" there, and a picture of that name left in
+  // a shared folder would be chosen again (replacing the name typed) when
+  // the folder's listing arrives after the typing.
+  std::unique_ptr<DocumentsFolder> documents;
+  RoadWindow w("file_windows_unknown_ending",
+               [&documents](Sandbox& box) { documents = std::make_unique<DocumentsFolder>(box.dir); });
   ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(30000, 30000))), nullptr);
   const fs::path folder = w.box.dir / "exports";
   fs::create_directories(folder);
