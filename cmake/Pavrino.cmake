@@ -65,11 +65,15 @@ extern \"C\" const char* pavrino_test_output_dir() { return \"${CMAKE_BINARY_DIR
     "PAVRINO_TEST_DATA=pavrino_test_data_dir()"
     "PAVRINO_TEST_OUTPUT=pavrino_test_output_dir()")
   add_test(NAME ${name} COMMAND ${name})
-  # Each test program keeps its settings, caches and the toolkit's own
-  # settings (the file window's last folder) in a folder of its own: one
-  # program's last folder must not open another's file windows there.
+  # Each test program keeps its settings, caches, the toolkit's own
+  # settings (the file window's last folder) and its home folder (where a
+  # drawing that has no file yet is exported and saved by default) in a
+  # folder of its own: one program's last folder must not open another's
+  # file windows there, nor a picture left by an earlier run be proposed
+  # again.
+  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/test-output/${name}/home")
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PAVRINO_SOURCE_DIR=${PROJECT_SOURCE_DIR};PAVRINO_PROFILE_DIR=${CMAKE_BINARY_DIR}/test-output/${name}/profile;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-output/${name}/cache;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-output/${name}/config;${env}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PAVRINO_SOURCE_DIR=${PROJECT_SOURCE_DIR};PAVRINO_PROFILE_DIR=${CMAKE_BINARY_DIR}/test-output/${name}/profile;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-output/${name}/cache;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-output/${name}/config;HOME=${CMAKE_BINARY_DIR}/test-output/${name}/home;${env}"
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     TIMEOUT 900)  # a test left waiting on a window fails instead of stalling the run
 endfunction()

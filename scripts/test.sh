@@ -12,8 +12,9 @@ bash scripts/build.sh
 t2=$(date +%s)
 export QT_QPA_PLATFORM=offscreen
 # Every run starts from empty settings (the program's, and the toolkit's
-# own, such as the file window's last folder).
+# own, such as the file window's last folder) and an empty home folder.
 rm -rf build/test-output/*/profile build/test-output/*/config
+find build/test-output -mindepth 2 -maxdepth 2 -type d -name home -exec find {} -mindepth 1 -delete \;
 jobs="$(nproc 2>/dev/null || echo 2)"
 status=0
 ctest --test-dir build --output-on-failure -j "$jobs" || status=$?
