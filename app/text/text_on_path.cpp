@@ -38,93 +38,34 @@ CRect Union(const CRect& a, const CRect& b) {
                std::max(a.bottom, b.bottom));
 }
 
-std::vector<CPoint> Flat(EPath* path) {
-  std::vector<CPoint> pts;
-  path->FlattenAll(pts, nullptr, 1.0);
-  return pts;
-}
-
-double Step(const CPoint& a, const CPoint& b) {
-  return std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
-}
-
-// Measures along the flattened outline, the direction and the offset
-// copies from the path and offset engines.
+// The path's own measures (lengths along its lines, arcs and curves, the
+// anchor where a probe through its bounds crosses it, the point at a
+// distance), its direction, and the offset copies from the offset engine.
 class TextPathOps : public ElemPathOps {
  public:
+  // Closed outlines turn clockwise or not; open paths run left to right or
+  // right to left, so that a line drawn leftwards carries its text upright
+  // and in reading order all the same.
   void SetDirection(EPath* path, int direction) override {
-    if (path && path->m_closed) path->SetDirection(direction ? 1 : 0);
+    if (path) path->SetDirection(direction ? 1 : 0);
   }
 
-  double GetLength(EPath* path) override {
-    const std::vector<CPoint> pts = Flat(path);
-    double len = 0.0;
-    for (std::size_t i = 1; i < pts.size(); ++i) len += Step(pts[i - 1], pts[i]);
-    return len;
-  }
+  double GetLength(EPath* path) override { return path ? path->GetLength() : 0.0; }
 
-  // The distance along the path of its point nearest the middle of the top,
-  // bottom, left or right edge of its bounds.
+  // The distance along the path of the point chosen by the position: where
+  // a probe through the middle of its bounds crosses it highest (top),
+  // lowest (bottom), leftmost or rightmost.
   double GetSegmentLength(EPath* path, int kind) override {
-    const std::vector<CPoint> pts = Flat(path);
-    if (pts.empty()) return 0.0;
-    int l = pts[0].x, r = pts[0].x, b = pts[0].y, t = pts[0].y;
-    for (const CPoint& p : pts) {
-      l = std::min(l, static_cast<int>(p.x));
-      r = std::max(r, static_cast<int>(p.x));
-      b = std::min(b, static_cast<int>(p.y));
-      t = std::max(t, static_cast<int>(p.y));
-    }
-    const double cx = (l + r) / 2.0, cy = (b + t) / 2.0;
-    double tx = cx, ty = t;
-    if (kind == 1) ty = b;
-    if (kind == 2) tx = l, ty = cy;
-    if (kind == 3) tx = r, ty = cy;
-    // The nearest point of every flattened step, by projection.
-    double along = 0.0, best = -1.0, at = 0.0;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-      if (i == 0) {
-        best = std::hypot(pts[0].x - tx, pts[0].y - ty);
-        continue;
-      }
-      const double dx = pts[i].x - pts[i - 1].x, dy = pts[i].y - pts[i - 1].y;
-      const double len2 = dx * dx + dy * dy;
-      double u = len2 > 0 ? ((tx - pts[i - 1].x) * dx + (ty - pts[i - 1].y) * dy) / len2 : 0.0;
-      u = std::clamp(u, 0.0, 1.0);
-      const double d = std::hypot(pts[i - 1].x + u * dx - tx, pts[i - 1].y + u * dy - ty);
-      if (d < best - 1e-9) {
-        best = d;
-        at = along + u * std::sqrt(len2);
-      }
-      along += std::sqrt(len2);
-    }
-    return at;
+    if (!path) return 0.0;
+    path->RecalcBounds(TRUE);  // the probe is taken through the bounds of the path as it is now
+    return path->GetAnchorDistance(kind);
   }
 
-  void PointAtDistance(EPath* path, double distance, double* angle, CPoint* point, double offset) override {
-    const std::vector<CPoint> pts = Flat(path);
-    *angle = 0.0;
-    if (pts.empty()) {
-      *point = CPoint(0, 0);
-      return;
-    }
-    double d = distance + offset;
-    const double total = GetLength(path);
-    if (total > 0 && path->m_closed) d = std::fmod(std::fmod(d, total) + total, total);
-    for (std::size_t i = 1; i < pts.size(); ++i) {
-      const double dx = pts[i].x - pts[i - 1].x, dy = pts[i].y - pts[i - 1].y;
-      const double seg = std::hypot(dx, dy);
-      if (seg == 0.0) continue;
-      if (d <= seg || i + 1 == pts.size()) {
-        const double t = d / seg;
-        *point = CPoint(static_cast<int>(std::lround(pts[i - 1].x + dx * t)),
-                        static_cast<int>(std::lround(pts[i - 1].y + dy * t)));
-        *angle = std::atan2(dy, dx);
-        return;
-      }
-      d -= seg;
-    }
-    *point = pts.back();
+  // The wrap amount only brings a distance before the start round from the
+  // end; a distance past the end goes on from the start. Without a point
+  // (a path of no length) the caller's point and angle stand.
+  void PointAtDistance(EPath* path, double distance, double* angle, CPoint* point, double wrap) override {
+    if (path) path->PointAtDistance(distance, angle, point, wrap);
   }
 
   void BuildTextPathOffsets(EPath* path, double distance, std::vector<EPath*>* out, int outward) override {

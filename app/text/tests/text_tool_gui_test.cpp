@@ -931,6 +931,71 @@ TEST(TextToolWindow, TypingIntoATextOnAPathLaysItAlongThePathAgain) {
     }
 }
 
+// The letters of a fitted text as the screen shows them: the device x of
+// each drawable letter's middle, and its device y.
+std::vector<CPoint> LettersOnScreen(Drawing& d, ETextLine* t) {
+  std::vector<CPoint> out;
+  for (int i = 0; i < t->GetCount(); ++i) {
+    if (!t->IsDrawableChar(t->Char(i))) continue;
+    CRect b(t->Char(i).box);
+    b.NormalizeRect();
+    out.push_back(d.view->View().DocToDev((b.left + b.right) / 2, (b.top + b.bottom) / 2));
+  }
+  return out;
+}
+
+// "CHEMIN" laid with "Haut" on a straight line drawn with the segment tool:
+// on a line longer than the word, the word is centred on the line and reads
+// left to right above it, also when the line was drawn leftwards; on a
+// shorter line every letter still stands on the line (those before its start
+// come round from its end, those past its end from its start), none beyond.
+TEST(TextToolWindow, TextOnAStraightLineStaysOnTheLine) {
+  struct Case {
+    int from, to;  // the line's ends on the screen, at y 300
+    bool longer;   // the line is longer than the word
+  };
+  for (const Case c : {Case{100, 500, true}, Case{500, 100, true}, Case{100, 250, false}}) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    Drawing d("text_on_line");
+    ASSERT_NE(d.Letter(QPoint(80, 100), "CHEMIN"), nullptr);
+    d.frame->Commands().UpdateAll();
+    std::unique_ptr<QMenu> menu(d.frame->BuildContextMenu(2178));
+    ASSERT_NE(menu, nullptr);
+    for (QAction* a : menu->actions())
+      if (a->data().toUInt() == 33063) a->trigger();  // one straight segment
+    d.Drag(QPoint(c.from, 300), QPoint(c.to, 300));
+    ASSERT_EQ(d.Live().size(), 2u);
+    ASSERT_TRUE(d.Live().back()->IsPath());
+    d.SelectEverything();
+    d.MenuAction(cmd::kWriteOnPath)->trigger();
+    QApplication::processEvents();
+    DEcritureEnCercle* panel = TextOnPathPanel(d.frame);
+    ASSERT_NE(panel, nullptr);
+    panel->PositionButton(0)->click();
+    QApplication::processEvents();
+    ASSERT_EQ(d.Live().size(), 1u);
+    ASSERT_TRUE(d.Live().front()->IsSuperPath());
+    auto* compound = static_cast<CSuperPath*>(d.Live().front());
+    const std::vector<CPoint> letters = LettersOnScreen(d, compound->m_fittedText->GetTextLine());
+    ASSERT_EQ(letters.size(), 6u);
+    const int left = std::min(c.from, c.to), right = std::max(c.from, c.to);
+    double sum = 0;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+      EXPECT_GE(letters[i].x, left - 5) << i << ": before the line's start";
+      EXPECT_LE(letters[i].x, right + 5) << i << ": beyond the line's end";
+      EXPECT_LT(letters[i].y, 300) << i << ": above the line";
+      EXPECT_GT(letters[i].y, 300 - 100) << i;
+      if (c.longer && i > 0) {
+        EXPECT_GT(letters[i].x, letters[i - 1].x) << i << ": in reading order";
+      }
+      sum += letters[i].x;
+    }
+    if (c.longer) {
+      EXPECT_NEAR(sum / letters.size(), (left + right) / 2.0, 12) << "centred on the line";
+    }
+  }
+}
+
 // A press of the text tool on a text frame of a template opens the frame's
 // editor over it instead of starting a text; the next press elsewhere
 // closes it, and what was typed becomes the frame's text.
@@ -1255,7 +1320,10 @@ TEST(TextToolWindow, MirrorAndResetOfSelectedTextsAreOneStepEach) {
 }
 
 // Where on a path a text is centred, and the wrap past the start of a
-// closed path: a square of 1000 units from (0, 0), anticlockwise.
+// closed path: a square of 1000 units from (0, 0), anticlockwise. The wrap
+// amount only brings a distance before the start round from the end; a
+// distance before the start without it has no point, and the one given
+// stands.
 TEST(TextOnPathMeasures, PositionsAndWrapOnAClosedSquare) {
   InstallTextOnPath();
   ElemPathOps* ops = GetElemPathOps();
@@ -1278,11 +1346,12 @@ TEST(TextOnPathMeasures, PositionsAndWrapOnAClosedSquare) {
     double angle;
   };
   const double pi = 3.141592653589793;
+  const CPoint none(-7, -7);
   for (const Point p : {Point{250, 0, CPoint(250, 0), 0.0}, Point{1500, 0, CPoint(1000, 500), pi / 2},
-                        Point{-250, 4000, CPoint(0, 250), -pi / 2}, Point{-250, 0, CPoint(0, 250), -pi / 2},
-                        Point{3900, 0, CPoint(0, 100), -pi / 2}}) {
-    double angle = 0;
-    CPoint at;
+                        Point{-250, 4000, CPoint(0, 250), 3 * pi / 2}, Point{-250, 0, none, -1.0},
+                        Point{3900, 0, CPoint(0, 100), 3 * pi / 2}, Point{4250, 4000, CPoint(250, 0), 0.0}}) {
+    double angle = -1.0;
+    CPoint at = none;
     ops->PointAtDistance(&square, p.distance, &angle, &at, p.wrap);
     EXPECT_EQ(at, p.at) << p.distance << " + " << p.wrap;
     EXPECT_NEAR(angle, p.angle, 1e-9) << p.distance;
