@@ -692,7 +692,9 @@ int SpellCheckSelection(SView& view) {
     CString text = target.text->GetText();
     if (text.IsEmpty()) continue;
     const CString before = text;
-    Orthographe(folder, &text);
+    // Without a dictionary (the user was told) no other text is tried: the
+    // same message once a text would be all the user got.
+    if (Orthographe(folder, &text) == kOrthographeNoDictionary) break;
     if (text == before) continue;
     const CRect oldBounds = BoundsOf(target.owner, TRUE);
     // One undo step for the whole command, however many texts it changed.
