@@ -329,4 +329,41 @@ TEST_F(SpellSignWalk, AMissingOrDamagedDictionaryIsSaidOnceAndNothingChanges) {
   }
 }
 
+// A sign of two lines: the dialog shows it in its two lines, around the
+// unknown word and once the check is through, in French and in English;
+// its texts are in the program's language.
+TEST_F(SpellSignWalk, ASignOfTwoLinesIsShownInItsLines) {
+  struct Case {
+    const char* language;
+    const char* title;
+    const char* unknown;
+  };
+  const Case cases[] = {{"fr", "Orthographe", "Mot inconnu : Boulangrie"}, {"en", "Spelling", "Unknown word: Boulangrie"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope language(c.language);
+    SignWindow w("spell_sign_lines");
+    w.Letter(QPoint(120, 160), "Boulangrie\rFermé le lundi");
+    std::vector<std::string> contexts;
+    std::string title, state;
+    WhenModal<lexiform::CorrectionDialog>([&](lexiform::CorrectionDialog* d) {
+      auto shown = [d] {
+        QString s = d->findChild<QTextEdit*>("context")->toPlainText();
+        return U(s.replace(QChar::LineSeparator, '\n'));
+      };
+      title = U(d->windowTitle());
+      state = U(d->findChild<QLabel*>("state")->text());
+      contexts.push_back(shown());
+      d->findChild<QPushButton*>("ignoreAll")->click();
+      while (!d->CurrentWord().IsEmpty()) d->findChild<QPushButton*>("ignoreAll")->click();
+      contexts.push_back(shown());
+      d->findChild<QPushButton*>("cancel")->click();
+    });
+    w.Choose(cmd::kSpellCheck);
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(state, c.unknown);
+    EXPECT_EQ(contexts, (std::vector<std::string>{"Boulangrie\nFermé le lundi", "Boulangrie\nFermé le lundi"}));
+  }
+}
+
 }  // namespace spell_sign_walk_gui_test
