@@ -37,7 +37,9 @@ lexiform::Speller& SessionSpeller() {
 int Orthographe(CString folder, CString* text) {
   if (!text) return 0;
   const std::string language = GetStringLanguage() == "fr" ? "fr" : "en";
-  const std::filesystem::path where(folder.ToUtf8());
+  // An empty folder is the user's data folder: the caller's when its path
+  // has letters a program string cannot hold ("Łódź").
+  const std::filesystem::path where = folder.IsEmpty() ? UserDataDir() : std::filesystem::path(folder.ToUtf8());
   lexiform::Speller& speller = SessionSpeller();
   if (!speller.Open(language, where, {}, PrivateFolder(where))) {
     const bool damaged = speller.LastFault() == lexiform::Speller::Fault::kDamaged;

@@ -34,6 +34,7 @@
 #include "document/doc.h"
 #include "elements/shapes/superpath.h"
 #include "elements/sort.h"
+#include "platform/file.h"
 #include "platform/gfx/gdi.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -680,7 +681,11 @@ int StyleSelectedTexts(SView& view, bool italic, bool on) {
 int SpellCheckSelection(SView& view) {
   SDoc* doc = view.GetDocument();
   if (!doc) return 0;
-  const CString folder = CString::FromUtf8(Folders().program.string());
+  // A program folder whose path has letters outside the program's text
+  // ("Łódź") would come back with question marks in it: the spell checker
+  // takes it itself from the user's data folder, which the program folder is.
+  const std::filesystem::path program = Folders().program;
+  const CString folder = PathFitsCString(program) ? CStringFromPath(program) : CString();
   // The list may change while a dialog is up: the targets are taken first.
   std::vector<TextTarget> targets;
   for (SElem* e : doc->m_elements) {

@@ -28,6 +28,8 @@
 #include "lexiform/widgets/correction_dialog.h"
 #include "platform/message.h"
 #include "platform/qt_text.h"
+#include "platform/file.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 #include "text/text_line.h"
 #include "tools/tool.h"
@@ -364,6 +366,31 @@ TEST_F(SpellSignWalk, ASignOfTwoLinesIsShownInItsLines) {
     EXPECT_EQ(state, c.unknown);
     EXPECT_EQ(contexts, (std::vector<std::string>{"Boulangrie\nFermé le lundi", "Boulangrie\nFermé le lundi"}));
   }
+}
+
+// The user's folder named with letters outside the program's text (a home
+// folder in Łódź): the word added is written to the list in that folder, not
+// to a folder of question marks made beside it, and known at the next check.
+TEST_F(SpellSignWalk, AWordAddedGoesToTheUsersFolderWhateverItsLetters) {
+  SignWindow w("spell_sign_Łódź");
+  const fs::path data = w.box.dir / "data";
+  ASSERT_FALSE(PathFitsCString(data));
+  fs::remove_all(PathFromCString(CStringFromPath(w.box.dir)));  // left by an earlier run
+  w.Letter(QPoint(120, 160), "Pavrinou");
+  ScopedMessageRecorder messages;
+  WhenModal<lexiform::CorrectionDialog>([](lexiform::CorrectionDialog* d) {
+    d->findChild<QPushButton*>("add")->click();
+    d->findChild<QPushButton*>("ok")->click();
+  });
+  w.Choose(cmd::kSpellCheck);
+  EXPECT_EQ(messages.Count(), 0u);
+  std::ifstream in(data / lexiform::kUserWordsFile, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Pavrinou\n");
+  EXPECT_FALSE(fs::exists(PathFromCString(CStringFromPath(data)))) << "a folder of question marks";
+  std::vector<Seen> seen;
+  WalkWithIgnore(&seen);
+  w.Choose(cmd::kSpellCheck);
+  EXPECT_TRUE(seen.empty());
 }
 
 }  // namespace spell_sign_walk_gui_test
