@@ -136,9 +136,13 @@ void CorrectionDialog::ShowCurrent() {
     m_state->setText(Tr(kStrFinished));
     m_context->setPlainText(Lines(m_text));
     m_replacement->clear();
+    m_replaceButton->setDefault(false);
     m_okButton->setDefault(true);
     return;
   }
+  // Return, in the field or on the list, replaces the word shown.
+  m_okButton->setDefault(false);
+  m_replaceButton->setDefault(true);
   const CString word = CurrentWord();
   m_state->setText(Tr(kStrUnknown) + " " + ToQt(word));
   const QString before = HtmlLines(m_text.Left(m_word.start));

@@ -23,6 +23,7 @@
 
 #include "app/testing/editing_window.h"
 #include "app/testing/lettering.h"
+#include "app/testing/typing.h"
 #include "app/text/text_commands.h"
 #include "lexiform/speller.h"
 #include "lexiform/widgets/correction_dialog.h"
@@ -391,6 +392,30 @@ TEST_F(SpellSignWalk, AWordAddedGoesToTheUsersFolderWhateverItsLetters) {
   WalkWithIgnore(&seen);
   w.Choose(cmd::kSpellCheck);
   EXPECT_TRUE(seen.empty());
+}
+
+// The word typed in "Remplacer par" and Return pressed, as in any window
+// whose field is filled in: the word is replaced, and the next Return, with
+// the check through, ends the window with OK.
+TEST_F(SpellSignWalk, ReturnInTheReplacementFieldReplacesTheWord) {
+  SignWindow w("spell_sign_return");
+  w.Letter(QPoint(120, 160), "Patiserie fine");
+  std::vector<std::string> words;
+  WhenModal<lexiform::CorrectionDialog>([&words](lexiform::CorrectionDialog* d) {
+    auto* field = d->findChild<QLineEdit*>("replacement");
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    TypeInto(field, QString::fromUtf8("Pâtisserie"));
+    words.push_back(d->CurrentWord().ToUtf8());
+    QTest::keyClick(field, Qt::Key_Return);
+    words.push_back(d->CurrentWord().ToUtf8());
+    if (d->isVisible()) QTest::keyClick(field, Qt::Key_Return);
+    if (d->isVisible()) d->reject();
+  });
+  w.Choose(cmd::kSpellCheck);
+  EXPECT_EQ(words, (std::vector<std::string>{"Patiserie", ""}));
+  EXPECT_EQ(Text(Texts(w).front()), "Pâtisserie fine");
 }
 
 }  // namespace spell_sign_walk_gui_test
