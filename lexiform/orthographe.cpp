@@ -11,8 +11,9 @@
 #include "platform/strings.h"
 
 namespace {
-// "Le dictionnaire %1 est introuvable."
+// "Le dictionnaire %1 est introuvable ...", "... est abîmé ..."
 constexpr UINT kStrNoDictionary = 27915;
+constexpr UINT kStrDamagedDictionary = 27918;
 
 // The user's own folder for the list of added words, used when the folder
 // given cannot be written: the user's data folder or, when the folder given
@@ -36,13 +37,17 @@ lexiform::Speller& SessionSpeller() {
 int Orthographe(CString folder, CString* text) {
   if (!text) return 0;
   const std::string language = GetStringLanguage() == "fr" ? "fr" : "en";
-  const std::filesystem::path where(folder.ToUtf8());
+  // An empty folder is the user's data folder: the caller's when its path
+  // has letters a program string cannot hold ("Łódź").
+  const std::filesystem::path where = folder.IsEmpty() ? UserDataDir() : std::filesystem::path(folder.ToUtf8());
   lexiform::Speller& speller = SessionSpeller();
   if (!speller.Open(language, where, {}, PrivateFolder(where))) {
-    CString message = LoadStringId(kStrNoDictionary);
+    const bool damaged = speller.LastFault() == lexiform::Speller::Fault::kDamaged;
+    CString message = LoadStringId(damaged ? kStrDamagedDictionary : kStrNoDictionary);
     message.Replace("%1", language == "fr" ? "fr_FR" : "en_US");
+    if (damaged) message.Replace("%2", CString::FromUtf8(speller.DamagedDictionary().string() + ".dic").GetString());
     AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
-    return 0;
+    return kOrthographeNoDictionary;
   }
   lexiform::CorrectionDialog dialog(speller, *text, QApplication::activeWindow());
   const int result = dialog.exec();

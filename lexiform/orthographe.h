@@ -5,7 +5,9 @@
 
 // Runs the modal correction dialog over a copy of `*text` with the
 // dictionary of the program's language and the user's word list kept in
-// `folder`. When the dialog ends with a non-zero result (the user finished
+// `folder` (empty: the user's data folder). When the dialog ends with a non-zero result (the user finished
 // with OK) the corrected text is written back into `*text`. Returns the
-// dialog's result; 0 when the dictionary cannot be opened (the user is told).
+// dialog's result, or kOrthographeNoDictionary when the dictionary is
+// missing or damaged (the user is told, the text is left as it was).
+inline constexpr int kOrthographeNoDictionary = -1;
 int Orthographe(CString folder, CString* text);

@@ -3,6 +3,7 @@
 #include <hunspell.hxx>
 #include <iconv.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -207,7 +208,70 @@ bool FitsWindows1252(const std::string& utf8) {
   return true;
 }
 
+namespace {
+std::vector<std::filesystem::path>& FoldersInstead() {
+  static std::vector<std::filesystem::path> folders;
+  return folders;
+}
+
+// The word's capitals laid on a suggestion: all of it for a word in
+// capitals, the first letter for a capitalised one; any other word's
+// suggestions stay as they are.
+enum class Capitals { kAsIs, kFirst, kAll };
+Capitals CapitalsOf(const CString& word) {
+  int letters = 0, upper = 0;
+  bool firstUpper = false;
+  for (int i = 0; i < word.GetLength(); ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    if (cp1252::ToUpper(c) == cp1252::ToLower(c)) continue;  // no letter with two cases
+    const bool up = cp1252::ToUpper(c) == c;
+    if (letters == 0) firstUpper = up;
+    ++letters;
+    upper += up ? 1 : 0;
+  }
+  if (letters > 1 && upper == letters) return Capitals::kAll;
+  if (firstUpper && upper == 1) return Capitals::kFirst;
+  return Capitals::kAsIs;
+}
+CString WithCapitals(CString s, Capitals capitals) {
+  for (int i = 0; i < s.GetLength(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (cp1252::ToUpper(c) == cp1252::ToLower(c)) continue;
+    if (capitals == Capitals::kAll) s.SetAt(i, static_cast<char>(cp1252::ToUpper(c)));
+    if (capitals == Capitals::kFirst) {
+      s.SetAt(i, static_cast<char>(cp1252::ToUpper(c)));
+      break;
+    }
+  }
+  return s;
+}
+}  // namespace
+
+void SetDictionaryFolders(std::vector<std::filesystem::path> folders) { FoldersInstead() = std::move(folders); }
+
+bool DictionaryLooksWhole(const std::filesystem::path& base) {
+  std::error_code ec;
+  for (const char* ext : {".aff", ".dic"}) {
+    const std::filesystem::path file = base.string() + ext;
+    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0 || ec) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    if (std::string(ext) == ".aff") continue;
+    // The first line of the word list is how many words it holds.
+    std::string first;
+    std::getline(in, first);
+    if (first.rfind("\xEF\xBB\xBF", 0) == 0) first.erase(0, 3);
+    while (!first.empty() && (first.back() == '\r' || first.back() == ' ' || first.back() == '\t')) first.pop_back();
+    if (first.empty() || first.size() > 9) return false;
+    for (char c : first)
+      if (c < '0' || c > '9') return false;
+    if (std::stol(first) <= 0) return false;
+  }
+  return true;
+}
+
 std::vector<std::filesystem::path> DictionaryFolders() {
+  if (!FoldersInstead().empty()) return FoldersInstead();
   std::vector<std::filesystem::path> out;
   if (const char* env = std::getenv("DICPATH"); env && *env) {
     std::stringstream ss(env);
@@ -252,9 +316,14 @@ bool Speller::Open(const std::string& language, const std::filesystem::path& fol
   m_added.clear();
   m_folderList = WordList{folder / kUserWordsFile, {}, false};
   m_privateList = WordList{};
+  m_fault = Fault::kNone;
+  m_damaged.clear();
   if (!userFolder.empty() && !SameFolder(userFolder, folder)) m_privateList.path = userFolder / kUserWordsFile;
   const auto base = FindDictionary(language, dictionaries);
-  if (base.empty()) {
+  const bool damaged = !base.empty() && !DictionaryLooksWhole(base);
+  if (base.empty() || damaged) {
+    m_fault = damaged ? Fault::kDamaged : Fault::kMissing;
+    if (damaged) m_damaged = base;
     m_hunspell.reset();
     m_encoding.clear();
     m_dictionaryStamp.clear();
@@ -331,11 +400,25 @@ std::vector<CString> Speller::Suggest(const CString& word) const {
   if (!m_hunspell) return out;
   std::string own;
   if (!ToDictionary(ForHunspell(word), &own)) return out;
-  for (const std::string& suggested : m_hunspell->suggest(own)) {
+  const Capitals capitals = CapitalsOf(word);
+  std::vector<std::string> suggested = m_hunspell->suggest(own);
+  // Hunspell finds fewer words for a capitalised or capital word than for
+  // the same word in small letters ("Patiserie" gets nothing where
+  // "patiserie" gets "pâtisserie"): those of the small word come after.
+  if (capitals != Capitals::kAsIs) {
+    CString lower(word);
+    for (int i = 0; i < lower.GetLength(); ++i)
+      lower.SetAt(i, static_cast<char>(cp1252::ToLower(static_cast<unsigned char>(lower[i]))));
+    std::string ownLower;
+    if (ToDictionary(ForHunspell(lower), &ownLower))
+      for (std::string& s : m_hunspell->suggest(ownLower)) suggested.push_back(std::move(s));
+  }
+  for (const std::string& one : suggested) {
     std::string s;
-    if (!FromDictionary(suggested, &s) || !FitsWindows1252(s)) continue;
-    CString c = CString::FromUtf8(s);
+    if (!FromDictionary(one, &s) || !FitsWindows1252(s)) continue;
+    CString c = WithCapitals(CString::FromUtf8(s), capitals);
     if (word.Find('\x92') >= 0) c.Replace('\'', '\x92');  // keep the text's own apostrophe
+    if (c == word || std::find(out.begin(), out.end(), c) != out.end()) continue;
     out.push_back(c);
   }
   return out;

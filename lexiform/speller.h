@@ -54,11 +54,17 @@ class Speller {
   // the same ones, unchanged: only the lists are read again.
   bool Open(const std::string& language, const std::filesystem::path& folder,
             const std::filesystem::path& dictionaries = {}, const std::filesystem::path& userFolder = {});
+  // Why the last Open failed, and the dictionary it found damaged.
+  enum class Fault { kNone, kMissing, kDamaged };
+  Fault LastFault() const { return m_fault; }
+  const std::filesystem::path& DamagedDictionary() const { return m_damaged; }
   void SetNotice(Notice notice) { m_notice = std::move(notice); }
 
   // A word (Windows-1252) the dictionary or the user's lists accept.
   bool Check(const CString& word) const;
-  // Hunspell's suggestions that Windows-1252 can hold, in its order.
+  // Hunspell's suggestions that Windows-1252 can hold, in its order, written
+  // in the word's capitals: a sign lettered all in capitals or with a
+  // capital first letter gets its suggestions so.
   std::vector<CString> Suggest(const CString& word) const;
   // Adds the word to the user's list and writes the list (atomically): the
   // folder's list, or the one of the user's folder when the folder's cannot
@@ -101,10 +107,19 @@ class Speller {
   std::set<std::string> m_added;  // the words added since the lists were read
   std::set<std::string> m_inDictionary;  // the list words given to this Hunspell
   Notice m_notice;
+  Fault m_fault = Fault::kNone;
+  std::filesystem::path m_damaged;
 };
 
 // The folders searched for Hunspell dictionaries.
 std::vector<std::filesystem::path> DictionaryFolders();
+// Folders searched in place of the system's (tests); none gives the
+// system's back.
+void SetDictionaryFolders(std::vector<std::filesystem::path> folders);
+// Whether the .aff and .dic of a dictionary can be read and the word list
+// starts with its count: Hunspell reads a damaged one without a word and
+// then knows no word at all.
+bool DictionaryLooksWhole(const std::filesystem::path& base);
 // The .aff/.dic base path of the language's dictionary, empty when absent.
 std::filesystem::path FindDictionary(const std::string& language,
                                      const std::filesystem::path& dictionaries = {});

@@ -34,6 +34,7 @@
 #include "document/doc.h"
 #include "elements/shapes/superpath.h"
 #include "elements/sort.h"
+#include "platform/file.h"
 #include "platform/gfx/gdi.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -680,7 +681,11 @@ int StyleSelectedTexts(SView& view, bool italic, bool on) {
 int SpellCheckSelection(SView& view) {
   SDoc* doc = view.GetDocument();
   if (!doc) return 0;
-  const CString folder = CString::FromUtf8(Folders().program.string());
+  // A program folder whose path has letters outside the program's text
+  // ("Łódź") would come back with question marks in it: the spell checker
+  // takes it itself from the user's data folder, which the program folder is.
+  const std::filesystem::path program = Folders().program;
+  const CString folder = PathFitsCString(program) ? CStringFromPath(program) : CString();
   // The list may change while a dialog is up: the targets are taken first.
   std::vector<TextTarget> targets;
   for (SElem* e : doc->m_elements) {
@@ -692,7 +697,9 @@ int SpellCheckSelection(SView& view) {
     CString text = target.text->GetText();
     if (text.IsEmpty()) continue;
     const CString before = text;
-    Orthographe(folder, &text);
+    // Without a dictionary (the user was told) no other text is tried: the
+    // same message once a text would be all the user got.
+    if (Orthographe(folder, &text) == kOrthographeNoDictionary) break;
     if (text == before) continue;
     const CRect oldBounds = BoundsOf(target.owner, TRUE);
     // One undo step for the whole command, however many texts it changed.

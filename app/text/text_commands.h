@@ -102,8 +102,9 @@ void OnScriptMode(SView& view, int mode);
 // Checks the spelling of each selected text (those laid along a path too),
 // one correction dialog per text in the drawing's order, bottom first; the
 // texts the user corrected take their new characters (laid along their path
-// again) in one undo step, and the drawing is marked modified. Returns how
-// many texts changed.
+// again) in one undo step, and the drawing is marked modified. Without a
+// dictionary (missing or damaged: the user is told once) no text is
+// checked. Returns how many texts changed.
 int SpellCheckSelection(SView& view);
 // Copies of the selected elements, one below the other, as many and as far
 // apart (inches) as the user says.

@@ -31,6 +31,16 @@ constexpr UINT kStrNoFit = 27914;        // the replacement has a character the 
 
 std::string Key(const CString& word) { return word.ToUtf8(); }
 
+// A text of several lines ("\r" between them, as the lettering keeps them)
+// shown with its lines, as plain text or as HTML.
+QString Lines(const CString& text) {
+  QString s = ToQt(text);
+  s.replace("\r\n", "\n");
+  s.replace('\r', '\n');
+  return s;
+}
+QString HtmlLines(const CString& text) { return Lines(text).toHtmlEscaped().replace('\n', "<br>"); }
+
 }  // namespace
 
 CorrectionDialog::CorrectionDialog(Speller& speller, const CString& text, QWidget* parent)
@@ -124,15 +134,19 @@ void CorrectionDialog::ShowCurrent() {
   m_suggestions->clear();
   if (!has) {
     m_state->setText(Tr(kStrFinished));
-    m_context->setPlainText(ToQt(m_text));
+    m_context->setPlainText(Lines(m_text));
     m_replacement->clear();
+    m_replaceButton->setDefault(false);
     m_okButton->setDefault(true);
     return;
   }
+  // Return, in the field or on the list, replaces the word shown.
+  m_okButton->setDefault(false);
+  m_replaceButton->setDefault(true);
   const CString word = CurrentWord();
   m_state->setText(Tr(kStrUnknown) + " " + ToQt(word));
-  const QString before = ToQt(m_text.Left(m_word.start)).toHtmlEscaped();
-  const QString after = ToQt(m_text.Mid(m_word.start + m_word.length)).toHtmlEscaped();
+  const QString before = HtmlLines(m_text.Left(m_word.start));
+  const QString after = HtmlLines(m_text.Mid(m_word.start + m_word.length));
   m_context->setHtml(before + "<b><span style=\"color:#c00000\">" + ToQt(word).toHtmlEscaped() + "</span></b>" + after);
   for (const CString& s : m_speller.Suggest(word)) m_suggestions->addItem(ToQt(s));
   if (m_suggestions->count() > 0)
