@@ -107,8 +107,10 @@ EBitmap* EBitmap::FromDib(const std::vector<BYTE>& header, const std::vector<BYT
     return element;
 }
 
-int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel)
+int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     CBitmapRecord& rec = *m_pImage;
     rec.m_bitmap.Free();
     RasterImage image;
@@ -142,13 +144,18 @@ int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel)
             return 0;
     } else {
         imaging::ImageFileInfo info;
-        if (imaging::ReadImageInfo(path, info) != imaging::CodecError::None)
+        imaging::CodecError read = imaging::ReadImageInfo(path, info);
+        if (read == imaging::CodecError::None) {
+            int bpp = 0;
+            if (targetBitsPerPixel > 0)
+                bpp = std::min(targetBitsPerPixel, info.bitsPerPixel);
+            read = imaging::LoadImage(path, image, bpp == info.bitsPerPixel ? 0 : bpp, ColorOrder::BGR);
+        }
+        if (read != imaging::CodecError::None) {
+            if (tooLarge)
+                *tooLarge = read == imaging::CodecError::TooLarge;
             return 0;
-        int bpp = 0;
-        if (targetBitsPerPixel > 0)
-            bpp = std::min(targetBitsPerPixel, info.bitsPerPixel);
-        if (imaging::LoadImage(path, image, bpp == info.bitsPerPixel ? 0 : bpp, ColorOrder::BGR) != imaging::CodecError::None)
-            return 0;
+        }
     }
     rec.m_commentFile.Empty();
     rec.m_bitmap = std::move(image);

@@ -32,6 +32,7 @@
 #include "platform/strings.h"
 #include "raster/bitmap.h"
 #include "raster/picture.h"
+#include "raster/raster_strings.h"
 #include "tools/tool.h"
 #include "view/view.h"
 
@@ -343,16 +344,36 @@ void SelectLast(SDoc& doc)
 }
 
 // A raster image file (or a metafile taken as an image) as one element.
-bool LoadRaster(SView* view, SDoc& doc, const std::string& path)
+// *tooLarge (when given) tells a picture beyond what the program holds from
+// a file it cannot read.
+bool LoadRaster(SView* view, SDoc& doc, const std::string& path, bool* tooLarge = nullptr)
 {
     auto image = std::make_unique<EBitmap>();
-    if (!image->LoadImageFile(fs::path(path), 24))
+    if (!image->LoadImageFile(fs::path(path), 24, tooLarge))
         return false;
     FileFolders().image = FolderOf(path);
     Frame frame(view, doc);
     doc.AddElement(image.release(), true);
     frame.Merge(1);
     return true;
+}
+
+// A picture file the import could not take: one too large for the program
+// is told so by its name; any other is a bad file format.
+void TellRasterNotTaken(SView* view, SDoc& doc, const std::string& path)
+{
+    bool tooLarge = false;
+    if (LoadRaster(view, doc, path, &tooLarge))
+        return;
+    if (!tooLarge) {
+        AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
+        return;
+    }
+    // The picture elements' text (this file's own of that name tells of an
+    // export's size).
+    CString text;
+    text.Format(LoadStringId(::IDS_IMAGE_TOO_LARGE).GetString(), CStringFromPath(fs::path(path)).GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // The EPS, AI and PS files: vectors or a picture.
@@ -563,11 +584,11 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
                               MB_OK | MB_ICONEXCLAMATION);
             else
                 TellNothingRead(nothing);
-        } else if (!LoadRaster(view, doc, path)) {
-            AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
+        } else {
+            TellRasterNotTaken(view, doc, path);
         }
-    } else if (!LoadRaster(view, doc, path)) {
-        AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
+    } else {
+        TellRasterNotTaken(view, doc, path);
     }
 }
 
