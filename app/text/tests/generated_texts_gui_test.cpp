@@ -376,26 +376,10 @@ TEST(NumberProduction, TheNumbersOutlinesReachTheCuttersStream) {
   Flush();
   auto* panel = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
   ASSERT_NE(panel, nullptr);
-  const std::vector<COLORREF> layers = panel->Panel().LayerColors();
-  const auto layer = std::find(layers.begin(), layers.end(), ink);
-  ASSERT_NE(layer, layers.end());
-  const RECT r = panel->Panel().SwatchRect(static_cast<int>(layer - layers.begin()) - panel->Panel().SwatchFirst());
-  QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::NoModifier,
-                    QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   QTest::mouseClick(panel->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, panel->toFile->height() / 2));
   ASSERT_TRUE(panel->toFile->isChecked());
-  const auto path = w.box.dir / "plates.cut";
-  WhenModal<QFileDialog>(
-      [path](QFileDialog* dlg) {
-        auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(edit, nullptr);
-        edit->setText(QString::fromStdString(path.string()));
-        QTest::keyClick(edit, Qt::Key_Return);
-      },
-      1000);
-  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
-  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
-  const std::string sent = ReadAll(path);
+  ASSERT_TRUE(ClickLayerSwatch(panel, ink));
+  const std::string sent = CutToFile(panel, w.box.dir / "plates.cut");
   const std::regex penDown(R"(PU-?\d+,-?\d+;PD)");
   const auto runs = std::distance(std::sregex_iterator(sent.cbegin(), sent.cend(), penDown), std::sregex_iterator());
   EXPECT_EQ(runs, static_cast<long>(outlines)) << sent;
