@@ -1,3 +1,4 @@
+#include "app/shell/prompt_parts.h"
 #include "app/draw/precision_sheet.h"
 
 #include <QCheckBox>
@@ -57,25 +58,14 @@ constexpr unsigned kPoint = 92886, kDepth = 92887, kPointAdd = 92888, kPointDele
                    kPointDeleteAll = 92891, kPointAllDepths = 92892;
 }  // namespace label
 
-void Refuse(QLineEdit* edit, const std::string& text) {
-  AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
-  edit->setFocus();
-  edit->selectAll();
-}
-
 std::optional<double> ReadDouble(QLineEdit* e, std::optional<double> low = {}, std::optional<double> high = {}) {
   const auto v = ParseDoubleText(e->text().toStdString());
   if (!v) {
-    Refuse(e, AppText(kStrEnterNumber));
+    RefuseField(e, AppText(kStrEnterNumber));
     return std::nullopt;
   }
   if ((low && *v < *low) || (high && *v > *high)) {
-    std::string text = AppText(kStrRangeMessage);
-    for (const QString& s : {FormatGeneral(*low), FormatGeneral(*high)}) {
-      const auto p = text.find("%s");
-      if (p != std::string::npos) text.replace(p, 2, s.toStdString());
-    }
-    Refuse(e, text);
+    RefuseField(e, EnterNumberBetween(FormatGeneral(*low).toStdString(), FormatGeneral(*high).toStdString()));
     return std::nullopt;
   }
   return v;
@@ -85,7 +75,7 @@ std::optional<int> ReadCount(QLineEdit* e, double high = 99999) {
   const auto v = ReadDouble(e, 1, high);
   if (!v) return std::nullopt;
   if (*v != std::trunc(*v)) {
-    Refuse(e, AppText(kStrEnterNumber));
+    RefuseField(e, AppText(kStrEnterNumber));
     return std::nullopt;
   }
   return static_cast<int>(*v);

@@ -1,3 +1,4 @@
+#include "app/shell/prompt_parts.h"
 #include "app/draw/shape_dialogs.h"
 
 #include <QCheckBox>
@@ -33,23 +34,12 @@ constexpr unsigned int kStrNoThickness = 91407;
 // The most rings the concentric circles make at once.
 constexpr int kMostConcentricCircles = 1000;
 
-// The message said, and the field given back to the user to mend.
-void Refuse(QLineEdit* edit, const std::string& text) {
-  AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
-  edit->setFocus();
-  edit->selectAll();
-}
-
 // Takes a number from an edit; complains and selects the edit when its text
 // is none.
 template <class T>
 std::optional<T> TakeNumber(QLineEdit* edit, std::optional<T> (*parse)(const std::string&), unsigned int message) {
   const auto v = parse(edit->text().toStdString());
-  if (!v) {
-    AfxMessageBox(CString::FromUtf8(AppText(message)), MB_OK | MB_ICONEXCLAMATION);
-    edit->setFocus();
-    edit->selectAll();
-  }
+  if (!v) RefuseField(edit, AppText(message));
   return v;
 }
 
@@ -118,17 +108,11 @@ void SCirConcDlg::accept() {
   const auto thickness = TakeNumber<double>(thickness_, ParseDoubleText, kStrEnterNumber);
   if (!thickness) return;
   // Rings at no distance would lie on the circle itself, each cut again.
-  if (*thickness == 0) return Refuse(thickness_, AppText(kStrNoThickness));
+  if (*thickness == 0) return RefuseField(thickness_, AppText(kStrNoThickness));
   const auto count = TakeNumber<int>(count_, ParseIntText, kStrEnterInteger);
   if (!count) return;
-  if (*count < 1 || *count > kMostConcentricCircles) {
-    std::string text = AppText(kStrRangeMessage);
-    for (const int bound : {1, kMostConcentricCircles}) {
-      const auto at = text.find("%s");
-      if (at != std::string::npos) text.replace(at, 2, std::to_string(bound));
-    }
-    return Refuse(count_, text);
-  }
+  if (*count < 1 || *count > kMostConcentricCircles)
+    return RefuseField(count_, EnterNumberBetween("1", std::to_string(kMostConcentricCircles)));
   values_ = {*thickness, *count, outside_->isChecked(), inside_->isChecked()};
   QDialog::accept();
 }

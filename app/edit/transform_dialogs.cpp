@@ -27,16 +27,6 @@ namespace {
 
 void Refuse(const std::string& utf8) { AfxMessageBox(CString::FromUtf8(utf8), MB_OK | MB_ICONEXCLAMATION); }
 
-std::string Range(const std::string& low, const std::string& high) {
-  std::string text = AppText(kStrRangeMessage);
-  for (const std::string* s : {&low, &high}) {
-    const auto p = text.find("%s");
-    if (p == std::string::npos) break;
-    text.replace(p, 2, *s);
-  }
-  return text;
-}
-
 // Reads a number field; a text that is no number is refused with the
 // framework's message and the field takes the focus.
 std::optional<double> ReadNumber(QLineEdit* edit) {
@@ -253,7 +243,7 @@ void CMultiplyDlg::ChooseOrientation(int orientation) {
 void CMultiplyDlg::OnAngleEdited() {
   const auto v = ParseDoubleText(angle_->text().toStdString());
   if (!v) return;  // half typed ("", "-", "."): nothing to check yet
-  if (*v < 0.0 || *v > 360.0) Refuse(Range("0", "360"));
+  if (*v < 0.0 || *v > 360.0) Refuse(EnterNumberBetween("0", "360"));
   const double wrapped = WrapDegrees(*v);
   m_angle = wrapped;
   if (wrapped != *v) angle_->setText(QString::fromStdString(DialogNumber(wrapped)));
@@ -267,7 +257,7 @@ void CMultiplyDlg::accept() {
     return;
   }
   if (*count < 1 || *count > 9999) {
-    Refuse(Range("1", "9999"));
+    Refuse(EnterNumberBetween("1", "9999"));
     count_->setFocus();
     return;
   }
@@ -278,7 +268,7 @@ void CMultiplyDlg::accept() {
   const auto angle = ReadNumber(angle_);
   if (!angle) return;
   if (*angle < 0.0 || *angle > 360.0) {
-    Refuse(Range("0", "360"));
+    Refuse(EnterNumberBetween("0", "360"));
     angle_->setFocus();
     return;
   }

@@ -412,12 +412,7 @@ bool STransformDlg::ReadFields() {
     read[i] = *v;
   }
   if (read[2] < -360.0 || read[2] > 360.0) {
-    std::string text = AppText(kStrRangeMessage);
-    for (const char* s : {"-360", "360"}) {
-      const auto p = text.find("%s");
-      if (p != std::string::npos) text.replace(p, 2, s);
-    }
-    AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(CString::FromUtf8(EnterNumberBetween("-360", "360")), MB_OK | MB_ICONEXCLAMATION);
     angle_->setFocus();
     return false;
   }

@@ -1,3 +1,4 @@
+#include "app/shell/prompt_parts.h"
 #include "app/effects/shadow_page.h"
 
 #include <QCheckBox>
@@ -257,9 +258,7 @@ bool CMyPropertyOmbrage::CheckControls() {
     bool ok = false;
     TypedNumber(e->text(), &ok);
     if (ok) continue;
-    AfxMessageBox(CString::FromUtf8(AppText(kStrEnterNumber)), MB_OK | MB_ICONEXCLAMATION);
-    e->setFocus();
-    e->selectAll();
+    RefuseField(e, AppText(kStrEnterNumber));
     return false;
   }
   return true;

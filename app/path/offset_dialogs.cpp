@@ -66,7 +66,7 @@ void CResolution::accept() {
     return;
   }
   if (*v < 50 || *v > 600) {
-    Refuse(FillText(AppText(kStrRangeMessage), {"50", "600"}));
+    Refuse(EnterNumberBetween("50", "600"));
     edit_->setFocus();
     return;
   }

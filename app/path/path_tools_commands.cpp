@@ -33,16 +33,6 @@ namespace {
 
 void Refuse(const std::string& utf8) { AfxMessageBox(CString::FromUtf8(utf8), MB_OK | MB_ICONEXCLAMATION); }
 
-std::string Range(const char* lo, const char* hi) {
-  std::string text = AppText(kStrRangeMessage);
-  for (const char* s : {lo, hi}) {
-    const auto p = text.find("%s");
-    if (p == std::string::npos) break;
-    text.replace(p, 2, s);
-  }
-  return text;
-}
-
 // A number typed in the field within [lo, hi]; refused with the standard
 // message otherwise (the field gets the focus back).
 std::optional<double> ReadInRange(QLineEdit* edit, double lo, double hi, const char* loText, const char* hiText) {
@@ -50,7 +40,7 @@ std::optional<double> ReadInRange(QLineEdit* edit, double lo, double hi, const c
   if (!v) {
     Refuse(AppText(kStrEnterNumber));
   } else if (*v < lo || *v > hi) {
-    Refuse(Range(loText, hiText));
+    Refuse(EnterNumberBetween(loText, hiText));
   } else {
     return v;
   }

@@ -1,3 +1,4 @@
+#include "app/shell/prompt_parts.h"
 #include "app/settings/preference_sheet.h"
 
 #include <QButtonGroup>
@@ -86,31 +87,19 @@ QLineEdit* Edit(QWidget* parent, const char* name, unsigned tooltip, bool digits
 
 QPushButton* ResetButton(QWidget* parent) { return Named(new QPushButton(QText(label::kReset), parent), "reset4507", tip::kReset); }
 
-void Refuse(QLineEdit* edit, const std::string& text) {
-  AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
-  edit->setFocus();
-  edit->selectAll();
-}
-
 std::string RangeText(const QString& low, const QString& high) {
-  std::string text = AppText(kStrRangeMessage);
-  for (const QString& s : {low, high}) {
-    const auto p = text.find("%s");
-    if (p == std::string::npos) break;
-    text.replace(p, 2, s.toStdString());
-  }
-  return text;
+  return EnterNumberBetween(low.toStdString(), high.toStdString());
 }
 
 // The framework's data exchange of a whole number, with an optional range.
 std::optional<int> ReadInt(QLineEdit* edit, std::optional<int> low = {}, std::optional<int> high = {}) {
   const auto v = ParseIntText(edit->text().toStdString());
   if (!v) {
-    Refuse(edit, AppText(kStrEnterNumber));
+    RefuseField(edit, AppText(kStrEnterNumber));
     return std::nullopt;
   }
   if ((low && *v < *low) || (high && *v > *high)) {
-    Refuse(edit, RangeText(QString::number(low.value_or(0)), high ? QString::number(*high) : QString("2147483647")));
+    RefuseField(edit, RangeText(QString::number(low.value_or(0)), high ? QString::number(*high) : QString("2147483647")));
     return std::nullopt;
   }
   return v;
@@ -119,11 +108,11 @@ std::optional<int> ReadInt(QLineEdit* edit, std::optional<int> low = {}, std::op
 std::optional<double> ReadDouble(QLineEdit* edit, std::optional<double> low = {}, std::optional<double> high = {}) {
   const auto v = ParseDoubleText(edit->text().toStdString());
   if (!v) {
-    Refuse(edit, AppText(kStrEnterNumber));
+    RefuseField(edit, AppText(kStrEnterNumber));
     return std::nullopt;
   }
   if ((low && *v < *low) || (high && *v > *high)) {
-    Refuse(edit, RangeText(FormatGeneral(low.value_or(0)), FormatGeneral(high.value_or(0))));
+    RefuseField(edit, RangeText(FormatGeneral(low.value_or(0)), FormatGeneral(high.value_or(0))));
     return std::nullopt;
   }
   return v;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <initializer_list>
+#include <string>
 
 #include "app/shell/texts.h"
 #include "platform/message.h"
@@ -33,6 +34,14 @@ inline QVBoxLayout* PromptColumn(QDialog* dialog, std::initializer_list<QWidget*
   col->setContentsMargins(14, 8, 14, 14);
   for (QWidget* w : widgets) col->addWidget(w);
   return col;
+}
+
+// Says the text and gives the edit field the focus back, its text selected
+// for the user to type over.
+inline void RefuseField(QLineEdit* edit, const std::string& text) {
+  AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
+  edit->setFocus();
+  edit->selectAll();
 }
 
 // Tells the user to type a number and gives the edit field the focus back.

@@ -185,12 +185,7 @@ void CNouvelleJob::accept() {
   const double w = TypedNumber(width_->text(), &okW);
   const double h = TypedNumber(height_->text(), &okH);
   if (!okW || !okH || !NewPageModel::InRange(w) || !NewPageModel::InRange(h)) {
-    std::string msg = AppText(kStrRangeMessage);
-    const auto pos1 = msg.find("%s");
-    if (pos1 != std::string::npos) msg.replace(pos1, 2, "0");
-    const auto pos2 = msg.find("%s");
-    if (pos2 != std::string::npos) msg.replace(pos2, 2, "10000000");
-    AfxMessageBox(CString::FromUtf8(msg), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(CString::FromUtf8(EnterNumberBetween("0", "10000000")), MB_OK | MB_ICONEXCLAMATION);
     (!okW || !NewPageModel::InRange(w) ? width_ : height_)->setFocus();
     return;
   }

@@ -19,6 +19,10 @@ std::string FillText(std::string text, std::initializer_list<std::string> values
   return text;
 }
 
+std::string EnterNumberBetween(const std::string& low, const std::string& high) {
+  return FillText(AppText(kStrRangeMessage), {low, high});
+}
+
 std::string FromWindows1252(const std::string& bytes) { return CString(bytes).ToUtf8(); }
 
 std::string ToWindows1252(const std::string& utf8) {

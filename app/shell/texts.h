@@ -12,6 +12,9 @@ std::string AppText(unsigned int id);
 std::string MenuText(unsigned int commandId);
 // The text's "%s" placeholders filled in order with the values.
 std::string FillText(std::string text, std::initializer_list<std::string> values);
+// The standard range message ("Entrez un nombre entre %s et %s.") with
+// its two bounds as written.
+std::string EnterNumberBetween(const std::string& low, const std::string& high);
 // Windows-1252 bytes (files, profile) to UTF-8 and back.
 std::string FromWindows1252(const std::string& bytes);
 std::string ToWindows1252(const std::string& utf8);

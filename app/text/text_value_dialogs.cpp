@@ -1,3 +1,4 @@
+#include "app/shell/prompt_parts.h"
 #include "app/text/text_value_dialogs.h"
 
 #include <QElapsedTimer>
@@ -39,14 +40,7 @@ QString Bound(double v) { return QString::number(v, 'g', 12); }
 
 // The standard range message; the field keeps the focus.
 void RefuseRange(QLineEdit* e, double lo, double hi) {
-  std::string msg = AppText(kStrRangeMessage);
-  for (const QString& b : {Bound(lo), Bound(hi)}) {
-    const auto at = msg.find("%s");
-    if (at != std::string::npos) msg.replace(at, 2, b.toStdString());
-  }
-  AfxMessageBox(CString::FromUtf8(msg), MB_OK | MB_ICONEXCLAMATION);
-  e->setFocus();
-  e->selectAll();
+  RefuseField(e, EnterNumberBetween(Bound(lo).toStdString(), Bound(hi).toStdString()));
 }
 
 // The number in the field when it lies in [lo, hi]; otherwise the range
