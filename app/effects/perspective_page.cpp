@@ -1,3 +1,4 @@
+#include "app/shell/prompt_parts.h"
 #include "app/effects/perspective_page.h"
 
 #include <QCheckBox>
@@ -258,19 +259,19 @@ void CMyPropertyPerspective3d::Step(int which, int delta) {
 bool CMyPropertyPerspective3d::CheckControls() {
   // As the values are read: a field that is no number, or a depth outside
   // 0 to 1, is refused with the program's message and gets the focus back.
-  const auto refuse = [](QLineEdit* edit, const std::string& text) {
-    AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
-    edit->setFocus();
-    edit->selectAll();
-    return false;
-  };
   for (QLineEdit* e : {depthEdit_, xEdit_, yEdit_}) {
     bool ok = false;
     TypedNumber(e->text(), &ok);
-    if (!ok) return refuse(e, AppText(kStrEnterNumber));
+    if (!ok) {
+      RefuseField(e, AppText(kStrEnterNumber));
+      return false;
+    }
   }
-  const double d = depthEdit_->text().toDouble();
-  if (d < 0 || d > 1) return refuse(depthEdit_, FillText(AppText(kStrRangeMessage), {"0", "1"}));
+  const double d = TypedNumber(depthEdit_->text(), nullptr);
+  if (d < 0 || d > 1) {
+    RefuseField(depthEdit_, EnterNumberBetween("0", "1"));
+    return false;
+  }
   return true;
 }
 

@@ -311,6 +311,8 @@ TEST(EffectsLettering, PerspectiveDepthOutOfRangeIsRefusedWithAMessage) {
       {"fr", "3", "Entrez un nombre entre 0 et 1.", 0.5},
       {"fr", "abc", "Entrez un nombre.", 0.5},
       {"fr", "0.3", nullptr, 0.3},
+      {"fr", "0,3", nullptr, 0.3},
+      {"fr", "1,5", "Entrez un nombre entre 0 et 1.", 0.5},
       {"en", "-1", "Please enter a number between 0 and 1.", 0.5},
       {"en", "abc", "Please enter a number.", 0.5},
   };
