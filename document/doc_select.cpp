@@ -302,6 +302,20 @@ void SDoc::MoveSelection(int fromX, int fromY, int toX, int toY, bool record) {
 // ---------------------------------------------------------------------------
 // Z-order and navigation
 
+namespace {
+
+// The drawing's elements take the order of the list (an empty list leaves
+// them as they are); a new order is a change of the drawing that closing
+// must ask to keep.
+void TakeOrder(SDoc& doc, SElemList& order, DocView* view) {
+  if (order.empty()) return;
+  if (!std::equal(order.begin(), order.end(), doc.m_elements.begin(), doc.m_elements.end())) doc.SetModified(TRUE);
+  doc.m_elements.swap(order);
+  doc.InvalidateSelectionBounds(view);
+}
+
+}  // namespace
+
 void SDoc::SendSelectionBackward(DocView* view) {
   SElemList order;
   for (SElem* e : m_elements) {
@@ -326,11 +340,7 @@ void SDoc::SendSelectionBackward(DocView* view) {
     }
     if (!placed) order.push_front(e);
   }
-  if (order.empty()) return;
-  // A new order is a change of the drawing that closing must ask to keep.
-  if (!std::equal(order.begin(), order.end(), m_elements.begin(), m_elements.end())) SetModified(TRUE);
-  m_elements.swap(order);
-  InvalidateSelectionBounds(view);
+  TakeOrder(*this, order, view);
 }
 
 void SDoc::BringSelectionForward(DocView* view) {
@@ -355,11 +365,7 @@ void SDoc::BringSelectionForward(DocView* view) {
     }
     if (!placed) order.push_back(e);
   }
-  if (order.empty()) return;
-  // A new order is a change of the drawing that closing must ask to keep.
-  if (!std::equal(order.begin(), order.end(), m_elements.begin(), m_elements.end())) SetModified(TRUE);
-  m_elements.swap(order);
-  InvalidateSelectionBounds(view);
+  TakeOrder(*this, order, view);
 }
 
 namespace {
