@@ -111,21 +111,27 @@ int EBitmap::SetupAfterLoad()
     return 1;
 }
 
+CString EBitmap::LoadFailureText(imaging::CodecError why, const fs::path& path)
+{
+    UINT id = IDS_IMAGE_OPEN_FAILED;
+    switch (why) {
+    case imaging::CodecError::Unsupported: id = IDS_IMAGE_NOT_SUPPORTED; break;
+    case imaging::CodecError::Damaged: id = IDS_IMAGE_DAMAGED; break;
+    case imaging::CodecError::TooLarge: id = IDS_IMAGE_TOO_LARGE; break;
+    default: break;
+    }
+    CString text;
+    text.Format(LoadStringId(id).GetString(), CStringFromPath(path).GetString());
+    return text;
+}
+
 EBitmap* EBitmap::LoadFromFile(const fs::path& path, CString* error)
 {
     RasterImage img;
     const imaging::CodecError e = imaging::LoadImage(path, img, 0, ColorOrder::BGR);
     if (e != imaging::CodecError::None) {
-        if (error) {
-            UINT id = IDS_IMAGE_OPEN_FAILED;
-            switch (e) {
-            case imaging::CodecError::Unsupported: id = IDS_IMAGE_NOT_SUPPORTED; break;
-            case imaging::CodecError::Damaged: id = IDS_IMAGE_DAMAGED; break;
-            case imaging::CodecError::TooLarge: id = IDS_IMAGE_TOO_LARGE; break;
-            default: break;
-            }
-            error->Format(LoadStringId(id).GetString(), CStringFromPath(path).GetString());
-        }
+        if (error)
+            *error = LoadFailureText(e, path);
         return nullptr;
     }
     auto* element = new EBitmap;

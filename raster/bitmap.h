@@ -13,6 +13,10 @@
 #include "platform/datetime.h"
 #include "platform/gfx/raster_image.h"
 
+namespace imaging {
+enum class CodecError;
+}
+
 class CenterLineGrid;
 class EPath;
 class OperationProgress;
@@ -59,6 +63,9 @@ public:
     // when the file names no resolution). Null with a user-facing message in
     // *error when the file cannot be read.
     static EBitmap* LoadFromFile(const std::filesystem::path& path, CString* error);
+    // What the user is told of a picture file that could not be read for
+    // `why` (not found, not supported, damaged, too large), with its name.
+    static CString LoadFailureText(imaging::CodecError why, const std::filesystem::path& path);
     // Reads an image file into this element, replacing its picture: bounds
     // from the file's resolution (one inch a pixel without one), placed at
     // the origin.  targetBitsPerPixel above 0 lowers deeper files to it.

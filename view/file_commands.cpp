@@ -32,7 +32,6 @@
 #include "platform/strings.h"
 #include "raster/bitmap.h"
 #include "raster/picture.h"
-#include "raster/raster_strings.h"
 #include "tools/tool.h"
 #include "view/view.h"
 
@@ -369,11 +368,7 @@ void TellRasterNotTaken(SView* view, SDoc& doc, const std::string& path)
         AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
         return;
     }
-    // The picture elements' text (this file's own of that name tells of an
-    // export's size).
-    CString text;
-    text.Format(LoadStringId(::IDS_IMAGE_TOO_LARGE).GetString(), CStringFromPath(fs::path(path)).GetString());
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(EBitmap::LoadFailureText(imaging::CodecError::TooLarge, fs::path(path)), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // The EPS, AI and PS files: vectors or a picture.

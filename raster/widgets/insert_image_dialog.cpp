@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/strings.h"
+#include "raster/bitmap.h"
 #include "raster/raster_strings.h"
 
 namespace {
@@ -217,15 +218,8 @@ void CDlgInsertImage::OnOpenFile()
     if (!path) return;
     LastImageFolder() = path->parent_path();
     const imaging::CodecError e = m_model.LoadFile(*path);
-    if (e != imaging::CodecError::None) {
-        UINT id = IDS_IMAGE_OPEN_FAILED;
-        if (e == imaging::CodecError::Unsupported) id = IDS_IMAGE_NOT_SUPPORTED;
-        if (e == imaging::CodecError::Damaged) id = IDS_IMAGE_DAMAGED;
-        if (e == imaging::CodecError::TooLarge) id = IDS_IMAGE_TOO_LARGE;
-        CString msg;
-        msg.Format(LoadStringId(id).GetString(), CString::FromUtf8(path->string()).GetString());
-        AfxMessageBox(msg, MB_OK | MB_ICONEXCLAMATION);
-    }
+    if (e != imaging::CodecError::None)
+        AfxMessageBox(EBitmap::LoadFailureText(e, *path), MB_OK | MB_ICONEXCLAMATION);
     m_area->update();
 }
 
