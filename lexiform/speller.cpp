@@ -407,8 +407,7 @@ std::vector<CString> Speller::Suggest(const CString& word) const {
   // "patiserie" gets "pâtisserie"): those of the small word come after.
   if (capitals != Capitals::kAsIs) {
     CString lower(word);
-    for (int i = 0; i < lower.GetLength(); ++i)
-      lower.SetAt(i, static_cast<char>(cp1252::ToLower(static_cast<unsigned char>(lower[i]))));
+    lower.MakeLower();
     std::string ownLower;
     if (ToDictionary(ForHunspell(lower), &ownLower))
       for (std::string& s : m_hunspell->suggest(ownLower)) suggested.push_back(std::move(s));
