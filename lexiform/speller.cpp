@@ -234,14 +234,13 @@ Capitals CapitalsOf(const CString& word) {
   return Capitals::kAsIs;
 }
 CString WithCapitals(CString s, Capitals capitals) {
+  if (capitals == Capitals::kAll) return s.MakeUpper();
+  if (capitals == Capitals::kAsIs) return s;
   for (int i = 0; i < s.GetLength(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (cp1252::ToUpper(c) == cp1252::ToLower(c)) continue;
-    if (capitals == Capitals::kAll) s.SetAt(i, static_cast<char>(cp1252::ToUpper(c)));
-    if (capitals == Capitals::kFirst) {
-      s.SetAt(i, static_cast<char>(cp1252::ToUpper(c)));
-      break;
-    }
+    if (cp1252::ToUpper(c) == cp1252::ToLower(c)) continue;  // no letter with two cases
+    s.SetAt(i, static_cast<char>(cp1252::ToUpper(c)));
+    break;
   }
   return s;
 }
