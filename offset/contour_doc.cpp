@@ -82,12 +82,6 @@ bool Meet(const CRect& a, const CRect& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-// Whether the closed outline `outer` holds `inner`, which does not cross it.
-bool Holds(EPath* outer, EPath* inner) {
-  return !inner->m_points.empty() && Within(Extent(inner), Extent(outer)) &&
-         outer->ContainsPointByRay(inner->m_points.front().x, inner->m_points.front().y);
-}
-
 // A contour built round one of an element's outlines.
 struct Built {
   std::unique_ptr<EPath> path;
@@ -159,7 +153,7 @@ void TrimInsideByCounters(std::vector<Built>& built, const std::vector<int>& own
   for (Built& m : built) {
     if (!material(m)) continue;
     for (std::size_t h = 0; h < built.size() && m.path; ++h)
-      if (!spent[h] && counterOf(built[h]) == m.source && Holds(built[h].path.get(), m.path.get()))
+      if (!spent[h] && counterOf(built[h]) == m.source && OutlineHolds(built[h].path.get(), m.path.get()))
         m.path.reset();
   }
   // A counter's contour outside what is left of the material is no hole.
@@ -168,7 +162,7 @@ void TrimInsideByCounters(std::vector<Built>& built, const std::vector<int>& own
     if (of < 0) continue;
     bool held = false;
     for (const Built& m : built)
-      if (!held && material(m) && m.source == of) held = Holds(m.path.get(), built[h].path.get());
+      if (!held && material(m) && m.source == of) held = OutlineHolds(m.path.get(), built[h].path.get());
     if (spent[h] || !held) built[h].path.reset();
   }
   std::erase_if(built, [](const Built& b) { return !b.path; });

@@ -63,16 +63,6 @@ EPath* ShapeOutline(SElem* e) {
   return p;
 }
 
-// Whether the closed outline `outer` holds `inner`: inner's bounds lie in
-// outer's and its first point inside outer.
-bool Holds(EPath* outer, EPath* inner) {
-  if (inner->m_points.empty()) return false;
-  const CRect o = BoundsOf(outer), i = BoundsOf(inner);
-  if (!SCalcul::RectInsideRect(i.left, ElemBottom(i), i.right, ElemTop(i), o.left, ElemBottom(o), o.right, ElemTop(o)))
-    return false;
-  return outer->ContainsPointByRay(inner->m_points.front().x, inner->m_points.front().y) != 0;
-}
-
 // The outer outlines that lie in holes of the group, taken out of `outer`
 // by depth (how many of the holes hold them); those in no hole stay.
 std::map<int, EPathList> OuterOutlinesInHoles(EPathList& outer, const EPathList& holes) {
@@ -80,7 +70,7 @@ std::map<int, EPathList> OuterOutlinesInHoles(EPathList& outer, const EPathList&
   if (holes.empty()) return byDepth;
   for (auto it = outer.begin(); it != outer.end();) {
     int depth = 0;
-    for (EPath* h : holes) depth += Holds(h, *it) ? 1 : 0;
+    for (EPath* h : holes) depth += OutlineHolds(h, *it) ? 1 : 0;
     if (depth == 0) {
       ++it;
       continue;
@@ -162,6 +152,14 @@ void PutHolesInTheirOutlines(EPathList& welded, EPathList& holes) {
 }
 
 }  // namespace
+
+bool OutlineHolds(EPath* outer, EPath* inner) {
+  if (inner->m_points.empty()) return false;
+  const CRect o = BoundsOf(outer), i = BoundsOf(inner);
+  if (!SCalcul::RectInsideRect(i.left, ElemBottom(i), i.right, ElemTop(i), o.left, ElemBottom(o), o.right, ElemTop(o)))
+    return false;
+  return outer->ContainsPointByRay(inner->m_points.front().x, inner->m_points.front().y) != 0;
+}
 
 bool PassesWeldKeepRule(EPath* result) {
   if (result == nullptr || result->m_points.size() <= 1 || !result->m_closed) return false;

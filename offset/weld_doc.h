@@ -20,6 +20,10 @@ bool PassesWeldKeepRule(EPath* result);
 // the paths (the one at `skipped` left out); false for fewer than two paths.
 bool IsOddlyNested(const std::vector<EPath*>& paths, SElem* element, int skipped);
 
+// Whether the closed outline `outer` holds `inner`, which does not cross
+// it: inner's bounds lie in outer's and its first point inside outer.
+bool OutlineHolds(EPath* outer, EPath* inner);
+
 // Welds the selected shapes and texts (command "Soudure"). The elements that
 // gave outlines to the weld are erased and the kept results inserted where
 // the first of them stood, selected, all in one undo step; the holes of the
