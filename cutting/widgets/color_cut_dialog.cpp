@@ -29,6 +29,7 @@
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/cutport.h"
+#include "geometry/scalcul.h"
 #include "platform/gfx/dc.h"
 #include "cutting/widgets/flat_glass.h"
 #include "cutting/widgets/panel_choice_dialog.h"
@@ -45,8 +46,6 @@ namespace {
 QString Text(unsigned id) { return StringIdText(id); }
 QString Label(unsigned control) { return Text(kIdsLabelBase + control); }
 constexpr unsigned kIdsStation = 98800, kIdsStationTip = 98801;
-// The names of the display units: cm, inch, point, pica, pixel, mm.
-constexpr unsigned kIdsUnitNames[6] = {2441, 2440, 2697, 2698, 2713, 2762};
 QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // While a job is written, the program's other windows take no input: only
@@ -442,7 +441,8 @@ CDExtraDecoupe::CDExtraDecoupe(QWidget* parent) : QDialog(parent) {
   // them; the settings keep them in inches.
   const int unit = CutEnv().unitMode;
   const double perInch = UnitsPerInch(unit);
-  const QString unitName = unit >= 0 && unit <= 5 ? " " + Text(kIdsUnitNames[unit]) : QString();
+  const CString name = SCalcul::GetUnitName(unit);
+  const QString unitName = name.IsEmpty() ? QString() : " " + ToQString(name);
   weedDistance = new QDoubleSpinBox(this);
   weedDistance->setRange(0, 9999 * perInch);
   weedDistance->setDecimals(3);
