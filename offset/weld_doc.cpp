@@ -49,6 +49,13 @@ void ClosedPathOutlines(EPath* path, EPathList& outer, EPathList& holes) {
   }
 }
 
+// A path of one closed contour turning as a hole does, filled white: a
+// counter of a letter turned into paths (its outline is another path).
+bool IsLooseCounter(EPath* path) {
+  if (!path->m_closed || path->m_orientation != 0 || path->GetBrushColor() != RGB(255, 255, 255)) return false;
+  return std::count(path->m_kinds.begin(), path->m_kinds.end(), kNodeMove) <= 1;
+}
+
 // The outline path of a circle or an ellipse, turning clockwise.
 EPath* ShapeOutline(SElem* e) {
   PathForm form = PathForm::curves;
@@ -203,7 +210,7 @@ bool WeldSelectedElements(SDoc& doc, DocView* view, CDC* dc, OperationProgress* 
 
   const bool shown = progress && progress->Open(IDS_PROGRESS_INITIALISING, 0, static_cast<int>(selected.size()));
   if (shown) progress->SetPos(0);
-  EPathList outer, holes;
+  EPathList outer, holes, looseCounters;
   std::vector<SElem*> contributors;
   bool cancelled = false;
   for (const Entry& entry : selected) {
@@ -215,9 +222,14 @@ bool WeldSelectedElements(SDoc& doc, DocView* view, CDC* dc, OperationProgress* 
       }
     }
     SElem* e = entry.element;
-    const std::size_t before = outer.size() + holes.size();
+    const std::size_t before = outer.size() + holes.size() + looseCounters.size();
     if (e->IsPath()) {
-      if (e->m_closed) ClosedPathOutlines(static_cast<EPath*>(e), outer, holes);
+      if (IsLooseCounter(static_cast<EPath*>(e))) {
+        auto* c = static_cast<EPath*>(e->Clone());
+        looseCounters.push_back(c);
+      } else if (e->m_closed) {
+        ClosedPathOutlines(static_cast<EPath*>(e), outer, holes);
+      }
     } else if (e->IsEllipse() || e->IsCircle()) {
       if (EPath* p = ShapeOutline(e)) outer.push_back(p);
     } else if (e->IsTextLine()) {
@@ -225,11 +237,19 @@ bool WeldSelectedElements(SDoc& doc, DocView* view, CDC* dc, OperationProgress* 
       e->AppendWeldOutlines(dc, glyphs);
       for (EPath* g : glyphs) (g->m_orientation == 0 ? holes : outer).push_back(g);
     }
-    if (outer.size() + holes.size() > before &&
+    if (outer.size() + holes.size() + looseCounters.size() > before &&
         std::find(contributors.begin(), contributors.end(), entry.owner) == contributors.end())
       contributors.push_back(entry.owner);
   }
   if (shown) progress->Close();
+  // A counter of a converted letter sits inside its letter's outline: it
+  // stays a hole. Held by no outline of the selection, it is material.
+  for (EPath* c : looseCounters) {
+    const bool held = std::any_of(outer.begin(), outer.end(), [c](EPath* o) { return OutlineHolds(o, c); });
+    c->SetDirection(held ? 0 : 1);
+    (held ? holes : outer).push_back(c);
+  }
+  looseCounters.clear();
   if (cancelled || contributors.empty()) {
     DeleteAll(outer);
     DeleteAll(holes);

@@ -31,6 +31,7 @@
 #include "app/effects/property_sheet.h"
 #include "app/shell/sdoc_document.h"
 #include "app/draw/shape_texts.h"
+#include "app/text/text_commands.h"
 #include "app/shell/shell_dialogs.h"
 #include "app/shell/texts.h"
 #include "app/shell/units.h"
@@ -987,6 +988,51 @@ TEST(OffsetCommands, WeldTakesLettersAndTheContentsOfGroupsAndTextsOnPaths) {
   std::sort(head.begin(), head.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; });
   EXPECT_EQ(head, (std::vector<CRect>{CRect(100000, 100000, 115000, 115000), CRect(200000, 200000, 210000, 210000)}));
   EXPECT_EQ(d.Live().size(), 4u);
+}
+
+TEST(OffsetCommands, WeldOfAConvertedWordKeepsTheCounters) {
+  Sandbox box("weldconverted");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  // "OB" in a TrueType font, turned into paths by the Text menu: each letter
+  // an outline and its counters, each counter a path of its own.
+  SElem* word = ShapeTextService()->CreateTextLine();
+  ElemTextInit init;
+  init.text = "OB";
+  init.heightInches = 2.0;
+  init.fontName = "DejaVu Sans";
+  ShapeTextService()->InitText(word, init);
+  word->RecalcBounds(1);
+  word->Select(1);
+  d.doc->AddElement(word, false);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.app.MainFrame()->Commands().UpdateAll();
+  d.Action(cmd::kTextToPaths)->trigger();
+  std::vector<SElem*> paths = d.Live();
+  ASSERT_EQ(paths.size(), 5u) << "O: outline and counter; B: outline and two counters";
+  for (SElem* e : paths) {
+    e->Select(1);
+    ASSERT_TRUE(e->IsPath());
+  }
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.app.MainFrame()->Commands().UpdateAll();
+  ASSERT_TRUE(d.Action(cmd::kWeld)->isEnabled());
+  d.Action(cmd::kWeld)->trigger();
+  // The letters do not touch: two outlines, the O with one hole and the B
+  // with two, and nothing filled left over where the counters were.
+  std::vector<int> contours;
+  for (SElem* e : d.Live()) {
+    ASSERT_TRUE(e->IsPath());
+    std::unique_ptr<EPath> copy(static_cast<EPath*>(e->Clone()));
+    EPathList parts;
+    copy->SplitContours(parts);
+    contours.push_back(static_cast<int>(parts.size()));
+    for (EPath* p : parts) delete p;
+  }
+  std::sort(contours.begin(), contours.end());
+  EXPECT_EQ(contours, (std::vector<int>{2, 3}));
+  EXPECT_TRUE(messages.Messages().empty());
 }
 
 TEST(OffsetCommands, ContourOfALetterRunsRoundItAndInsideItsCounter) {

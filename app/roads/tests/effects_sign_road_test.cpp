@@ -501,9 +501,11 @@ TEST(EffectsSignRoad, LetteredInTwoFontsWeldedShadedBentTurnedOutlinedUndoneSave
   EXPECT_EQ(w.Live().size(), beforeContour + rings.size());
   {
     const int mm15 = static_cast<int>(std::lround(1.5 / 25.4 * 10000));
+    // The welded letters' counters have their own rings, further in.
     std::set<int> lefts;
     for (SElem* e : rings) lefts.insert(w.Box(e).left);
-    EXPECT_NEAR(*lefts.rbegin(), inner.left - mm15, 60) << "the first line 1.5 mm out";
+    ASSERT_GE(lefts.size(), 2u);
+    EXPECT_NEAR(*std::next(lefts.begin()), inner.left - mm15, 60) << "the first line 1.5 mm out";
     EXPECT_NEAR(*lefts.begin(), inner.left - 2 * mm15, 60) << "the second 3 mm out";
   }
   done("two contours");
