@@ -219,6 +219,13 @@ void BuildContour(SDoc& doc, double distance, double cornerLimit, bool outside, 
       }
     }
     if (inside) TrimInsideByCounters(built, CounterOwners(sources));
+    // Both sides: the rings make a band along each outline, and the rings
+    // on the material's side are the band's other edge (a hole of the band
+    // round an outline, the outer edge of the band round a counter), so
+    // that welding the rings keeps them.
+    if (outside && inside)
+      for (Built& b : built)
+        if (b.inward) b.outer = !b.outer;
     for (Built& b : built) {
       EPath* r = b.path.get();
       EPath* path = sources[static_cast<std::size_t>(b.source)].first.get();

@@ -189,6 +189,10 @@ TEST(EffectsLettering, InsideContourOfAFrameRoundAnIsland) {
       // those inside the frame go.
       {"0.2", CRect(23000, 23000, 47000, 47000), false, kBoth,
        {CRect(18000, 18000, 52000, 52000), CRect(25000, 25000, 45000, 45000)}},
+      // Both sides of a plain square (no counter): a ring out and a ring in,
+      // the band between them (the inner ring used to be welded into the
+      // outer one, and went).
+      {"0.1", CRect(), false, kBoth, {CRect(19000, 19000, 51000, 51000), CRect(21000, 21000, 49000, 49000)}},
       // Outside: the island in the counter keeps its ring.
       {"0.2", CRect(23000, 23000, 47000, 47000), true, kOutside,
        {CRect(18000, 18000, 52000, 52000), CRect(25000, 25000, 45000, 45000), CRect(28000, 28000, 42000, 42000)}},
@@ -202,11 +206,13 @@ TEST(EffectsLettering, InsideContourOfAFrameRoundAnIsland) {
     LetteringWindow w("inside_contour_frame");
     auto* plaque = new EPath();
     AddSquare(plaque, 20000, 20000, 30000);  // the frame's outline
-    plaque->m_points.insert(plaque->m_points.end(),
-                            {CPoint(c.counter.left, c.counter.top), CPoint(c.counter.right, c.counter.top),
-                             CPoint(c.counter.right, c.counter.bottom), CPoint(c.counter.left, c.counter.bottom),
-                             CPoint(c.counter.left, c.counter.top)});
-    plaque->m_kinds.insert(plaque->m_kinds.end(), {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine});
+    if (!c.counter.IsRectNull()) {
+      plaque->m_points.insert(plaque->m_points.end(),
+                              {CPoint(c.counter.left, c.counter.top), CPoint(c.counter.right, c.counter.top),
+                               CPoint(c.counter.right, c.counter.bottom), CPoint(c.counter.left, c.counter.bottom),
+                               CPoint(c.counter.left, c.counter.top)});
+      plaque->m_kinds.insert(plaque->m_kinds.end(), {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine});
+    }
     if (c.island) AddSquare(plaque, 30000, 30000, 10000);
     plaque->m_closed = 1;
     plaque->SetBrushColor(RGB(0, 0, 200), 0);
