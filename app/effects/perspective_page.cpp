@@ -40,7 +40,9 @@ constexpr unsigned kTipOk = 2985, kTipDepth = 2973, kTipSave = 2969, kTipBlock =
                    kTipActivate = 2986;
 constexpr int kDelayMs = 1000;
 
-double Thousandths(double v) { return std::trunc(v * 1000) / 1000; }
+// Cut to thousandths; a length converted between units lands a hair under
+// its thousandth (1.5 in is 38.099999... mm), which is not cut away.
+double Thousandths(double v) { return std::trunc(v * 1000 + (v < 0 ? -1e-6 : 1e-6)) / 1000; }
 
 class SwatchBox : public QWidget {
  public:

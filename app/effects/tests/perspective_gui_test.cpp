@@ -17,6 +17,7 @@
 #include "app/effects/perspective_page.h"
 #include "app/effects/property_sheet.h"
 #include "app/shell/texts.h"
+#include "app/shell/units.h"
 #include "app/testing/effect_window.h"
 #include "path/path.h"
 #include "platform/strings.h"
@@ -81,6 +82,29 @@ TEST(PerspectiveWindow, ButtonPictureTooltipsAndContextMenuEntry) {
   SetStringLanguage("fr");
   EXPECT_EQ(AppText(kPerspective), "Extrusion en perspective de la s\xC3\xA9lection\nPerspective");
   EXPECT_EQ(AppText(2985), "Cr\xC3\xA9" "ation final de la perspective 3d");
+}
+
+// In mm and cm the page shows the vanishing point's offset in thousandths
+// of that unit, 1.5 inches as 38.1 mm (the product's rounding error, cut to
+// thousandths, used to show 38.099).
+TEST(PerspectiveWindow, OffsetInMillimetresAndCentimetresShowsItsThousandths) {
+  struct Case {
+    int unit;
+    const char* x;
+    const char* y;
+  };
+  const Case cases[] = {{kUnitMm, "38.1", "12.7"}, {kUnitCm, "3.81", "1.27"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    PerspectiveWindow w("perspective_mm");
+    g_displayUnit = c.unit;
+    w.AddSquare(20000, 20000, 10000);
+    w.Run(kPerspective);
+    CMyPropertyPerspective3d* page = w.Page();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->OffsetXEdit()->text().toStdString(), c.x);
+    EXPECT_EQ(page->OffsetYEdit()->text().toStdString(), c.y);
+  }
 }
 
 TEST(PerspectiveWindow, FacesShownHandlesDraggedPageStepsOkUndoneAndSaved) {
