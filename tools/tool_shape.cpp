@@ -114,8 +114,28 @@ void SToolCir::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnLButtonUp(view, dc, flags, x, y);
 }
 
+void SToolCir::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) {
+  if (key == VK_ESCAPE && m_element) {
+    DrawSolidXor(view, dc, m_element);  // rubs the preview out
+    delete m_element;
+    m_element = nullptr;
+    return;
+  }
+  STool::OnKeyDown(view, dc, key, repeat, flags);
+}
+
 // ---------------------------------------------------------------------------
 // Ellipse
+
+void SToolEll::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) {
+  if (key == VK_ESCAPE && m_element) {
+    DrawSolidXor(view, dc, m_element);
+    delete m_element;
+    m_element = nullptr;
+    return;
+  }
+  STool::OnKeyDown(view, dc, key, repeat, flags);
+}
 
 void SToolEll::RedrawBand(SView* view, CDC* dc) { DrawSolidXor(view, dc, m_element); }
 
@@ -208,6 +228,16 @@ void SToolPathShape::ReshapeThrough(SView* view, CDC* dc, const std::vector<CPoi
   std::vector<CPoint> points = vertices;
   points.push_back(vertices.front());
   Reshape(view, dc, kinds, points);
+}
+
+void SToolPathShape::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) {
+  if (key == VK_ESCAPE && Pending()) {
+    RedrawBand(view, dc);
+    delete m_element;
+    m_element = nullptr;
+    return;
+  }
+  STool::OnKeyDown(view, dc, key, repeat, flags);
 }
 
 void SToolPathShape::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {

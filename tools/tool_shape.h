@@ -32,6 +32,8 @@ class SToolCir : public STool {
   void BeforeVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
   void AfterVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
   SElem* Pending() const { return m_element; }
+  // Escape during the drag takes the shape back.
+  void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
 
  private:
   void RedrawBand(SView* view, CDC* dc);
@@ -55,6 +57,8 @@ class SToolEll : public STool {
   void BeforeVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
   void AfterVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
   SElem* Pending() const { return m_element; }
+  // Escape during the drag takes the shape back.
+  void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
 
  private:
   void RedrawBand(SView* view, CDC* dc);
@@ -70,6 +74,8 @@ class SToolPathShape : public STool {
   void BeforeVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
   void AfterVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
   EPath* Pending() const;
+  // Escape during the drag takes the shape back.
+  void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
 
  protected:
   void StartPath(SView* view, CDC* dc, UINT flags, int x, int y);

@@ -358,3 +358,39 @@ TEST(ToolFollow, ANewDrawingScrollsAtItsFirstDragMoveWhereTheClosedOneStopped) {
   EXPECT_GT(Differing(shown, w.Screen()), 0) << "the page did not move on the screen";
   w.Send(QEvent::MouseButtonRelease, edge, Qt::NoButton);
 }
+
+// Escape while a shape is being dragged out takes it back: the rubber band
+// goes at once, the moves after it draw nothing, and the release makes no
+// shape (the drag used to go on and make it).
+TEST(ToolFollow, EscapeDuringAShapeDragMakesNothing) {
+  SetStringLanguage("fr");
+  for (const CommandId tool : {kRectangle, kEllipse, kCircle, kPolygon, kStar}) {
+    SCOPED_TRACE(tool);
+    ToolWindow w(("tool_escape_" + std::to_string(tool)).c_str());
+    if (tool == kStar || tool == kPolygon)
+      WhenModal<SDlgGetReal>([](SDlgGetReal* dlg) {
+        dlg->Edit()->setText("5");
+        dlg->accept();
+      });
+    w.Take(tool);
+    const std::size_t before = w.Live().size();
+    const QImage start = w.Buffer();
+    const QPoint press(200, 200);
+    w.Send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, QPoint(260, 250), Qt::LeftButton);
+    w.Send(QEvent::MouseMove, QPoint(300, 280), Qt::LeftButton);
+    ASSERT_GT(Differing(start, w.Buffer()), 0) << "no rubber band";
+    QTest::keyClick(w.view, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(Differing(start, w.Buffer()), 0) << "the rubber band stayed after Escape";
+    w.Send(QEvent::MouseMove, QPoint(320, 300), Qt::LeftButton);
+    EXPECT_EQ(Differing(start, w.Buffer()), 0) << "a move after Escape drew again";
+    w.Send(QEvent::MouseButtonRelease, QPoint(320, 300), Qt::NoButton);
+    EXPECT_EQ(w.Live().size(), before) << "the release after Escape made a shape";
+    EXPECT_FALSE(w.doc->IsModified());
+    w.view->RedrawAll();
+    EXPECT_EQ(Differing(start, w.Buffer()), 0);
+    w.Take(kSelectionTool);
+  }
+}
+
