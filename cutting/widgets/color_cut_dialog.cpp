@@ -983,6 +983,8 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   });
   connect(zDown, &QDoubleSpinBox::valueChanged, this, [this](double v) { panel_->OnZDownChange(v); });
   connect(zUp, &QDoubleSpinBox::valueChanged, this, [this](double v) { panel_->OnZUpChange(v); });
+  connect(zSpeed, &QSpinBox::valueChanged, this, [this](int v) { panel_->m_zSpeed = v; });
+  connect(xySpeed, &QDoubleSpinBox::valueChanged, this, [this](double v) { panel_->m_xySpeed = v; });
   // The bit size is applied once typed (checked every 100 ms).
   connect(bitSize, &QDoubleSpinBox::valueChanged, this, [this](double v) {
     panel_->m_bitSize = v;
@@ -1311,9 +1313,11 @@ void CColorCutDialog::ShowRouterControls(bool router) {
   zStepLabel->setText(router ? Text(kIdsSteps) : Label(kIdcZStepLabel));
   zStep->setEnabled(!router || !useDepth->isChecked());
   if (router) {
-    const QSignalBlocker a(zUp), b(zDown);
+    const QSignalBlocker a(zUp), b(zDown), c(zSpeed), d(xySpeed);
     zUp->setValue(panel_->m_zUp);
     zDown->setValue(panel_->m_zDown);
+    zSpeed->setValue(panel_->m_zSpeed);
+    xySpeed->setValue(panel_->m_xySpeed);
   }
 }
 

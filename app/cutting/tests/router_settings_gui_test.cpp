@@ -1,0 +1,197 @@
+// A router driven from the cutting panel: the Z and XY speeds, the depth
+// and the lift typed in the panel's router fields go to the machine, and
+// the panel shows them again the next time it opens, after the program was
+// started anew. Letters hatched for the engraver from the Path menu keep
+// their counters empty.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenuBar>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/shell/main_frame.h"
+#include "app/text/text_commands.h"
+#include "app/testing/cut_panel_window.h"
+#include "app/testing/gui_support.h"
+#include "cutting/widgets/engraver_dialog.h"
+#include "path/path.h"
+#include "text/text_line.h"
+#include "text/text_settings.h"
+#include "app/testing/serial_line.h"
+#include "cutting/engine/cut_env.h"
+#include "platform/strings.h"
+
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace router_settings_gui_test {
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+// A router that takes its speeds as "VS…;!VZ…;" and its depth and lift as
+// "!PZ-depth,lift;" in hundredths of a millimetre, on the serial line given.
+void InstallRoland(const std::string& port) {
+  const auto dir = Folders().program / "cutting";
+  std::filesystem::create_directories(dir);
+  std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+  f << "[ROLAND PNC-2300]\n1=ROLAND PNC-2300\n5=YES\n10=40\n11=40\n16=GRAVURE\n24=10\n25=" << port
+    << "\n26=9600\n27=8\n29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n";
+}
+
+// A value typed over the field's text, with the field's decimal separator.
+void Type(QAbstractSpinBox* box, const std::string& text) {
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(box, QString::fromStdString(text).replace('.', box->locale().decimalPoint()));
+  Flush();
+}
+
+}  // namespace
+
+TEST(RouterSettings, SpeedsDepthAndLiftTypedInThePanelGoToTheRouterAndComeBack) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    SetStringLanguage(language);
+    Sandbox box(std::string("router_settings_") + language);
+    Pty line;
+    ASSERT_FALSE(line.path.empty());
+    {
+      CutPanelWindow w;
+      ASSERT_TRUE(w.Open());
+      InstallRoland("COM1");
+      cutting::CutEnv().portDevices["COM1"] = line.path;
+      cutting::CutEnv().unitMode = 1;  // depths in inches
+      w.doc->m_elements.push_back(PenSquare(10000, 10000, 10000, RGB(0, 0, 255)));
+      cutting::CColorCutDialog* panel = w.OpenPanel();
+      ASSERT_NE(panel, nullptr);
+      ASSERT_TRUE(panel->routerBox->isVisible());
+      Type(panel->zSpeed, "12");
+      Type(panel->xySpeed, "30");
+      Type(panel->zDown, "0.1");
+      Type(panel->zUp, "0.05");
+      QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+      ASSERT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+      const std::string sent = line.Take();
+      // The speeds first, then 2.54 mm down and 1.27 mm up before the cut.
+      const auto speeds = sent.find("VS30;!VZ12;");
+      EXPECT_NE(speeds, std::string::npos) << sent;
+      EXPECT_LT(speeds, sent.find("PU")) << sent;
+      EXPECT_NE(sent.find("!PZ-254,127;"), std::string::npos) << sent;
+      QTest::mouseClick(panel->backButton, Qt::LeftButton);
+      Flush();
+    }
+    // The program started anew: the router's values of the last session
+    // are shown again and cut with.
+    cutting::CutEnv().routerDepth = cutting::CutEnv().routerLift = 0;
+    {
+      CutPanelWindow w;
+      ASSERT_TRUE(w.Open());
+      cutting::CutEnv().portDevices["COM1"] = line.path;
+      cutting::CutEnv().unitMode = 1;
+      w.doc->m_elements.push_back(PenSquare(10000, 10000, 10000, RGB(0, 0, 255)));
+      cutting::CColorCutDialog* panel = w.OpenPanel();
+      ASSERT_NE(panel, nullptr);
+      EXPECT_EQ(panel->zSpeed->value(), 12);
+      EXPECT_DOUBLE_EQ(panel->xySpeed->value(), 30);
+      EXPECT_DOUBLE_EQ(panel->zDown->value(), 0.1);
+      EXPECT_DOUBLE_EQ(panel->zUp->value(), 0.05);
+      QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+      ASSERT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+      const std::string sent = line.Take();
+      EXPECT_NE(sent.find("VS30;!VZ12;"), std::string::npos) << sent;
+      EXPECT_NE(sent.find("!PZ-254,127;"), std::string::npos) << sent;
+      QTest::mouseClick(panel->backButton, Qt::LeftButton);
+      Flush();
+    }
+  }
+  SetStringLanguage("fr");
+}
+
+// "OA" hatched inside for the engraver, in lines and in S-sweeps: every
+// point the tool goes through, and the middle of every stretch it cuts
+// (the links between hatch lines among them), lies in the letters' ink,
+// never in the counter of the O or of the A.
+TEST(LetterFill, TheHatchOfTheLettersKeepsOutOfTheirCounters) {
+  struct Case {
+    const char* style;
+    int index;  // in the dialog's "Style" list
+  };
+  for (const Case c : {Case{"Line", 2}, Case{"S-Sweep", 1}}) {
+    SCOPED_TRACE(c.style);
+    Sandbox box("letter_fill");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    auto* text = new ETextLine();
+    const LOGFONTA lf = TextSettings().trueTypeFont;
+    text->InitText("OA", 2.0, 10000, 40000, ScreenMeasureDC(), nullptr, TextSettings().fontName, 1, &lf, false);
+    text->Select(TRUE);
+    w.doc->AddElement(text, true);
+    w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    w.app.MainFrame()->Commands().UpdateAll();
+    // The letters turned into paths, which stay selected.
+    w.app.MainFrame()->Commands().Action(cmd::kTextToPaths)->trigger();
+    Flush();
+    std::vector<EPath*> glyphs, made;
+    for (SElem* e : w.doc->m_elements)
+      if (!e->m_erased && e->IsPath() && e->IsSelected()) glyphs.push_back(static_cast<EPath*>(e));
+    ASSERT_EQ(glyphs.size(), 4u) << "the O and its counter, the A and its counter";
+    w.app.MainFrame()->Commands().UpdateAll();
+    QAction* inside = FindMenuAction(w.app.MainFrame()->menuBar(), 33116);
+    ASSERT_NE(inside, nullptr);
+    const double tool = w.view->View().ToDisplayUnit(150);
+    bool shown = false;
+    WhenModal<cutting::Engraver>([&](cutting::Engraver* dlg) {
+      shown = true;
+      dlg->toolSize->setValue(tool);
+      dlg->depth->setValue(0.2);
+      dlg->passes->setValue(2);
+      dlg->useOriginalPath->setChecked(false);
+      dlg->useCleanFlange->setChecked(false);
+      dlg->useFillOverlap->setChecked(false);
+      dlg->styleCombo->setCurrentIndex(c.index);
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    inside->trigger();
+    Flush();
+    ASSERT_TRUE(shown);
+    for (SElem* e : w.doc->m_elements) {
+      if (e->m_erased) continue;
+      ASSERT_TRUE(e->IsPath());
+      if (std::find(glyphs.begin(), glyphs.end(), e) == glyphs.end()) made.push_back(static_cast<EPath*>(e));
+    }
+    ASSERT_GT(made.size(), 2u);
+    // In the ink: inside an odd number of the letters' outlines.
+    auto ink = [&](double x, double y) {
+      int n = 0;
+      for (EPath* g : glyphs) n += g->ContainsPointByRay(static_cast<int>(x), static_cast<int>(y)) ? 1 : 0;
+      return n % 2 == 1;
+    };
+    int stretches = 0;
+    for (EPath* p : made) {
+      for (std::size_t i = 0; i < p->m_points.size(); ++i) {
+        const CPoint q = p->m_points[i];
+        EXPECT_TRUE(ink(q.x, q.y)) << q.x << "," << q.y;
+        if (i == 0) continue;
+        const CPoint a = p->m_points[i - 1];
+        ++stretches;
+        EXPECT_TRUE(ink((a.x + q.x) / 2.0, (a.y + q.y) / 2.0))
+            << "the stretch " << a.x << "," << a.y << " to " << q.x << "," << q.y;
+      }
+    }
+    EXPECT_GT(stretches, 20);
+  }
+}
+
+}  // namespace router_settings_gui_test
