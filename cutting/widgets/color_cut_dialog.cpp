@@ -29,6 +29,7 @@
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/cutport.h"
+#include "cutting/widgets/decimal_spin_box.h"
 #include "geometry/scalcul.h"
 #include "platform/gfx/dc.h"
 #include "cutting/widgets/flat_glass.h"
@@ -755,21 +756,21 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   zSpeed->setObjectName("zSpeed");
   zSpeed->setRange(0, 100000);
   routerForm->addRow(Label(kIdcZSpeedLabel), zSpeed);
-  xySpeed = new QDoubleSpinBox(routerBox);
+  xySpeed = new DecimalSpinBox(routerBox);
   xySpeed->setObjectName("xySpeed");
   xySpeed->setRange(0, 100000);
   routerForm->addRow(Label(kIdcXySpeedLabel), xySpeed);
-  zUp = new QDoubleSpinBox(routerBox);
+  zUp = new DecimalSpinBox(routerBox);
   zUp->setObjectName("zUp");
   zUp->setRange(-1000, 1000);
   zUp->setDecimals(3);
   routerForm->addRow(Label(kIdcZUpLabel), zUp);
-  zDown = new QDoubleSpinBox(routerBox);
+  zDown = new DecimalSpinBox(routerBox);
   zDown->setObjectName("zDown");
   zDown->setRange(-1000, 1000);
   zDown->setDecimals(3);
   routerForm->addRow(Label(kIdcZDownLabel), zDown);
-  bitSize = new QDoubleSpinBox(routerBox);
+  bitSize = new DecimalSpinBox(routerBox);
   bitSize->setObjectName("bitSize");
   bitSize->setRange(0, 10);
   bitSize->setDecimals(3);

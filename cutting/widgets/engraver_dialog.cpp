@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "cutting/engine/cut_env.h"
+#include "cutting/widgets/decimal_spin_box.h"
 #include "platform/qt_text.h"
 #include "platform/strings.h"
 
@@ -58,9 +59,9 @@ Engraver::Engraver(int mode, std::vector<COLORREF> palette, QWidget* parent)
   setObjectName("engraver");
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout();
-  toolSize = new QDoubleSpinBox(this);
+  toolSize = new DecimalSpinBox(this);
   toolSize->setObjectName("toolSize");
-  depth = new QDoubleSpinBox(this);
+  depth = new DecimalSpinBox(this);
   depth->setObjectName("depth");
   toolSize->setRange(0, 1000);
   toolSize->setDecimals(3);
@@ -83,7 +84,7 @@ Engraver::Engraver(int mode, std::vector<COLORREF> palette, QWidget* parent)
   auto* clean = new QHBoxLayout();
   useCleanFlange = new QCheckBox(Label(kIdcCleanUp), this);
   useCleanFlange->setObjectName("cleanUp");
-  cleanUpValue = new QDoubleSpinBox(this);
+  cleanUpValue = new DecimalSpinBox(this);
   cleanUpValue->setObjectName("cleanUpValue");
   cleanUpPercent = new QSpinBox(this);
   cleanUpPercent->setObjectName("cleanUpPercent");
@@ -103,7 +104,7 @@ Engraver::Engraver(int mode, std::vector<COLORREF> palette, QWidget* parent)
   fillForm->addRow(Label(kIdcStyle), styleCombo);
   useFillOverlap = new QCheckBox(Label(kIdcOverlap), fill);
   useFillOverlap->setObjectName("overlap");
-  overlapValue = new QDoubleSpinBox(fill);
+  overlapValue = new DecimalSpinBox(fill);
   overlapValue->setObjectName("overlapValue");
   overlapPercent = new QSpinBox(fill);
   overlapPercent->setObjectName("overlapPercent");

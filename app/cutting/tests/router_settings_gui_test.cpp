@@ -1,13 +1,16 @@
 // A router driven from the cutting panel: the Z and XY speeds, the depth
 // and the lift typed in the panel's router fields go to the machine, and
 // the panel shows them again the next time it opens, after the program was
-// started anew. Letters hatched for the engraver from the Path menu keep
+// started anew. A comma and a point both mark the decimals of the
+// engraving dialog's numbers on every desktop. Letters hatched for the engraver from the Path menu keep
 // their counters empty.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLocale>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -15,6 +18,7 @@
 #include <QtTest/QTest>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <fstream>
 #include <string>
 
@@ -117,6 +121,59 @@ TEST(RouterSettings, SpeedsDepthAndLiftTypedInThePanelGoToTheRouterAndComeBack) 
     }
   }
   SetStringLanguage("fr");
+}
+
+// The engraving dialog from the Path menu on desktops of three locales:
+// "2,5" and "2.5" typed in the depth are both two and a half (on an English
+// desktop the comma used to be taken for a thousands separator: 25). Cancel
+// then leaves the drawing and the remembered settings as they were.
+TEST(EngravingDialog, ACommaOrAPointTypedIsTheDecimalSeparatorOnEveryDesktop) {
+  const QLocale desktop;
+  Sandbox box("engraving_decimals");
+  CutPanelWindow w;
+  ASSERT_TRUE(w.Open());
+  w.doc->m_elements.push_back(PenSquare(10000, 10000, 10000, RGB(0, 0, 255)));
+  w.doc->m_elements.front()->Select(TRUE);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.app.MainFrame()->Commands().UpdateAll();
+  QAction* inside = FindMenuAction(w.app.MainFrame()->menuBar(), 33116);
+  ASSERT_NE(inside, nullptr);
+  const auto before = w.doc->StoreToBytes();
+  struct Case {
+    const char* locale;
+    const char* depth;
+    const char* tool;
+  };
+  const Case cases[] = {{"C", "2,5", "0,125"},     {"C", "2.5", "0.125"},     {"en_US", "2,5", "0,125"},
+                        {"fr_FR", "2,5", "0,125"}, {"fr_FR", "2.5", "0.125"}, {"de_DE", "2.5", "0,125"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.depth);
+    QLocale::setDefault(QLocale(c.locale));
+    bool shown = false;
+    WhenModal<cutting::Engraver>([&](cutting::Engraver* dlg) {
+      shown = true;
+      for (auto [field, text] : {std::pair{dlg->depth, c.depth}, std::pair{dlg->toolSize, c.tool}}) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+      }
+      EXPECT_DOUBLE_EQ(dlg->depth->value(), 2.5);
+      EXPECT_DOUBLE_EQ(dlg->toolSize->value(), 0.125);
+      QPushButton* cancel = nullptr;
+      for (QPushButton* b : dlg->findChildren<QPushButton*>())
+        if (b != dlg->okButton) cancel = b;
+      ASSERT_NE(cancel, nullptr);
+      QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    inside->trigger();
+    Flush();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(w.doc->StoreToBytes(), before) << "Cancel makes nothing";
+    EXPECT_EQ(cutting::CutEnv().ProfileInt("Engraving", "Profondeur", 0), 0) << "Cancel keeps nothing";
+    EXPECT_EQ(cutting::CutEnv().ProfileInt("Engraving", "ToolSize", 0), 0);
+  }
+  QLocale::setDefault(desktop);
 }
 
 // "OA" hatched inside for the engraver, in lines and in S-sweeps: every
