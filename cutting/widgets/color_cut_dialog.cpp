@@ -1319,6 +1319,12 @@ void CColorCutDialog::ShowRouterControls(bool router) {
     zDown->setValue(panel_->m_zDown);
     zSpeed->setValue(panel_->m_zSpeed);
     xySpeed->setValue(panel_->m_xySpeed);
+    // The depth and the lift are in the display unit, the bit in inches:
+    // each says so.
+    const CString unit = SCalcul::GetUnitName(CutEnv().unitMode), inch = SCalcul::GetUnitName(1);
+    zUp->setSuffix(unit.IsEmpty() ? QString() : " " + ToQString(unit));
+    zDown->setSuffix(zUp->suffix());
+    bitSize->setSuffix(inch.IsEmpty() ? QString() : " " + ToQString(inch));
   }
 }
 

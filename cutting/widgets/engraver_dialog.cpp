@@ -17,6 +17,7 @@
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/widgets/decimal_spin_box.h"
+#include "geometry/scalcul.h"
 #include "platform/qt_text.h"
 #include "platform/strings.h"
 
@@ -120,6 +121,11 @@ Engraver::Engraver(int mode, std::vector<COLORREF> palette, QWidget* parent)
     e->setDecimals(3);
   }
   for (QSpinBox* e : {cleanUpPercent, overlapPercent}) e->setRange(0, 70);
+  // The lengths and the depth are typed in the display unit, whose name
+  // follows them.
+  const CString unit = SCalcul::GetUnitName(CutEnv().unitMode);
+  if (!unit.IsEmpty())
+    for (QDoubleSpinBox* e : {toolSize, depth, cleanUpValue, overlapValue}) e->setSuffix(" " + ToQString(unit));
 
   useOriginalPath = new QCheckBox(Label(kIdcOriginal), this);
   useOriginalPath->setObjectName("originalPath");

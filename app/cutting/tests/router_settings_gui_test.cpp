@@ -1,7 +1,7 @@
 // A router driven from the cutting panel: the Z and XY speeds, the depth
 // and the lift typed in the panel's router fields go to the machine, and
 // the panel shows them again the next time it opens, after the program was
-// started anew. A comma and a point both mark the decimals of the
+// started anew, each length with the name of its unit. A comma and a point both mark the decimals of the
 // engraving dialog's numbers on every desktop. Letters hatched for the engraver from the Path menu keep
 // their counters empty.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLocale>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QMenuBar>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -18,15 +19,22 @@
 #include <QtTest/QTest>
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <utility>
 #include <fstream>
 #include <string>
 
+#include "app/settings/preference_commands.h"
+#include "app/settings/preference_sheet.h"
+#include "app/shell/app_settings.h"
 #include "app/shell/main_frame.h"
 #include "app/text/text_commands.h"
 #include "app/testing/cut_panel_window.h"
 #include "app/testing/gui_support.h"
 #include "cutting/widgets/engraver_dialog.h"
+#include "elements/display_settings.h"
+#include "geometry/scalcul.h"
+#include "platform/qt_text.h"
 #include "path/path.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
@@ -119,6 +127,101 @@ TEST(RouterSettings, SpeedsDepthAndLiftTypedInThePanelGoToTheRouterAndComeBack) 
       QTest::mouseClick(panel->backButton, Qt::LeftButton);
       Flush();
     }
+  }
+  SetStringLanguage("fr");
+}
+
+// "Configuration > Unité": the unit's button (by its object name), then OK.
+void ChooseUnit(CutPanelWindow& w, const char* radio) {
+  WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+    auto* button = sheet->Page(kPrefUnitPage)->findChild<QRadioButton*>(radio);
+    ASSERT_NE(button, nullptr) << radio;
+    button->click();
+    sheet->OkButton()->click();
+  });
+  w.app.MainFrame()->Commands().Action(cmd::kConfigUnit)->trigger();
+  Flush();
+}
+
+// In millimetres and in inches, in both languages: the engraving dialog's
+// tool and depth and the router's depth and lift carry the display unit's
+// name, the bit size the inch's (it is kept in inches whatever the unit).
+// A plaque engraved 1.5 mm deep goes down 1.5 mm (60 steps of the router's
+// 1016 an inch).
+TEST(RouterSettings, EveryLengthSaysItsUnitAndTheDepthTypedIsTheDepthCut) {
+  struct Case {
+    const char* language;
+    const char* radio;
+    int unit;
+    const char* tool;   // typed in the engraving dialog
+    const char* depth;
+    int steps;          // the router's ZD
+  };
+  const Case cases[] = {{"fr", "radio3785", 5, "1", "1.5", 60},
+                        {"en", "radio3785", 5, "1", "1.5", 60},
+                        {"fr", "radio3836", 1, "0.04", "0.25", 254},
+                        {"en", "radio3836", 1, "0.04", "0.25", 254}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.radio);
+    SetStringLanguage(c.language);
+    Sandbox box(std::string("router_units_") + c.language);
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    ChooseUnit(w, c.radio);
+    ASSERT_EQ(g_displayUnit, c.unit);
+    const QString unit = " " + ToQString(SCalcul::GetUnitName(c.unit));
+    const QString inch = " " + ToQString(SCalcul::GetUnitName(1));
+    w.doc->m_elements.push_back(PenSquare(10000, 10000, 10000, RGB(0, 0, 255)));
+    w.doc->m_elements.front()->Select(TRUE);
+    w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    w.app.MainFrame()->Commands().UpdateAll();
+    QAction* inside = FindMenuAction(w.app.MainFrame()->menuBar(), 33116);
+    ASSERT_NE(inside, nullptr);
+    bool shown = false;
+    WhenModal<cutting::Engraver>([&](cutting::Engraver* dlg) {
+      shown = true;
+      EXPECT_EQ(dlg->toolSize->suffix(), unit);
+      EXPECT_EQ(dlg->depth->suffix(), unit);
+      EXPECT_EQ(dlg->cleanUpValue->suffix(), unit);
+      EXPECT_EQ(dlg->overlapValue->suffix(), unit);
+      Type(dlg->toolSize, c.tool);
+      Type(dlg->depth, c.depth);
+      dlg->styleCombo->setCurrentIndex(0);  // the contour alone
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    inside->trigger();
+    Flush();
+    ASSERT_TRUE(shown);
+    ASSERT_GT(w.doc->m_elements.size(), 1u) << "the contour";
+
+    // The router: plain engraver commands, each path at its own depth.
+    {
+      const auto dir = Folders().program / "cutting";
+      std::filesystem::create_directories(dir);
+      std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+      f << "[APD ROUTER]\n1=APD ROUTER\n5=YES\n10=40\n11=40\n16=GRAVURE\n24=10\n25=COM1\n26=9600\n27=8\n29=1\n"
+           "30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n";
+    }
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->routerBox->isVisible());
+    EXPECT_EQ(panel->zDown->suffix(), unit);
+    EXPECT_EQ(panel->zUp->suffix(), unit);
+    EXPECT_EQ(panel->bitSize->suffix(), inch);
+    QTest::mouseClick(panel->useDepth, Qt::LeftButton, {}, QPoint(7, panel->useDepth->height() / 2));
+    ASSERT_TRUE(panel->useDepth->isChecked());
+    QTest::mouseClick(panel->toFile, Qt::LeftButton, {}, QPoint(7, panel->toFile->height() / 2));
+    const auto file = box.dir / "plaque.plt";
+    panel->Panel().WindowHooks().askCutFile = [file] { return file.string(); };
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    Flush();
+    ASSERT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+    std::ifstream in(file, std::ios::binary);
+    const std::string sent((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(sent.find("ZD-" + std::to_string(c.steps) + ";"), std::string::npos) << sent;
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+    ChooseUnit(w, "radio3836");
   }
   SetStringLanguage("fr");
 }
