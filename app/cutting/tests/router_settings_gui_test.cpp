@@ -1,7 +1,8 @@
 // A router driven from the cutting panel: the Z and XY speeds, the depth
 // and the lift typed in the panel's router fields go to the machine, and
 // the panel shows them again the next time it opens, after the program was
-// started anew, each length with the name of its unit. A comma and a point both mark the decimals of the
+// started anew, each length with the name of its unit. A typed "O" cut by
+// a G-code router goes out as arcs about their true centres. A comma and a point both mark the decimals of the
 // engraving dialog's numbers on every desktop. Letters hatched for the engraver from the Path menu keep
 // their counters empty.
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@
 #include <QSpinBox>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
 #include <filesystem>
 #include <iterator>
 #include <utility>
@@ -277,6 +281,114 @@ TEST(EngravingDialog, ACommaOrAPointTypedIsTheDecimalSeparatorOnEveryDesktop) {
     EXPECT_EQ(cutting::CutEnv().ProfileInt("Engraving", "ToolSize", 0), 0);
   }
   QLocale::setDefault(desktop);
+}
+
+namespace {
+
+// One G00 to G03 line of a G-code stream, its letters' values.
+struct GLine {
+  int g = -1;
+  std::map<char, double> v;
+};
+
+std::vector<GLine> GLines(const std::string& stream) {
+  std::vector<GLine> out;
+  std::istringstream in(stream);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() < 3 || line[0] != 'G' || line[1] != '0' || line[2] < '0' || line[2] > '3') continue;
+    EXPECT_EQ(line.find(','), std::string::npos) << "a decimal comma: " << line;
+    GLine g;
+    g.g = line[2] - '0';
+    std::size_t k = 3;
+    while (k < line.size()) {
+      const char letter = line[k++];
+      std::size_t e = k;
+      while (e < line.size() && (line[e] == '-' || line[e] == '.' || std::isdigit(static_cast<unsigned char>(line[e]))))
+        ++e;
+      g.v[letter] = std::stod(line.substr(k, e - k));
+      k = e;
+    }
+    out.push_back(g);
+  }
+  return out;
+}
+
+}  // namespace
+
+// A typed "O" cut to a file by a G-code router (absolute inches): its
+// curves go out as G02 and G03 arcs whose end lies on the circle of their
+// start about the centre given by I and J, each turning the way that keeps
+// it on the letter (the wrong way round it would sweep out of the letter's
+// box); a rapid move to each of the two outlines, and no decimal comma.
+TEST(GcodeRouter, ATypedOIsCutInArcsAboutTheirCentresTurningTheRightWay) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    SetStringLanguage(language);
+    Sandbox box(std::string("gcode_router_") + language);
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    {
+      const auto dir = Folders().program / "cutting";
+      std::filesystem::create_directories(dir);
+      std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+      f << "[GCODE]\n1=GCODE\n5=YES\n10=40\n11=40\n14=TRUE\n16=GCODE\n24=10\n25=COM1\n26=9600\n27=8\n29=1\n"
+           "30=NONE\n40=G00X%xY%y\\a\n41=G01X%xY%y\\a\n42=M2\\a\n43=G90\\a\n";
+    }
+    auto* text = new ETextLine();
+    const LOGFONTA lf = TextSettings().trueTypeFont;
+    text->InitText("O", 2.0, 10000, 40000, ScreenMeasureDC(), nullptr, TextSettings().fontName, 1, &lf, false);
+    w.doc->AddElement(text, true);
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel->toFile, Qt::LeftButton, {}, QPoint(7, panel->toFile->height() / 2));
+    const auto file = box.dir / "o.nc";
+    panel->Panel().WindowHooks().askCutFile = [file] { return file.string(); };
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    Flush();
+    ASSERT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+    std::ifstream in(file, std::ios::binary);
+    const std::string sent((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<GLine> lines = GLines(sent);
+    // The box of every point the tool is sent to while it cuts.
+    double left = 1e9, right = -1e9, low = 1e9, high = -1e9;
+    int rapids = 0, arcs = 0;
+    for (const GLine& g : lines) {
+      if (g.g == 0) {
+        ++rapids;
+        continue;
+      }
+      left = std::min(left, g.v.at('X')), right = std::max(right, g.v.at('X'));
+      low = std::min(low, g.v.at('Y')), high = std::max(high, g.v.at('Y'));
+    }
+    EXPECT_EQ(rapids, 2 + 1) << "to the O, to its counter, home\n" << sent;
+    double x = 0, y = 0;
+    for (const GLine& g : lines) {
+      if (g.g == 2 || g.g == 3) {
+        ++arcs;
+        const double cx = x + g.v.at('I'), cy = y + g.v.at('J'), ex = g.v.at('X'), ey = g.v.at('Y');
+        const double r = std::hypot(x - cx, y - cy);
+        EXPECT_NEAR(std::hypot(ex - cx, ey - cy), r, 0.0025) << "G0" << g.g << " from " << x << "," << y;
+        // Traced every half degree the way it turns (G02 clockwise).
+        const double a = std::atan2(y - cy, x - cx), b = std::atan2(ey - cy, ex - cx);
+        double sweep = g.g == 2 ? a - b : b - a;
+        while (sweep <= 0) sweep += 2 * M_PI;
+        while (sweep > 2 * M_PI) sweep -= 2 * M_PI;
+        for (double t = 0; t < sweep; t += M_PI / 360) {
+          const double px = cx + r * std::cos(g.g == 2 ? a - t : a + t), py = cy + r * std::sin(g.g == 2 ? a - t : a + t);
+          const bool inBox = px > left - 0.01 && px < right + 0.01 && py > low - 0.01 && py < high + 0.01;
+          EXPECT_TRUE(inBox) << "G0" << g.g << " from " << x << "," << y << " sweeps to " << px << "," << py;
+          if (!inBox) break;
+        }
+      }
+      if (g.g >= 0 && g.v.count('X')) x = g.v.at('X'), y = g.v.at('Y');
+    }
+    EXPECT_GT(arcs, 4) << sent;
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+  SetStringLanguage("fr");
 }
 
 // "OA" hatched inside for the engraver, in lines and in S-sweeps: every
