@@ -2,7 +2,8 @@
 // and the lift typed in the panel's router fields go to the machine, and
 // the panel shows them again the next time it opens, after the program was
 // started anew, each length with the name of its unit. A typed "O" cut by
-// a G-code router goes out as arcs about their true centres. A comma and a point both mark the decimals of the
+// a G-code router goes out as arcs about their true centres. A depth typed
+// below zero is a depth below the surface. A comma and a point both mark the decimals of the
 // engraving dialog's numbers on every desktop. Letters hatched for the engraver from the Path menu keep
 // their counters empty.
 #include <gtest/gtest.h>
@@ -228,6 +229,72 @@ TEST(RouterSettings, EveryLengthSaysItsUnitAndTheDepthTypedIsTheDepthCut) {
     ChooseUnit(w, "radio3836");
   }
   SetStringLanguage("fr");
+}
+
+// A depth typed negative, in the engraving dialog or in the panel's Z down,
+// is that far below the surface: the router goes down to it (it used to
+// take the panel's depth instead, or send no depth at all).
+TEST(RouterSettings, ADepthTypedBelowZeroIsCutThatFarBelowTheSurface) {
+  struct Case {
+    const char* what;
+    const char* engraved;  // the engraving dialog's depth; null: no fill
+    const char* zDown;     // the panel's Z down
+    int steps;             // the router's ZD for the drawing
+  };
+  const Case cases[] = {{"engraved -0.25, panel 0", "-0.25", "0", 254},
+                        {"engraved 0.25, panel 0", "0.25", "0", 254},
+                        {"no depth, panel -0.1", nullptr, "-0.1", 101}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box("router_negative_depth");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    ChooseUnit(w, "radio3836");
+    w.doc->m_elements.push_back(PenSquare(10000, 10000, 10000, RGB(0, 0, 255)));
+    if (c.engraved) {
+      w.doc->m_elements.front()->Select(TRUE);
+      w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+      w.app.MainFrame()->Commands().UpdateAll();
+      bool shown = false;
+      WhenModal<cutting::Engraver>([&](cutting::Engraver* dlg) {
+        shown = true;
+        Type(dlg->toolSize, "0.04");
+        Type(dlg->depth, c.engraved);
+        dlg->styleCombo->setCurrentIndex(0);  // the contour alone
+        QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+      });
+      FindMenuAction(w.app.MainFrame()->menuBar(), 33116)->trigger();
+      Flush();
+      ASSERT_TRUE(shown);
+      // The drawn square itself has no depth of its own: only its contour.
+      w.doc->m_elements.front()->m_erased = TRUE;
+    }
+    {
+      const auto dir = Folders().program / "cutting";
+      std::filesystem::create_directories(dir);
+      std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+      f << "[APD ROUTER]\n1=APD ROUTER\n5=YES\n10=40\n11=40\n16=GRAVURE\n24=10\n25=COM1\n26=9600\n27=8\n29=1\n"
+           "30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n";
+    }
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    Type(panel->zDown, c.zDown);
+    if (c.engraved) QTest::mouseClick(panel->useDepth, Qt::LeftButton, {}, QPoint(7, panel->useDepth->height() / 2));
+    QTest::mouseClick(panel->toFile, Qt::LeftButton, {}, QPoint(7, panel->toFile->height() / 2));
+    const auto file = box.dir / "negative.plt";
+    panel->Panel().WindowHooks().askCutFile = [file] { return file.string(); };
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    Flush();
+    ASSERT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+    std::ifstream in(file, std::ios::binary);
+    const std::string sent((std::istreambuf_iterator<char>(in)), {});
+    const auto zd = sent.find("ZD-" + std::to_string(c.steps) + ";");
+    EXPECT_NE(zd, std::string::npos) << sent;
+    EXPECT_LT(zd, sent.find("PD")) << sent;
+    EXPECT_EQ(sent.find("--"), std::string::npos) << sent;
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
 }
 
 // The engraving dialog from the Path menu on desktops of three locales:
