@@ -172,6 +172,9 @@ void EngraveCommand(CChildFrame* child, CommandId command) {
   doc->CollectDrawingColors(palette, 0, 0);
   palette.erase(std::unique(palette.begin(), palette.end()), palette.end());
   cutting::CutEnv().programFolder = Folders().program.string();
+  // The dialog's lengths and depth are in the display unit, as the
+  // cutting panel's.
+  cutting::CutEnv().unitMode = g_displayUnit >= 0 && g_displayUnit <= 5 ? g_displayUnit : 1;
   const int mode = command == kEngraveMale ? 1 : command == kEngraveFemale ? 2 : 0;
   cutting::Engraver dlg(mode, palette, child);
   if (dlg.exec() != QDialog::Accepted) return;

@@ -418,6 +418,8 @@ double NDecoupe::DepthFromInches(double inches) const { return inches / InchesPe
 
 void NDecoupe::SendRouterDepth(double depth, double lift) {
   const double f = InchesPerUnit(m_unitMode);
+  // The commands take the depth below the surface, however it was written.
+  depth = std::fabs(depth);
   char buf[96];
   if (m_model == "ROLAND PNC-2300") {
     std::snprintf(buf, sizeof buf, "!PZ-%d,%d;", TruncSteps(depth * 100 * 25.4 * f),

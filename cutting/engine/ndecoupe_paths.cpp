@@ -433,8 +433,10 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
   if (path->kinds.empty()) return 0;  // nothing left to cut
   const CutEnvironment& env = CutEnv();
   // A path with no depth of its own goes down to the panel's depth, not to
-  // the one the path before it left on the router.
-  const double depth = path->routerDepth > 0 ? path->routerDepth : env.routerDepth;
+  // the one the path before it left on the router. A depth written below
+  // zero is that far below the surface.
+  const double own = std::fabs(path->routerDepth);
+  const double depth = own > 0 ? own : std::fabs(env.routerDepth);
   if (depth > 0 || m_routerDepthSent) SendRouterDepth(depth, env.routerLift);
   auto tiny = [](const RECT& b) { return b.right - b.left < 5 && b.bottom - b.top < 5; };
   if (tiny(m_elementBounds) || path->kinds.size() < 2) {

@@ -133,6 +133,12 @@ bool CColorCut::OnInitDialog() {
   m_sortByPosition = env.ProfileInt("Cut", "Sort", 0);
   m_cutLinePanel = env.ProfileInt("Cut", "CutLinePannel", 0);
   m_moveToOrigin = env.ProfileInt("Cut", "Save Materiel", 0);
+  // The router's depth, lift and speeds of the last session.
+  m_zDown = env.ProfileInt("ROUTER", "ZD", 0) / 1000.0;
+  env.routerDepth = m_zDown;
+  env.routerLift = env.ProfileInt("ROUTER", "ZU", 0) / 1000.0;
+  m_zSpeed = env.ProfileInt("ROUTER", "ZSpeed", 1);
+  m_xySpeed = env.ProfileInt("ROUTER", "XYSpeed", 1);
   if (m_plotters.empty()) {
     env.Message(Windows1252(env.language == "fr" ? "Aucun découpeur de sélectionné." : "No plotter selected"));
     return false;
@@ -454,6 +460,8 @@ bool CColorCut::OnCancel() {
     m_cutportReady = false;
   }
   if (!m_open || m_doc == nullptr) return true;
+  CutEnv().WriteProfileInt("ROUTER", "ZSpeed", m_zSpeed);
+  CutEnv().WriteProfileInt("ROUTER", "XYSpeed", static_cast<int>(m_xySpeed));
   CutEnv().WriteProfileInt("Cut", "Avance", m_feedAfter);
   CutEnv().WriteProfileInt("Cut", "UseWeed", m_weed);
   CutEnv().WriteProfileInt("Cut", "Offset", m_knifeOffset);
@@ -947,6 +955,10 @@ void CColorCut::FillCutInfo(CCutInfo& info) const {
   info.m_noDepthObject = m_useDepthObject ? 0 : 1;
   info.m_depth = m_zDown;
   info.m_engraveHeight = m_zUp;
+  // A router is told its speeds when its port opens.
+  info.m_xySpeed = static_cast<int>(m_xySpeed);
+  info.m_zSpeed = m_zSpeed;
+  info.m_flag89 = m_isEngraver ? 1 : 0;
   info.m_allColours = 1;  // the element list holds the chosen layers only
   info.m_panel = -1;
 }
@@ -1649,7 +1661,11 @@ bool SameDepth(double a, double b) { return std::fabs(a - b) < 1e-9; }
 void CColorCut::ShowRouterControls(bool router) {
   if (CutEnv().cutStationMode) return;
   m_isEngraver = router ? 1 : 0;
-  if (router) m_zStep = 1.0;
+  if (!router) return;
+  m_zStep = 1.0;
+  // The lift typed last time, when there is one.
+  const int lift = CutEnv().ProfileInt("ROUTER", "ZU", -1);
+  if (lift >= 0) m_zUp = lift / 1000.0;
 }
 
 void CColorCut::OnUseDepthObject(bool ticked) {
@@ -1711,11 +1727,15 @@ void CColorCut::OnDepthSelect(int index) {
 void CColorCut::OnZDownChange(double zDown) {
   m_zDown = zDown;
   CutEnv().routerDepth = m_zDown;
+  // Kept where the options and the next opening read it.
+  if (m_isEngraver) CutEnv().WriteProfileInt("ROUTER", "ZD", static_cast<int>(m_zDown * 1000));
 }
 
 void CColorCut::OnZUpChange(double zUp) {
   m_zUp = zUp;
   CutEnv().routerLift = m_zUp;
+  // A cutter's field is its count of tracings, not a lift.
+  if (m_isEngraver) CutEnv().WriteProfileInt("ROUTER", "ZU", static_cast<int>(m_zUp * 1000));
 }
 
 bool CColorCut::ApplyBitSize() {

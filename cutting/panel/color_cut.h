@@ -389,6 +389,8 @@ class CColorCut {
   int m_speedControl = 0;
   int m_sortByPosition = 0, m_cutLinePanel = 0, m_moveToOrigin = 1;
   double m_zUp = 1.0, m_zDown = 0.0;
+  int m_zSpeed = 1;        // router Z speed
+  double m_xySpeed = 1.0;  // router XY speed
   int m_rotate = 0, m_mirror = 0;       // "Rotation", "Miroir"
   int m_rotated = 0, m_mirrored = 0;    // what is applied to the copies
   int m_showPanels = 1;

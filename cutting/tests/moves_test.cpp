@@ -260,6 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RouterCase{"APD ROUTER", 0, 1.3, 0.7, "ZU280;ZD-520;"},
                       // Whole centimetres land on whole steps (no truncation loss).
                       RouterCase{"APD ROUTER", 0, 1.0, 0.5, "ZU200;ZD-400;"},
+                      // A depth written below zero is as far below the surface.
+                      RouterCase{"APD ROUTER", 1, -0.5, 0.25, "ZU254;ZD-508;"},
+                      RouterCase{"ROLAND PNC-2300", 1, -0.5, 0.25, "!PZ-1270,635;"},
                       RouterCase{"OTHER", 1, 0.5, 0.25, ""}));
 
 TEST_F(MovesTest, RouterSpeedsPerModel) {

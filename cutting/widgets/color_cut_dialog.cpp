@@ -29,6 +29,7 @@
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/cutport.h"
+#include "cutting/widgets/decimal_spin_box.h"
 #include "geometry/scalcul.h"
 #include "platform/gfx/dc.h"
 #include "cutting/widgets/flat_glass.h"
@@ -755,21 +756,21 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   zSpeed->setObjectName("zSpeed");
   zSpeed->setRange(0, 100000);
   routerForm->addRow(Label(kIdcZSpeedLabel), zSpeed);
-  xySpeed = new QDoubleSpinBox(routerBox);
+  xySpeed = new DecimalSpinBox(routerBox);
   xySpeed->setObjectName("xySpeed");
   xySpeed->setRange(0, 100000);
   routerForm->addRow(Label(kIdcXySpeedLabel), xySpeed);
-  zUp = new QDoubleSpinBox(routerBox);
+  zUp = new DecimalSpinBox(routerBox);
   zUp->setObjectName("zUp");
   zUp->setRange(-1000, 1000);
   zUp->setDecimals(3);
   routerForm->addRow(Label(kIdcZUpLabel), zUp);
-  zDown = new QDoubleSpinBox(routerBox);
+  zDown = new DecimalSpinBox(routerBox);
   zDown->setObjectName("zDown");
   zDown->setRange(-1000, 1000);
   zDown->setDecimals(3);
   routerForm->addRow(Label(kIdcZDownLabel), zDown);
-  bitSize = new QDoubleSpinBox(routerBox);
+  bitSize = new DecimalSpinBox(routerBox);
   bitSize->setObjectName("bitSize");
   bitSize->setRange(0, 10);
   bitSize->setDecimals(3);
@@ -983,6 +984,8 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   });
   connect(zDown, &QDoubleSpinBox::valueChanged, this, [this](double v) { panel_->OnZDownChange(v); });
   connect(zUp, &QDoubleSpinBox::valueChanged, this, [this](double v) { panel_->OnZUpChange(v); });
+  connect(zSpeed, &QSpinBox::valueChanged, this, [this](int v) { panel_->m_zSpeed = v; });
+  connect(xySpeed, &QDoubleSpinBox::valueChanged, this, [this](double v) { panel_->m_xySpeed = v; });
   // The bit size is applied once typed (checked every 100 ms).
   connect(bitSize, &QDoubleSpinBox::valueChanged, this, [this](double v) {
     panel_->m_bitSize = v;
@@ -1311,9 +1314,17 @@ void CColorCutDialog::ShowRouterControls(bool router) {
   zStepLabel->setText(router ? Text(kIdsSteps) : Label(kIdcZStepLabel));
   zStep->setEnabled(!router || !useDepth->isChecked());
   if (router) {
-    const QSignalBlocker a(zUp), b(zDown);
+    const QSignalBlocker a(zUp), b(zDown), c(zSpeed), d(xySpeed);
     zUp->setValue(panel_->m_zUp);
     zDown->setValue(panel_->m_zDown);
+    zSpeed->setValue(panel_->m_zSpeed);
+    xySpeed->setValue(panel_->m_xySpeed);
+    // The depth and the lift are in the display unit, the bit in inches:
+    // each says so.
+    const CString unit = SCalcul::GetUnitName(CutEnv().unitMode), inch = SCalcul::GetUnitName(1);
+    zUp->setSuffix(unit.IsEmpty() ? QString() : " " + ToQString(unit));
+    zDown->setSuffix(zUp->suffix());
+    bitSize->setSuffix(inch.IsEmpty() ? QString() : " " + ToQString(inch));
   }
 }
 

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include "cutting/engine/cut_env.h"
+#include "cutting/widgets/decimal_spin_box.h"
+#include "geometry/scalcul.h"
 #include "platform/qt_text.h"
 #include "platform/strings.h"
 
@@ -58,9 +60,9 @@ Engraver::Engraver(int mode, std::vector<COLORREF> palette, QWidget* parent)
   setObjectName("engraver");
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout();
-  toolSize = new QDoubleSpinBox(this);
+  toolSize = new DecimalSpinBox(this);
   toolSize->setObjectName("toolSize");
-  depth = new QDoubleSpinBox(this);
+  depth = new DecimalSpinBox(this);
   depth->setObjectName("depth");
   toolSize->setRange(0, 1000);
   toolSize->setDecimals(3);
@@ -83,7 +85,7 @@ Engraver::Engraver(int mode, std::vector<COLORREF> palette, QWidget* parent)
   auto* clean = new QHBoxLayout();
   useCleanFlange = new QCheckBox(Label(kIdcCleanUp), this);
   useCleanFlange->setObjectName("cleanUp");
-  cleanUpValue = new QDoubleSpinBox(this);
+  cleanUpValue = new DecimalSpinBox(this);
   cleanUpValue->setObjectName("cleanUpValue");
   cleanUpPercent = new QSpinBox(this);
   cleanUpPercent->setObjectName("cleanUpPercent");
@@ -103,7 +105,7 @@ Engraver::Engraver(int mode, std::vector<COLORREF> palette, QWidget* parent)
   fillForm->addRow(Label(kIdcStyle), styleCombo);
   useFillOverlap = new QCheckBox(Label(kIdcOverlap), fill);
   useFillOverlap->setObjectName("overlap");
-  overlapValue = new QDoubleSpinBox(fill);
+  overlapValue = new DecimalSpinBox(fill);
   overlapValue->setObjectName("overlapValue");
   overlapPercent = new QSpinBox(fill);
   overlapPercent->setObjectName("overlapPercent");
@@ -119,6 +121,11 @@ Engraver::Engraver(int mode, std::vector<COLORREF> palette, QWidget* parent)
     e->setDecimals(3);
   }
   for (QSpinBox* e : {cleanUpPercent, overlapPercent}) e->setRange(0, 70);
+  // The lengths and the depth are typed in the display unit, whose name
+  // follows them.
+  const CString unit = SCalcul::GetUnitName(CutEnv().unitMode);
+  if (!unit.IsEmpty())
+    for (QDoubleSpinBox* e : {toolSize, depth, cleanUpValue, overlapValue}) e->setSuffix(" " + ToQString(unit));
 
   useOriginalPath = new QCheckBox(Label(kIdcOriginal), this);
   useOriginalPath->setObjectName("originalPath");
