@@ -1,0 +1,199 @@
+// A sign maker's first week with the logo library, from the main window: a
+// group named with accented letters, logos that carry accented keywords found
+// whatever the case typed or clicked, a logo put into the drawing and taken
+// back with one undo, and the very first start without a picture folder.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/logos/logo_keyword_dialog.h"
+#include "app/logos/logo_keyword_pick.h"
+#include "app/logos/logo_question.h"
+#include "app/testing/logo_window_fixture.h"
+#include "logos/db/logo_database.h"
+#include "platform/message.h"
+
+namespace pavrino::app::testing {
+namespace logo_sign_maker_week_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Opens the logo window with Ctrl+L in the drawing, as the user does.
+void OpenWithCtrlL(LogoWindowFixture& w, const std::function<void(CDlgNewLogo&)>& body) {
+  bool ran = false;
+  WhenModal<CDlgNewLogo>([&ran, body](CDlgNewLogo* d) { LogoWindowFixture::RunWhenReady(d, body, &ran); });
+  // The main window is active again when the window before was closed.
+  if (!w.frame->isActiveWindow()) {
+    w.frame->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.frame));
+  }
+  w.view->setFocus();
+  QTest::keyClick(w.view, Qt::Key_L, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_TRUE(ran) << "Ctrl+L opened no logo window";
+}
+
+// Opens the keyword search with "Recherche" and works it.
+void Search(CDlgNewLogo& d, const std::function<void(CDlgKeyWord*)>& steps) {
+  bool ran = false;
+  WhenModal<CDlgKeyWord>([&](CDlgKeyWord* k) {
+    steps(k);
+    ran = true;
+    if (k->isVisible()) k->reject();
+  });
+  LogoWindowFixture::Press(d, CDlgNewLogo::IDC_SEARCH);
+  EXPECT_TRUE(ran) << "the keyword search did not open";
+}
+
+QString Label(CDlgKeyWord* k, int id) { return static_cast<QLabel*>(k->Control(id))->text(); }
+
+void TypeAndEnter(CDlgKeyWord* k, const QString& text) {
+  auto* edit = static_cast<QLineEdit*>(k->Control(CDlgKeyWord::kKeyword));
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  // Letters beyond ASCII come as the keyboard's composed text.
+  for (QChar c : text) {
+    if (c.unicode() < 128) {
+      QTest::keyClick(edit, c.toLatin1());
+    } else {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(edit, &press);
+    }
+  }
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::qWait(150);
+}
+
+}  // namespace
+
+// Keywords with accents, given to a logo inserted with "&Insérer", are found
+// by the search whether typed in lower case, capitals or mixed, and by a
+// double click on the word as the keyword list shows it (in capitals).
+TEST(LogoSignMakerWeek, AccentedKeywordsAreFoundWhateverTheCase) {
+  LogoWindowFixture w("logo_week_accents");
+  w.MakeGroup("SPic1.pic", "Enseignes", 1);
+  SElem* square = LogoWindowFixture::Square(100000, 100000, 30000, RGB(200, 40, 40));
+  w.doc->AddElement(square, true);
+  OpenWithCtrlL(w, [&](CDlgNewLogo& d) {
+    QListWidget* list = d.GroupList();
+    ASSERT_EQ(list->count(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    w.doc->DeselectAll(nullptr);
+    square->Select(TRUE);
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Enseignes"));
+    // Two logos inserted with "&Insérer": the same word written two ways.
+    for (const char* words : {"café, Pâtisserie", "CAFÉ, crème"}) {
+      WhenModal<Question>([](Question* q) {
+        q->Edit()->setText("1");
+        q->accept();
+      });
+      WhenModal<CDlgKeywordPick>([words](CDlgKeywordPick* k) {
+        k->NewWords()->setText(QString::fromUtf8(words));
+        k->accept();
+      });
+      LogoWindowFixture::Press(d, CDlgNewLogo::IDC_INSERT);
+    }
+    ASSERT_EQ(d.m_logoCount, 3);
+
+    struct Case {
+      const char* typed;
+      const char* found;
+    };
+    for (const Case& c : {Case{"café", "2"}, Case{"CAFÉ", "2"}, Case{"Café", "2"}, Case{"pâtisserie", "1"},
+                          Case{"PÂTISSERIE", "1"}, Case{"CRÈME", "1"}}) {
+      Search(d, [&](CDlgKeyWord* k) {
+        TypeAndEnter(k, QString::fromUtf8(c.typed));
+        const QString line = Label(k, CDlgKeyWord::kCriteria);
+        EXPECT_TRUE(line.endsWith(QString("----> ") + c.found)) << c.typed << ": " << line.toStdString();
+      });
+    }
+    // Each word once in the list of every keyword, in capitals; a double
+    // click on it finds its logos.
+    for (const Case& c : {Case{"CAFÉ", "2"}, Case{"PÂTISSERIE", "1"}}) {
+      Search(d, [&](CDlgKeyWord* k) {
+        QListWidget* words = k->KeywordList();
+        const auto items = words->findItems(QString::fromUtf8(c.typed), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << c.typed;
+        const QPoint at = words->visualItemRect(items[0]).center();
+        QTest::mouseClick(words->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(words->viewport(), Qt::LeftButton, {}, at);
+        QTest::qWait(150);
+        const QString line = Label(k, CDlgKeyWord::kCriteria);
+        EXPECT_TRUE(line.endsWith(QString("----> ") + c.found)) << c.typed << ": " << line.toStdString();
+      });
+    }
+  });
+}
+
+// A logo put into the drawing with its letter goes with one undo; what was
+// drawn before stays.
+TEST(LogoSignMakerWeek, AnInsertedLogoGoesWithOneUndo) {
+  LogoWindowFixture w("logo_week_undo");
+  w.MakeThreeGroups();
+  SElem* old = LogoWindowFixture::Square(50000, 50000, 5000, RGB(1, 2, 3));
+  w.doc->AddElement(old, true);
+  const std::size_t before = w.Live().size();
+  OpenWithCtrlL(w, [&](CDlgNewLogo& d) {
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Alpha"));
+    LogoWindowFixture::Key(d, Qt::Key_B);
+  });
+  ASSERT_EQ(w.Live().size(), before + 1);
+  w.view->setFocus();
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  const auto live = w.Live();
+  ASSERT_EQ(live.size(), before);
+  EXPECT_EQ(live.back(), old);
+}
+
+// A label typed over a group's name in the list, with accents, is the
+// group's name the next time the window opens and in the caption.
+TEST(LogoSignMakerWeek, AGroupRenamedWithAccentsKeepsItsName) {
+  LogoWindowFixture w("logo_week_rename");
+  w.MakeGroup("SPic1.pic", "", 2);
+  OpenWithCtrlL(w, [&](CDlgNewLogo& d) {
+    QListWidget* list = d.GroupList();
+    ASSERT_EQ(list->count(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::keyClick(list, Qt::Key_F2);
+    QApplication::processEvents();
+    auto* editor = list->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->insert(QString::fromUtf8("Pâtisserie Été"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(LogoWindowFixture::Labels(d), (std::vector<std::string>{"Pâtisserie Été"}));
+  });
+  OpenWithCtrlL(w, [&](CDlgNewLogo& d) {
+    EXPECT_EQ(LogoWindowFixture::Labels(d), (std::vector<std::string>{"Pâtisserie Été"}));
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Pâtisserie Été"));
+    EXPECT_TRUE(d.windowTitle().contains(QString::fromUtf8("Pâtisserie Été"))) << d.windowTitle().toStdString();
+  });
+}
+
+// The very first start: no picture folder at all. The window says there is
+// no logo, and "Création" makes the folder and its first group.
+TEST(LogoSignMakerWeek, FirstStartWithoutAPictureFolder) {
+  LogoWindowFixture w("logo_week_first");
+  fs::remove_all(w.pic);
+  ScopedMessageRecorder messages;
+  OpenWithCtrlL(w, [&](CDlgNewLogo& d) {
+    EXPECT_EQ(d.GroupList()->count(), 0);
+    LogoWindowFixture::Press(d, CDlgNewLogo::IDC_CREATE);
+    EXPECT_EQ(LogoWindowFixture::Labels(d), (std::vector<std::string>{"SPic1.pic"}));
+  });
+  EXPECT_EQ(messages.Count(), 1u);
+  EXPECT_TRUE(fs::exists(w.pic / "SPic1.pic"));
+}
+
+}  // namespace logo_sign_maker_week_test
+}  // namespace pavrino::app::testing
