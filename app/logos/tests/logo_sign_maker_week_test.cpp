@@ -1,7 +1,8 @@
 // A sign maker's first week with the logo library, from the main window: a
 // group named with accented letters, logos that carry accented keywords found
 // whatever the case typed or clicked, a logo put into the drawing and taken
-// back with one undo, and the very first start without a picture folder.
+// back with one undo, the very first start without a picture folder, and a
+// damaged group file.
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include "app/logos/logo_keyword_dialog.h"
 #include "app/logos/logo_keyword_pick.h"
 #include "app/logos/logo_question.h"
+#include "app/shell/qtext.h"
 #include "app/testing/logo_window_fixture.h"
 #include "logos/db/logo_database.h"
 #include "platform/message.h"
@@ -193,6 +195,41 @@ TEST(LogoSignMakerWeek, FirstStartWithoutAPictureFolder) {
   });
   EXPECT_EQ(messages.Count(), 1u);
   EXPECT_TRUE(fs::exists(w.pic / "SPic1.pic"));
+}
+
+// A group file cut short (a copy broken off, a full disk): opening it says
+// which file cannot be read and goes back to the list; the file is left as it
+// was, "&Ajouter" writes nothing over it, and the other groups still open.
+TEST(LogoSignMakerWeek, AGroupFileCutShortIsToldAndLeftAsItWas) {
+  LogoWindowFixture w("logo_week_damaged");
+  w.MakeThreeGroups();
+  const fs::path beta = w.pic / "SPic2.pic";
+  fs::resize_file(beta, fs::file_size(beta) * 2 / 3);
+  const auto cut = fs::file_size(beta);
+  SElem* square = LogoWindowFixture::Square(100000, 100000, 30000, RGB(200, 40, 40));
+  w.doc->AddElement(square, true);
+  for (const char* language : {"fr", "en"}) {
+    LanguageForScope lang(language);
+    OpenWithCtrlL(w, [&](CDlgNewLogo& d) {
+      ScopedMessageRecorder messages;
+      LogoWindowFixture::OpenGroup(d, "beta");
+      EXPECT_TRUE(QTest::qWaitFor([&] { return messages.Count() > 0; }, 2000));
+      QTest::qWait(50);
+      ASSERT_EQ(messages.Count(), 1u) << language;
+      QString expected = QText(962003);
+      expected.replace("%s", "SPic2.pic");
+      EXPECT_EQ(QString::fromStdString(messages.Last().text.ToUtf8()), expected);
+      EXPECT_EQ(d.m_viewingGroup, 0);
+      EXPECT_TRUE(d.GroupList()->isVisible());
+      // "&Ajouter" on the damaged group writes nothing over it.
+      square->Select(TRUE);
+      LogoWindowFixture::Press(d, CDlgNewLogo::IDC_ADD);
+      EXPECT_EQ(fs::file_size(beta), cut);
+      ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
+      EXPECT_EQ(d.m_logoCount, 3);
+    });
+  }
+  EXPECT_EQ(fs::file_size(beta), cut);
 }
 
 }  // namespace logo_sign_maker_week_test
