@@ -11,6 +11,7 @@
 #include "logos/db/sqlite_support.h"
 #include "platform/file.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 
 namespace logos {
 namespace {
@@ -125,8 +126,19 @@ bool DeleteLogoRows(sqlite3* db, const CString& file, const int* position, CStri
   return true;
 }
 
+// "La base de données des logos est introuvable ou illisible : utilisez
+// « Mise à jour »." (the rebuild makes it anew from the group files).
+constexpr UINT kStrDatabaseUnusable = 97343;
+
+// A database error as the user reads it: what to do, then the database's own
+// words.
+void ShowDatabaseError(const CString& error) {
+  const CString intro = LoadStringId(kStrDatabaseUnusable);
+  AfxMessageBox(intro.IsEmpty() ? error : intro + "\n" + error, MB_OK | MB_ICONEXCLAMATION);
+}
+
 int Report(int result, const CString& error) {
-  if (result != 0 && !error.IsEmpty()) AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
+  if (result != 0 && !error.IsEmpty()) ShowDatabaseError(error);
   return result;
 }
 
@@ -313,8 +325,11 @@ void CRSKeyWord::Close() {
 }
 
 int CRSKeyWord::Fail(const CString& text) {
+  // The same error again (a search and the preview that follows it) is
+  // shown once.
+  const bool repeated = !text.IsEmpty() && text == m_lastError;
   m_lastError = text;
-  if (m_showErrors && !text.IsEmpty()) AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  if (m_showErrors && !text.IsEmpty() && !repeated) ShowDatabaseError(text);
   return -1;
 }
 
