@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProcess>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QtTest/QTest>
@@ -17,6 +18,7 @@
 #include "app/logos/logo_keyword_dialog.h"
 #include "app/logos/logo_keyword_pick.h"
 #include "app/logos/logo_question.h"
+#include "app/file/print_commands.h"
 #include "app/shell/qtext.h"
 #include "app/testing/logo_window_fixture.h"
 #include "logos/db/logo_database.h"
@@ -230,6 +232,93 @@ TEST(LogoSignMakerWeek, AGroupFileCutShortIsToldAndLeftAsItWas) {
     });
   }
   EXPECT_EQ(fs::file_size(beta), cut);
+}
+
+// The catalogue of a group renamed with accents, printed to a PDF: its
+// name heads the page and every logo has its number.
+TEST(LogoSignMakerWeek, TheCatalogueOfAnAccentedGroupCarriesItsName) {
+  LogoWindowFixture w("logo_week_catalogue");
+  w.MakeGroup("SPic1.pic", "", 6);
+  logos::WriteGroupLabel(w.pic, "SPic1.pic", CString::FromUtf8("Pâtisserie Été").str().c_str());
+  const fs::path pdf = w.box.dir / "catalogue.pdf";
+  const PrintChooser saved = PrintDialogHook();
+  PrintDialogHook() = [&](QWidget*, bool, PrintRequest& r) {
+    r.setup.pdfFile = pdf.string();
+    r.setup.dpi = 100;
+    r.setup.paperWidthMm = 210;
+    r.setup.paperHeightMm = 297;
+    r.setup.marginMm = 0;
+    return true;
+  };
+  OpenWithCtrlL(w, [&](CDlgNewLogo& d) {
+    QListWidget* list = d.GroupList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    PressButton(d, CDlgNewLogo::IDC_PRINT);
+  });
+  PrintDialogHook() = saved;
+  QProcess p;
+  p.start("pdftotext", {"-layout", QString::fromStdString(pdf.string()), "-"});
+  p.waitForFinished(20000);
+  const QStringList words = QString::fromUtf8(p.readAllStandardOutput()).simplified().split(' ');
+  ASSERT_GE(words.size(), 2);
+  EXPECT_EQ(words[0] + " " + words[1], QString::fromUtf8("Pâtisserie Été"));
+  for (const char* number : {"1", "2", "3", "4", "5", "6"}) EXPECT_TRUE(words.contains(number)) << number;
+}
+
+// A logo database that is no database any more (a file overwritten): the
+// messages say what to do, once each time, the logo is still added to its
+// group, and "Mise à jour" makes the database anew, in which the logo is
+// found.
+TEST(LogoSignMakerWeek, ADamagedDatabaseIsToldOnceAndMadeAnewByTheUpdate) {
+  LogoWindowFixture w("logo_week_baddb");
+  w.MakeGroup("SPic1.pic", "Enseignes", 1);
+  { std::ofstream(w.pic / "LogoDBS.db", std::ios::binary) << std::string(5000, 'x'); }
+  SElem* square = LogoWindowFixture::Square(100000, 100000, 30000, RGB(200, 40, 40));
+  w.doc->AddElement(square, true);
+  const QString advice = QText(97343);
+  const auto advised = [&](const ScopedMessageRecorder& m) {
+    for (const auto& e : m.Messages())
+      if (!QString::fromStdString(e.text.ToUtf8()).startsWith(advice + "\n")) return false;
+    return true;
+  };
+  OpenWithCtrlL(w, [&](CDlgNewLogo& d) {
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Enseignes"));
+    w.doc->DeselectAll(nullptr);
+    square->Select(TRUE);
+    {
+      ScopedMessageRecorder messages;
+      WhenModal<Question>([](Question* q) {
+        q->Edit()->setText("1");
+        q->accept();
+      });
+      WhenModal<CDlgKeywordPick>([](CDlgKeywordPick* k) {
+        k->NewWords()->setText(QString::fromUtf8("café"));
+        k->accept();
+      });
+      LogoWindowFixture::Press(d, CDlgNewLogo::IDC_INSERT);
+      EXPECT_EQ(d.m_logoCount, 2);
+      EXPECT_EQ(messages.Count(), 1u);
+      EXPECT_TRUE(advised(messages));
+    }
+    {
+      ScopedMessageRecorder messages;
+      Search(d, [&](CDlgKeyWord* k) { TypeAndEnter(k, "caf"); });
+      EXPECT_EQ(messages.Count(), 1u);
+      EXPECT_TRUE(advised(messages));
+    }
+    LogoWindowFixture::Press(d, CDlgNewLogo::IDC_MENU);
+    {
+      ScopedMessageRecorder messages;
+      LogoWindowFixture::Press(d, CDlgNewLogo::IDC_DB_UPDATE);
+      EXPECT_EQ(messages.Count(), 0u);
+      Search(d, [&](CDlgKeyWord* k) {
+        TypeAndEnter(k, QString::fromUtf8("CAFÉ"));
+        const QString line = Label(k, CDlgKeyWord::kCriteria);
+        EXPECT_TRUE(line.endsWith("----> 1")) << line.toStdString();
+      });
+      EXPECT_EQ(messages.Count(), 0u);
+    }
+  });
 }
 
 }  // namespace logo_sign_maker_week_test
