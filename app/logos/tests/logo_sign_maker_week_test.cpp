@@ -137,8 +137,8 @@ TEST(LogoSignMakerWeek, AccentedKeywordsAreFoundWhateverTheCase) {
   });
 }
 
-// A logo put into the drawing with its letter goes with one undo; what was
-// drawn before stays.
+// A logo put into the drawing with its letter lands at the origin at its own
+// size, selected, and goes with one undo; what was drawn before stays.
 TEST(LogoSignMakerWeek, AnInsertedLogoGoesWithOneUndo) {
   LogoWindowFixture w("logo_week_undo");
   w.MakeThreeGroups();
@@ -150,6 +150,17 @@ TEST(LogoSignMakerWeek, AnInsertedLogoGoesWithOneUndo) {
     LogoWindowFixture::Key(d, Qt::Key_B);
   });
   ASSERT_EQ(w.Live().size(), before + 1);
+  // Logo 2 of the page, at its own size, its lower left corner on the origin.
+  SElem* logo = w.Live().back();
+  EXPECT_EQ(logo->GetBrushColor(), LogoWindowFixture::LogoColor(2));
+  EXPECT_TRUE(logo->IsSelected());
+  CRect b;
+  logo->GetBounds(&b, 0);
+  b.NormalizeRect();
+  EXPECT_EQ(b.left, 0);
+  EXPECT_EQ(b.top, 0);
+  EXPECT_EQ(b.Width(), 22000);
+  EXPECT_EQ(b.Height(), 22000);
   w.view->setFocus();
   QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
   QApplication::processEvents();
@@ -172,15 +183,16 @@ TEST(LogoSignMakerWeek, AGroupRenamedWithAccentsKeepsItsName) {
     auto* editor = list->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
+    QTest::keyClicks(editor, "Atelier ");  // letters A to T choose logos elsewhere in the window
     editor->insert(QString::fromUtf8("Pâtisserie Été"));
     QTest::keyClick(editor, Qt::Key_Return);
     QTest::qWait(50);
-    EXPECT_EQ(LogoWindowFixture::Labels(d), (std::vector<std::string>{"Pâtisserie Été"}));
+    EXPECT_EQ(LogoWindowFixture::Labels(d), (std::vector<std::string>{"Atelier Pâtisserie Été"}));
   });
   OpenWithCtrlL(w, [&](CDlgNewLogo& d) {
-    EXPECT_EQ(LogoWindowFixture::Labels(d), (std::vector<std::string>{"Pâtisserie Été"}));
-    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Pâtisserie Été"));
-    EXPECT_TRUE(d.windowTitle().contains(QString::fromUtf8("Pâtisserie Été"))) << d.windowTitle().toStdString();
+    EXPECT_EQ(LogoWindowFixture::Labels(d), (std::vector<std::string>{"Atelier Pâtisserie Été"}));
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Atelier Pâtisserie Été"));
+    EXPECT_TRUE(d.windowTitle().contains(QString::fromUtf8("Atelier Pâtisserie Été"))) << d.windowTitle().toStdString();
   });
 }
 
