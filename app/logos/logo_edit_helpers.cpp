@@ -101,6 +101,14 @@ void RebuildGroupListView(CDlgNewLogo& w) {
     auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(w.m_imageList[i])), QOf(w.m_groups[i].label), list);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
   }
+  // The group the commands work on stays the one the list shows chosen,
+  // wherever the sort put it.
+  for (int i = 0; i < shown && !w.m_groupFile.IsEmpty(); ++i) {
+    if (w.m_groups[i].file.CompareNoCase(w.m_groupFile.str().c_str()) != 0) continue;
+    list->setCurrentRow(i);
+    w.m_curGroup = i;
+    break;
+  }
 }
 
 void LoadMediaInto(CDlgNewLogo& w, const std::filesystem::path& groupPath, int logos) {

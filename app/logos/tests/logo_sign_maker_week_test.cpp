@@ -333,5 +333,63 @@ TEST(LogoSignMakerWeek, ADamagedDatabaseIsToldOnceAndMadeAnewByTheUpdate) {
   });
 }
 
+// The group that "&Ajouter" and "&Effacer" work on is the one the list shows
+// selected: a group made with "Création" is the one chosen, a renamed group
+// stays chosen where the new name puts it, and after a group is erased none
+// is chosen (a second "&Effacer" asks nothing and erases nothing).
+TEST(LogoSignMakerWeek, TheGroupTheCommandsWorkOnIsTheOneShownChosen) {
+  LogoWindowFixture w("logo_week_chosen");
+  w.MakeThreeGroups();
+  SElem* square = LogoWindowFixture::Square(100000, 100000, 30000, RGB(200, 40, 40));
+  w.doc->AddElement(square, true);
+  const auto chosen = [](CDlgNewLogo& d) {
+    QListWidget* list = d.GroupList();
+    const auto items = list->selectedItems();
+    return items.size() == 1 && list->currentItem() == items[0] ? items[0]->text().toStdString() : std::string();
+  };
+  const auto logos = [&](const char* file) { return CLogo().ReadGroupHeader(w.pic / file); };
+  OpenWithCtrlL(w, [&](CDlgNewLogo& d) {
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
+    LogoWindowFixture::Press(d, CDlgNewLogo::IDC_MENU);
+    EXPECT_EQ(chosen(d), "gamma");
+
+    // "Création", then "&Ajouter": the logo goes into the new group.
+    LogoWindowFixture::Press(d, CDlgNewLogo::IDC_CREATE);
+    EXPECT_EQ(chosen(d), "SPic4.pic");
+    w.doc->DeselectAll(nullptr);
+    square->Select(TRUE);
+    LogoWindowFixture::Press(d, CDlgNewLogo::IDC_ADD);
+    EXPECT_EQ(logos("SPic4.pic"), 1);
+    EXPECT_EQ(logos("SPic3.pic"), 3);
+
+    // "beta" renamed "Zèbre": last in the list, still the one chosen.
+    QListWidget* list = d.GroupList();
+    const QRect beta = list->visualItemRect(list->findItems("beta", Qt::MatchExactly).value(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, beta.center());
+    QTest::keyClick(list, Qt::Key_F2);
+    auto* editor = list->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->insert(QString::fromUtf8("Zèbre"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(LogoWindowFixture::Labels(d), (std::vector<std::string>{"Alpha", "gamma", "SPic4.pic", "Zèbre"}));
+    EXPECT_EQ(chosen(d), "Zèbre");
+    EXPECT_EQ(d.m_groupFile, CString("SPic2.pic"));
+
+    // Erased: that group only; then none is chosen and "&Effacer" does nothing.
+    ScopedMessageRecorder answers({IDYES, IDYES});
+    LogoWindowFixture::Press(d, CDlgNewLogo::IDC_DELETE);
+    EXPECT_EQ(answers.Count(), 1u);
+    EXPECT_FALSE(fs::exists(w.pic / "SPic2.pic"));
+    EXPECT_EQ(LogoWindowFixture::Labels(d), (std::vector<std::string>{"Alpha", "gamma", "SPic4.pic"}));
+    EXPECT_EQ(chosen(d), "");
+    LogoWindowFixture::Press(d, CDlgNewLogo::IDC_DELETE);
+    EXPECT_EQ(answers.Count(), 1u);
+    EXPECT_EQ(LogoWindowFixture::Labels(d), (std::vector<std::string>{"Alpha", "gamma", "SPic4.pic"}));
+    for (const char* file : {"SPic1.pic", "SPic3.pic", "SPic4.pic"}) EXPECT_TRUE(fs::exists(w.pic / file)) << file;
+  });
+}
+
 }  // namespace logo_sign_maker_week_test
 }  // namespace pavrino::app::testing
