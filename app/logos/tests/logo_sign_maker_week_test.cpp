@@ -391,5 +391,29 @@ TEST(LogoSignMakerWeek, TheGroupTheCommandsWorkOnIsTheOneShownChosen) {
   });
 }
 
+// The page buttons step past the last page into the following group;
+// "&Menu" then shows that group chosen in the list, and "&Effacer" erases it
+// and not the group first opened.
+TEST(LogoSignMakerWeek, AfterSteppingToTheNextGroupTheListShowsItChosen) {
+  LogoWindowFixture w("logo_week_step");
+  w.MakeThreeGroups();
+  OpenWithCtrlL(w, [&](CDlgNewLogo& d) {
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Alpha"));
+    // Three pages, the press that arms, the press that steps.
+    for (int i = 0; i < 4; ++i) LogoWindowFixture::Key(d, Qt::Key_PageDown);
+    ASSERT_EQ(d.m_groupFile, CString("SPic2.pic"));
+    LogoWindowFixture::Press(d, CDlgNewLogo::IDC_MENU);
+    QListWidget* list = d.GroupList();
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(), "beta");
+    EXPECT_EQ(list->selectedItems().value(0), list->currentItem());
+    ScopedMessageRecorder yes({IDYES});
+    LogoWindowFixture::Press(d, CDlgNewLogo::IDC_DELETE);
+    EXPECT_EQ(LogoWindowFixture::Labels(d), (std::vector<std::string>{"Alpha", "gamma"}));
+    EXPECT_TRUE(fs::exists(w.pic / "SPic1.pic"));
+    EXPECT_FALSE(fs::exists(w.pic / "SPic2.pic"));
+  });
+}
+
 }  // namespace logo_sign_maker_week_test
 }  // namespace pavrino::app::testing
