@@ -415,5 +415,43 @@ TEST(LogoSignMakerWeek, AfterSteppingToTheNextGroupTheListShowsItChosen) {
   });
 }
 
+// Printing the logos marked in validation borrows the drawing for a moment:
+// afterwards it is as it was, its own element selected, not marked as
+// changed (closing it asks nothing), and Ctrl+Z takes back the user's own
+// last step.
+TEST(LogoSignMakerWeek, PrintingMarkedLogosLeavesTheDrawingAsItWas) {
+  LogoWindowFixture w("logo_week_print_state");
+  w.MakeThreeGroups();
+  SElem* own = LogoWindowFixture::Square(5000, 5000, 10000, RGB(1, 200, 1));
+  w.doc->AddElement(own, true);
+  own->Select(TRUE);
+  w.doc->SetModified(FALSE);  // as just saved
+  const fs::path pdf = w.box.dir / "logos.pdf";
+  const PrintChooser saved = PrintDialogHook();
+  PrintDialogHook() = [&](QWidget*, bool, PrintRequest& r) {
+    r.setup.pdfFile = pdf.string();
+    r.setup.dpi = 100;
+    r.setup.paperWidthMm = 210;
+    r.setup.paperHeightMm = 297;
+    r.setup.marginMm = 0;
+    return true;
+  };
+  OpenWithCtrlL(w, [&](CDlgNewLogo& d) {
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
+    PressButton(d, CDlgNewLogo::IDC_VALIDATION);
+    PressButton(d, CDlgNewLogo::IDC_PRINT_MARK);
+    PressButton(d, CDlgNewLogo::IDC_PRINT);
+  });
+  PrintDialogHook() = saved;
+  EXPECT_TRUE(fs::exists(w.box.dir / "logos-1.pdf"));
+  EXPECT_FALSE(w.doc->IsModified());
+  ASSERT_EQ(w.Live(), (std::vector<SElem*>{own}));
+  EXPECT_TRUE(own->IsSelected());
+  w.view->setFocus();
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(w.Live().empty());
+}
+
 }  // namespace logo_sign_maker_week_test
 }  // namespace pavrino::app::testing
