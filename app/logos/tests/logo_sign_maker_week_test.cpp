@@ -1,27 +1,27 @@
-// A sign maker's first week with the logo library, from the main window: a
-// group named with accented letters, logos that carry accented keywords found
-// whatever the case typed or clicked, a logo put into the drawing and taken
-// back with one undo, the very first start without a picture folder, and a
-// damaged group file.
+// A sign maker's first week with the logo library, from the main window
+// (Ctrl+L): the very first start without a picture folder, groups made,
+// renamed with accented letters, filled, erased and stepped through, the
+// group the commands work on always the one shown chosen; accented keywords
+// found whatever the case typed or clicked; a logo put into the drawing and
+// taken back with one undo; printing that leaves the drawing as it was; and
+// damaged group and database files.
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProcess>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 
+#include "app/file/print_commands.h"
 #include "app/logos/logo_keyword_dialog.h"
 #include "app/logos/logo_keyword_pick.h"
 #include "app/logos/logo_question.h"
-#include "app/file/print_commands.h"
 #include "app/shell/qtext.h"
 #include "app/testing/logo_window_fixture.h"
-#include "logos/db/logo_database.h"
 #include "platform/message.h"
 
 namespace pavrino::app::testing {
