@@ -72,7 +72,10 @@ void CDlgNewLogo::CreateGroup(CString& name, int format, bool numbered) {
   };
   CString file = fileFor(number, numbered);
   std::filesystem::path path = folder / PathFromCString(file);
-  while (Readable(path)) {
+  // A name is taken also by a file named in other letter cases (a library
+  // copied from a system that does not tell them apart): both would share
+  // one label in NomLogo.ini.
+  while (Readable(path) || FindPathNoCase(path)) {
     ++number;
     file = fileFor(number, true);
     path = folder / PathFromCString(file);

@@ -453,5 +453,25 @@ TEST(LogoSignMakerWeek, PrintingMarkedLogosLeavesTheDrawingAsItWas) {
   EXPECT_TRUE(w.Live().empty());
 }
 
+// A library copied from another computer whose group files are named in
+// capitals ("SPIC1.PIC"): "Création" makes a group of another name, and the
+// copied group keeps its label.
+TEST(LogoSignMakerWeek, CreationDoesNotTakeTheNameOfAGroupNamedInCapitals) {
+  LogoWindowFixture w("logo_week_capitals");
+  w.MakeGroup("SPIC1.PIC", "Enseignes", 2);
+  OpenWithCtrlL(w, [&](CDlgNewLogo& d) {
+    ASSERT_EQ(LogoWindowFixture::Labels(d), (std::vector<std::string>{"Enseignes"}));
+    LogoWindowFixture::Press(d, CDlgNewLogo::IDC_CREATE);
+    EXPECT_EQ(LogoWindowFixture::Labels(d), (std::vector<std::string>{"Enseignes", "SPic2.pic"}));
+  });
+  EXPECT_TRUE(fs::exists(w.pic / "SPic2.pic"));
+  EXPECT_FALSE(fs::exists(w.pic / "SPic1.pic"));
+  EXPECT_EQ(CLogo().ReadGroupHeader(w.pic / "SPIC1.PIC"), 2);
+  EXPECT_EQ(logos::ReadGroupLabel(w.pic, "SPIC1.PIC", 0), CString("Enseignes"));
+  OpenWithCtrlL(w, [&](CDlgNewLogo& d) {
+    EXPECT_EQ(LogoWindowFixture::Labels(d), (std::vector<std::string>{"Enseignes", "SPic2.pic"}));
+  });
+}
+
 }  // namespace logo_sign_maker_week_test
 }  // namespace pavrino::app::testing
