@@ -22,6 +22,7 @@
 #include "app/logos/logo_question.h"
 #include "app/shell/qtext.h"
 #include "app/testing/logo_window_fixture.h"
+#include "logos/logo_media.h"
 #include "platform/message.h"
 
 namespace pavrino::app::testing {
@@ -454,8 +455,8 @@ TEST(LogoSignMakerWeek, PrintingMarkedLogosLeavesTheDrawingAsItWas) {
 }
 
 // A library copied from another computer whose group files are named in
-// capitals ("SPIC1.PIC"): "Création" makes a group of another name, and the
-// copied group keeps its label.
+// capitals ("SPIC1.PIC", "SPIC1.MSC"): "Création" makes a group of another
+// name, the copied group keeps its label, and its presentation its times.
 TEST(LogoSignMakerWeek, CreationDoesNotTakeTheNameOfAGroupNamedInCapitals) {
   LogoWindowFixture w("logo_week_capitals");
   w.MakeGroup("SPIC1.PIC", "Enseignes", 2);
@@ -468,9 +469,22 @@ TEST(LogoSignMakerWeek, CreationDoesNotTakeTheNameOfAGroupNamedInCapitals) {
   EXPECT_FALSE(fs::exists(w.pic / "SPic1.pic"));
   EXPECT_EQ(CLogo().ReadGroupHeader(w.pic / "SPIC1.PIC"), 2);
   EXPECT_EQ(logos::ReadGroupLabel(w.pic, "SPIC1.PIC", 0), CString("Enseignes"));
+  // Its media file, named in capitals too, gives the presentation its times.
+  logos::GroupMedia media;
+  media.displayTimes = {7000, 9000};
+  media.sounds.assign(2, CString());
+  media.backgrounds.assign(2, logos::Def_BackGround::Default());
+  ASSERT_TRUE(logos::SaveGroupMedia(w.box.dir / "copy.pic", media));
+  fs::rename(w.box.dir / "copy.msc", w.pic / "SPIC1.MSC");
   OpenWithCtrlL(w, [&](CDlgNewLogo& d) {
     EXPECT_EQ(LogoWindowFixture::Labels(d), (std::vector<std::string>{"Enseignes", "SPic2.pic"}));
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Enseignes"));
+    LogoWindowFixture::Press(d, CDlgNewLogo::IDC_PRESENTATION);
+    EXPECT_EQ(d.ControlText(CDlgNewLogo::IDC_DISPLAY_TIME), "7");
+    LogoWindowFixture::Press(d, CDlgNewLogo::IDC_PRESENTATION);
   });
+  EXPECT_FALSE(fs::exists(w.pic / "SPIC1.msc"));
+  EXPECT_TRUE(fs::exists(w.pic / "SPIC1.MSC"));
 }
 
 }  // namespace logo_sign_maker_week_test
