@@ -80,8 +80,9 @@ void TypeAndEnter(CDlgKeyWord* k, const QString& text) {
 }  // namespace
 
 // Keywords with accents, given to a logo inserted with "&Insérer", are found
-// by the search whether typed in lower case, capitals or mixed, and by a
-// double click on the word as the keyword list shows it (in capitals).
+// by the search whether typed in lower case, capitals or mixed, by the
+// category of that name, and by a double click on the word as the keyword
+// list shows it (in capitals).
 TEST(LogoSignMakerWeek, AccentedKeywordsAreFoundWhateverTheCase) {
   LogoWindowFixture w("logo_week_accents");
   w.MakeGroup("SPic1.pic", "Enseignes", 1);
@@ -95,7 +96,7 @@ TEST(LogoSignMakerWeek, AccentedKeywordsAreFoundWhateverTheCase) {
     square->Select(TRUE);
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Enseignes"));
     // Two logos inserted with "&Insérer": the same word written two ways.
-    for (const char* words : {"café, Pâtisserie", "CAFÉ, crème"}) {
+    for (const char* words : {"café, Pâtisserie, fête", "CAFÉ, crème"}) {
       WhenModal<Question>([](Question* q) {
         q->Edit()->setText("1");
         q->accept();
@@ -120,6 +121,16 @@ TEST(LogoSignMakerWeek, AccentedKeywordsAreFoundWhateverTheCase) {
         EXPECT_TRUE(line.endsWith(QString("----> ") + c.found)) << c.typed << ": " << line.toStdString();
       });
     }
+    // A category is searched as its word: "Fête" finds the logo of "fête".
+    Search(d, [&](CDlgKeyWord* k) {
+      auto* categories = static_cast<QListWidget*>(k->Control(CDlgKeyWord::kCategories));
+      const auto items = categories->findItems(QString::fromUtf8("Fête"), Qt::MatchExactly);
+      ASSERT_EQ(items.size(), 1);
+      QTest::mouseClick(categories->viewport(), Qt::LeftButton, {}, categories->visualItemRect(items[0]).center());
+      QTest::qWait(150);
+      const QString line = Label(k, CDlgKeyWord::kCriteria);
+      EXPECT_TRUE(line.endsWith("----> 1")) << line.toStdString();
+    });
     // Each word once in the list of every keyword, in capitals; a double
     // click on it finds its logos.
     for (const Case& c : {Case{"CAFÉ", "2"}, Case{"PÂTISSERIE", "1"}}) {
