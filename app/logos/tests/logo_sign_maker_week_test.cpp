@@ -96,7 +96,7 @@ TEST(LogoSignMakerWeek, AccentedKeywordsAreFoundWhateverTheCase) {
     square->Select(TRUE);
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Enseignes"));
     // Two logos inserted with "&Insérer": the same word written two ways.
-    for (const char* words : {"café, Pâtisserie, fête", "CAFÉ, crème"}) {
+    for (const char* words : {"café, Pâtisserie, étoile", "CAFÉ, crème"}) {
       WhenModal<Question>([](Question* q) {
         q->Edit()->setText("1");
         q->accept();
@@ -121,10 +121,10 @@ TEST(LogoSignMakerWeek, AccentedKeywordsAreFoundWhateverTheCase) {
         EXPECT_TRUE(line.endsWith(QString("----> ") + c.found)) << c.typed << ": " << line.toStdString();
       });
     }
-    // A category is searched as its word: "Fête" finds the logo of "fête".
+    // A category is searched as its word: "Étoile" finds the logo of "étoile".
     Search(d, [&](CDlgKeyWord* k) {
       auto* categories = static_cast<QListWidget*>(k->Control(CDlgKeyWord::kCategories));
-      const auto items = categories->findItems(QString::fromUtf8("Fête"), Qt::MatchExactly);
+      const auto items = categories->findItems(QString::fromUtf8("Étoile"), Qt::MatchExactly);
       ASSERT_EQ(items.size(), 1);
       QTest::mouseClick(categories->viewport(), Qt::LeftButton, {}, categories->visualItemRect(items[0]).center());
       QTest::qWait(150);
