@@ -21,7 +21,13 @@ bool Def_BackGround::operator==(const Def_BackGround& o) const { return std::mem
 
 std::filesystem::path MediaPathFor(const std::filesystem::path& groupPath) {
   std::filesystem::path media = groupPath;
-  return media.replace_extension(".msc");
+  media.replace_extension(".msc");
+  // A library copied from a system that does not tell letter cases apart
+  // may hold it as "G.MSC": that file is the group's own.
+  std::error_code ec;
+  if (!std::filesystem::exists(media, ec))
+    if (auto found = FindPathNoCase(media)) return *found;
+  return media;
 }
 
 namespace {

@@ -27,7 +27,8 @@ struct GroupMedia {
 constexpr int kDefaultDisplayTime = 4000;
 constexpr int kGroupMediaVersion = 3;
 
-// The group path with its extension replaced by ".msc".
+// The group path with its extension replaced by ".msc" (or the file of that
+// name in other letter cases, when one exists).
 std::filesystem::path MediaPathFor(const std::filesystem::path& groupPath);
 // Reads the media of a group; the lists always come back with logoCount
 // entries (missing ones get 4000 ms, no sound and the default background).

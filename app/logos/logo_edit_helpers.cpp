@@ -101,6 +101,23 @@ void RebuildGroupListView(CDlgNewLogo& w) {
     auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(w.m_imageList[i])), QOf(w.m_groups[i].label), list);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
   }
+  // The group the commands work on stays the one the list shows chosen,
+  // wherever the sort put it.
+  ShowCurrentGroupChosen(w);
+}
+
+void ShowCurrentGroupChosen(CDlgNewLogo& w) {
+  QListWidget* list = w.GroupList();
+  if (!list || w.m_groupFile.IsEmpty()) return;
+  const int shown = std::min<int>(list->count(), static_cast<int>(w.m_groups.size()));
+  for (int i = 0; i < shown; ++i) {
+    if (w.m_groups[static_cast<std::size_t>(i)].file.CompareNoCase(w.m_groupFile.str().c_str()) != 0) continue;
+    const QSignalBlocker block(list);
+    list->setCurrentRow(i);
+    list->scrollToItem(list->item(i));
+    w.m_curGroup = i;
+    return;
+  }
 }
 
 void LoadMediaInto(CDlgNewLogo& w, const std::filesystem::path& groupPath, int logos) {

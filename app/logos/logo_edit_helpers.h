@@ -51,8 +51,12 @@ EPicture* LogoFromSelection(SDoc* doc);
 // over its own bounds again.
 void FinishLogo(EPicture* logo);
 
-// Gives the window's list view one item per group entry, with its picture.
+// Gives the window's list view one item per group entry, with its picture,
+// the window's current group shown chosen.
 void RebuildGroupListView(CDlgNewLogo& w);
+// Shows chosen in the list view the group the window works on (its group
+// file), without running the list's own choice; nothing when it has none.
+void ShowCurrentGroupChosen(CDlgNewLogo& w);
 
 // The window's presentation lists read from the group's media file and
 // sized to `logos` entries (defaults for missing ones).

@@ -34,6 +34,7 @@
 
 #include "app/shell/app_settings.h"
 #include "app/shell/command_pictures.h"
+#include "app/logos/logo_edit_helpers.h"
 #include "app/logos/logo_order.h"
 #include "app/logos/logo_window_util.h"
 #include "app/logos/logo_window_widgets.h"
@@ -862,6 +863,9 @@ void CDlgNewLogo::OnMenu() {
   ShowGroupControls(false);
   SetCaption(CString());
   EnableControl(IDC_GROUP_LIST, true);
+  // The page buttons may have stepped to other groups: the list shows chosen
+  // the group last shown, on which its commands now work.
+  logo_edit::ShowCurrentGroupChosen(*this);
   if (m_zoom) {
     SetControlText(IDC_ZOOM, QText(2488));
     m_zoomLogo = 1;

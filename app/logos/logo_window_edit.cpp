@@ -293,6 +293,11 @@ void CDlgNewLogo::OnDeleteLogo() {
   delete it->thumbnail;
   m_groups.erase(it);
   --m_groupCount;
+  // The group is gone: none is chosen until the user chooses one.
+  m_groupFile.Empty();
+  m_groupLabel.Empty();
+  m_curGroup = 0;
+  SetCaption(CString());
   RebuildGroupListView(*this);
 }
 

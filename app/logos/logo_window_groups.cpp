@@ -45,6 +45,17 @@ void ReportNotCreated() {
 void CDlgNewLogo::OnCreateGroup() {
   CString name("SPic");
   CreateGroup(name, 1, true);
+  if (name == "ERROR") return;
+  // The new group is the one chosen, as a click on it chooses it: "&Ajouter"
+  // fills it next.
+  const CString file = FileNameOf(name);
+  QListWidget* list = GroupList();
+  for (int i = 0; list && i < list->count() && i < static_cast<int>(m_groups.size()); ++i) {
+    if (m_groups[static_cast<std::size_t>(i)].file.CompareNoCase(file.str().c_str()) != 0) continue;
+    list->setCurrentRow(i);
+    list->scrollToItem(list->item(i));
+    break;
+  }
 }
 
 void CDlgNewLogo::CreateGroup(CString& name, int format, bool numbered) {
@@ -61,7 +72,10 @@ void CDlgNewLogo::CreateGroup(CString& name, int format, bool numbered) {
   };
   CString file = fileFor(number, numbered);
   std::filesystem::path path = folder / PathFromCString(file);
-  while (Readable(path)) {
+  // A name is taken also by a file named in other letter cases (a library
+  // copied from a system that does not tell them apart): both would share
+  // one label in NomLogo.ini.
+  while (Readable(path) || FindPathNoCase(path)) {
     ++number;
     file = fileFor(number, true);
     path = folder / PathFromCString(file);

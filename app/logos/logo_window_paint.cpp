@@ -28,6 +28,7 @@
 #include "path/path_settings.h"
 #include "platform/file.h"
 #include "platform/gfx/qt_surface.h"
+#include "platform/message.h"
 #include "view/view.h"
 
 namespace fs = std::filesystem;
@@ -37,6 +38,9 @@ namespace pavrino::app {
 using namespace logowin;
 
 namespace {
+
+// "Le fichier de logos « %s » ne peut pas être lu." (the logo picker's text).
+constexpr unsigned kStrGroupUnreadable = 962003;
 
 constexpr unsigned kStrLogoNumber = 96910;  // question of the logo number to zoom
 
@@ -100,11 +104,18 @@ bool CDlgNewLogo::LoadCurrentGroup() {
     SetControlText(IDC_GROUP_PRICE_LABEL, QText(3004) + Q(Money("$%.2f", m_groupPriceEdit)));
     return true;
   }
-  // A group that cannot be read returns the window to the group list.
+  // A group that cannot be read (a file cut short, damaged) returns the
+  // window to the group list and says which file it is; the file is left as
+  // it is. The paint may come again before that: the first return tells.
   delete m_pLogo;
   m_pLogo = nullptr;
   QTimer::singleShot(0, this, [this] {
-    if (m_viewingGroup && !m_pLogo) OnMenu();
+    if (!m_viewingGroup || m_pLogo) return;
+    const fs::path path = GetGroupPath();
+    OnMenu();
+    QString text = QText(kStrGroupUnreadable);
+    text.replace(QStringLiteral("%s"), QStringFromPath(path.filename()));
+    AfxMessageBox(C(text), MB_OK | MB_ICONEXCLAMATION);
   });
   return false;
 }

@@ -177,6 +177,8 @@ void CDlgNewLogo::OnPrintLogos() {
   }
   if (!m_pLogo) LoadCurrentGroup();
   if (m_pLogo) {
+    // The drawing only lends itself to the printing: it is not changed by it.
+    const BOOL wasModified = doc->IsModified();
     doc->HoldElements();
     const bool fit = IsChecked(IDC_CENTER_ON_PAGE);
     for (int i = 1; i <= m_logoCount; ++i) {
@@ -185,6 +187,7 @@ void CDlgNewLogo::OnPrintLogos() {
       PrintOneLogo(*this, *doc, request.setup, i, copies, fit);
     }
     doc->MergeHeldElements(0, nullptr);
+    doc->SetModified(wasModified);
   }
   InvalidateLogoArea();
 }

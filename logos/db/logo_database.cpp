@@ -11,6 +11,7 @@
 #include "logos/db/sqlite_support.h"
 #include "platform/file.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 
 namespace logos {
 namespace {
@@ -32,6 +33,21 @@ const char* const kSchema =
     "CREATE INDEX IF NOT EXISTS KeyWordLogo ON KeyWord(NoLogo);"
     "CREATE INDEX IF NOT EXISTS LogoDefFile ON LogoDef(FileName, Pos);";
 
+// KEYFOLD(text): the keyword in capitals as the keyword lists show it. The
+// keys are Windows-1252 text and the column's NOCASE folds only A to Z: a
+// keyword is compared through this, so that "café", "Café" and "CAFÉ" are
+// one word.
+void KeyFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const unsigned char* text = sqlite3_value_text(argv[0]);
+  if (!text) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  std::string folded(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
+  for (char& c : folded) c = static_cast<char>(cp1252::ToUpper(static_cast<unsigned char>(c)));
+  sqlite3_result_text(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
 // Opens the database of a folder, creating it and its tables when missing.
 sqlite3* OpenFolderDatabase(const fs::path& folder, CString* error, bool create) {
   const fs::path path = LogoDatabasePath(folder);
@@ -41,7 +57,9 @@ sqlite3* OpenFolderDatabase(const fs::path& folder, CString* error, bool create)
     return nullptr;
   }
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-  return sqlite_support::OpenWithSchema(path, flags, kSchema, error);
+  sqlite3* db = sqlite_support::OpenWithSchema(path, flags, kSchema, error);
+  if (db) sqlite3_create_function(db, "KEYFOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &KeyFold, nullptr, nullptr);
+  return db;
 }
 
 // A connection for one operation, closed at the end of the scope.
@@ -108,8 +126,19 @@ bool DeleteLogoRows(sqlite3* db, const CString& file, const int* position, CStri
   return true;
 }
 
+// "La base de données des logos est introuvable ou illisible : utilisez
+// « Mise à jour »." (the rebuild makes it anew from the group files).
+constexpr UINT kStrDatabaseUnusable = 97343;
+
+// A database error as the user reads it: what to do, then the database's own
+// words.
+void ShowDatabaseError(const CString& error) {
+  const CString intro = LoadStringId(kStrDatabaseUnusable);
+  AfxMessageBox(intro.IsEmpty() ? error : intro + "\n" + error, MB_OK | MB_ICONEXCLAMATION);
+}
+
 int Report(int result, const CString& error) {
-  if (result != 0 && !error.IsEmpty()) AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
+  if (result != 0 && !error.IsEmpty()) ShowDatabaseError(error);
   return result;
 }
 
@@ -296,8 +325,11 @@ void CRSKeyWord::Close() {
 }
 
 int CRSKeyWord::Fail(const CString& text) {
+  // The same error again (a search and the preview that follows it) is
+  // shown once.
+  const bool repeated = !text.IsEmpty() && text == m_lastError;
   m_lastError = text;
-  if (m_showErrors && !text.IsEmpty()) AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  if (m_showErrors && !text.IsEmpty() && !repeated) ShowDatabaseError(text);
   return -1;
 }
 
@@ -311,10 +343,11 @@ struct LogoFilter {
 };
 
 // The test of one keyword row against the word of parameter ?n: its key
-// holds the word (any case) when similar, else is the word.
+// holds the word (any case, accented capitals too) when similar, else is the
+// word.
 std::string KeyTest(bool similar, int n) {
-  const std::string p = "?" + std::to_string(n);
-  return similar ? "Key LIKE " + p + " ESCAPE '\\'" : "Key=" + p;
+  const std::string p = "KEYFOLD(?" + std::to_string(n) + ")";
+  return similar ? "KEYFOLD(Key) LIKE " + p + " ESCAPE '\\'" : "KEYFOLD(Key)=" + p;
 }
 
 // The filter made of the tests of each word (their parameters ?1...), each
@@ -444,7 +477,8 @@ CRSDKeyWord::CRSDKeyWord(const fs::path& folder) {
   sqlite3* db = OpenFolderDatabase(folder, nullptr, false);
   if (!db) return;
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT DISTINCT Key FROM KeyWord", -1, &stmt, nullptr) != SQLITE_OK) {
+  // One key for each word however its letters were written ("café", "CAFÉ").
+  if (sqlite3_prepare_v2(db, "SELECT MIN(Key) FROM KeyWord GROUP BY KEYFOLD(Key)", -1, &stmt, nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return;
   }

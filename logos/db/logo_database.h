@@ -115,7 +115,8 @@ class CRSKeyWord {
   bool m_showErrors = true;
 };
 
-// The distinct keywords of a folder's database, read in blocks.
+// The distinct keywords of a folder's database, read in blocks: a word
+// written in several cases ("café", "CAFÉ") comes once.
 class CRSDKeyWord {
  public:
   explicit CRSDKeyWord(const std::filesystem::path& folder);

@@ -124,6 +124,33 @@ TEST(GroupMedia, MediaPathReplacesTheExtension) {
   for (const Case& c : cases) EXPECT_EQ(logos::MediaPathFor(c.group), fs::path(c.media)) << c.group;
 }
 
+// A library copied from a system that does not tell letter cases apart: the
+// media file of "G.PIC" may be "G.MSC". It is read, written in place (no
+// second file beside it) and named for erasing.
+TEST(GroupMedia, AMediaFileInOtherLetterCasesIsTheGroupsOwn) {
+  const fs::path dir = Scratch("media_case");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  logos::GroupMedia m;
+  m.displayTimes = {7000, 9000};
+  m.sounds = {CString("a.wav"), CString()};
+  m.backgrounds.assign(2, logos::Def_BackGround::Default());
+  ASSERT_TRUE(logos::SaveGroupMedia(dir / "g.pic", m));
+  fs::rename(dir / "g.msc", dir / "G.MSC");
+  EXPECT_EQ(logos::MediaPathFor(dir / "G.PIC"), dir / "G.MSC");
+  logos::GroupMedia r;
+  ASSERT_TRUE(logos::LoadGroupMedia(dir / "G.PIC", 2, &r));
+  EXPECT_EQ(r.displayTimes, (std::vector<int>{7000, 9000}));
+  r.displayTimes = {4000, 4000};
+  ASSERT_TRUE(logos::SaveGroupMedia(dir / "G.PIC", r));
+  EXPECT_FALSE(fs::exists(dir / "G.msc"));
+  logos::GroupMedia again;
+  ASSERT_TRUE(logos::LoadGroupMedia(dir / "G.PIC", 2, &again));
+  EXPECT_EQ(again.displayTimes, (std::vector<int>{4000, 4000}));
+  // With no media file yet, the name is the group's with ".msc".
+  EXPECT_EQ(logos::MediaPathFor(dir / "H.PIC"), dir / "H.msc");
+}
+
 TEST(GroupMedia, MissingFileGivesDefaultsForEveryLogo) {
   const fs::path dir = Scratch("media_missing");
   logos::GroupMedia m;

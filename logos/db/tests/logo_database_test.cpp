@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -124,6 +125,42 @@ TEST_F(LogoDatabaseTest, SearchCombinesWordsFoldersAndSimilarity) {
     EXPECT_EQ(n, set.FindLogoNumbers(criteria, &again, c.similar, folders, false)) << c.name;
     EXPECT_EQ(c.numbers, again) << c.name;
   }
+}
+
+// Keywords are Windows-1252 text: accented letters are one letter whatever
+// their case, in a search for the word, for part of it, and in the list of
+// every keyword.
+TEST(LogoDatabaseAccents, AccentedWordsMatchWhateverTheirCase) {
+  const fs::path folder = Folder("accents");
+  CString error;
+  const CString cafe = CString::FromUtf8("café"), cafeCaps = CString::FromUtf8("CAFÉ");
+  ASSERT_EQ(0, logos::AddLogoToDatabase(folder, "a.pic", 1, {cafe, CString::FromUtf8("Pâtisserie")}, false, &error))
+      << error.str();
+  ASSERT_EQ(0, logos::AddLogoToDatabase(folder, "a.pic", 2, {cafeCaps, CString::FromUtf8("crème")}, false, &error));
+  struct Case {
+    const char* word;
+    bool similar;
+    std::vector<unsigned> numbers;
+  };
+  for (const Case& c : {Case{"café", false, {1, 2}}, Case{"CAFÉ", false, {1, 2}}, Case{"Café", false, {1, 2}},
+                        Case{"PÂTISSERIE", false, {1}}, Case{"pâtisserie", false, {1}}, Case{"AFÉ", true, {1, 2}},
+                        Case{"tISSERIE", true, {1}}, Case{"ÈM", true, {2}}, Case{"cafe", false, {}}}) {
+    CRSKeyWord set(folder);
+    std::vector<CString> list;
+    std::vector<unsigned> numbers;
+    set.SearchKeywords(&list, {CString::FromUtf8(c.word)}, &numbers, c.similar, {});
+    EXPECT_EQ(c.numbers, numbers) << c.word;
+    std::vector<unsigned> again;
+    set.FindLogoNumbers({CString::FromUtf8(c.word)}, &again, c.similar, {}, false);
+    EXPECT_EQ(c.numbers, again) << c.word;
+  }
+  CRSDKeyWord all(folder);
+  std::vector<CString> keys;
+  all.Fetch(100, &keys);
+  std::vector<std::string> upper;
+  for (CString k : keys) upper.push_back(k.MakeUpper().ToUtf8());
+  std::sort(upper.begin(), upper.end());
+  EXPECT_EQ(upper, (std::vector<std::string>{"CAFÉ", "CRÈME", "PÂTISSERIE"}));
 }
 
 TEST_F(LogoDatabaseTest, NoCriteriaFindsNothingAndNoFolderListsNothing) {
