@@ -1,0 +1,242 @@
+// The small windows a new user meets in the first days, through the main
+// window: the measurements of the selection with their statistics and their
+// export, the about box's link without a browser, the tip of the day across
+// restarts and the dimension-line settings' keys.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/help/help_commands.h"
+#include "app/path/measurement_dialog.h"
+#include "app/shell/qtext.h"
+#include "app/testing/drawing_window.h"
+#include "app/testing/file_dialog_answer.h"
+#include "app/testing/square_path.h"
+#include "elements/display_settings.h"
+#include "platform/message.h"
+#include "platform/strings.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr CommandId kMeasurements = 2919, kSelectAll = 33090, kDimensionSettings = 33239;
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The display unit for a scope.
+struct DisplayUnit {
+  explicit DisplayUnit(int unit) : saved(g_displayUnit) { g_displayUnit = unit; }
+  ~DisplayUnit() { g_displayUnit = saved; }
+  int saved;
+};
+
+// The rows of the statistics list, each "title | mean | variance | minimum |
+// maximum | sum"; the header first.
+QStringList StatisticsRows(DMesureData* dlg) {
+  QStringList rows;
+  QTreeWidget* stats = dlg->Statistics();
+  if (!stats) return rows;
+  QStringList header;
+  for (int c = 0; c < stats->columnCount(); ++c) header << stats->headerItem()->text(c);
+  rows << header.join(" | ");
+  for (int r = 0; r < stats->topLevelItemCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < stats->columnCount(); ++c) cells << stats->topLevelItem(r)->text(c);
+    rows << cells.join(" | ");
+  }
+  return rows;
+}
+
+}  // namespace
+
+// Two squares of one and two inches a side and an open line of three inches,
+// measured in centimetres: the list gives each, the statistics give the
+// lengths' mean, spread, extremes and total (what a sign maker needs to know
+// how much he cuts) and leave the line out of the surfaces; "Exporter"
+// writes the measures to a text file, and a file that cannot be written is
+// said, with the list still open.
+TEST(MeasurementWindow, StatisticsAndExportOfTheSelectionInBothLanguages) {
+  FrenchAfter restore;
+  struct Case {
+    const char* language;
+    const char* header;
+    const char* lengthRow;
+    const char* surfaceRow;
+    const char* angleRow;
+    const char* fileTitle;
+    const char* exportText;
+  };
+  const Case cases[] = {
+      {"fr", " | Moyenne | Variance | Minimum | Maximum | Somme",
+       "Longueur | 12.700 | 30.107 | 7.620 | 20.320 | 38.100", "Surface | 16.129 | 93.652 | 6.452 | 25.806 | 32.258",
+       "Angle | 0.000 | -1.000 | 0.000 | 0.000 | 0.000", "Num\xE9ro\t Longueur \tSurface \t Angle\n", "Exporter"},
+      {"en", " | Mean | Variance | Minimum | Maximum | Sum", "Length | 12.700 | 30.107 | 7.620 | 20.320 | 38.100",
+       "Area | 16.129 | 93.652 | 6.452 | 25.806 | 32.258", "Angle | 0.000 | -1.000 | 0.000 | 0.000 | 0.000",
+       "No.\t Length \tArea \t Angle\n", "Export"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    DrawingWindow d((std::string("measure_window_") + c.language).c_str());
+    DisplayUnit cm(0);
+    d.doc->AddElement(FilledSquare(10000, 10000, 10000, RGB(255, 0, 0)), true);
+    d.doc->AddElement(FilledSquare(30000, 10000, 20000, RGB(0, 0, 255)), true);
+    auto* line = new EPath();
+    line->m_kinds = {kNodeMove, kNodeLine};
+    line->m_points = {CPoint(10000, 35000), CPoint(40000, 35000)};
+    line->m_closed = 0;
+    line->SetPenColor(RGB(0, 0, 0), 0);
+    line->RecalcBounds(1);
+    d.doc->AddElement(line, true);
+    d.Choose(kSelectAll);
+
+    const fs::path exported = d.box.dir / "mesures.txt";
+    const fs::path unwritable = d.box.dir / "no such folder" / "mesures.txt";
+    ScopedMessageRecorder messages;
+    QStringList stats;
+    QString exportText;
+    int rows = -1;
+    bool openAfterFailure = false;
+    WhenModal<DMesureData>([&](DMesureData* dlg) {
+      rows = dlg->Records() ? dlg->Records()->rowCount() : -1;
+      stats = StatisticsRows(dlg);
+      if (QPushButton* b = dlg->findChild<QPushButton*>("export")) {
+        exportText = b->text();
+        WhenModal<QFileDialog>([&](QFileDialog* f) { AnswerFileDialog(f, exported); });
+        b->click();
+        WhenModal<QFileDialog>([&](QFileDialog* f) { AnswerFileDialog(f, unwritable); });
+        b->click();
+        openAfterFailure = dlg->isVisible();
+      }
+      dlg->accept();
+    });
+    d.Choose(kMeasurements);
+    EXPECT_EQ(rows, 3);
+    ASSERT_EQ(stats.size(), 4);
+    EXPECT_EQ(stats[0].toStdString(), c.header);
+    EXPECT_EQ(stats[1].toStdString(), c.lengthRow);
+    EXPECT_EQ(stats[2].toStdString(), c.surfaceRow);
+    EXPECT_EQ(stats[3].toStdString(), c.angleRow);
+    EXPECT_EQ(exportText.toStdString(), c.exportText);
+    // Each record line ends with a line feed and a blank, as the program's
+    // earlier exports do.
+    EXPECT_EQ(ReadBytes(exported), std::string(c.fileTitle) +
+                                       " 01  \t                 10.160  \t             6.452  \t           0.000\n "
+                                       " 02  \t                 20.320  \t            25.806  \t           0.000\n "
+                                       " 03  \t                  7.620  \t             0.000  \t           0.000\n ");
+    EXPECT_TRUE(openAfterFailure);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_NE(messages.Last().text.ToUtf8().find(unwritable.string()), std::string::npos)
+        << messages.Last().text.ToUtf8();
+    EXPECT_FALSE(fs::exists(unwritable));
+  }
+}
+
+// The link of the about box with no web browser to open it: the user is
+// told so, as the Help menu's web pages tell it, instead of nothing.
+TEST(AboutBox, TheLinkWithoutABrowserSaysSo) {
+  DrawingWindow d("about_no_browser");
+  const auto opener = DesktopOpener();
+  std::vector<QUrl> asked;
+  DesktopOpener() = [&](const QUrl& url) {
+    asked.push_back(url);
+    return false;  // no browser could be started
+  };
+  ScopedMessageRecorder messages;
+  bool clicked = false;
+  WhenModal<CAboutDlg>([&](CAboutDlg* dlg) {
+    QTest::mouseClick(dlg->Link(), Qt::LeftButton);
+    clicked = true;
+    dlg->accept();
+  });
+  d.Choose(cmd::kAppAbout);
+  DesktopOpener() = opener;
+  ASSERT_TRUE(clicked);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].toString().toStdString(), "https://www.velmora.example/index.html");
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_NE(messages.Last().text.ToUtf8().find("velmora.example"), std::string::npos) << messages.Last().text.ToUtf8();
+}
+
+// A first start in an empty home shows the tip of the day (a tip, not the
+// message of a missing file) with "Afficher au démarrage" ticked; the user
+// unticks it and closes with "Fermer": the next start shows no tip, Help >
+// "Conseil du jour..." still does, with the box unticked, and ticking it
+// again brings the tips back at the start after that.
+TEST(TipOfTheDay, TheShowAtStartChoiceHoldsAcrossRestarts) {
+  Sandbox box("tips_across_restarts");
+  StartOptions options = Quiet();
+  options.showTips = true;
+  struct Seen {
+    bool shown = false;
+    bool ticked = false;
+    QString text;
+  };
+  // One run of the program: the tip at the start answered by `answer`, the
+  // menu's tip too when asked, then File > Quitter.
+  auto run = [&](const std::function<void(CTipDlg*)>& answer, bool fromMenu, Seen& atStart, Seen& menu) {
+    COstravineApp app;
+    auto look = [](Seen& seen, const std::function<void(CTipDlg*)>& then) {
+      return [&seen, then](CTipDlg* dlg) {
+        seen.shown = true;
+        seen.ticked = dlg->StartupCheck()->isChecked();
+        seen.text = dlg->TipText();
+        then(dlg);
+      };
+    };
+    WhenModal<CTipDlg>(look(atStart, answer));
+    ASSERT_TRUE(app.InitInstance(options));
+    // The start's watcher gives up before the menu's is set.
+    QTest::qWait(800);
+    if (fromMenu) {
+      WhenModal<CTipDlg>(look(menu, [](CTipDlg* dlg) {
+        dlg->StartupCheck()->setChecked(true);
+        dlg->accept();
+      }));
+      CMainFrame* f = app.MainFrame();
+      f->Commands().UpdateAll();
+      QAction* a = FindMenuAction(f->menuBar(), cmd::kTipOfTheDay);
+      ASSERT_NE(a, nullptr);
+      a->trigger();
+      QApplication::processEvents();
+    }
+    app.MainFrame()->close();
+    app.ExitInstance();
+  };
+  const QString missing = QText(2022);
+  Seen first, second, menu, third, unused;
+  run([](CTipDlg* dlg) {
+        dlg->StartupCheck()->setChecked(false);
+        dlg->accept();
+      },
+      false, first, unused);
+  EXPECT_TRUE(first.shown);
+  EXPECT_TRUE(first.ticked);
+  EXPECT_FALSE(first.text.isEmpty());
+  EXPECT_NE(first.text, missing);
+  run([](CTipDlg* dlg) { dlg->accept(); }, true, second, menu);
+  EXPECT_FALSE(second.shown) << "unticked: no tip at the start";
+  EXPECT_TRUE(menu.shown);
+  EXPECT_FALSE(menu.ticked);
+  EXPECT_NE(menu.text, first.text) << "the next tip";
+  run([](CTipDlg* dlg) { dlg->accept(); }, false, third, unused);
+  EXPECT_TRUE(third.shown) << "ticked again from the menu";
+}
