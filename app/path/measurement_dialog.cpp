@@ -133,7 +133,12 @@ DMesureData::DMesureData(const std::vector<CMesureInfo>& records, QWidget* paren
                                                               Fixed3(s.minimum), Fixed3(s.maximum), Fixed3(s.sum)});
     for (int c = 1; c < 6; ++c) item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
   }
-  for (int c = 0; c < 6; ++c) statistics_->resizeColumnToContents(c);
+  // Each figure under its title, the sum too (not pushed to the far side).
+  statistics_->header()->setStretchLastSection(false);
+  for (int c = 0; c < 6; ++c) {
+    statistics_->resizeColumnToContents(c);
+    statistics_->setColumnWidth(c, statistics_->columnWidth(c) + 16);
+  }
   statistics_->setMinimumHeight(statistics_->sizeHintForRow(0) * 4 + statistics_->header()->sizeHint().height());
   layout->addWidget(statistics_, 1);
 

@@ -240,3 +240,4 @@ TEST(TipOfTheDay, TheShowAtStartChoiceHoldsAcrossRestarts) {
   run([](CTipDlg* dlg) { dlg->accept(); }, false, third, unused);
   EXPECT_TRUE(third.shown) << "ticked again from the menu";
 }
+
