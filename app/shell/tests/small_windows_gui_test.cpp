@@ -241,3 +241,33 @@ TEST(TipOfTheDay, TheShowAtStartChoiceHoldsAcrossRestarts) {
   EXPECT_TRUE(third.shown) << "ticked again from the menu";
 }
 
+
+// The progress window opens where the last one was closed; a place kept from
+// a larger screen, or from a second screen no longer there, would put it out
+// of sight with its Cancel button: it comes up on the screen instead.
+TEST(ProgressWindow, APlaceOffTheScreenBringsItBackOnTheScreen) {
+  DrawingWindow d("progress_off_screen");
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    QPoint kept;
+    bool onScreen;  // the place kept is on the screen: it is used as it is
+  };
+  const Case cases[] = {{screen.topLeft() + QPoint(40, 30), true},
+                        {screen.bottomRight() + QPoint(2000, 1500), false},
+                        {screen.topLeft() - QPoint(3000, 2500), false}};
+  d.doc->AddElement(FilledSquare(10000, 10000, 10000, RGB(255, 0, 0)), true);
+  d.Choose(kSelectAll);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kept.x()) + ", " + std::to_string(c.kept.y()));
+    d.box.profile.WriteInt("Settings", "CProgressDlgX", c.kept.x());
+    d.box.profile.WriteInt("Settings", "CProgressDlgY", c.kept.y());
+    d.Choose(cmd::kEditCopy);  // a copy shows the progress of the transfer
+    const QPoint shown(d.box.profile.GetInt("Settings", "CProgressDlgX", -99999),
+                       d.box.profile.GetInt("Settings", "CProgressDlgY", -99999));
+    if (c.onScreen) {
+      EXPECT_EQ(shown, c.kept);
+    } else {
+      EXPECT_TRUE(screen.adjusted(0, 0, -40, -20).contains(shown)) << shown.x() << ", " << shown.y();
+    }
+  }
+}
