@@ -161,7 +161,9 @@ DMesureData::DMesureData(const std::vector<CMesureInfo>& records, QWidget* paren
 }
 
 bool DMesureData::Export() {
-  QFileDialog d(this, QText(kStrExportTitle).section('\n', 0, 0), QDir::currentPath(), QString());
+  const QString folder =
+      exportFolder_.empty() ? QDir::homePath() : QString::fromStdString(exportFolder_.string());
+  QFileDialog d(this, QText(kStrExportTitle).section('\n', 0, 0), folder, QString());
   d.setAcceptMode(QFileDialog::AcceptSave);
   d.setFileMode(QFileDialog::AnyFile);
   d.setDefaultSuffix("txt");

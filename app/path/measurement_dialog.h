@@ -46,6 +46,8 @@ class DMesureData : public FramedDialog {
   QPushButton* ExportButton() const { return export_; }
   QPushButton* AddButton() const { return addButton_; }
 
+  // The folder the export's file window starts in.
+  void SetExportFolder(const std::filesystem::path& folder) { exportFolder_ = folder; }
   // "Exporter": asks for the file, writes it; false when nothing was written.
   bool Export();
   // Writes the export file; a file that cannot be written is said in a message.
@@ -53,6 +55,7 @@ class DMesureData : public FramedDialog {
 
  private:
   const std::vector<CMesureInfo>& data_;
+  std::filesystem::path exportFolder_;
   bool add_ = false;
   QTableWidget* records_;
   QTreeWidget* statistics_;

@@ -13,6 +13,8 @@
 
 #include "app/path/bridge_dialog.h"
 #include "app/path/measurement_dialog.h"
+#include "app/file/file_commands_qt.h"
+#include "app/shell/child_frame.h"
 #include "app/shell/main_frame.h"
 #include "app/path/offset_dialogs.h"
 #include "app/shell/profile_port.h"
@@ -273,6 +275,14 @@ void ViewCommands::AddPathCommands() {
   OnCommand(kMeasurements, [this] {
     SDoc::s_measurementDialog = [this](DocView*, const std::vector<CMesureInfo>& records) {
       DMesureData dialog(records, widget_ ? widget_->window() : nullptr);
+      // The export starts where the drawing's file is (or the last folder used).
+      std::filesystem::path drawing;
+      for (QWidget* w = widget_; w; w = w->parentWidget())
+        if (auto* child = dynamic_cast<CChildFrame*>(w)) {
+          drawing = child->Document().Path();
+          break;
+        }
+      dialog.SetExportFolder(FileStartFolder(drawing));
       dialog.exec();
       return dialog.AddRequested();
     };

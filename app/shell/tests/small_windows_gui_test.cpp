@@ -106,21 +106,29 @@ TEST(MeasurementWindow, StatisticsAndExportOfTheSelectionInBothLanguages) {
     line->SetPenColor(RGB(0, 0, 0), 0);
     line->RecalcBounds(1);
     d.doc->AddElement(line, true);
+    // The drawing is the customer's, saved in a folder of its own.
+    const fs::path job = d.box.dir / "Boulangerie";
+    fs::create_directories(job);
+    SaveAndReopenAs(d, job / "enseigne.ovn");
     d.Choose(kSelectAll);
 
-    const fs::path exported = d.box.dir / "mesures.txt";
+    const fs::path exported = job / "mesures.txt";
     const fs::path unwritable = d.box.dir / "no such folder" / "mesures.txt";
     ScopedMessageRecorder messages;
     QStringList stats;
     QString exportText;
     int rows = -1;
     bool openAfterFailure = false;
+    QString startFolder;
     WhenModal<DMesureData>([&](DMesureData* dlg) {
       rows = dlg->Records() ? dlg->Records()->rowCount() : -1;
       stats = StatisticsRows(dlg);
       if (QPushButton* b = dlg->findChild<QPushButton*>("export")) {
         exportText = b->text();
-        WhenModal<QFileDialog>([&](QFileDialog* f) { AnswerFileDialog(f, exported); });
+        WhenModal<QFileDialog>([&](QFileDialog* f) {
+          startFolder = f->directory().absolutePath();
+          AnswerFileDialog(f, exported);
+        });
         b->click();
         WhenModal<QFileDialog>([&](QFileDialog* f) { AnswerFileDialog(f, unwritable); });
         b->click();
@@ -136,6 +144,7 @@ TEST(MeasurementWindow, StatisticsAndExportOfTheSelectionInBothLanguages) {
     EXPECT_EQ(stats[2].toStdString(), c.surfaceRow);
     EXPECT_EQ(stats[3].toStdString(), c.angleRow);
     EXPECT_EQ(exportText.toStdString(), c.exportText);
+    EXPECT_EQ(startFolder.toStdString(), job.string()) << "the export starts beside the drawing";
     // Each record line ends with a line feed and a blank, as the program's
     // earlier exports do.
     EXPECT_EQ(ReadBytes(exported), std::string(c.fileTitle) +
