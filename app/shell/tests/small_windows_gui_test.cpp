@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "app/help/help_commands.h"
+#include "app/help/start_screen.h"
 #include "app/path/measurement_dialog.h"
 #include "app/shell/qtext.h"
 #include "app/testing/drawing_window.h"
@@ -278,5 +279,43 @@ TEST(ProgressWindow, APlaceOffTheScreenBringsItBackOnTheScreen) {
     } else {
       EXPECT_TRUE(screen.adjusted(0, 0, -40, -20).contains(shown)) << shown.x() << ", " << shown.y();
     }
+  }
+}
+
+// Help > "Rubriques de l'aide", F1 and the start screen's help zone with no
+// help page installed: each says so, naming the page looked for, in the
+// program's language; nothing is opened.
+TEST(HelpWithoutItsPage, EveryWayToTheHelpSaysThePageIsMissing) {
+  FrenchAfter restore;
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    SetStringLanguage(language);
+    DrawingWindow d((std::string("help_missing_") + language).c_str());
+    // The program's data as installed, less the help page.
+    const fs::path data = d.box.dir / "installed";
+    fs::copy(ProgramDataDir(), data, fs::copy_options::recursive);
+    fs::remove(data / "help" / "Pavrino.htm");
+    const QByteArray saved = qgetenv("PAVRINO_DATA_DIR");
+    qputenv("PAVRINO_DATA_DIR", QByteArray::fromStdString(data.string()));
+    const auto opener = DesktopOpener();
+    int opened = 0;
+    DesktopOpener() = [&](const QUrl&) {
+      ++opened;
+      return true;
+    };
+    ScopedMessageRecorder messages;
+    d.Choose(cmd::kHelpTopics);
+    QTest::keyClick(d.view, Qt::Key_F1);
+    OuvertureLogiciel::HelpOpener()();
+    DesktopOpener() = opener;
+    if (saved.isEmpty())
+      qunsetenv("PAVRINO_DATA_DIR");
+    else
+      qputenv("PAVRINO_DATA_DIR", saved);
+    EXPECT_EQ(opened, 0);
+    std::string expected = LoadStringIdIn(99512, language).ToUtf8();
+    expected.replace(expected.find("%s"), 2, (data / "help" / "Pavrino.htm").string());
+    ASSERT_EQ(messages.Count(), 3u);
+    for (const auto& m : messages.Messages()) EXPECT_EQ(m.text.ToUtf8(), expected);
   }
 }
