@@ -8,20 +8,26 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest/QTest>
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/draw/dimension_commands.h"
+#include "app/file/customer_record.h"
 #include "app/help/help_commands.h"
 #include "app/help/start_screen.h"
 #include "app/path/measurement_dialog.h"
 #include "app/shell/qtext.h"
 #include "app/testing/drawing_window.h"
 #include "app/testing/file_dialog_answer.h"
+#include "app/testing/new_drawing.h"
 #include "app/testing/square_path.h"
 #include "elements/display_settings.h"
 #include "platform/message.h"
@@ -318,4 +324,158 @@ TEST(HelpWithoutItsPage, EveryWayToTheHelpSaysThePageIsMissing) {
     ASSERT_EQ(messages.Count(), 3u);
     for (const auto& m : messages.Messages()) EXPECT_EQ(m.text.ToUtf8(), expected);
   }
+}
+
+namespace {
+
+// Key presses that carry the characters, accented ones and the euro sign too.
+void KeyText(QWidget* w, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+  }
+}
+
+}  // namespace
+
+// The price of the customer record as a French sign maker writes it: the
+// decimal comma, the blank between thousands, the euro sign after; the
+// cents are kept. A price that holds no number is refused with the
+// program's message, the record open on the price; Cancel then keeps the
+// record as it was.
+TEST(CustomerRecordPrice, TypedAsWrittenKeepsItsCentsAndNoNumberIsRefused) {
+  namespace ctl = customer_record_ctl;
+  DrawingWindow d("customer_price");
+  struct Case {
+    const char* typed;  // UTF-8
+    double price;
+  };
+  const Case cases[] = {{"12,50 \xE2\x82\xAC", 12.5},
+                        {"1 250,75 \xE2\x82\xAC", 1250.75},
+                        {"1\xC2\xA0" "250,75", 1250.75},
+                        {"99.95", 99.95},
+                        {"", 0.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScopedMessageRecorder messages;
+    WhenModal<CInfoClient>([&](CInfoClient* dlg) {
+      QLineEdit* price = dlg->Field(ctl::kPrice);
+      price->selectAll();
+      price->del();
+      KeyText(price, QString::fromUtf8(c.typed));
+      QTest::keyClick(price, Qt::Key_Return);
+      if (dlg->isVisible()) dlg->reject();
+    });
+    d.Choose(cmd::kCustomerRecord);
+    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_DOUBLE_EQ(d.doc->OwnFrameBlock().m_client.price, c.price);
+  }
+
+  // No number: refused, the dialog stays; Cancel keeps the record.
+  d.doc->OwnFrameBlock().m_client.price = 42.0;
+  d.doc->SetModified(FALSE);
+  ScopedMessageRecorder messages;
+  bool stayed = false;
+  QString selected;
+  WhenModal<CInfoClient>([&](CInfoClient* dlg) {
+    QLineEdit* price = dlg->Field(ctl::kPrice);
+    price->selectAll();
+    KeyText(price, QString::fromUtf8("quarante \xE2\x82\xAC"));
+    QTest::keyClick(price, Qt::Key_Return);
+    stayed = dlg->isVisible();
+    selected = price->selectedText();
+    dlg->reject();
+  });
+  d.Choose(cmd::kCustomerRecord);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(selected, QString::fromUtf8("quarante \xE2\x82\xAC")) << "the price selected to be typed over";
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.Last().text, LoadStringId(90009));
+  EXPECT_DOUBLE_EQ(d.doc->OwnFrameBlock().m_client.price, 42.0);
+  EXPECT_FALSE(d.doc->IsModified());
+}
+
+namespace {
+
+// Switches LC_NUMERIC to a locale built on the spot whose decimal separator
+// is a comma, as a French desktop session has it (the toolkit takes the
+// session's locale when it starts); false when it cannot be built.
+bool UseCommaLocale(const fs::path& folder) {
+  fs::create_directories(folder / "locale");
+  std::ofstream(folder / "comma.src") << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \"\"\n"
+                                         "grouping -1\nEND LC_NUMERIC\n";
+  std::ofstream(folder / "comma.cm") << "<code_set_name> COMMA\n<mb_cur_max> 1\n<mb_cur_min> 1\n"
+                                        "CHARMAP\n<U002C> /x2c COMMA\n<U002E> /x2e FULL STOP\n"
+                                        "END CHARMAP\n";
+  const std::string command = "localedef -c -i '" + (folder / "comma.src").string() + "' -f '" +
+                              (folder / "comma.cm").string() + "' '" + (folder / "locale" / "comma").string() +
+                              "' > /dev/null 2>&1";
+  if (std::system(command.c_str()) == -1) return false;
+  setenv("LOCPATH", (folder / "locale").c_str(), 1);
+  const bool ok = std::setlocale(LC_NUMERIC, "comma") != nullptr;
+  unsetenv("LOCPATH");
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%.1f", 1.5);
+  return ok && std::string(buf) == "1,5";
+}
+
+}  // namespace
+
+// On a French desktop (its numbers written with a decimal comma) the
+// program reads and writes its own numbers as everywhere else: the first
+// start's page "14 x 8.5"" is 14 by 8.5 inches (not 8), the size kept in
+// the history reads back the same, and the dimension settings' sample
+// shows the measure as the drawing's dimensions do.
+TEST(FrenchDesktop, TheProgramsOwnNumbersKeepTheirPoint) {
+  Sandbox box("comma_desktop");
+  if (!UseCommaLocale(box.dir / "comma")) {
+    std::setlocale(LC_NUMERIC, "C");
+    GTEST_SKIP() << "no locale with a decimal comma could be made";
+  }
+  struct RestoreLocale {
+    ~RestoreLocale() { std::setlocale(LC_NUMERIC, "C"); }
+  } restore;
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  QString width, height;
+  WhenModal<CNouvelleJob>([&](CNouvelleJob* d) {
+    const auto found = d->List()->findItems("14 x 8.5 \"", Qt::MatchExactly);
+    if (found.size() == 1) d->List()->setCurrentItem(found.front());
+    width = d->WidthEdit()->text();
+    height = d->HeightEdit()->text();
+    d->accept();
+  });
+  ChooseIn(f, cmd::kFileNew);
+  EXPECT_EQ(width, "14");
+  EXPECT_EQ(height, "8.5");
+  CChildFrame* child = f->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->Document().PageWidth(), 140000);
+  EXPECT_EQ(child->Document().PageHeight(), 85000);
+  // The size accepted went into the history; chosen from it, it is the same.
+  WhenModal<CNouvelleJob>([&](CNouvelleJob* d) {
+    QStringList lines;
+    for (int i = 0; i < d->List()->count(); ++i) lines << d->List()->item(i)->text();
+    EXPECT_EQ(lines.front().toStdString(), "14.0 x 8.5\"") << lines.join(" | ").toStdString();
+    d->List()->setCurrentRow(0);
+    width = d->WidthEdit()->text();
+    height = d->HeightEdit()->text();
+    d->reject();
+  });
+  ChooseIn(f, cmd::kFileNew);
+  EXPECT_EQ(width, "14");
+  EXPECT_EQ(height, "8.5");
+  // The dimension settings' sample.
+  QString sample;
+  WhenModal<CDlgSetupLignesCotes>([&](CDlgSetupLignesCotes* dlg) {
+    sample = dlg->SampleText();
+    dlg->reject();
+  });
+  ChooseIn(f, kDimensionSettings);
+  EXPECT_TRUE(sample.startsWith("83.0")) << sample.toStdString();
+  for (CChildFrame* c : f->Children()) c->Document().SetModified(false);
+  f->close();
 }
