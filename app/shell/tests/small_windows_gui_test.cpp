@@ -479,3 +479,38 @@ TEST(FrenchDesktop, TheProgramsOwnNumbersKeepTheirPoint) {
   for (CChildFrame* c : f->Children()) c->Document().SetModified(false);
   f->close();
 }
+
+// The main window closed by its own close button with two modified
+// drawings: each is asked about once; Cancel at the second keeps the program
+// open with both drawings as they were; No to both then closes it.
+TEST(QuitByTheCloseButton, EachModifiedDrawingIsAskedOnceAndCancelKeepsAll) {
+  Sandbox box("quit_close_button");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  for (int i = 0; i < 2; ++i) {
+    WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
+    ChooseIn(f, cmd::kFileNew);
+  }
+  ASSERT_EQ(f->Children().size(), 2u);
+  for (CChildFrame* c : f->Children()) {
+    static_cast<SDocDocument&>(c->Document()).Doc().AddElement(FilledSquare(10000, 10000, 10000, RGB(0, 0, 0)), true);
+    c->Document().SetModified(true);
+  }
+  {
+    ScopedMessageRecorder answers({IDNO, IDCANCEL});
+    EXPECT_FALSE(f->close());
+    EXPECT_EQ(answers.Count(), 2u);
+    EXPECT_TRUE(f->isVisible());
+    ASSERT_EQ(f->Children().size(), 2u);
+    for (CChildFrame* c : f->Children()) EXPECT_TRUE(c->Document().IsModified());
+  }
+  {
+    ScopedMessageRecorder answers({IDNO, IDNO, IDNO, IDNO});
+    EXPECT_TRUE(f->close());
+    QApplication::processEvents();
+    EXPECT_EQ(answers.Count(), 2u) << "each drawing asked once";
+    EXPECT_FALSE(f->isVisible());
+  }
+  app.ExitInstance();
+}
