@@ -1004,7 +1004,8 @@ void ExportMetafile(SView* view, SDoc& doc, const std::string& path)
             e->DrawForExport(view, &dc, 0, 0, 0, 0, 13);
     std::string error;
     if (!dc.Close(path, &error))
-        ReportExportFailure(CString("Erreur lors de l'exportation WMF du fichier " + path + ". " + error));
+        ReportExportFailure(CString("Erreur lors de l'exportation WMF du fichier ") + CString::FromUtf8(path) +
+                            CString(". " + error));
 }
 
 }  // namespace

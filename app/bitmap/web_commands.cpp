@@ -45,7 +45,9 @@ constexpr int kJpegQuality = 90;
 
 void LogSaveFailure(const std::filesystem::path& file, int code) {
   char text[1200];
-  std::snprintf(text, sizeof text, "Erreur d'enregistrement fichier %s. Web code %d", file.string().c_str(), code);
+  // The log's text is Windows-1252, as the program's other texts.
+  std::snprintf(text, sizeof text, "Erreur d'enregistrement fichier %s. Web code %d",
+                CString::FromUtf8(file.string()).GetString(), code);
   ErrorLog::LogError(text);
   AfxMessageBox(kStrFailed, MB_OK | MB_ICONEXCLAMATION);
 }

@@ -5,12 +5,15 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <cstdlib>
+#include <charconv>
+#include <optional>
+#include <string>
 
 #include "app/shell/child_drawing.h"
 #include "app/shell/child_frame.h"
 #include "app/file/customer_record_form.h"
 #include "app/file/print_commands.h"
+#include "app/shell/prompt_parts.h"
 #include "app/shell/qtext.h"
 #include "document/doc.h"
 #include "platform/gfx/dc.h"
@@ -131,14 +134,52 @@ void CInfoClient::SetRecord(const ClientInfo& r) {
   SetCommentsText(r.comments);
 }
 
+namespace {
+
+// The price as a French sign maker writes it ("1 250,50 €"): the blanks
+// between figures left out, the decimal comma read as the point, then the
+// number the text starts with (what follows it, a currency, is not looked
+// at). None when the text starts with no number.
+std::optional<double> TypedPrice(const QString& typed) {
+  const QString t = typed.trimmed();
+  std::string text;
+  for (int i = 0; i < t.size(); ++i) {
+    const QChar c = t[i];
+    const bool blank = c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F);
+    if (blank && i > 0 && i + 1 < t.size() && t[i - 1].isDigit() && t[i + 1].isDigit()) continue;
+    text += c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : '?';
+  }
+  const std::size_t comma = text.find(',');
+  if (comma != std::string::npos && text.find(',', comma + 1) == std::string::npos &&
+      text.find('.') == std::string::npos)
+    text[comma] = '.';
+  double v = 0.0;
+  const char* begin = text.c_str();
+  if (*begin == '+') ++begin;
+  const auto [end, ec] = std::from_chars(begin, text.c_str() + text.size(), v);
+  if (ec != std::errc() || end == begin) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
 ClientInfo CInfoClient::GetRecord() const {
   ClientInfo r;
   for (const auto& [id, text] : kTextFields) r.*text = FromQ(Field(id)->text());
   r.comments = GetCommentsText();
-  bool ok = false;
-  const double price = TypedNumber(Field(ctl::kPrice)->text(), &ok);
-  r.price = ok ? price : std::atof(FromQ(Field(ctl::kPrice)->text()).GetString());
+  r.price = TypedPrice(Field(ctl::kPrice)->text()).value_or(0.0);
   return r;
+}
+
+void CInfoClient::accept() {
+  // A price with no number in it would be kept as 0: said instead, the
+  // price selected to be typed over.
+  QLineEdit* price = Field(ctl::kPrice);
+  if (!price->text().trimmed().isEmpty() && !TypedPrice(price->text())) {
+    RefuseField(price, AppText(kStrEnterNumber));
+    return;
+  }
+  FramedDialog::accept();
 }
 
 CString CInfoClient::GetCommentsText() const {

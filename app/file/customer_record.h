@@ -42,7 +42,8 @@ class CInfoClient : public FramedDialog {
 
   // Fills the fields; the price as "%f".
   void SetRecord(const ClientInfo& record);
-  // The record the fields hold; the price read as atof reads it.
+  // The record the fields hold; the price is the number its text starts
+  // with, written with the point or the decimal comma (0 for none).
   ClientInfo GetRecord() const;
 
   // A text field by its control id (null for none); the comments box is a
@@ -54,6 +55,9 @@ class CInfoClient : public FramedDialog {
   // The comments with Windows line ends, as the record keeps them.
   CString GetCommentsText() const;
   void SetCommentsText(const CString& text);
+
+  // OK: a price that holds no number is refused and the dialog stays.
+  void accept() override;
 
   // "Imprimer": the record as the fields hold it, printed through the print
   // dialog on one page named "Info client". False when nothing was printed.

@@ -151,13 +151,18 @@ bool CAboutDlg::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::Enter) SetHover(true);
     if (e->type() == QEvent::Leave) SetHover(false);
     if (e->type() == QEvent::MouseButtonPress) {
-      const QUrl url = WebAddress(0);
-      if (!url.isEmpty()) QDesktopServices::openUrl(url);
-      SetHover(false);
+      OpenLink();
       return true;
     }
   }
   return FramedDialog::eventFilter(watched, e);
+}
+
+// The maker's page in the browser; without one the user is told so.
+void CAboutDlg::OpenLink() {
+  const QUrl url = WebAddress(0);
+  SetHover(false);
+  if (!url.isEmpty()) OpenWebPage(url);
 }
 
 void CAboutDlg::mouseMoveEvent(QMouseEvent* e) {
@@ -166,11 +171,7 @@ void CAboutDlg::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void CAboutDlg::mousePressEvent(QMouseEvent* e) {
-  if (link_->geometry().contains(e->position().toPoint())) {
-    const QUrl url = WebAddress(0);
-    if (!url.isEmpty()) QDesktopServices::openUrl(url);
-    SetHover(false);
-  }
+  if (link_->geometry().contains(e->position().toPoint())) OpenLink();
   FramedDialog::mousePressEvent(e);
 }
 
@@ -184,7 +185,7 @@ void InstallHelpCommands(CommandTarget& app, QWidget* frame) {
 }
 
 bool OpenWebPage(const QUrl& url) {
-  if (QDesktopServices::openUrl(url)) return true;
+  if (DesktopOpener()(url)) return true;
   AfxMessageBox(CString::FromUtf8(QText(kStrNoBrowser).arg(url.toString()).toStdString()), MB_OK | MB_ICONEXCLAMATION);
   return false;
 }

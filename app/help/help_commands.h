@@ -55,6 +55,7 @@ class CAboutDlg : public FramedDialog {
 
  private:
   void SetHover(bool on);
+  void OpenLink();
   bool hover_ = false;
   QLabel* link_;
   QPlainTextEdit* notice_;

@@ -5,15 +5,16 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <QThread>
 
 #include "app/path/bridge_dialog.h"
+#include "app/path/measurement_dialog.h"
+#include "app/file/file_commands_qt.h"
+#include "app/shell/child_frame.h"
 #include "app/shell/main_frame.h"
 #include "app/path/offset_dialogs.h"
 #include "app/shell/profile_port.h"
@@ -60,10 +61,6 @@ constexpr CommandId kTangentTool = 33276;
 constexpr CommandId kRouterBitTangents = 33277;
 
 constexpr CommandId kMeasurements = 2919;
-constexpr UINT kStrMeasurementTitle = 2302;
-constexpr UINT kStrAddTable = 4149;
-// The list's column headers: number, length, surface, angle.
-constexpr UINT kStrMeasurementColumns[] = {2302001, 2302002, 2302003, 2302004};
 constexpr CommandId kShowOpenPaths = 33150;
 constexpr CommandId kShowDirections = 33151;
 constexpr CommandId kSimulation = 33316;
@@ -131,44 +128,6 @@ SToolCiseauFerme* LineCutTool() { return dynamic_cast<SToolCiseauFerme*>(FindToo
 bool LineCutModeIs(int weed, int bridge) {
   SToolCiseauFerme* t = LineCutTool();
   return GetCurrentToolId() == kToolCiseauFerme && t && t->m_superWeed == weed && t->m_bridge == bridge;
-}
-
-// The measurement list: one row per measured element; "Ajouter" puts the
-// table into the drawing.
-bool ShowMeasurementDialog(QWidget* parent, const std::vector<CMesureInfo>& records) {
-  QDialog dialog(parent);
-  dialog.setObjectName("measurements");
-  dialog.setWindowTitle(QString::fromStdString(LoadStringId(kStrMeasurementTitle).ToUtf8()));
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* table = new QTableWidget(static_cast<int>(records.size()), 4, &dialog);
-  QStringList headers;
-  for (UINT id : kStrMeasurementColumns) headers << QString::fromStdString(LoadStringId(id).ToUtf8());
-  table->setHorizontalHeaderLabels(headers);
-  table->verticalHeader()->hide();
-  for (int i = 0; i < static_cast<int>(records.size()); ++i) {
-    const CMesureInfo& m = records[static_cast<std::size_t>(i)];
-    const double values[4] = {double(i + 1), m.length, m.surface, m.angle};
-    for (int c = 0; c < 4; ++c) {
-      auto* item = new QTableWidgetItem(c == 0 ? QString::number(i + 1) : QString::number(values[c], 'f', 3));
-      item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-      table->setItem(i, c, item);
-    }
-  }
-  layout->addWidget(table);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-  QPushButton* add = buttons->addButton(QString::fromStdString(LoadStringId(kStrAddTable).ToUtf8()),
-                                        QDialogButtonBox::ActionRole);
-  add->setObjectName("add");
-  bool added = false;
-  QObject::connect(add, &QPushButton::clicked, &dialog, [&] {
-    added = true;
-    dialog.accept();
-  });
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  layout->addWidget(buttons);
-  dialog.resize(480, 320);
-  dialog.exec();
-  return added;
 }
 
 void PauseSimulation(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
@@ -315,7 +274,17 @@ void ViewCommands::AddPathCommands() {
   // The measurements of the selected paths and circles.
   OnCommand(kMeasurements, [this] {
     SDoc::s_measurementDialog = [this](DocView*, const std::vector<CMesureInfo>& records) {
-      return ShowMeasurementDialog(widget_ ? widget_->window() : nullptr, records);
+      DMesureData dialog(records, widget_ ? widget_->window() : nullptr);
+      // The export starts where the drawing's file is (or the last folder used).
+      std::filesystem::path drawing;
+      for (QWidget* w = widget_; w; w = w->parentWidget())
+        if (auto* child = dynamic_cast<CChildFrame*>(w)) {
+          drawing = child->Document().Path();
+          break;
+        }
+      dialog.SetExportFolder(FileStartFolder(drawing));
+      dialog.exec();
+      return dialog.AddRequested();
     };
     SDoc::s_addTableText = [this](DocView*, const CString& text) {
       // The table goes through the clipboard as a pasted text does.

@@ -118,6 +118,7 @@ void CDlgScalora::OnDelete() {
 }
 
 void CDlgScalora::accept() {
+  length_->TakeTypedText();  // Return pressed in the field leaves it not
   customLength_ = length_->GetValue();
   if (custom_->isChecked()) {
     customUnit_ = unit_->currentIndex();

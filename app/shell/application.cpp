@@ -15,6 +15,7 @@
 #include <QTranslator>
 #include <QTreeView>
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <system_error>
@@ -232,6 +233,12 @@ COstravineApp* COstravineApp::Instance() { return g_app; }
 
 bool COstravineApp::InitInstance(const StartOptions& options) {
   options_ = options;
+  // The toolkit gave the C library the desktop's locale when it started;
+  // the program's own numbers (its files, settings, texts and the numbers
+  // it shows) are written and read with the decimal point, as in every
+  // other session. A French user's typed decimal comma is read by the
+  // fields themselves.
+  std::setlocale(LC_NUMERIC, "C");
   // Message boxes go to Qt unless something (a test) already answers them.
   if (!GetMessageService()) {
     messages_ = std::make_unique<QtMessageService>();

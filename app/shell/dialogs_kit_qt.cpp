@@ -86,8 +86,10 @@ void CEditFloat::keyPressEvent(QKeyEvent* e) {
 
 void CEditFloat::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
-  setText(QString::fromStdString(logic_.OnKillFocus(text().toStdString())));
+  TakeTypedText();
 }
+
+void CEditFloat::TakeTypedText() { setText(QString::fromStdString(logic_.OnKillFocus(text().toStdString()))); }
 
 void CEditSaAuto::keyPressEvent(QKeyEvent* e) {
   lastKey_ = e->key();

@@ -58,6 +58,9 @@ class CEditFloat : public QLineEdit {
   explicit CEditFloat(double value = 0.0, QWidget* parent = nullptr);
   void SetValue(double v);
   double GetValue() const { return logic_.Value(); }
+  // Takes what is typed as leaving the field does: a dialog closed by
+  // Return, the keyboard still in the field, reads the number typed.
+  void TakeTypedText();
   void SetPrecision(unsigned n) { logic_.SetPrecision(n); }
   void SetLimit(int n);
   CEditFloat& operator=(const CEditFloat& other);

@@ -1,6 +1,7 @@
 #include "app/shell/progress_dialog.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <QCloseEvent>
@@ -47,6 +48,21 @@ CProgressDlg::~CProgressDlg() {
   if (created_) DestroyWindow();
 }
 
+// The place kept in the settings, unless it would put the window out of
+// sight (kept from a larger screen, or from a second one no longer there):
+// then the nearest place on the owner's screen.
+QPoint CProgressDlg::OnScreen(QPoint at) const {
+  const QRect window(at, frameGeometry().size());
+  for (const QScreen* s : QGuiApplication::screens())
+    if (s->availableGeometry().contains(window)) return at;
+  const QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return at;
+  const QRect room = screen->availableGeometry();
+  at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - window.width())));
+  at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - window.height())));
+  return at;
+}
+
 bool CProgressDlg::Create(QWidget* parent) {
   owner_ = parent ? parent->window() : QApplication::activeWindow();
   ownerFocus_ = QApplication::focusWidget();
@@ -62,7 +78,7 @@ bool CProgressDlg::Create(QWidget* parent) {
   adjustSize();
   ProfileStore& p = ProgramProfile();
   const QPoint def = owner_ ? owner_->geometry().center() - rect().center() : pos();
-  move(p.GetInt("Settings", "CProgressDlgX", def.x()), p.GetInt("Settings", "CProgressDlgY", def.y()));
+  move(OnScreen(QPoint(p.GetInt("Settings", "CProgressDlgX", def.x()), p.GetInt("Settings", "CProgressDlgY", def.y()))));
   show();
   if (!isVisible()) {
     ReenableOwner();

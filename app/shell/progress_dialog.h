@@ -46,6 +46,7 @@ class CProgressDlg : public FramedDialog {
  private:
   void UpdatePercent(int pos);
   void ReenableOwner();
+  QPoint OnScreen(QPoint at) const;
 
   ProgressState state_;
   unsigned captionId_;

@@ -534,6 +534,27 @@ TEST_F(FileCommands, AnExportThatCannotBeWrittenSaysSoInTheProgramsLanguage)
         EXPECT_EQ(log.lines[0].rfind("Erreur lors de l'exportation TIF du fichier " + blocker + "/drawing.tif. Code ", 0), 0u)
             << log.lines[0];
     }
+    // The log holds Windows-1252 text, as the program's other texts: a file
+    // named with accents is logged with them, whatever the export.
+    SetStringLanguage("fr");
+    struct Named {
+        const char* file;  // UTF-8, as the file window gives it
+        const char* logged;  // the start of the log line, Windows-1252
+        int filter;          // of the export window
+    };
+    const Named named[] = {
+        {"/enseigne caf\xC3\xA9.tif", "Erreur lors de l'exportation TIF du fichier ", 9},
+        {"/enseigne caf\xC3\xA9.wmf", "Erreur lors de l'exportation WMF du fichier ", 10},
+    };
+    for (const Named& n : named) {
+        ScopedMessageRecorder messages;
+        log.lines.clear();
+        filecmd::ExportTo(&view, doc, ui, blocker + n.file, n.filter);
+        ASSERT_EQ(log.lines.size(), 1u) << n.file;
+        const std::string file = CString::FromUtf8(blocker + n.file).str();
+        EXPECT_EQ(log.lines[0].rfind(std::string(n.logged) + file + ". ", 0), 0u) << log.lines[0];
+        EXPECT_EQ(messages.Count(), 1u) << n.file;
+    }
 }
 
 TEST_F(FileCommands, MetafileExportsReadBackAndDrawInLibwmf)

@@ -363,6 +363,19 @@ TEST(MergeInTheWindow, TheRulerCommandStartsTheScaloraToolThatCalibratesThePictu
          dlg->CustomUnit()->setCurrentIndex(1);
        },
        24.0, 1},
+      // Typed as a French user writes it, and Return pressed in the field:
+      // the length typed, not the one the field had.
+      {"custom 2,5 cm typed",
+       [](CDlgScalora* dlg) {
+         dlg->Custom()->setChecked(true);
+         dlg->CustomUnit()->setCurrentIndex(2);
+         CEditFloat* length = dlg->CustomLength();
+         length->setFocus();
+         length->selectAll();
+         QTest::keyClicks(length, "2,5");
+         QTest::keyClick(length, Qt::Key_Return);
+       },
+       2.5 / 2.54, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -401,7 +414,7 @@ TEST(MergeInTheWindow, TheRulerCommandStartsTheScaloraToolThatCalibratesThePictu
     WhenModal<CDlgScalora>([&](CDlgScalora* dlg) {
       asked = true;
       c.choose(dlg);
-      QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+      if (dlg->isVisible()) QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
     });
     d.Click(z);
     ASSERT_TRUE(asked);

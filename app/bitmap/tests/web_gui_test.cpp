@@ -170,29 +170,34 @@ TEST(WebImageInTheWindow, WithoutFileThePictureGoesToTheClipboardAndNoFolderIsMa
   EXPECT_TRUE(d.doc->m_elements.size() == before || d.doc->m_elements.back()->m_erased);
 }
 
+// The log is Windows-1252 text as the program's other texts are: a program
+// folder whose name has accents (the user's home, "Hélène") is logged with
+// them, not as the bytes of another encoding.
 TEST(WebImageInTheWindow, AWriteRefusedIsLoggedWithTheFileAndReported) {
-  EditingWindow d("web_refused");
-  AddSelectedSquare(*d.doc, 0, 0, 10000);
-  const std::filesystem::path site = Folders().program;
-  std::filesystem::remove_all(site / "Images");
-  std::ofstream(site / "Images") << "a file where the folder should be";
-  const auto log = d.box.dir / "errors.log";
-  ErrorLog::SetFile(log);
-  ScopedMessageRecorder messages;
-  bool asked = false;
-  AnswerWebDialog(&asked, 0, 0, false, true);
-  d.Choose(cmd::kCreateWebImage);
-  ErrorLog::SetFile({});
-  ASSERT_EQ(messages.Count(), 1u);
-  EXPECT_EQ(messages.Last().text, LoadStringId(2715));
-  const std::string raw = Read(log);
-  const std::vector<std::uint8_t> bytes(raw.begin(), raw.end());
-  std::string logged, line;
-  for (std::size_t at = 0; at < bytes.size() && DecodeLogLine(bytes, at, line);) logged += line + "\n";
-  EXPECT_NE(logged.find("Erreur d'enregistrement fichier " + (site / "Images" / "Web.jpg").string() + ". Web code "),
-            std::string::npos)
-      << logged;
-  std::filesystem::remove(site / "Images");
+  for (const char* name : {"web_refused", "web_refused_H\xC3\xA9l\xC3\xA8ne"}) {
+    SCOPED_TRACE(name);
+    EditingWindow d(name);
+    AddSelectedSquare(*d.doc, 0, 0, 10000);
+    const std::filesystem::path site = Folders().program;
+    std::filesystem::remove_all(site / "Images");
+    std::ofstream(site / "Images") << "a file where the folder should be";
+    const auto log = d.box.dir / "errors.log";
+    ErrorLog::SetFile(log);
+    ScopedMessageRecorder messages;
+    bool asked = false;
+    AnswerWebDialog(&asked, 0, 0, false, true);
+    d.Choose(cmd::kCreateWebImage);
+    ErrorLog::SetFile({});
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text, LoadStringId(2715));
+    const std::string raw = Read(log);
+    const std::vector<std::uint8_t> bytes(raw.begin(), raw.end());
+    std::string logged, line;
+    for (std::size_t at = 0; at < bytes.size() && DecodeLogLine(bytes, at, line);) logged += line + "\n";
+    const std::string file = CString::FromUtf8((site / "Images" / "Web.jpg").string()).GetString();
+    EXPECT_NE(logged.find("Erreur d'enregistrement fichier " + file + ". Web code "), std::string::npos) << logged;
+    std::filesystem::remove(site / "Images");
+  }
 }
 
 TEST(WebImageInTheWindow, RequestsLeavingTheImagesFolderWriteNothing) {
