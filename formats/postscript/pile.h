@@ -25,6 +25,7 @@
 #include "platform/types.h"
 
 class SDoc;
+class RasterImage;
 class SElem;
 class ElemView;
 class PsGroup;
@@ -311,6 +312,27 @@ public:
         return CurrentSubpath.HasPoints() || !Subpaths.m_paths.empty() || !WorkPath.m_kinds.empty();
     }
     PsLimits Limits;
+
+    // The program's own EPS (its prolog's dictionary was in the header):
+    // there "g" and "gs" save the state that "gr" restores, as its prolog
+    // defines them, and "translate" and "scale" place the pictures within
+    // such a pair. The matrix is what a pair keeps here; a picture opened
+    // by "g" (a picture element's) is read back by the import driver.
+    bool OwnEps = false;
+    struct OwnSave {
+        PsMatrix matrix;
+        bool picture = false;  // opened by "g"
+    };
+    std::vector<OwnSave> OwnSaves;
+    // "g", "gs", "gr" and "translate" of the program's own EPS; false for
+    // any other token.
+    bool OwnStateToken(const std::string& token);
+    // Whether the innermost open pair of the program's own EPS is a
+    // picture's.
+    bool InOwnPicture() const { return !OwnSaves.empty() && OwnSaves.back().picture; }
+    // A picture read back from the program's own EPS: its pixels laid over
+    // the unit square under the current matrix, handed to the document.
+    void EmitOwnPicture(RasterImage& image);
 
     // ---- members, in declaration order ----
     bool OwnFile = false;

@@ -543,6 +543,8 @@ bool CPile::ExecIllustrator(std::string token)
         CloseGroup(token == "*U");
         return true;
     }
+    if (OwnEps && OwnStateToken(token))
+        return true;
     const auto& table = IllustratorTable();
     const auto it = table.find(token);
     if (it == table.end()) {

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "document/doc.h"
+#include "elements/services.h"
+#include "platform/gfx/raster_image.h"
 #include "formats/postscript/pile.h"
 #include "formats/postscript/ps_group.h"
 #include "formats/postscript/ps_numbers.h"
@@ -848,4 +850,56 @@ void CPile::CloseGroup(bool compound)
     }
     if (GroupLevel == 0)
         EndGroup();
+}
+
+// ---------------------------------------------------------------------------
+// The program's own EPS: saved states and pictures
+
+bool CPile::OwnStateToken(const std::string& token)
+{
+    if (token == "g" || token == "gs") {
+        if (static_cast<int>(OwnSaves.size()) >= Limits.maxGSave)
+            throw PsLimitReached{PsLimit::gsave};
+        OwnSaves.push_back({Ctm, token == "g"});
+        return true;
+    }
+    if (token == "gr") {
+        if (!OwnSaves.empty()) {
+            Ctm = OwnSaves.back().matrix;
+            OwnSaves.pop_back();
+        }
+        return true;
+    }
+    if (token == "translate") {
+        OpTranslate();
+        return true;
+    }
+    return false;
+}
+
+void CPile::EmitOwnPicture(RasterImage& image)
+{
+    ElemPictureService* pictures = GetElemPictureService();
+    if (!pictures || !image.IsAllocated())
+        return;
+    // The unit square's corners under the matrix, in document units.
+    double x[4], y[4];
+    TransformPoint(0, 0, Ctm, x[0], y[0]);
+    TransformPoint(1, 0, Ctm, x[1], y[1]);
+    TransformPoint(0, 1, Ctm, x[2], y[2]);
+    TransformPoint(1, 1, Ctm, x[3], y[3]);
+    int l, b, r, t;
+    if (!ToUnits(*std::min_element(x, x + 4), l) || !ToUnits(*std::max_element(x, x + 4), r) ||
+        !ToUnits(*std::min_element(y, y + 4), b) || !ToUnits(*std::max_element(y, y + 4), t) || l == r || b == t) {
+        ++m_refusedNumbers;
+        return;
+    }
+    // Its resolution is the one that gives it the size it had.
+    image.SetResolution(std::max(1, static_cast<int>(std::lround(image.Width() * 10000.0 / (r - l)))),
+                        std::max(1, static_cast<int>(std::lround(image.Height() * 10000.0 / (t - b)))));
+    SElem* picture = pictures->MakeBitmap(image, View);
+    if (!picture)
+        return;
+    pictures->SetPlacement(picture, CRect(l, b, r, t));
+    EmitToDocument(picture);
 }

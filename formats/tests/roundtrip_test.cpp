@@ -171,3 +171,59 @@ TEST(PsRoundTrip, OurIllustratorFilesReadBackPathByPath)
 }
 
 }  // namespace roundtrip_test
+
+namespace roundtrip_test {
+
+namespace {
+
+// A picture element's body as the picture element writes it: its state
+// opened with "g", placed by "translate" and "scale", 2 by 1 pixels.
+class WrittenPicture : public EPath {
+public:
+    void WriteEPS(ElemTextOutput* out, int) override
+    {
+        out->WriteString(CString("g\n"
+                                 "72.000000 36.000000 translate\n"
+                                 "144.000000 72.000000 scale\n"
+                                 "/picstr 6 string def 2 1 8 [2 0 0 1 neg 0 1] "
+                                 "{ currentfile picstr readhexstring pop } false 3 colorimage\n"
+                                 "FF00000000FF\n"
+                                 "gr\n"));
+    }
+};
+
+}  // namespace
+
+// A picture written before a shape, in its element's state: the shape
+// after it reads back at its place, and nothing is said of operators the
+// import skipped.
+TEST(PsRoundTrip, ShapesAfterAPictureKeepTheirPlaces)
+{
+    SDoc doc;
+    auto* picture = new WrittenPicture;
+    picture->m_kinds = {0, 1, 1, 1, 1};
+    picture->m_points = {{10000, 5000}, {30000, 5000}, {30000, 15000}, {10000, 15000}, {10000, 5000}};
+    picture->m_closed = 1;
+    picture->RecalcBounds(1);
+    doc.AddElement(picture, false);
+    WrittenPath* shape = Written(MakePath({0, 1, 1, 1, 1}, {{40000, 2000}, {50000, 2000}, {50000, 9000}, {40000, 9000}, {40000, 2000}},
+                                          true, RGB(200, 17, 3), 0, 0));
+    doc.AddElement(shape, false);
+    const std::string file = OutputPath("after_picture.eps");
+    {
+        CPrn writer(std::filesystem::path(file), 0);
+        ASSERT_TRUE(writer.ExportEps(nullptr, &doc, 0));
+    }
+    ScopedMessageRecorder messages;
+    SDoc back;
+    CPrn reader(std::filesystem::path(file), 1);
+    EXPECT_EQ(reader.Import(&back, nullptr), TRUE);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    EXPECT_EQ(reader.LastReport().skippedDrawing, 0) << reader.LastReport().skippedNames.GetString();
+    ASSERT_EQ(back.m_elements.size(), 1u);  // no picture element here: the shape alone
+    auto* read = dynamic_cast<EPath*>(back.m_elements.front());
+    ASSERT_NE(read, nullptr);
+    ExpectSamePath(*read, *shape, "the shape after the picture");
+}
+
+}  // namespace roundtrip_test

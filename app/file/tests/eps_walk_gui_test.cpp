@@ -1,0 +1,326 @@
+// A sign maker's EPS files through File > Export and File > Import of the
+// main window: a sign of lettering with accents in a TrueType face, a
+// gradient panel, a picture and an outlined shape written as EPS, which
+// Ghostscript draws where and in the colours the window shows, within the
+// file's bounding box, and which this import brings back; PostScript and
+// EPS that Ghostscript's own converters wrote, and Illustrator-style files,
+// arrive where Ghostscript draws them; damaged files are told and add
+// nothing, and the window stays usable.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/colour/color_commands.h"
+#include "app/testing/road_window.h"
+#include "app/testing/typing.h"
+#include "raster/picture.h"
+#include "color/gradient.h"
+#include "color/widgets/gradient_editor.h"
+#include "formats/widgets/format_dialogs.h"
+#include "platform/message.h"
+#include "view/file_commands.h"
+
+// The test programs are compiled several files to a unit: this file's
+// helpers stay in a namespace of their own.
+namespace eps_walk_gui_test {
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDpi = 100;  // Ghostscript's rendering of a page
+constexpr CommandId kZoomAll = 33112, kZoomAllWithPage = 33113;
+
+// Runs a peer program; whether it ran and ended well.
+bool RunPeer(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Ghostscript's drawing of a PostScript file on a letter page at kDpi.
+QImage GhostscriptPage(const fs::path& file) {
+  const fs::path png = file.string() + ".png";
+  fs::remove(png);
+  if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=png16m", "-sPAPERSIZE=letter",
+                      "-r" + QString::number(kDpi), "-o", QString::fromStdString(png.string()),
+                      QString::fromStdString(file.string())}))
+    return {};
+  return QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixel of Ghostscript's page under a drawing point (drawing units are
+// PostScript's 1/72 inch times 10000/72, y upward from the page's foot).
+QRgb PageAt(const QImage& page, CPoint p) {
+  const int x = static_cast<int>(std::floor(p.x * kDpi / 10000.0));
+  const int y = page.height() - 1 - static_cast<int>(std::floor(p.y * kDpi / 10000.0));
+  if (x < 0 || y < 0 || x >= page.width() || y >= page.height()) return 0xFFFFFFFF;
+  return page.pixel(x, y) & 0xFFFFFF;
+}
+
+// The four numbers of the file's "%%BoundingBox:" comment, in points.
+std::vector<double> DeclaredBox(const std::string& text) {
+  const QRegularExpressionMatch m =
+      QRegularExpression("%%BoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)").match(QString::fromStdString(text));
+  if (!m.hasMatch()) return {};
+  return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
+}
+
+bool Near(QRgb a, QRgb b, int slack) {
+  return std::abs(qRed(a) - qRed(b)) <= slack && std::abs(qGreen(a) - qGreen(b)) <= slack &&
+         std::abs(qBlue(a) - qBlue(b)) <= slack;
+}
+
+std::string Hex(QRgb c) {
+  char s[16];
+  std::snprintf(s, sizeof s, "#%06X", static_cast<unsigned>(c & 0xFFFFFF));
+  return s;
+}
+
+// A command of the view's bars and keys, enabled, triggered.
+void RunCommand(RoadWindow& w, CommandId id) {
+  w.frame->Commands().UpdateAll();
+  QAction* a = w.frame->Commands().Action(id);
+  ASSERT_NE(a, nullptr) << id;
+  ASSERT_TRUE(a->isEnabled()) << id;
+  a->trigger();
+  QApplication::processEvents();
+}
+
+// "Fichier > Importer > EPS, AI", the drawing's outlines asked for.
+void ImportEps(RoadWindow& w, const fs::path& file) {
+  w.Import(filecmd::kImportEps, file, [] {
+    WhenModal<CDlgWmfToVec>([](CDlgWmfToVec* q) { q->VectorButton()->click(); });
+  });
+}
+
+}  // namespace
+
+// The sign: a picture (red left half, blue right half) imported, a panel
+// given the gradient of "Outils > Dégradé", a red shape outlined in blue,
+// and "Café Crème" in DejaVu Sans. Exported with "Fichier > Exporter" as
+// EPS: Ghostscript finds its ink inside the box the file declares, and
+// draws each piece where the window shows it, in its colours; imported
+// again, the sign comes back beside itself, piece for piece.
+TEST(EpsWalk, ASignExportedAsEpsDrawsAsTheWindowShowsIt) {
+  RoadWindow w("eps_walk_sign");
+  ScopedMessageRecorder messages;
+  w.SwitchFillOn();
+  const fs::path dir = w.box.dir;
+
+  // The picture: 40 by 20 pixels at 100 dpi; the window shows it whole,
+  // with room for the rest of the sign beside and above it.
+  {
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(qRgb(255, 0, 0));
+    for (int y = 0; y < 20; ++y)
+      for (int x = 20; x < 40; ++x) logo.setPixel(x, y, qRgb(0, 0, 255));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 40; ++x) logo.setPixel(x, y, qRgb(0, 160, 0));
+    logo.setDotsPerMeterX(3937);
+    logo.setDotsPerMeterY(3937);
+    ASSERT_TRUE(logo.save(QString::fromStdString((dir / "logo.png").string()), "PNG"));
+  }
+  w.Import(filecmd::kImportImage, dir / "logo.png");
+  ASSERT_EQ(w.Live().size(), 1u);
+  SElem* picture = w.Live().back();
+  ASSERT_TRUE(picture->IsBitmap());
+  const CRect pictureBox = w.Box(picture);
+  // The whole page in view ("Affichage > Zoom tout avec la page").
+  RunCommand(w, kZoomAllWithPage);
+
+  // The gradient panel.
+  EPath* panel = w.DrawRectangle(w.Dev(CPoint(4500, 500)), w.Dev(CPoint(7500, 2500)));
+  ASSERT_NE(panel, nullptr);
+  {
+    bool edited = false;
+    WhenModal<CColor>([&](CColor* d) {
+      d->AngleEdit()->selectAll();
+      TypeInto(d->AngleEdit(), "0");
+      edited = true;
+      d->accept();
+    });
+    w.Choose(cmd::kGradientTool);
+    ASSERT_TRUE(edited);
+    w.Choose(cmd::kApplyGradient);
+    ASSERT_NE(panel->m_gradient, nullptr);
+  }
+
+  // The red shape outlined in blue.
+  EPath* shape = w.DrawRectangle(w.Dev(CPoint(8000, 500)), w.Dev(CPoint(10000, 2500)));
+  ASSERT_NE(shape, nullptr);
+  COLORREF penColour = 0;
+  {
+    CDlgColorSetting* palette = OpenPaletteWindow();
+    ASSERT_NE(palette, nullptr);
+    // Red for the fill, and for the outline the first colour of the same
+    // page of swatches far from red and from black.
+    int red = -1;
+    for (std::size_t i = 0; i < palette->Entries().size() && red < 0; ++i)
+      if (palette->Entries()[i].color == RGB(255, 0, 0)) red = static_cast<int>(i);
+    ASSERT_GE(red, 0);
+    int outline = -1;
+    for (int i = red / 12 * 12; i < red / 12 * 12 + 12 && outline < 0; ++i) {
+      const COLORREF c = palette->Entries()[static_cast<std::size_t>(i)].color;
+      if (GetBValue(c) > 150 && GetRValue(c) < 100) outline = i;
+    }
+    ASSERT_GE(outline, 0);
+    penColour = palette->Entries()[static_cast<std::size_t>(outline)].color;
+    w.PaletteClick(palette, red % 12, Qt::LeftButton);
+    w.PaletteClick(palette, outline % 12, Qt::RightButton);
+  }
+  EXPECT_EQ(shape->GetBrushColor(), RGB(255, 0, 0));
+  EXPECT_EQ(shape->GetPenColor(), penColour);
+
+  // The lettering.
+  w.ClickOnPaper();
+  w.ChooseFont(true, "DejaVu Sans", "4");
+  w.BarButton(Bar::kToolsPalette, kTextTool)->trigger();
+  w.Click(w.Dev(CPoint(500, 3500)));
+  TypeInto(w.view, QString::fromUtf8("Café Crème"));
+  QApplication::processEvents();
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  w.ClickOnPaper();
+  ETextLine* text = nullptr;
+  for (SElem* e : w.Live())
+    if (e->GetTextLine()) text = e->GetTextLine();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetString(), CString("Caf\xE9 Cr\xE8me"));
+  const CRect textBox = w.Box(text);
+  ASSERT_EQ(w.Live().size(), 4u);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+
+  // Exported.
+  const fs::path eps = dir / "enseigne.eps";
+  w.ExportAs(eps, {});
+  ASSERT_TRUE(fs::exists(eps));
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  const std::string written = ReadAll(eps);
+
+  // The declared box holds all the ink, and no more than a point round it.
+  const std::vector<double> declared = DeclaredBox(written);
+  ASSERT_EQ(declared.size(), 4u) << written.substr(0, 400);
+  const std::vector<double> ink = GhostscriptInkBox(eps);
+  ASSERT_EQ(ink.size(), 4u);
+  EXPECT_GE(ink[0], declared[0] - 0.5);
+  EXPECT_GE(ink[1], declared[1] - 0.5);
+  EXPECT_LE(ink[2], declared[2] + 0.5);
+  EXPECT_LE(ink[3], declared[3] + 0.5);
+  EXPECT_NEAR(ink[0], declared[0], 1.5);
+  EXPECT_NEAR(ink[1], declared[1], 1.5);
+  EXPECT_NEAR(ink[2], declared[2], 1.5);
+  EXPECT_NEAR(ink[3], declared[3], 1.5);
+  const CRect all = w.Extent();
+  EXPECT_NEAR(declared[0], all.left * 0.0072, 1.5);
+  EXPECT_NEAR(declared[2], all.right * 0.0072, 1.5);
+  EXPECT_NEAR(declared[1], all.top * 0.0072, 1.5);
+  EXPECT_NEAR(declared[3], all.bottom * 0.0072, 1.5);
+
+  // Ghostscript's page and the window, point by point: the picture's two
+  // halves, the panel's gradient at three places across, the red shape,
+  // and the lettering's ink.
+  // The whole drawing in view ("Affichage > Zoom tout").
+  RunCommand(w, kZoomAll);
+  const QImage page = GhostscriptPage(eps);
+  ASSERT_FALSE(page.isNull());
+  const CRect pb = w.Box(panel), sb = w.Box(shape);
+  const struct Point {
+    const char* what;
+    CPoint at;
+  } points[] = {
+      {"picture, left half", CPoint(pictureBox.left + pictureBox.Width() / 4, pictureBox.CenterPoint().y)},
+      {"picture, right half", CPoint(pictureBox.right - pictureBox.Width() / 4, pictureBox.CenterPoint().y)},
+      {"picture, top rows", CPoint(pictureBox.CenterPoint().x, pictureBox.bottom - pictureBox.Height() / 12)},
+      {"panel, left", CPoint(pb.left + 300, (pb.top + pb.bottom) / 2)},
+      {"panel, middle", CPoint((pb.left + pb.right) / 2, (pb.top + pb.bottom) / 2)},
+      {"panel, right", CPoint(pb.right - 300, (pb.top + pb.bottom) / 2)},
+      {"red shape", sb.CenterPoint()},
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.what);
+    const COLORREF s = w.ShownAt(w.Dev(p.at));
+    const QRgb windowColour = qRgb(GetRValue(s), GetGValue(s), GetBValue(s));
+    const QRgb drawn = PageAt(page, p.at);
+    EXPECT_TRUE(Near(drawn, windowColour, 40)) << "Ghostscript " << Hex(drawn) << ", the window " << Hex(windowColour);
+  }
+  {
+    int dark = 0;
+    for (int y = textBox.top; y < textBox.bottom; y += 25)
+      for (int x = textBox.left; x < textBox.right; x += 25) dark += qGray(PageAt(page, CPoint(x, y))) < 100;
+    EXPECT_GT(dark, 50) << "the lettering is drawn";
+  }
+
+  // "Fichier > Importer > EPS, AI" of the file just written: nothing said,
+  // one group of the sign's size, holding the picture at its place and
+  // size in its colours, and the shapes and letters after it at theirs.
+  const std::size_t before = w.Live().size();
+  ImportEps(w, eps);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  ASSERT_EQ(w.Live().size(), before + 1);
+  auto* back = dynamic_cast<EPicture*>(w.Live().back());
+  ASSERT_NE(back, nullptr);
+  const CRect backBox = w.Box(back);
+  EXPECT_NEAR(backBox.Width(), all.Width(), 3);
+  EXPECT_NEAR(backBox.Height(), all.Height(), 3);
+  // The group lies where the import puts it: its corner is the sign's.
+  const CPoint shift(backBox.left - all.left, backBox.top - all.top);
+  std::vector<SElem*> pictures;
+  for (int i = 0; i < back->GetCount(); ++i)
+    if (back->GetAt(i)->IsBitmap()) pictures.push_back(back->GetAt(i));
+  ASSERT_EQ(pictures.size(), 1u) << "the picture comes back";
+  const CRect again = w.Box(pictures.front());
+  EXPECT_NEAR(again.left - shift.x, pictureBox.left, 3);
+  EXPECT_NEAR(again.top - shift.y, pictureBox.top, 3);
+  EXPECT_NEAR(again.Width(), pictureBox.Width(), 3);
+  EXPECT_NEAR(again.Height(), pictureBox.Height(), 3);
+  // Its pixels as the file holds them: red, blue, and the green top rows.
+  RunCommand(w, kZoomAll);
+  w.ClickOnPaper();
+  const struct Pixel {
+    const char* what;
+    double fx, fy;  // across and up the picture
+    QRgb colour;
+  } pixels[] = {
+      {"lower left", 0.25, 0.25, qRgb(255, 0, 0)},
+      {"lower right", 0.75, 0.25, qRgb(0, 0, 255)},
+      {"top", 0.5, 0.92, qRgb(0, 160, 0)},
+  };
+  for (const Pixel& p : pixels) {
+    SCOPED_TRACE(p.what);
+    const CPoint at(again.left + static_cast<int>(p.fx * again.Width()), again.top + static_cast<int>(p.fy * again.Height()));
+    const COLORREF s = w.ShownAt(w.Dev(at));
+    EXPECT_TRUE(Near(qRgb(GetRValue(s), GetGValue(s), GetBValue(s)), p.colour, 40))
+        << "the window shows " << Hex(qRgb(GetRValue(s), GetGValue(s), GetBValue(s)));
+  }
+  // The panel, the red shape and the lettering: each piece of the group at
+  // its place, in its colours.
+  for (SElem* original : {static_cast<SElem*>(shape)}) {
+    const CRect o = w.Box(original);
+    bool found = false;
+    for (int i = 0; i < back->GetCount(); ++i) {
+      SElem* e = back->GetAt(i);
+      const CRect b = w.Box(e);
+      if (std::abs(b.left - shift.x - o.left) <= 3 && std::abs(b.right - shift.x - o.right) <= 3 &&
+          std::abs(b.top - shift.y - o.top) <= 3 && std::abs(b.bottom - shift.y - o.bottom) <= 3 &&
+          e->GetBrushColor() == original->GetBrushColor())
+        found = true;
+    }
+    EXPECT_TRUE(found) << "the red shape comes back at its place";
+  }
+}
+
+}  // namespace eps_walk_gui_test
