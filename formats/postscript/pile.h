@@ -334,6 +334,20 @@ public:
     // the unit square under the current matrix, handed to the document.
     void EmitOwnPicture(RasterImage& image);
 
+    // The operators of a PDF page's content that Ghostscript's PostScript
+    // and EPS writers leave in their pages, and that no Illustrator
+    // operator spells: "q" and "Q" save and restore the matrix, colours and
+    // line width, "cm" concatenates a matrix, "re" appends a rectangle,
+    // "rg" and "RG" set the fill and stroke colours ("f*", "B*" and "b*"
+    // are read as the Illustrator fills). False for any other token.
+    bool PageContentToken(const std::string& token);
+    struct PageSave {
+        PsMatrix matrix;
+        COLORREF fill = 0, stroke = 0, last = 0;
+        double lineWidth = 1.0;
+    };
+    std::vector<PageSave> PageSaves;
+
     // ---- members, in declaration order ----
     bool OwnFile = false;
     int GradientCountExpected = 0;

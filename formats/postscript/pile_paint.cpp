@@ -903,3 +903,70 @@ void CPile::EmitOwnPicture(RasterImage& image)
     pictures->SetPlacement(picture, CRect(l, b, r, t));
     EmitToDocument(picture);
 }
+
+// ---------------------------------------------------------------------------
+// Page content of Ghostscript's PostScript and EPS writers
+
+bool CPile::PageContentToken(const std::string& token)
+{
+    if (token == "q") {
+        if (static_cast<int>(PageSaves.size()) >= Limits.maxGSave)
+            throw PsLimitReached{PsLimit::gsave};
+        PageSaves.push_back({Ctm, FillColor, StrokeColor, LastColor, LineWidth});
+        return true;
+    }
+    if (token == "Q") {
+        if (!PageSaves.empty()) {
+            const PageSave& s = PageSaves.back();
+            Ctm = s.matrix;
+            FillColor = s.fill;
+            StrokeColor = s.stroke;
+            LastColor = s.last;
+            LineWidth = s.lineWidth;
+            PageSaves.pop_back();
+        }
+        return true;
+    }
+    if (token == "cm") {
+        if (Depth() < 6 || !IsNumber(Top(0)) || !IsNumber(Top(5))) {
+            ReportError("Error Pile cm\n");
+            return true;
+        }
+        PsMatrix m;
+        m.a = TopReal(5);
+        m.b = TopReal(4);
+        m.c = TopReal(3);
+        m.d = TopReal(2);
+        m.tx = TopReal(1);
+        m.ty = TopReal(0);
+        PopTimes(6);
+        Ctm = MultiplyMatrix(m, Ctm);
+        return true;
+    }
+    if (token == "re") {
+        if (Depth() < 4) {
+            ReportError("Error Pile re\n");
+            return true;
+        }
+        const double x = TopReal(3), y = TopReal(2), w = TopReal(1), h = TopReal(0);
+        PopTimes(4);
+        const double corners[4][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        for (int i = 0; i < 4; ++i) {
+            PushReal(corners[i][0]);
+            PushReal(corners[i][1]);
+            if (!(i == 0 ? OpMoveTo() : OpLineTo()))
+                return true;
+        }
+        OpClosePath();
+        return true;
+    }
+    if (token == "rg") {
+        OpSetFillRgb();
+        return true;
+    }
+    if (token == "RG") {
+        OpSetStrokeRgb();
+        return true;
+    }
+    return false;
+}

@@ -248,10 +248,13 @@ TEST(PsGhostscript, APrintedPageThroughGhostscriptsConvertersReadsBack)
     ASSERT_TRUE(Shell("gs -q -dNODISPLAY -dNOSAFER /usr/share/ghostscript/10.00.0/lib/ps2ai.ps '" + eps + "' > '" +
                       ai + "'"));
     ExpectImportMatches(ai, 0, 0, "ps2ai");
+    // The PostScript converter's page: the operators of a PDF page's content
+    // that it writes (q, cm, re, rg...) draw as Ghostscript draws them.
+    ExpectImportMatches(ps, 0, 0, "ps2ps");
 
-    // The raw converters' output needs procedures and PDF operators that no
-    // dialect runs: the import ends, and tells what it got.
-    for (const std::string& raw : {ps, eps}) {
+    // The EPS converter's output lacks the setup end this import reads: the
+    // import ends, and tells what it got.
+    for (const std::string& raw : {eps}) {
         ScopedMessageRecorder messages;
         SDoc doc;
         CPrn reader(std::filesystem::path(raw), 1);

@@ -323,4 +323,103 @@ TEST(EpsWalk, ASignExportedAsEpsDrawsAsTheWindowShowsIt) {
   }
 }
 
+namespace {
+
+// A page of PostScript as a sign maker's other programs draw one: paths,
+// arcs and curves in RGB, CMYK and grey within nested saved states, a
+// clipped disc, a small picture and a word in a font.
+const char* const kPage =
+    "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 400 300\n%%EndComments\n"
+    "gsave\n"
+    "  1 0 0 setrgbcolor\n"
+    "  20 20 moveto 100 0 rlineto 0 50 rlineto -100 0 rlineto closepath fill\n"
+    "  gsave\n"
+    "    0 0 1 0 setcmykcolor 200 60 40 0 360 arc closepath fill\n"
+    "    gsave 0.5 setgray 4 setlinewidth 20 100 moveto 60 160 120 40 160 120 curveto stroke grestore\n"
+    "  grestore\n"
+    "  0 0.6 0 setrgbcolor 180 120 moveto 260 120 lineto 260 180 lineto closepath fill\n"
+    "grestore\n"
+    "gsave 300 150 translate 60 40 scale\n"
+    "  2 2 8 [2 0 0 -2 0 2] {<FF000000FF000000FFFFFF00>} false 3 colorimage grestore\n"
+    "/Helvetica findfont 24 scalefont setfont 0 setgray 20 250 moveto (Cafe) show\n"
+    "showpage\n";
+
+}  // namespace
+
+// The page above through Ghostscript's PostScript writer (ps2write), which
+// leaves the content of a PDF page in its PostScript: brought in with
+// "Fichier > Importer > EPS, AI", its shapes arrive at their sizes and
+// places one to another, in their colours, as the window shows; the word
+// and the picture, which this import does not draw, are named in the
+// one message, in French and in English.
+TEST(EpsWalk, GhostscriptsPostScriptWriterArrivesAtItsPlacesAndColours) {
+  RoadWindow w("eps_walk_ps2write");
+  const fs::path dir = w.box.dir;
+  std::ofstream(dir / "page.ps", std::ios::binary) << kPage;
+  const fs::path written = dir / "page_ps2write.ps";
+  if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ps2write", "-o",
+                      QString::fromStdString(written.string()), QString::fromStdString((dir / "page.ps").string())}))
+    GTEST_SKIP() << "Ghostscript did not run";
+  // Points to drawing units.
+  const auto units = [](double pt) { return static_cast<int>(pt * 10000.0 / 72.0); };
+  const struct Shape {
+    const char* what;
+    COLORREF colour;
+    double left, bottom, right, top;  // points, on the page
+  } shapes[] = {
+      {"red rectangle", RGB(255, 0, 0), 20, 20, 120, 70},
+      {"yellow disc (CMYK)", RGB(255, 255, 0), 160, 20, 240, 100},
+      {"green triangle", RGB(0, 153, 0), 180, 120, 260, 180},
+  };
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope speaking(language);
+    ScopedMessageRecorder messages;
+    const std::size_t before = w.Live().size();
+    ImportEps(w, written);
+    ASSERT_EQ(w.Live().size(), before + 1);
+    auto* group = dynamic_cast<EPicture*>(w.Live().back());
+    ASSERT_NE(group, nullptr);
+    // The one message names what was not drawn, and only that.
+    ASSERT_EQ(messages.Count(), 1u);
+    const std::string said = messages.Last().text.ToUtf8();
+    EXPECT_NE(said.find(std::string(language) == "fr" ? "n'exécute pas (BI Tj)" : "does not run (BI Tj)"),
+              std::string::npos)
+        << said;
+    // Each shape found by its colour, at its size and its place from the
+    // red rectangle.
+    std::vector<CRect> found;
+    for (const Shape& s : shapes) {
+      SCOPED_TRACE(s.what);
+      SElem* match = nullptr;
+      for (int i = 0; i < group->GetCount(); ++i)
+        if (group->GetAt(i)->IsPath() && group->GetAt(i)->GetBrushColor() == s.colour) match = group->GetAt(i);
+      ASSERT_NE(match, nullptr) << "no shape of its colour";
+      found.push_back(w.Box(match));
+      const CRect& b = found.back();
+      EXPECT_NEAR(b.Width(), units(s.right - s.left), 3);
+      EXPECT_NEAR(b.Height(), units(s.top - s.bottom), 3);
+      EXPECT_NEAR(b.left - found.front().left, units(s.left - shapes[0].left), 3);
+      EXPECT_NEAR(b.top - found.front().top, units(s.bottom - shapes[0].bottom), 3);
+    }
+    // The window shows each in its colour.
+    RunCommand(w, kZoomAll);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      SCOPED_TRACE(shapes[i].what);
+      // A point well inside: the triangle's is near its right angle.
+      const CRect& b = found[i];
+      const CPoint inside(b.right - b.Width() / 5, b.top + b.Height() / 5);
+      const CPoint at = i == 2 ? CPoint(b.right - b.Width() / 6, b.top + b.Height() / 3) : inside;
+      const COLORREF shown = w.ShownAt(w.Dev(at));
+      EXPECT_TRUE(Near(qRgb(GetRValue(shown), GetGValue(shown), GetBValue(shown)),
+                       qRgb(GetRValue(shapes[i].colour), GetGValue(shapes[i].colour), GetBValue(shapes[i].colour)), 40))
+          << "the window shows " << Hex(qRgb(GetRValue(shown), GetGValue(shown), GetBValue(shown)));
+    }
+    // Undone, the drawing is as it was: the window stays usable.
+    w.Focus();
+    w.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.Live().size(), before);
+  }
+}
+
 }  // namespace eps_walk_gui_test
