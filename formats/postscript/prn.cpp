@@ -161,15 +161,17 @@ void CPrn::TellImportProblems(const PsImportReport& r)
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (r.elements == 0) {
-        AfxMessageBox(Fill(TextOf(IDS_PS_NOTHING, "No drawing could be read from this file: %d of its %d operators were not understood."),
-                           {PsFormatInt(r.unhandled), PsFormatInt(r.tokens)}),
-                      MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
+    // A file cut in the middle of its first path says so: what it lacks is
+    // its end, not operators this import understands.
     if (r.cutShort) {
         AfxMessageBox(Fill(TextOf(IDS_PS_CUT_SHORT, "This file stops before its end, in the middle of a path: the drawing after the break is missing. %d elements were imported."),
                            {PsFormatInt(r.elements)}),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (r.elements == 0) {
+        AfxMessageBox(Fill(TextOf(IDS_PS_NOTHING, "No drawing could be read from this file: %d of its %d operators were not understood."),
+                           {PsFormatInt(r.unhandled), PsFormatInt(r.tokens)}),
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }

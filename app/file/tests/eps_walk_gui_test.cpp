@@ -8,6 +8,7 @@
 // nothing, and the window stays usable.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -419,6 +420,171 @@ TEST(EpsWalk, GhostscriptsPostScriptWriterArrivesAtItsPlacesAndColours) {
     w.Focus();
     w.Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(w.Live().size(), before);
+  }
+}
+
+namespace {
+
+// An Illustrator 8 page: a red rectangle in CMYK, a square with a square
+// hole (a compound path, filled and outlined in RGB), a grey curve stroked
+// 5 points wide, and a blue shape of "v" and "y" curves.
+const char* const kIllustratorPage =
+    "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n%%Title: (enseigne.ai)\n"
+    "%%BoundingBox: 10 10 310 210\n%%EndComments\n%%BeginProlog\n%%EndProlog\n%%BeginSetup\n%%EndSetup\n"
+    "u\n0 1 1 0 k\n0 1 1 0 K\n1 w\n10 10 m\n110 10 L\n110 60 L\n10 60 L\n10 10 L\nf\n"
+    "1 0 0 Xa\n*u\n150 10 m\n250 10 L\n250 110 L\n150 110 L\nb\n175 35 m\n175 85 L\n225 85 L\n225 35 L\nb\n*U\nU\n"
+    "0.25 g\n0.5 G\n5 w\n20 100 m\n40 180 100 180 120 100 c\nS\n"
+    "0 0 1 Xa\n200 150 m\n260 150 300 170 v\n300 200 240 210 200 180 y\nf\n"
+    "%%PageTrailer\n%%Trailer\n%%EOF\n";
+
+// A DOS EPS: its binary header, the PostScript, then a TIFF preview; the
+// header's PostScript length may say more than the file holds.
+std::string DosEps(const std::string& postscript, std::size_t cutAt = std::string::npos) {
+  const std::string tiff = std::string("II*\0", 4) + std::string(200, '\0');
+  std::string out;
+  auto word = [&out](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  word(0xC6D3D0C5);
+  word(30);
+  word(static_cast<std::uint32_t>(postscript.size()));
+  word(0);
+  word(0);
+  word(static_cast<std::uint32_t>(30 + postscript.size()));
+  word(static_cast<std::uint32_t>(tiff.size()));
+  out += "\xFF\xFF";
+  out += postscript + tiff;
+  return cutAt == std::string::npos ? out : out.substr(0, cutAt);
+}
+
+}  // namespace
+
+// The Illustrator page, as a file of its own and inside a DOS EPS with a
+// TIFF preview: each shape arrives at its size and place, in its colours,
+// and nothing is said.
+TEST(EpsWalk, AnIllustratorPageArrivesAtItsPlacesAndColours) {
+  RoadWindow w("eps_walk_illustrator");
+  const fs::path dir = w.box.dir;
+  std::ofstream(dir / "enseigne.ai", std::ios::binary) << kIllustratorPage;
+  std::ofstream(dir / "enseigne_tiff.eps", std::ios::binary) << DosEps(kIllustratorPage);
+  const auto units = [](double pt) { return static_cast<int>(pt * 10000.0 / 72.0); };
+  constexpr COLORREF kNone = 0xFFFFFFFF;  // a colour the check passes over
+  for (const char* file : {"enseigne.ai", "enseigne_tiff.eps"}) {
+    SCOPED_TRACE(file);
+    ScopedMessageRecorder messages;
+    const std::size_t before = w.Live().size();
+    ImportEps(w, dir / file);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), before + 1);
+    auto* group = dynamic_cast<EPicture*>(w.Live().back());
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 4);
+    const CRect origin = w.Box(group->GetAt(0));
+    const struct Piece {
+      const char* what;
+      COLORREF brush;  // kNone: not looked at
+      COLORREF pen;
+      double left, bottom, right, top;  // points, on the page
+    } pieces[] = {
+        {"red rectangle (CMYK)", RGB(255, 0, 0), kNone, 10, 10, 110, 60},
+        {"square with a hole", kNone, kNone, 150, 10, 250, 110},
+        {"grey curve", kNone, RGB(127, 127, 127), 20, 100, 120, 160},
+        {"blue shape", RGB(0, 0, 255), kNone, 200, 150, 300, 200},
+    };
+    for (int i = 0; i < 4; ++i) {
+      const Piece& p = pieces[i];
+      SCOPED_TRACE(p.what);
+      SElem* e = group->GetAt(i);
+      const CRect b = w.Box(e);
+      EXPECT_NEAR(b.left - origin.left, units(p.left - pieces[0].left), 3);
+      EXPECT_NEAR(b.top - origin.top, units(p.bottom - pieces[0].bottom), 3);
+      EXPECT_NEAR(b.Width(), units(p.right - p.left), p.pen == kNone ? 3 : 100);
+      if (p.brush != kNone) {
+        EXPECT_EQ(e->GetBrushColor(), p.brush);
+      }
+      if (p.pen != kNone) {
+        EXPECT_EQ(e->GetPenColor(), p.pen);
+      }
+    }
+  }
+}
+
+// Damaged and hostile files through "Fichier > Importer > EPS, AI": each
+// ends at once with one message in the program's words (French, then
+// English), adds nothing or only what was read before the damage, and the
+// window goes on working (Ctrl+Z takes the import back).
+TEST(EpsWalk, DamagedFilesAreToldQuicklyAndTheWindowGoesOn) {
+  RoadWindow w("eps_walk_damaged");
+  const fs::path dir = w.box.dir;
+  const std::string page = kIllustratorPage;
+  const std::string head =
+      "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n%%BoundingBox: 0 0 100 100\n%%EndComments\n"
+      "%%BeginSetup\n%%EndSetup\n";
+  std::string nestedGroups = head, nestedArrays = head, nestedStates =
+      "%!PS-Adobe-3.0\n%%Creator: GPL Ghostscript 10000 (ps2write)\n%%EndPageSetup\n";
+  for (int i = 0; i < 100000; ++i) {
+    nestedGroups += "u\n";
+    nestedArrays += "[";
+    nestedStates += "q\n";
+  }
+  nestedGroups += "0 0 m 50 0 L 50 50 L f\n";
+  nestedArrays += "\n0 0 m 50 0 L 50 50 L f\n%%EOF\n";
+  nestedStates += "0 0 50 50 re f\n%%EOF\n";
+  for (int i = 0; i < 100000; ++i) nestedGroups += "U\n";
+  nestedGroups += "%%EOF\n";
+  const struct Case {
+    const char* file;
+    std::string bytes;
+    int added;              // elements of the group that arrives (0: none)
+    const char* fr;         // a fragment of the one message; null: none
+    const char* en;
+  } cases[] = {
+      // Cut in the middle of its first path, inside a DOS EPS.
+      {"cut_first_path.eps", DosEps(page, 30 + page.find("110 60 L")), 0, "s'arrête avant sa fin",
+       "stops before its end"},
+      // Cut in the middle of its second shape: the first one is kept.
+      {"cut_second.ai", page.substr(0, page.find("250 110 L")), 1, "s'arrête avant sa fin", "stops before its end"},
+      // A procedure that loops for ever in PostScript, and one that calls
+      // itself: read as tokens, never run.
+      {"loop.ai", head + "{ 10 10 m 20 20 L S } loop\n/x { x } def x\n0 0 m 50 0 L 50 50 L f\n%%EOF\n", 2, nullptr,
+       nullptr},
+      {"nested_groups.ai", nestedGroups, 1, nullptr, nullptr},
+      {"nested_arrays.ai", nestedArrays, 0, "imbrication trop profonde", "nesting too deep"},
+      {"nested_states.ps", nestedStates, 0, "états graphiques sauvegardés", "saved graphics states"},
+  };
+  for (const char* language : {"fr", "en"}) {
+    LanguageForScope speaking(language);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(language) + " " + c.file);
+      std::ofstream(dir / c.file, std::ios::binary) << c.bytes;
+      ScopedMessageRecorder messages;
+      const std::size_t before = w.Live().size();
+      const int steps = w.doc->m_undoStep;
+      QElapsedTimer clock;
+      clock.start();
+      ImportEps(w, dir / c.file);
+      EXPECT_LT(clock.elapsed(), 10000) << "the import ends at once";
+      const char* fragment = std::string(language) == "fr" ? c.fr : c.en;
+      if (fragment) {
+        ASSERT_EQ(messages.Count(), 1u);
+        EXPECT_NE(messages.Last().text.ToUtf8().find(fragment), std::string::npos) << messages.Last().text.ToUtf8();
+      } else {
+        EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+      }
+      if (c.added == 0) {
+        EXPECT_EQ(w.Live().size(), before) << "nothing half-imported";
+        EXPECT_EQ(w.doc->m_undoStep, steps);
+        continue;
+      }
+      ASSERT_EQ(w.Live().size(), before + 1);
+      auto* group = dynamic_cast<EPicture*>(w.Live().back());
+      ASSERT_NE(group, nullptr);
+      EXPECT_EQ(group->GetCount(), c.added);
+      // The window goes on: Ctrl+Z takes the import back.
+      w.Focus();
+      w.Key(Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_EQ(w.Live().size(), before);
+    }
   }
 }
 
