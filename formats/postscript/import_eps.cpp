@@ -165,6 +165,10 @@ BOOL CImportEpsCorel::ScanHeader(PsByteReader& file, CPile& pile, std::string ex
     if (ext == "PRN")
         ext = "PS";
     creator.clear();
+    // Where the page's body of an EPS file starts when its page setup ends.
+    const bool epsFile = ext == "EPS";
+    bool pageSetupEnded = false;
+    std::size_t pageBody = 0;
     bool titleSeen = false;
     bool setupRun = false;
     std::string raw;
@@ -212,6 +216,10 @@ BOOL CImportEpsCorel::ScanHeader(PsByteReader& file, CPile& pile, std::string ex
         }
         if (ended)
             return TRUE;  // the body starts with the line after the marker
+        if (epsFile && ext == "AI" && !pageSetupEnded && Contains(line, "%%ENDPAGESETUP")) {
+            pageSetupEnded = true;
+            pageBody = file.Position();
+        }
         if (!ok)
             break;
         ok = ReadLine(file, raw);
@@ -222,6 +230,13 @@ BOOL CImportEpsCorel::ScanHeader(PsByteReader& file, CPile& pile, std::string ex
             ext = "AI";
             file.SeekToBegin();
         }
+    }
+    // An EPS file without the setup end of Illustrator and CorelDRAW files
+    // whose page setup ends (Ghostscript's EPS writer writes such files):
+    // its page's body starts after that end.
+    if (pageSetupEnded) {
+        file.SeekTo(pageBody);
+        return TRUE;
     }
     return FALSE;
 }

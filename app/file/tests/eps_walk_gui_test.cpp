@@ -347,79 +347,82 @@ const char* const kPage =
 
 }  // namespace
 
-// The page above through Ghostscript's PostScript writer (ps2write), which
-// leaves the content of a PDF page in its PostScript: brought in with
-// "Fichier > Importer > EPS, AI", its shapes arrive at their sizes and
-// places one to another, in their colours, as the window shows; the word
-// and the picture, which this import does not draw, are named in the
-// one message, in French and in English.
+// The page above through Ghostscript's PostScript and EPS writers
+// (ps2write, eps2write), which leave the content of a PDF page in their
+// PostScript: brought in with "Fichier > Importer > EPS, AI", its shapes
+// arrive at their sizes and places one to another, in their colours, as the
+// window shows; the word and the picture, which this import does not draw,
+// are named in the one message, in French and in English.
 TEST(EpsWalk, GhostscriptsPostScriptWriterArrivesAtItsPlacesAndColours) {
   RoadWindow w("eps_walk_ps2write");
   const fs::path dir = w.box.dir;
   std::ofstream(dir / "page.ps", std::ios::binary) << kPage;
-  const fs::path written = dir / "page_ps2write.ps";
-  if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=ps2write", "-o",
-                      QString::fromStdString(written.string()), QString::fromStdString((dir / "page.ps").string())}))
-    GTEST_SKIP() << "Ghostscript did not run";
-  // Points to drawing units.
-  const auto units = [](double pt) { return static_cast<int>(pt * 10000.0 / 72.0); };
-  const struct Shape {
-    const char* what;
-    COLORREF colour;
-    double left, bottom, right, top;  // points, on the page
-  } shapes[] = {
-      {"red rectangle", RGB(255, 0, 0), 20, 20, 120, 70},
-      {"yellow disc (CMYK)", RGB(255, 255, 0), 160, 20, 240, 100},
-      {"green triangle", RGB(0, 153, 0), 180, 120, 260, 180},
-  };
-  for (const char* language : {"fr", "en"}) {
-    SCOPED_TRACE(language);
-    LanguageForScope speaking(language);
-    ScopedMessageRecorder messages;
-    const std::size_t before = w.Live().size();
-    ImportEps(w, written);
-    ASSERT_EQ(w.Live().size(), before + 1);
-    auto* group = dynamic_cast<EPicture*>(w.Live().back());
-    ASSERT_NE(group, nullptr);
-    // The one message names what was not drawn, and only that.
-    ASSERT_EQ(messages.Count(), 1u);
-    const std::string said = messages.Last().text.ToUtf8();
-    EXPECT_NE(said.find(std::string(language) == "fr" ? "n'exécute pas (BI Tj)" : "does not run (BI Tj)"),
-              std::string::npos)
-        << said;
-    // Each shape found by its colour, at its size and its place from the
-    // red rectangle.
-    std::vector<CRect> found;
-    for (const Shape& s : shapes) {
-      SCOPED_TRACE(s.what);
-      SElem* match = nullptr;
-      for (int i = 0; i < group->GetCount(); ++i)
-        if (group->GetAt(i)->IsPath() && group->GetAt(i)->GetBrushColor() == s.colour) match = group->GetAt(i);
-      ASSERT_NE(match, nullptr) << "no shape of its colour";
-      found.push_back(w.Box(match));
-      const CRect& b = found.back();
-      EXPECT_NEAR(b.Width(), units(s.right - s.left), 3);
-      EXPECT_NEAR(b.Height(), units(s.top - s.bottom), 3);
-      EXPECT_NEAR(b.left - found.front().left, units(s.left - shapes[0].left), 3);
-      EXPECT_NEAR(b.top - found.front().top, units(s.bottom - shapes[0].bottom), 3);
+  for (const char* device : {"ps2write", "eps2write"}) {
+    SCOPED_TRACE(device);
+    const fs::path written = dir / (std::string("page_") + device + (std::string(device) == "ps2write" ? ".ps" : ".eps"));
+    if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", QString("-sDEVICE=") + device, "-o",
+                        QString::fromStdString(written.string()), QString::fromStdString((dir / "page.ps").string())}))
+      GTEST_SKIP() << "Ghostscript did not run";
+    // Points to drawing units.
+    const auto units = [](double pt) { return static_cast<int>(pt * 10000.0 / 72.0); };
+    const struct Shape {
+      const char* what;
+      COLORREF colour;
+      double left, bottom, right, top;  // points, on the page
+    } shapes[] = {
+        {"red rectangle", RGB(255, 0, 0), 20, 20, 120, 70},
+        {"yellow disc (CMYK)", RGB(255, 255, 0), 160, 20, 240, 100},
+        {"green triangle", RGB(0, 153, 0), 180, 120, 260, 180},
+    };
+    for (const char* language : {"fr", "en"}) {
+      SCOPED_TRACE(language);
+      LanguageForScope speaking(language);
+      ScopedMessageRecorder messages;
+      const std::size_t before = w.Live().size();
+      ImportEps(w, written);
+      ASSERT_EQ(w.Live().size(), before + 1);
+      auto* group = dynamic_cast<EPicture*>(w.Live().back());
+      ASSERT_NE(group, nullptr);
+      // The one message names what was not drawn, and only that.
+      ASSERT_EQ(messages.Count(), 1u);
+      const std::string said = messages.Last().text.ToUtf8();
+      EXPECT_NE(said.find(std::string(language) == "fr" ? "n'exécute pas (BI Tj)" : "does not run (BI Tj)"),
+                std::string::npos)
+          << said;
+      // Each shape found by its colour, at its size and its place from the
+      // red rectangle.
+      std::vector<CRect> found;
+      for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.what);
+        SElem* match = nullptr;
+        for (int i = 0; i < group->GetCount(); ++i)
+          if (group->GetAt(i)->IsPath() && group->GetAt(i)->GetBrushColor() == s.colour) match = group->GetAt(i);
+        ASSERT_NE(match, nullptr) << "no shape of its colour";
+        found.push_back(w.Box(match));
+        const CRect& b = found.back();
+        EXPECT_NEAR(b.Width(), units(s.right - s.left), 3);
+        EXPECT_NEAR(b.Height(), units(s.top - s.bottom), 3);
+        EXPECT_NEAR(b.left - found.front().left, units(s.left - shapes[0].left), 3);
+        EXPECT_NEAR(b.top - found.front().top, units(s.bottom - shapes[0].bottom), 3);
+      }
+      // The window shows each in its colour.
+      RunCommand(w, kZoomAll);
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(shapes[i].what);
+        // A point well inside: the triangle's is near its right angle.
+        const CRect& b = found[i];
+        const CPoint inside(b.right - b.Width() / 5, b.top + b.Height() / 5);
+        const CPoint at = i == 2 ? CPoint(b.right - b.Width() / 6, b.top + b.Height() / 3) : inside;
+        const COLORREF shown = w.ShownAt(w.Dev(at));
+        EXPECT_TRUE(Near(qRgb(GetRValue(shown), GetGValue(shown), GetBValue(shown)),
+                         qRgb(GetRValue(shapes[i].colour), GetGValue(shapes[i].colour), GetBValue(shapes[i].colour)), 40))
+            << "the window shows " << Hex(qRgb(GetRValue(shown), GetGValue(shown), GetBValue(shown)));
+      }
+      // Undone, the drawing is as it was: the window stays usable.
+      w.Focus();
+      w.Key(Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_EQ(w.Live().size(), before);
     }
-    // The window shows each in its colour.
-    RunCommand(w, kZoomAll);
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      SCOPED_TRACE(shapes[i].what);
-      // A point well inside: the triangle's is near its right angle.
-      const CRect& b = found[i];
-      const CPoint inside(b.right - b.Width() / 5, b.top + b.Height() / 5);
-      const CPoint at = i == 2 ? CPoint(b.right - b.Width() / 6, b.top + b.Height() / 3) : inside;
-      const COLORREF shown = w.ShownAt(w.Dev(at));
-      EXPECT_TRUE(Near(qRgb(GetRValue(shown), GetGValue(shown), GetBValue(shown)),
-                       qRgb(GetRValue(shapes[i].colour), GetGValue(shapes[i].colour), GetBValue(shapes[i].colour)), 40))
-          << "the window shows " << Hex(qRgb(GetRValue(shown), GetGValue(shown), GetBValue(shown)));
-    }
-    // Undone, the drawing is as it was: the window stays usable.
-    w.Focus();
-    w.Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(w.Live().size(), before);
   }
 }
 
