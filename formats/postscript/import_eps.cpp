@@ -54,7 +54,7 @@ bool IsDrawingOperator(const std::string& t)
 
 }  // namespace
 
-void CImportEpsCorel::ReadOwnPicture(PsByteReader& file, CPile& pile, const std::vector<std::string>& recent,
+bool CImportEpsCorel::ReadOwnPicture(PsByteReader& file, CPile& pile, const std::vector<std::string>& recent,
                                      bool colour)
 {
     // "w h bits [matrix] { ... } image", or "... { ... } false 3 colorimage".
@@ -62,7 +62,7 @@ void CImportEpsCorel::ReadOwnPicture(PsByteReader& file, CPile& pile, const std:
     while (at > 0 && recent[at - 1].rfind('[', 0) != 0)
         --at;
     if (at < 4)
-        return;
+        return false;
     const std::size_t matrix = at - 1;
     auto number = [&](std::size_t i, long long& v) {
         if (!CPile::IsInteger(recent[i]))
@@ -72,17 +72,17 @@ void CImportEpsCorel::ReadOwnPicture(PsByteReader& file, CPile& pile, const std:
     };
     long long w, h, bits;
     if (!number(matrix - 3, w) || !number(matrix - 2, h) || !number(matrix - 1, bits))
-        return;
+        return false;
     if (colour && (bits != 8 || recent.size() < 2 || recent[recent.size() - 2] != "3"))
-        return;
+        return false;
     if (!colour && bits != 8 && bits != 1)
-        return;
+        return false;
     if (w < 1 || h < 1 || w > 65535 || h > 65535)
-        return;
+        return false;
     const long long rowBytes = colour ? 3 * w : bits == 8 ? w : (w + 7) / 8;
     const long long total = rowBytes * h;
     if (total > (1LL << 28))
-        return;
+        return false;
     // The rows, as written: pairs of hexadecimal digits, line ends between
     // them. Reading stops at the first byte that is neither, left for the
     // tokens that follow.
@@ -117,10 +117,10 @@ void CImportEpsCorel::ReadOwnPicture(PsByteReader& file, CPile& pile, const std:
     // A picture cut short, or one that a gradient's fill holds (the shape
     // it fills comes back without it): nothing is added.
     if (static_cast<long long>(bytes.size()) < total || !pile.InOwnPicture())
-        return;
+        return false;
     RasterImage image;
     if (!image.Create(static_cast<int>(w), static_cast<int>(h), 24))
-        return;
+        return false;
     for (long long y = 0; y < h; ++y) {
         const BYTE* row = bytes.data() + y * rowBytes;
         for (long long x = 0; x < w; ++x) {
@@ -136,7 +136,7 @@ void CImportEpsCorel::ReadOwnPicture(PsByteReader& file, CPile& pile, const std:
             image.SetPixelColor(static_cast<int>(x), static_cast<int>(y), c);
         }
     }
-    pile.EmitOwnPicture(image);
+    return pile.EmitOwnPicture(image);
 }
 
 BOOL CImportEpsCorel::ReadLine(PsByteReader& file, std::string& line)
@@ -422,23 +422,24 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
     auto dispatch = [&](const std::string& token) {
         ++m_report.tokens;
         remember(token);
-        if (pile.OwnEps && route == Route::illustrator && (token == "colorimage" || token == "image")) {
-            ReadOwnPicture(file, pile, recent, token == "colorimage");
-            return;
-        }
         bool handled = false;
-        switch (route) {
-        case Route::variant: handled = pile.ExecVariant(token); break;
-        case Route::flash: handled = pile.ExecFlash(token); break;
-        case Route::general: handled = pile.ExecCorel(token); break;
-        case Route::illustrator:
-            if (token == "%%PageTrailer") {
-                stop = true;
-                return;
+        // A picture of the program's own EPS; one that is not brought back
+        // (a gradient's image) is told as a drawing operator not run.
+        if (pile.OwnEps && route == Route::illustrator && (token == "colorimage" || token == "image"))
+            handled = ReadOwnPicture(file, pile, recent, token == "colorimage");
+        else
+            switch (route) {
+            case Route::variant: handled = pile.ExecVariant(token); break;
+            case Route::flash: handled = pile.ExecFlash(token); break;
+            case Route::general: handled = pile.ExecCorel(token); break;
+            case Route::illustrator:
+                if (token == "%%PageTrailer") {
+                    stop = true;
+                    return;
+                }
+                handled = pile.ExecIllustrator(token);
+                break;
             }
-            handled = pile.ExecIllustrator(token);
-            break;
-        }
         if (!handled) {
             ++m_report.unhandled;
             if (IsDrawingOperator(token)) {

@@ -73,8 +73,8 @@ private:
     // After "image" or "colorimage" of the program's own EPS: reads the
     // picture's hexadecimal rows that follow, as its header (the tokens
     // before the operator) gives their size, and hands the picture to the
-    // document when its element opened the pair.
-    void ReadOwnPicture(PsByteReader& file, CPile& pile, const std::vector<std::string>& recent, bool colour);
+    // document when its element opened the pair. Whether it did.
+    bool ReadOwnPicture(PsByteReader& file, CPile& pile, const std::vector<std::string>& recent, bool colour);
 
     // Whether the header held the prolog dictionary of the program's own
     // EPS.

@@ -331,8 +331,9 @@ public:
     // picture's.
     bool InOwnPicture() const { return !OwnSaves.empty() && OwnSaves.back().picture; }
     // A picture read back from the program's own EPS: its pixels laid over
-    // the unit square under the current matrix, handed to the document.
-    void EmitOwnPicture(RasterImage& image);
+    // the unit square under the current matrix, handed to the document;
+    // false when it could not be.
+    bool EmitOwnPicture(RasterImage& image);
 
     // The operators of a PDF page's content that Ghostscript's PostScript
     // and EPS writers leave in their pages, and that no Illustrator

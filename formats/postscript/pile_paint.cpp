@@ -877,11 +877,11 @@ bool CPile::OwnStateToken(const std::string& token)
     return false;
 }
 
-void CPile::EmitOwnPicture(RasterImage& image)
+bool CPile::EmitOwnPicture(RasterImage& image)
 {
     ElemPictureService* pictures = GetElemPictureService();
     if (!pictures || !image.IsAllocated())
-        return;
+        return false;
     // The unit square's corners under the matrix, in document units.
     double x[4], y[4];
     TransformPoint(0, 0, Ctm, x[0], y[0]);
@@ -892,16 +892,17 @@ void CPile::EmitOwnPicture(RasterImage& image)
     if (!ToUnits(*std::min_element(x, x + 4), l) || !ToUnits(*std::max_element(x, x + 4), r) ||
         !ToUnits(*std::min_element(y, y + 4), b) || !ToUnits(*std::max_element(y, y + 4), t) || l == r || b == t) {
         ++m_refusedNumbers;
-        return;
+        return false;
     }
     // Its resolution is the one that gives it the size it had.
     image.SetResolution(std::max(1, static_cast<int>(std::lround(image.Width() * 10000.0 / (r - l)))),
                         std::max(1, static_cast<int>(std::lround(image.Height() * 10000.0 / (t - b)))));
     SElem* picture = pictures->MakeBitmap(image, View);
     if (!picture)
-        return;
+        return false;
     pictures->SetPlacement(picture, CRect(l, b, r, t));
     EmitToDocument(picture);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
