@@ -279,10 +279,12 @@ void CPrn::WriteAiHeader(int left, int bottom, int right, int top)
 namespace {
 
 // The bounds to export: the selection's or the whole drawing's (bitmaps
-// counted, pens not), normalised (left, bottom, right, top).
+// counted), normalised (left, bottom, right, top). The outlines' widths
+// are counted: the box a file declares holds all its ink, and the programs
+// that place an EPS cut what lies outside it.
 void ExportBounds(SDoc& doc, int selectionOnly, int& l, int& b, int& r, int& t)
 {
-    const CRect rect = selectionOnly ? doc.GetSelectionBounds(false, 0, false) : doc.GetDocumentBounds(true, false);
+    const CRect rect = selectionOnly ? doc.GetSelectionBounds(false, 0, true) : doc.GetDocumentBounds(true, true);
     l = std::min(ElemLeft(rect), ElemRight(rect));
     r = std::max(ElemLeft(rect), ElemRight(rect));
     b = std::min(ElemBottom(rect), ElemTop(rect));

@@ -27,6 +27,8 @@
 #include "app/testing/typing.h"
 #include "raster/picture.h"
 #include "color/gradient.h"
+#include "color/widgets/color_services.h"
+#include "color/widgets/pen_brush_panel.h"
 #include "color/widgets/gradient_editor.h"
 #include "formats/widgets/format_dialogs.h"
 #include "platform/message.h"
@@ -589,6 +591,44 @@ TEST(EpsWalk, DamagedFilesAreToldQuicklyAndTheWindowGoesOn) {
       EXPECT_EQ(w.Live().size(), before);
     }
   }
+}
+
+// A panel outlined a tenth of an inch wide (its width typed in the pen
+// panel), exported as EPS: the box the file declares holds the whole
+// outline, as Ghostscript draws it, so that a program placing the EPS does
+// not cut the outline's outer half.
+TEST(EpsWalk, TheDeclaredBoxHoldsAWideOutline) {
+  RoadWindow w("eps_walk_wide_outline");
+  ScopedMessageRecorder messages;
+  EPath* panel = w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(30000, 20000)));
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->IsSelected());
+  w.Choose(cmd::kPenBrush);
+  auto* pens = dynamic_cast<CSetupPenBrush*>(w.frame->Panel(kMsgPenBrush));
+  ASSERT_NE(pens, nullptr);
+  const int unit = g_displayUnit;
+  g_displayUnit = 1;  // inches
+  pens->WidthEdit()->setText("0.1");
+  emit pens->WidthEdit()->textEdited("0.1");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return panel->GetPenWidth() == 1000; }, 3000));
+  g_displayUnit = unit;
+  w.ClickOnPaper();
+  const fs::path eps = w.box.dir / "panneau.eps";
+  w.ExportAs(eps, {});
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  const std::vector<double> declared = DeclaredBox(ReadAll(eps));
+  ASSERT_EQ(declared.size(), 4u);
+  const std::vector<double> ink = GhostscriptInkBox(eps);
+  ASSERT_EQ(ink.size(), 4u);
+  // The outline's outer edge: half its width (3.6 points) outside the
+  // rectangle.
+  const CRect r = w.Box(panel);
+  EXPECT_NEAR(ink[0], r.left * 0.0072 - 3.6, 0.5);
+  EXPECT_NEAR(ink[2], r.right * 0.0072 + 3.6, 0.5);
+  for (int i : {0, 1})
+    EXPECT_LE(declared[i], ink[i] + 0.01) << "the declared box starts at " << declared[i] << ", the ink at " << ink[i];
+  for (int i : {2, 3})
+    EXPECT_GE(declared[i], ink[i] - 0.01) << "the declared box ends at " << declared[i] << ", the ink at " << ink[i];
 }
 
 }  // namespace eps_walk_gui_test
