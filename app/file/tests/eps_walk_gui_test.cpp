@@ -213,6 +213,19 @@ TEST(EpsWalk, ASignExportedAsEpsDrawsAsTheWindowShowsIt) {
   ASSERT_TRUE(fs::exists(eps));
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
   const std::string written = ReadAll(eps);
+  // The same export with the program in English writes the same file (its
+  // date apart): the language changes no number and no operator.
+  {
+    LanguageForScope speaking("en");
+    w.ExportAs(dir / "sign.eps", {});
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    const auto undated = [](std::string text) {
+      const std::size_t at = text.find("%%CreationDate:");
+      if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
+      return text;
+    };
+    EXPECT_EQ(undated(ReadAll(dir / "sign.eps")), undated(written));
+  }
 
   // The declared box holds all the ink, and no more than a point round it.
   const std::vector<double> declared = DeclaredBox(written);
