@@ -321,11 +321,12 @@ public:
     bool OwnEps = false;
     struct OwnSave {
         PsMatrix matrix;
-        bool picture = false;  // opened by "g"
+        bool picture = false;  // opened by "g", no clip to a path drawn before
+        bool newPath = false;  // "n" met since
     };
     std::vector<OwnSave> OwnSaves;
     // "g", "gs", "gr" and "translate" of the program's own EPS; false for
-    // any other token.
+    // any other token ("n" and "clip" are noted on the way).
     bool OwnStateToken(const std::string& token);
     // Whether the innermost open pair of the program's own EPS is a
     // picture's.

@@ -863,6 +863,16 @@ bool CPile::OwnStateToken(const std::string& token)
         OwnSaves.push_back({Ctm, token == "g"});
         return true;
     }
+    // A picture element clips after a new path; a lettering's fill clips to
+    // the letters' outline at once: what it holds is a fill, not a picture.
+    if (token == "n" && !OwnSaves.empty()) {
+        OwnSaves.back().newPath = true;
+        return false;
+    }
+    if (token == "clip" && !OwnSaves.empty() && !OwnSaves.back().newPath) {
+        OwnSaves.back().picture = false;
+        return false;
+    }
     if (token == "gr") {
         if (!OwnSaves.empty()) {
             Ctm = OwnSaves.back().matrix;

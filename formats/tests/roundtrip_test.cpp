@@ -321,3 +321,55 @@ TEST(PsRoundTrip, AGradientImageIsToldAndTheShapesKeepTheirPlaces)
 }
 
 }  // namespace roundtrip_test
+
+namespace roundtrip_test {
+
+namespace {
+
+// A lettering's image fill as the text element writes it: its state opened
+// with "g", clipped at once to the letter's outline, then the image.
+class WrittenLetterFill : public EPath {
+public:
+    void WriteEPS(ElemTextOutput* out, int) override
+    {
+        out->WriteString(CString("0 0 m 144 0 l 144 72 l cp\n"
+                                 "g\n"
+                                 "clip\n"
+                                 "0.000000 0.000000 translate\n"
+                                 "144.000000 72.000000 scale\n"
+                                 "/picstr 6 string def 2 1 8 [2 0 0 1 neg 0 1] "
+                                 "{ currentfile picstr readhexstring pop } false 3 colorimage\n"
+                                 "FF00000000FF\n"
+                                 "gr\n"
+                                 "n\n"));
+    }
+};
+
+}  // namespace
+
+// The image of a lettering's fill is not taken for a picture: nothing comes
+// over the letter's place, and the image is named in the message.
+TEST(PsRoundTrip, ALetteringsImageFillIsNotAPicture)
+{
+    PlacedPictures pictures;
+    SDoc doc;
+    auto* letter = new WrittenLetterFill;
+    letter->m_kinds = {0, 1, 1, 1};
+    letter->m_points = {{0, 0}, {20000, 0}, {20000, 10000}, {0, 0}};
+    letter->m_closed = 1;
+    letter->RecalcBounds(1);
+    doc.AddElement(letter, false);
+    const std::string file = OutputPath("letter_fill.eps");
+    {
+        CPrn writer(std::filesystem::path(file), 0);
+        ASSERT_TRUE(writer.ExportEps(nullptr, &doc, 0));
+    }
+    ScopedMessageRecorder messages;
+    SDoc back;
+    CPrn reader(std::filesystem::path(file), 1);
+    EXPECT_EQ(reader.Import(&back, nullptr), TRUE);
+    EXPECT_TRUE(pictures.images.empty());
+    EXPECT_EQ(std::string(reader.LastReport().skippedNames.GetString()), "colorimage");
+}
+
+}  // namespace roundtrip_test
