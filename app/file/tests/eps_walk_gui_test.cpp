@@ -337,6 +337,25 @@ TEST(EpsWalk, ASignExportedAsEpsDrawsAsTheWindowShowsIt) {
     }
     EXPECT_TRUE(found) << "the red shape comes back at its place";
   }
+  // The lettering: the outlines above the shapes cover the letters' box.
+  {
+    CRect letters;
+    bool any = false;
+    for (int i = 0; i < back->GetCount(); ++i) {
+      const CRect b = w.Box(back->GetAt(i));
+      if (b.top - shift.y < textBox.top - 300) continue;
+      if (any)
+        letters.UnionRect(letters, b);
+      else
+        letters = b;
+      any = true;
+    }
+    ASSERT_TRUE(any) << "the lettering comes back";
+    EXPECT_NEAR(letters.left - shift.x, textBox.left, 3);
+    EXPECT_NEAR(letters.right - shift.x, textBox.right, 3);
+    EXPECT_NEAR(letters.top - shift.y, textBox.top, 3);
+    EXPECT_NEAR(letters.bottom - shift.y, textBox.bottom, 3);
+  }
 }
 
 namespace {
