@@ -6,10 +6,10 @@
 
 #include "document/doc.h"
 #include "elements/services.h"
-#include "platform/gfx/raster_image.h"
 #include "formats/postscript/pile.h"
 #include "formats/postscript/ps_group.h"
 #include "formats/postscript/ps_numbers.h"
+#include "platform/gfx/raster_image.h"
 
 namespace {
 
