@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "document/doc.h"
 #include "formats/postscript/ps_reader.h"
+#include "platform/gfx/raster_image.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 
@@ -52,6 +54,91 @@ bool IsDrawingOperator(const std::string& t)
 
 }  // namespace
 
+bool CImportEpsCorel::ReadOwnPicture(PsByteReader& file, CPile& pile, const std::vector<std::string>& recent,
+                                     bool colour)
+{
+    // "w h bits [matrix] { ... } image", or "... { ... } false 3 colorimage".
+    std::size_t at = recent.size();
+    while (at > 0 && recent[at - 1].rfind('[', 0) != 0)
+        --at;
+    if (at < 4)
+        return false;
+    const std::size_t matrix = at - 1;
+    auto number = [&](std::size_t i, long long& v) {
+        if (!CPile::IsInteger(recent[i]))
+            return false;
+        v = std::strtoll(recent[i].c_str(), nullptr, 10);
+        return true;
+    };
+    long long w, h, bits;
+    if (!number(matrix - 3, w) || !number(matrix - 2, h) || !number(matrix - 1, bits))
+        return false;
+    if (colour && (bits != 8 || recent.size() < 2 || recent[recent.size() - 2] != "3"))
+        return false;
+    if (!colour && bits != 8 && bits != 1)
+        return false;
+    if (w < 1 || h < 1 || w > 65535 || h > 65535)
+        return false;
+    const long long rowBytes = colour ? 3 * w : bits == 8 ? w : (w + 7) / 8;
+    const long long total = rowBytes * h;
+    if (total > (1LL << 28))
+        return false;
+    // The rows, as written: pairs of hexadecimal digits, line ends between
+    // them. Reading stops at the first byte that is neither, left for the
+    // tokens that follow.
+    std::vector<BYTE> bytes;
+    bytes.reserve(static_cast<std::size_t>(std::min<long long>(total, 1 << 20)));
+    int high = -1;
+    while (static_cast<long long>(bytes.size()) < total) {
+        const int c = file.Peek();
+        if (c < 0)
+            break;
+        int nibble;
+        if (c >= '0' && c <= '9')
+            nibble = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            nibble = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            nibble = c - 'a' + 10;
+        else if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
+            nibble = -1;
+        else
+            break;
+        file.Get();
+        if (nibble < 0)
+            continue;
+        if (high < 0) {
+            high = nibble;
+        } else {
+            bytes.push_back(static_cast<BYTE>(high * 16 + nibble));
+            high = -1;
+        }
+    }
+    // A picture cut short, or one that a gradient's fill holds (the shape
+    // it fills comes back without it): nothing is added.
+    if (static_cast<long long>(bytes.size()) < total || !pile.InOwnPicture())
+        return false;
+    RasterImage image;
+    if (!image.Create(static_cast<int>(w), static_cast<int>(h), 24))
+        return false;
+    for (long long y = 0; y < h; ++y) {
+        const BYTE* row = bytes.data() + y * rowBytes;
+        for (long long x = 0; x < w; ++x) {
+            COLORREF c;
+            if (colour) {
+                c = RGB(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+            } else if (bits == 8) {
+                c = RGB(row[x], row[x], row[x]);
+            } else {
+                const bool white = (row[x / 8] >> (7 - x % 8)) & 1;
+                c = white ? RGB(255, 255, 255) : RGB(0, 0, 0);
+            }
+            image.SetPixelColor(static_cast<int>(x), static_cast<int>(y), c);
+        }
+    }
+    return pile.EmitOwnPicture(image);
+}
+
 BOOL CImportEpsCorel::ReadLine(PsByteReader& file, std::string& line)
 {
     line.clear();
@@ -78,6 +165,10 @@ BOOL CImportEpsCorel::ScanHeader(PsByteReader& file, CPile& pile, std::string ex
     if (ext == "PRN")
         ext = "PS";
     creator.clear();
+    // Where the page's body of an EPS file starts when its page setup ends.
+    const bool epsFile = ext == "EPS";
+    bool pageSetupEnded = false;
+    std::size_t pageBody = 0;
     bool titleSeen = false;
     bool setupRun = false;
     std::string raw;
@@ -101,6 +192,8 @@ BOOL CImportEpsCorel::ScanHeader(PsByteReader& file, CPile& pile, std::string ex
             if (Contains(line, "ADOBE"))
                 adobe = true;
         }
+        if (Contains(line, "/VIZODICT "))
+            m_ownProlog = true;
         if (!titleSeen && Contains(line, "TITLE")) {
             title = line;
             titleSeen = true;
@@ -123,6 +216,10 @@ BOOL CImportEpsCorel::ScanHeader(PsByteReader& file, CPile& pile, std::string ex
         }
         if (ended)
             return TRUE;  // the body starts with the line after the marker
+        if (epsFile && ext == "AI" && !pageSetupEnded && Contains(line, "%%ENDPAGESETUP")) {
+            pageSetupEnded = true;
+            pageBody = file.Position();
+        }
         if (!ok)
             break;
         ok = ReadLine(file, raw);
@@ -133,6 +230,13 @@ BOOL CImportEpsCorel::ScanHeader(PsByteReader& file, CPile& pile, std::string ex
             ext = "AI";
             file.SeekToBegin();
         }
+    }
+    // An EPS file without the setup end of Illustrator and CorelDRAW files
+    // whose page setup ends (Ghostscript's EPS writer writes such files):
+    // its page's body starts after that end.
+    if (pageSetupEnded) {
+        file.SeekTo(pageBody);
+        return TRUE;
     }
     return FALSE;
 }
@@ -225,6 +329,7 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
                           CString* title)
 {
     m_report.opened = true;
+    m_ownProlog = false;
     try {
         file.SkipBinaryHeader();
     } catch (const CFileException& e) {
@@ -287,6 +392,7 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
 
     if (Contains(creator, "OSTRAVINE") || Contains(creator, "PAVRINOCRAFT"))
         pile.OwnFile = true;
+    pile.OwnEps = pile.OwnFile && m_ownProlog;
     std::string typeWord = Upper(type.str());
     if (adobe || typeWord == "AI") {
         typeWord = "AI";
@@ -303,22 +409,37 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
         route = Route::illustrator;
 
     bool stop = false;
+    // The last tokens, for the header of a picture of the program's own EPS.
+    std::vector<std::string> recent;
+    auto remember = [&](const std::string& token) {
+        if (!pile.OwnEps)
+            return;
+        if (recent.size() >= 16)
+            recent.erase(recent.begin());
+        recent.push_back(token.size() > 64 ? std::string() : token);
+    };
     // A token at a separator, by route.
     auto dispatch = [&](const std::string& token) {
         ++m_report.tokens;
+        remember(token);
         bool handled = false;
-        switch (route) {
-        case Route::variant: handled = pile.ExecVariant(token); break;
-        case Route::flash: handled = pile.ExecFlash(token); break;
-        case Route::general: handled = pile.ExecCorel(token); break;
-        case Route::illustrator:
-            if (token == "%%PageTrailer") {
-                stop = true;
-                return;
+        // A picture of the program's own EPS; one that is not brought back
+        // (a gradient's image) is told as a drawing operator not run.
+        if (pile.OwnEps && route == Route::illustrator && (token == "colorimage" || token == "image"))
+            handled = ReadOwnPicture(file, pile, recent, token == "colorimage");
+        else
+            switch (route) {
+            case Route::variant: handled = pile.ExecVariant(token); break;
+            case Route::flash: handled = pile.ExecFlash(token); break;
+            case Route::general: handled = pile.ExecCorel(token); break;
+            case Route::illustrator:
+                if (token == "%%PageTrailer") {
+                    stop = true;
+                    return;
+                }
+                handled = pile.ExecIllustrator(token);
+                break;
             }
-            handled = pile.ExecIllustrator(token);
-            break;
-        }
         if (!handled) {
             ++m_report.unhandled;
             if (IsDrawingOperator(token)) {
@@ -336,6 +457,7 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
     // (the variant routine for that producer's files).
     auto dispatchOperand = [&](const std::string& token) {
         ++m_report.tokens;
+        remember(token);
         const bool handled = route == Route::variant ? pile.ExecVariant(token) : pile.ExecCorel(token);
         if (!handled)
             ++m_report.unhandled;

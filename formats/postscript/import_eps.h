@@ -70,6 +70,15 @@ public:
     std::string ReadStringToken(PsByteReader& file);
 
 private:
+    // After "image" or "colorimage" of the program's own EPS: reads the
+    // picture's hexadecimal rows that follow, as its header (the tokens
+    // before the operator) gives their size, and hands the picture to the
+    // document when its element opened the pair. Whether it did.
+    bool ReadOwnPicture(PsByteReader& file, CPile& pile, const std::vector<std::string>& recent, bool colour);
+
+    // Whether the header held the prolog dictionary of the program's own
+    // EPS.
+    bool m_ownProlog = false;
     BOOL Run(PsByteReader& file, const CString& name, SDoc* doc, DocView* view, CString type, CString* title);
 
     PsImportReport m_report;

@@ -25,6 +25,7 @@
 #include "platform/types.h"
 
 class SDoc;
+class RasterImage;
 class SElem;
 class ElemView;
 class PsGroup;
@@ -311,6 +312,43 @@ public:
         return CurrentSubpath.HasPoints() || !Subpaths.m_paths.empty() || !WorkPath.m_kinds.empty();
     }
     PsLimits Limits;
+
+    // The program's own EPS (its prolog's dictionary was in the header):
+    // there "g" and "gs" save the state that "gr" restores, as its prolog
+    // defines them, and "translate" and "scale" place the pictures within
+    // such a pair. The matrix is what a pair keeps here; a picture opened
+    // by "g" (a picture element's) is read back by the import driver.
+    bool OwnEps = false;
+    struct OwnSave {
+        PsMatrix matrix;
+        bool picture = false;  // opened by "g", no clip to a path drawn before
+        bool newPath = false;  // "n" met since
+    };
+    std::vector<OwnSave> OwnSaves;
+    // "g", "gs", "gr" and "translate" of the program's own EPS; false for
+    // any other token ("n" and "clip" are noted on the way).
+    bool OwnStateToken(const std::string& token);
+    // Whether the innermost open pair of the program's own EPS is a
+    // picture's.
+    bool InOwnPicture() const { return !OwnSaves.empty() && OwnSaves.back().picture; }
+    // A picture read back from the program's own EPS: its pixels laid over
+    // the unit square under the current matrix, handed to the document;
+    // false when it could not be.
+    bool EmitOwnPicture(RasterImage& image);
+
+    // The operators of a PDF page's content that Ghostscript's PostScript
+    // and EPS writers leave in their pages, and that no Illustrator
+    // operator spells: "q" and "Q" save and restore the matrix, colours and
+    // line width, "cm" concatenates a matrix, "re" appends a rectangle,
+    // "rg" and "RG" set the fill and stroke colours ("f*", "B*" and "b*"
+    // are read as the Illustrator fills). False for any other token.
+    bool PageContentToken(const std::string& token);
+    struct PageSave {
+        PsMatrix matrix;
+        COLORREF fill = 0, stroke = 0, last = 0;
+        double lineWidth = 1.0;
+    };
+    std::vector<PageSave> PageSaves;
 
     // ---- members, in declaration order ----
     bool OwnFile = false;

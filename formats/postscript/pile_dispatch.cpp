@@ -543,6 +543,15 @@ bool CPile::ExecIllustrator(std::string token)
         CloseGroup(token == "*U");
         return true;
     }
+    if (OwnEps && OwnStateToken(token))
+        return true;
+    if (PageContentToken(token))
+        return true;
+    // The even-odd fills of a PDF page's content.
+    if (token == "f*")
+        token = "eofill";
+    else if (token == "B*" || token == "b*")
+        token.pop_back();
     const auto& table = IllustratorTable();
     const auto it = table.find(token);
     if (it == table.end()) {

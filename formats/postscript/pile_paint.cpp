@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "document/doc.h"
+#include "elements/services.h"
 #include "formats/postscript/pile.h"
 #include "formats/postscript/ps_group.h"
 #include "formats/postscript/ps_numbers.h"
+#include "platform/gfx/raster_image.h"
 
 namespace {
 
@@ -848,4 +850,134 @@ void CPile::CloseGroup(bool compound)
     }
     if (GroupLevel == 0)
         EndGroup();
+}
+
+// ---------------------------------------------------------------------------
+// The program's own EPS: saved states and pictures
+
+bool CPile::OwnStateToken(const std::string& token)
+{
+    if (token == "g" || token == "gs") {
+        if (static_cast<int>(OwnSaves.size()) >= Limits.maxGSave)
+            throw PsLimitReached{PsLimit::gsave};
+        OwnSaves.push_back({Ctm, token == "g"});
+        return true;
+    }
+    // A picture element clips after a new path; a lettering's fill clips to
+    // the letters' outline at once: what it holds is a fill, not a picture.
+    if (token == "n" && !OwnSaves.empty()) {
+        OwnSaves.back().newPath = true;
+        return false;
+    }
+    if (token == "clip" && !OwnSaves.empty() && !OwnSaves.back().newPath) {
+        OwnSaves.back().picture = false;
+        return false;
+    }
+    if (token == "gr") {
+        if (!OwnSaves.empty()) {
+            Ctm = OwnSaves.back().matrix;
+            OwnSaves.pop_back();
+        }
+        return true;
+    }
+    if (token == "translate") {
+        OpTranslate();
+        return true;
+    }
+    return false;
+}
+
+bool CPile::EmitOwnPicture(RasterImage& image)
+{
+    ElemPictureService* pictures = GetElemPictureService();
+    if (!pictures || !image.IsAllocated())
+        return false;
+    // The unit square's corners under the matrix, in document units.
+    double x[4], y[4];
+    TransformPoint(0, 0, Ctm, x[0], y[0]);
+    TransformPoint(1, 0, Ctm, x[1], y[1]);
+    TransformPoint(0, 1, Ctm, x[2], y[2]);
+    TransformPoint(1, 1, Ctm, x[3], y[3]);
+    int l, b, r, t;
+    if (!ToUnits(*std::min_element(x, x + 4), l) || !ToUnits(*std::max_element(x, x + 4), r) ||
+        !ToUnits(*std::min_element(y, y + 4), b) || !ToUnits(*std::max_element(y, y + 4), t) || l == r || b == t) {
+        ++m_refusedNumbers;
+        return false;
+    }
+    // Its resolution is the one that gives it the size it had.
+    image.SetResolution(std::max(1, static_cast<int>(std::lround(image.Width() * 10000.0 / (r - l)))),
+                        std::max(1, static_cast<int>(std::lround(image.Height() * 10000.0 / (t - b)))));
+    SElem* picture = pictures->MakeBitmap(image, View);
+    if (!picture)
+        return false;
+    pictures->SetPlacement(picture, CRect(l, b, r, t));
+    EmitToDocument(picture);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Page content of Ghostscript's PostScript and EPS writers
+
+bool CPile::PageContentToken(const std::string& token)
+{
+    if (token == "q") {
+        if (static_cast<int>(PageSaves.size()) >= Limits.maxGSave)
+            throw PsLimitReached{PsLimit::gsave};
+        PageSaves.push_back({Ctm, FillColor, StrokeColor, LastColor, LineWidth});
+        return true;
+    }
+    if (token == "Q") {
+        if (!PageSaves.empty()) {
+            const PageSave& s = PageSaves.back();
+            Ctm = s.matrix;
+            FillColor = s.fill;
+            StrokeColor = s.stroke;
+            LastColor = s.last;
+            LineWidth = s.lineWidth;
+            PageSaves.pop_back();
+        }
+        return true;
+    }
+    if (token == "cm") {
+        if (Depth() < 6 || !IsNumber(Top(0)) || !IsNumber(Top(5))) {
+            ReportError("Error Pile cm\n");
+            return true;
+        }
+        PsMatrix m;
+        m.a = TopReal(5);
+        m.b = TopReal(4);
+        m.c = TopReal(3);
+        m.d = TopReal(2);
+        m.tx = TopReal(1);
+        m.ty = TopReal(0);
+        PopTimes(6);
+        Ctm = MultiplyMatrix(m, Ctm);
+        return true;
+    }
+    if (token == "re") {
+        if (Depth() < 4) {
+            ReportError("Error Pile re\n");
+            return true;
+        }
+        const double x = TopReal(3), y = TopReal(2), w = TopReal(1), h = TopReal(0);
+        PopTimes(4);
+        const double corners[4][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        for (int i = 0; i < 4; ++i) {
+            PushReal(corners[i][0]);
+            PushReal(corners[i][1]);
+            if (!(i == 0 ? OpMoveTo() : OpLineTo()))
+                return true;
+        }
+        OpClosePath();
+        return true;
+    }
+    if (token == "rg") {
+        OpSetFillRgb();
+        return true;
+    }
+    if (token == "RG") {
+        OpSetStrokeRgb();
+        return true;
+    }
+    return false;
 }

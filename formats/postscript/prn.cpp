@@ -161,15 +161,17 @@ void CPrn::TellImportProblems(const PsImportReport& r)
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (r.elements == 0) {
-        AfxMessageBox(Fill(TextOf(IDS_PS_NOTHING, "No drawing could be read from this file: %d of its %d operators were not understood."),
-                           {PsFormatInt(r.unhandled), PsFormatInt(r.tokens)}),
-                      MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
+    // A file cut in the middle of its first path says so: what it lacks is
+    // its end, not operators this import understands.
     if (r.cutShort) {
         AfxMessageBox(Fill(TextOf(IDS_PS_CUT_SHORT, "This file stops before its end, in the middle of a path: the drawing after the break is missing. %d elements were imported."),
                            {PsFormatInt(r.elements)}),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (r.elements == 0) {
+        AfxMessageBox(Fill(TextOf(IDS_PS_NOTHING, "No drawing could be read from this file: %d of its %d operators were not understood."),
+                           {PsFormatInt(r.unhandled), PsFormatInt(r.tokens)}),
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -277,10 +279,12 @@ void CPrn::WriteAiHeader(int left, int bottom, int right, int top)
 namespace {
 
 // The bounds to export: the selection's or the whole drawing's (bitmaps
-// counted, pens not), normalised (left, bottom, right, top).
+// counted), normalised (left, bottom, right, top). The outlines' widths
+// are counted: the box a file declares holds all its ink, and the programs
+// that place an EPS cut what lies outside it.
 void ExportBounds(SDoc& doc, int selectionOnly, int& l, int& b, int& r, int& t)
 {
-    const CRect rect = selectionOnly ? doc.GetSelectionBounds(false, 0, false) : doc.GetDocumentBounds(true, false);
+    const CRect rect = selectionOnly ? doc.GetSelectionBounds(false, 0, true) : doc.GetDocumentBounds(true, true);
     l = std::min(ElemLeft(rect), ElemRight(rect));
     r = std::max(ElemLeft(rect), ElemRight(rect));
     b = std::min(ElemBottom(rect), ElemTop(rect));

@@ -86,3 +86,10 @@ void PsByteReader::SeekToBegin()
     m_pos = m_end = 0;
     m_consumed = m_begin;
 }
+
+void PsByteReader::SeekTo(std::size_t position)
+{
+    SeekToBegin();
+    while (Position() < position && Get() >= 0) {
+    }
+}

@@ -35,6 +35,8 @@ public:
     }
     // Back to the first byte (of the PostScript section of a DOS EPS file).
     void SeekToBegin();
+    // Back to a position this reader delivered before (Position()).
+    void SeekTo(std::size_t position);
     // A DOS EPS file (a binary header giving where its PostScript lies,
     // followed by TIFF or metafile previews) is read from its PostScript
     // section only; true when the file had such a header.  Reading starts

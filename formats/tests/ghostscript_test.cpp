@@ -248,18 +248,13 @@ TEST(PsGhostscript, APrintedPageThroughGhostscriptsConvertersReadsBack)
     ASSERT_TRUE(Shell("gs -q -dNODISPLAY -dNOSAFER /usr/share/ghostscript/10.00.0/lib/ps2ai.ps '" + eps + "' > '" +
                       ai + "'"));
     ExpectImportMatches(ai, 0, 0, "ps2ai");
-
-    // The raw converters' output needs procedures and PDF operators that no
-    // dialect runs: the import ends, and tells what it got.
-    for (const std::string& raw : {ps, eps}) {
-        ScopedMessageRecorder messages;
-        SDoc doc;
-        CPrn reader(std::filesystem::path(raw), 1);
-        const BOOL result = reader.Import(&doc, nullptr);
-        EXPECT_EQ(result, reader.LastReport().headerEnded ? TRUE : FALSE);
-        EXPECT_EQ(messages.Count(), 1u) << raw;
-        EXPECT_FALSE(reader.LastReport().limitReached) << raw;
-    }
+    // The PostScript converter's page, and the EPS made of it: the
+    // operators of a PDF page's content that they write (q, cm, re, rg...)
+    // draw as Ghostscript draws them; the EPS, without the setup end of
+    // Illustrator and CorelDRAW files, is read from the end of its page
+    // setup.
+    ExpectImportMatches(ps, 0, 0, "ps2ps");
+    ExpectImportMatches(eps, 72, 458, "ps2eps");
 }
 
 // ---------------------------------------------------------------------------

@@ -294,3 +294,37 @@ TEST(PsImport, AnIllustratorGroupStillOpenAtThePageTrailerIsKept)
 }
 
 }  // namespace import_test
+
+namespace import_test {
+
+// An EPS file without the setup end of Illustrator and CorelDRAW files is
+// read from the end of its page setup when it has one; without either it
+// brings nothing; with both, the setup end decides as before.
+TEST(PsImport, AnEpsWithoutSetupEndIsReadFromTheEndOfItsPageSetup)
+{
+    const std::string top = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: GPL Ghostscript 10000 (eps2write)\n%%EndComments\n";
+    const struct Case {
+        const char* what;
+        std::string text;
+        const char* name;
+        bool headerEnded;
+        std::size_t elements;
+    } cases[] = {
+        {"page setup end only", top + "%%Page: 1 1\n%%BeginPageSetup\n%%EndPageSetup\n" + kTriangle, "page.eps", true, 1},
+        {"page setup end, CR LF", top + "%%Page: 1 1\r\n%%BeginPageSetup\r\n%%EndPageSetup\r\n" + kTriangle, "page.eps",
+         true, 1},
+        {"no end at all", top + "%%Page: 1 1\n" + kTriangle, "page.eps", false, 0},
+        // The triangle before the setup end is part of the header.
+        {"both ends", top + "%%EndPageSetup\n" + kTriangle + "%%EndSetup\n", "page.eps", true, 0},
+        // An Illustrator file keeps its own rule.
+        {"an Illustrator file", top + "%%EndPageSetup\n" + kTriangle, "page.ai", false, 0},
+    };
+    for (const Case& c : cases) {
+        SDoc doc;
+        const PsImportReport r = ImportText(doc, c.text, c.name, "AI");
+        EXPECT_EQ(r.headerEnded, c.headerEnded) << c.what;
+        EXPECT_EQ(doc.m_elements.size(), c.elements) << c.what;
+    }
+}
+
+}  // namespace import_test

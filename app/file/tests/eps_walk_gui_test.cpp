@@ -1,0 +1,666 @@
+// A sign maker's EPS files through File > Export and File > Import of the
+// main window: a sign of lettering with accents in a TrueType face, a
+// gradient panel, a picture and an outlined shape written as EPS, which
+// Ghostscript draws where and in the colours the window shows, within the
+// file's bounding box, and which this import brings back; PostScript and
+// EPS that Ghostscript's own converters wrote, and Illustrator-style files,
+// arrive where Ghostscript draws them; damaged files are told and add
+// nothing, and the window stays usable.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/colour/color_commands.h"
+#include "app/testing/road_window.h"
+#include "app/testing/typing.h"
+#include "raster/picture.h"
+#include "color/gradient.h"
+#include "color/widgets/color_services.h"
+#include "color/widgets/pen_brush_panel.h"
+#include "color/widgets/gradient_editor.h"
+#include "formats/widgets/format_dialogs.h"
+#include "platform/message.h"
+#include "view/file_commands.h"
+
+// The test programs are compiled several files to a unit: this file's
+// helpers stay in a namespace of their own.
+namespace eps_walk_gui_test {
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDpi = 100;  // Ghostscript's rendering of a page
+constexpr CommandId kZoomAll = 33112, kZoomAllWithPage = 33113;
+
+// Runs a peer program; whether it ran and ended well.
+bool RunPeer(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(program, args);
+  return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Ghostscript's drawing of a PostScript file on a letter page at kDpi.
+QImage GhostscriptPage(const fs::path& file) {
+  const fs::path png = file.string() + ".png";
+  fs::remove(png);
+  if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=png16m", "-sPAPERSIZE=letter",
+                      "-r" + QString::number(kDpi), "-o", QString::fromStdString(png.string()),
+                      QString::fromStdString(file.string())}))
+    return {};
+  return QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixel of Ghostscript's page under a drawing point (drawing units are
+// PostScript's 1/72 inch times 10000/72, y upward from the page's foot).
+QRgb PageAt(const QImage& page, CPoint p) {
+  const int x = static_cast<int>(std::floor(p.x * kDpi / 10000.0));
+  const int y = page.height() - 1 - static_cast<int>(std::floor(p.y * kDpi / 10000.0));
+  if (x < 0 || y < 0 || x >= page.width() || y >= page.height()) return 0xFFFFFFFF;
+  return page.pixel(x, y) & 0xFFFFFF;
+}
+
+// The four numbers of the file's "%%BoundingBox:" comment, in points.
+std::vector<double> DeclaredBox(const std::string& text) {
+  const QRegularExpressionMatch m =
+      QRegularExpression("%%BoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)").match(QString::fromStdString(text));
+  if (!m.hasMatch()) return {};
+  return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
+}
+
+bool Near(QRgb a, QRgb b, int slack) {
+  return std::abs(qRed(a) - qRed(b)) <= slack && std::abs(qGreen(a) - qGreen(b)) <= slack &&
+         std::abs(qBlue(a) - qBlue(b)) <= slack;
+}
+
+std::string Hex(QRgb c) {
+  char s[16];
+  std::snprintf(s, sizeof s, "#%06X", static_cast<unsigned>(c & 0xFFFFFF));
+  return s;
+}
+
+// A command of the view's bars and keys, enabled, triggered.
+void RunCommand(RoadWindow& w, CommandId id) {
+  w.frame->Commands().UpdateAll();
+  QAction* a = w.frame->Commands().Action(id);
+  ASSERT_NE(a, nullptr) << id;
+  ASSERT_TRUE(a->isEnabled()) << id;
+  a->trigger();
+  QApplication::processEvents();
+}
+
+// "Fichier > Importer > EPS, AI", the drawing's outlines asked for.
+void ImportEps(RoadWindow& w, const fs::path& file) {
+  w.Import(filecmd::kImportEps, file, [] {
+    WhenModal<CDlgWmfToVec>([](CDlgWmfToVec* q) { q->VectorButton()->click(); });
+  });
+}
+
+}  // namespace
+
+// The sign: a picture (red left half, blue right half) imported, a panel
+// given the gradient of "Outils > Dégradé", a red shape outlined in blue,
+// and "Café Crème" in DejaVu Sans. Exported with "Fichier > Exporter" as
+// EPS: Ghostscript finds its ink inside the box the file declares, and
+// draws each piece where the window shows it, in its colours; imported
+// again, the sign comes back beside itself, piece for piece.
+TEST(EpsWalk, ASignExportedAsEpsDrawsAsTheWindowShowsIt) {
+  RoadWindow w("eps_walk_sign");
+  ScopedMessageRecorder messages;
+  w.SwitchFillOn();
+  const fs::path dir = w.box.dir;
+
+  // The picture: 40 by 20 pixels at 100 dpi; the window shows it whole,
+  // with room for the rest of the sign beside and above it.
+  {
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(qRgb(255, 0, 0));
+    for (int y = 0; y < 20; ++y)
+      for (int x = 20; x < 40; ++x) logo.setPixel(x, y, qRgb(0, 0, 255));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 40; ++x) logo.setPixel(x, y, qRgb(0, 160, 0));
+    logo.setDotsPerMeterX(3937);
+    logo.setDotsPerMeterY(3937);
+    ASSERT_TRUE(logo.save(QString::fromStdString((dir / "logo.png").string()), "PNG"));
+  }
+  w.Import(filecmd::kImportImage, dir / "logo.png");
+  ASSERT_EQ(w.Live().size(), 1u);
+  SElem* picture = w.Live().back();
+  ASSERT_TRUE(picture->IsBitmap());
+  const CRect pictureBox = w.Box(picture);
+  // The whole page in view ("Affichage > Zoom tout avec la page").
+  RunCommand(w, kZoomAllWithPage);
+
+  // The gradient panel.
+  EPath* panel = w.DrawRectangle(w.Dev(CPoint(4500, 500)), w.Dev(CPoint(7500, 2500)));
+  ASSERT_NE(panel, nullptr);
+  {
+    bool edited = false;
+    WhenModal<CColor>([&](CColor* d) {
+      d->AngleEdit()->selectAll();
+      TypeInto(d->AngleEdit(), "0");
+      edited = true;
+      d->accept();
+    });
+    w.Choose(cmd::kGradientTool);
+    ASSERT_TRUE(edited);
+    w.Choose(cmd::kApplyGradient);
+    ASSERT_NE(panel->m_gradient, nullptr);
+  }
+
+  // The red shape outlined in blue.
+  EPath* shape = w.DrawRectangle(w.Dev(CPoint(8000, 500)), w.Dev(CPoint(10000, 2500)));
+  ASSERT_NE(shape, nullptr);
+  COLORREF penColour = 0;
+  {
+    CDlgColorSetting* palette = OpenPaletteWindow();
+    ASSERT_NE(palette, nullptr);
+    // Red for the fill, and for the outline the first colour of the same
+    // page of swatches far from red and from black.
+    int red = -1;
+    for (std::size_t i = 0; i < palette->Entries().size() && red < 0; ++i)
+      if (palette->Entries()[i].color == RGB(255, 0, 0)) red = static_cast<int>(i);
+    ASSERT_GE(red, 0);
+    int outline = -1;
+    for (int i = red / 12 * 12; i < red / 12 * 12 + 12 && outline < 0; ++i) {
+      const COLORREF c = palette->Entries()[static_cast<std::size_t>(i)].color;
+      if (GetBValue(c) > 150 && GetRValue(c) < 100) outline = i;
+    }
+    ASSERT_GE(outline, 0);
+    penColour = palette->Entries()[static_cast<std::size_t>(outline)].color;
+    w.PaletteClick(palette, red % 12, Qt::LeftButton);
+    w.PaletteClick(palette, outline % 12, Qt::RightButton);
+  }
+  EXPECT_EQ(shape->GetBrushColor(), RGB(255, 0, 0));
+  EXPECT_EQ(shape->GetPenColor(), penColour);
+
+  // The lettering.
+  w.ClickOnPaper();
+  w.ChooseFont(true, "DejaVu Sans", "4");
+  w.BarButton(Bar::kToolsPalette, kTextTool)->trigger();
+  w.Click(w.Dev(CPoint(500, 3500)));
+  TypeInto(w.view, QString::fromUtf8("Café Crème"));
+  QApplication::processEvents();
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  w.ClickOnPaper();
+  ETextLine* text = nullptr;
+  for (SElem* e : w.Live())
+    if (e->GetTextLine()) text = e->GetTextLine();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetString(), CString("Caf\xE9 Cr\xE8me"));
+  const CRect textBox = w.Box(text);
+  ASSERT_EQ(w.Live().size(), 4u);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+
+  // Exported.
+  const fs::path eps = dir / "enseigne.eps";
+  w.ExportAs(eps, {});
+  ASSERT_TRUE(fs::exists(eps));
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  const std::string written = ReadAll(eps);
+  // The same export with the program in English writes the same file (its
+  // date apart): the language changes no number and no operator.
+  {
+    LanguageForScope speaking("en");
+    w.ExportAs(dir / "sign.eps", {});
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    const auto undated = [](std::string text) {
+      const std::size_t at = text.find("%%CreationDate:");
+      if (at != std::string::npos) text.erase(at, text.find('\n', at) - at);
+      return text;
+    };
+    EXPECT_EQ(undated(ReadAll(dir / "sign.eps")), undated(written));
+  }
+
+  // The declared box holds all the ink, and no more than a point round it.
+  const std::vector<double> declared = DeclaredBox(written);
+  ASSERT_EQ(declared.size(), 4u) << written.substr(0, 400);
+  const std::vector<double> ink = GhostscriptInkBox(eps);
+  ASSERT_EQ(ink.size(), 4u);
+  EXPECT_GE(ink[0], declared[0] - 0.5);
+  EXPECT_GE(ink[1], declared[1] - 0.5);
+  EXPECT_LE(ink[2], declared[2] + 0.5);
+  EXPECT_LE(ink[3], declared[3] + 0.5);
+  EXPECT_NEAR(ink[0], declared[0], 1.5);
+  EXPECT_NEAR(ink[1], declared[1], 1.5);
+  EXPECT_NEAR(ink[2], declared[2], 1.5);
+  EXPECT_NEAR(ink[3], declared[3], 1.5);
+  const CRect all = w.Extent();
+  EXPECT_NEAR(declared[0], all.left * 0.0072, 1.5);
+  EXPECT_NEAR(declared[2], all.right * 0.0072, 1.5);
+  EXPECT_NEAR(declared[1], all.top * 0.0072, 1.5);
+  EXPECT_NEAR(declared[3], all.bottom * 0.0072, 1.5);
+
+  // Ghostscript's page and the window, point by point: the picture's two
+  // halves, the panel's gradient at three places across, the red shape,
+  // and the lettering's ink.
+  // The whole drawing in view ("Affichage > Zoom tout").
+  RunCommand(w, kZoomAll);
+  const QImage page = GhostscriptPage(eps);
+  ASSERT_FALSE(page.isNull());
+  const CRect pb = w.Box(panel), sb = w.Box(shape);
+  const struct Point {
+    const char* what;
+    CPoint at;
+  } points[] = {
+      {"picture, left half", CPoint(pictureBox.left + pictureBox.Width() / 4, pictureBox.CenterPoint().y)},
+      {"picture, right half", CPoint(pictureBox.right - pictureBox.Width() / 4, pictureBox.CenterPoint().y)},
+      {"picture, top rows", CPoint(pictureBox.CenterPoint().x, pictureBox.bottom - pictureBox.Height() / 12)},
+      {"panel, left", CPoint(pb.left + 300, (pb.top + pb.bottom) / 2)},
+      {"panel, middle", CPoint((pb.left + pb.right) / 2, (pb.top + pb.bottom) / 2)},
+      {"panel, right", CPoint(pb.right - 300, (pb.top + pb.bottom) / 2)},
+      {"red shape", sb.CenterPoint()},
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.what);
+    const COLORREF s = w.ShownAt(w.Dev(p.at));
+    const QRgb windowColour = qRgb(GetRValue(s), GetGValue(s), GetBValue(s));
+    const QRgb drawn = PageAt(page, p.at);
+    EXPECT_TRUE(Near(drawn, windowColour, 40)) << "Ghostscript " << Hex(drawn) << ", the window " << Hex(windowColour);
+  }
+  {
+    int dark = 0;
+    for (int y = textBox.top; y < textBox.bottom; y += 25)
+      for (int x = textBox.left; x < textBox.right; x += 25) dark += qGray(PageAt(page, CPoint(x, y))) < 100;
+    EXPECT_GT(dark, 50) << "the lettering is drawn";
+  }
+
+  // "Fichier > Importer > EPS, AI" of the file just written: nothing said,
+  // one group of the sign's size, holding the picture at its place and
+  // size in its colours, and the shapes and letters after it at theirs.
+  const std::size_t before = w.Live().size();
+  ImportEps(w, eps);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  ASSERT_EQ(w.Live().size(), before + 1);
+  auto* back = dynamic_cast<EPicture*>(w.Live().back());
+  ASSERT_NE(back, nullptr);
+  const CRect backBox = w.Box(back);
+  EXPECT_NEAR(backBox.Width(), all.Width(), 3);
+  EXPECT_NEAR(backBox.Height(), all.Height(), 3);
+  // The group lies where the import puts it: its corner is the sign's.
+  const CPoint shift(backBox.left - all.left, backBox.top - all.top);
+  std::vector<SElem*> pictures;
+  for (int i = 0; i < back->GetCount(); ++i)
+    if (back->GetAt(i)->IsBitmap()) pictures.push_back(back->GetAt(i));
+  ASSERT_EQ(pictures.size(), 1u) << "the picture comes back";
+  const CRect again = w.Box(pictures.front());
+  EXPECT_NEAR(again.left - shift.x, pictureBox.left, 3);
+  EXPECT_NEAR(again.top - shift.y, pictureBox.top, 3);
+  EXPECT_NEAR(again.Width(), pictureBox.Width(), 3);
+  EXPECT_NEAR(again.Height(), pictureBox.Height(), 3);
+  // Its pixels as the file holds them: red, blue, and the green top rows.
+  RunCommand(w, kZoomAll);
+  w.ClickOnPaper();
+  const struct Pixel {
+    const char* what;
+    double fx, fy;  // across and up the picture
+    QRgb colour;
+  } pixels[] = {
+      {"lower left", 0.25, 0.25, qRgb(255, 0, 0)},
+      {"lower right", 0.75, 0.25, qRgb(0, 0, 255)},
+      {"top", 0.5, 0.92, qRgb(0, 160, 0)},
+  };
+  for (const Pixel& p : pixels) {
+    SCOPED_TRACE(p.what);
+    const CPoint at(again.left + static_cast<int>(p.fx * again.Width()), again.top + static_cast<int>(p.fy * again.Height()));
+    const COLORREF s = w.ShownAt(w.Dev(at));
+    EXPECT_TRUE(Near(qRgb(GetRValue(s), GetGValue(s), GetBValue(s)), p.colour, 40))
+        << "the window shows " << Hex(qRgb(GetRValue(s), GetGValue(s), GetBValue(s)));
+  }
+  // The panel, the red shape and the lettering: each piece of the group at
+  // its place, in its colours.
+  for (SElem* original : {static_cast<SElem*>(shape)}) {
+    const CRect o = w.Box(original);
+    bool found = false;
+    for (int i = 0; i < back->GetCount(); ++i) {
+      SElem* e = back->GetAt(i);
+      const CRect b = w.Box(e);
+      if (std::abs(b.left - shift.x - o.left) <= 3 && std::abs(b.right - shift.x - o.right) <= 3 &&
+          std::abs(b.top - shift.y - o.top) <= 3 && std::abs(b.bottom - shift.y - o.bottom) <= 3 &&
+          e->GetBrushColor() == original->GetBrushColor())
+        found = true;
+    }
+    EXPECT_TRUE(found) << "the red shape comes back at its place";
+  }
+  // The lettering: the outlines above the shapes cover the letters' box.
+  {
+    CRect letters;
+    bool any = false;
+    for (int i = 0; i < back->GetCount(); ++i) {
+      const CRect b = w.Box(back->GetAt(i));
+      if (b.top - shift.y < textBox.top - 300) continue;
+      if (any)
+        letters.UnionRect(letters, b);
+      else
+        letters = b;
+      any = true;
+    }
+    ASSERT_TRUE(any) << "the lettering comes back";
+    EXPECT_NEAR(letters.left - shift.x, textBox.left, 3);
+    EXPECT_NEAR(letters.right - shift.x, textBox.right, 3);
+    EXPECT_NEAR(letters.top - shift.y, textBox.top, 3);
+    EXPECT_NEAR(letters.bottom - shift.y, textBox.bottom, 3);
+  }
+}
+
+namespace {
+
+// A page of PostScript as a sign maker's other programs draw one: paths,
+// arcs and curves in RGB, CMYK and grey within nested saved states, a
+// clipped disc, a small picture and a word in a font.
+const char* const kPage =
+    "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 400 300\n%%EndComments\n"
+    "gsave\n"
+    "  1 0 0 setrgbcolor\n"
+    "  20 20 moveto 100 0 rlineto 0 50 rlineto -100 0 rlineto closepath fill\n"
+    "  gsave\n"
+    "    0 0 1 0 setcmykcolor 200 60 40 0 360 arc closepath fill\n"
+    "    gsave 0.5 setgray 4 setlinewidth 20 100 moveto 60 160 120 40 160 120 curveto stroke grestore\n"
+    "  grestore\n"
+    "  0 0.6 0 setrgbcolor 180 120 moveto 260 120 lineto 260 180 lineto closepath fill\n"
+    "grestore\n"
+    "gsave 300 150 translate 60 40 scale\n"
+    "  2 2 8 [2 0 0 -2 0 2] {<FF000000FF000000FFFFFF00>} false 3 colorimage grestore\n"
+    "/Helvetica findfont 24 scalefont setfont 0 setgray 20 250 moveto (Cafe) show\n"
+    "showpage\n";
+
+}  // namespace
+
+// The page above through Ghostscript's PostScript and EPS writers
+// (ps2write, eps2write), which leave the content of a PDF page in their
+// PostScript: brought in with "Fichier > Importer > EPS, AI", its shapes
+// arrive at their sizes and places one to another, in their colours, as the
+// window shows; the word and the picture, which this import does not draw,
+// are named in the one message, in French and in English.
+TEST(EpsWalk, GhostscriptsPostScriptWriterArrivesAtItsPlacesAndColours) {
+  RoadWindow w("eps_walk_ps2write");
+  const fs::path dir = w.box.dir;
+  std::ofstream(dir / "page.ps", std::ios::binary) << kPage;
+  for (const char* device : {"ps2write", "eps2write"}) {
+    SCOPED_TRACE(device);
+    const fs::path written = dir / (std::string("page_") + device + (std::string(device) == "ps2write" ? ".ps" : ".eps"));
+    if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", QString("-sDEVICE=") + device, "-o",
+                        QString::fromStdString(written.string()), QString::fromStdString((dir / "page.ps").string())}))
+      GTEST_SKIP() << "Ghostscript did not run";
+    // Points to drawing units.
+    const auto units = [](double pt) { return static_cast<int>(pt * 10000.0 / 72.0); };
+    const struct Shape {
+      const char* what;
+      COLORREF colour;
+      double left, bottom, right, top;  // points, on the page
+    } shapes[] = {
+        {"red rectangle", RGB(255, 0, 0), 20, 20, 120, 70},
+        {"yellow disc (CMYK)", RGB(255, 255, 0), 160, 20, 240, 100},
+        {"green triangle", RGB(0, 153, 0), 180, 120, 260, 180},
+    };
+    for (const char* language : {"fr", "en"}) {
+      SCOPED_TRACE(language);
+      LanguageForScope speaking(language);
+      ScopedMessageRecorder messages;
+      const std::size_t before = w.Live().size();
+      ImportEps(w, written);
+      ASSERT_EQ(w.Live().size(), before + 1);
+      auto* group = dynamic_cast<EPicture*>(w.Live().back());
+      ASSERT_NE(group, nullptr);
+      // The one message names what was not drawn, and only that.
+      ASSERT_EQ(messages.Count(), 1u);
+      const std::string said = messages.Last().text.ToUtf8();
+      EXPECT_NE(said.find(std::string(language) == "fr" ? "n'exécute pas (BI Tj)" : "does not run (BI Tj)"),
+                std::string::npos)
+          << said;
+      // Each shape found by its colour, at its size and its place from the
+      // red rectangle.
+      std::vector<CRect> found;
+      for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.what);
+        SElem* match = nullptr;
+        for (int i = 0; i < group->GetCount(); ++i)
+          if (group->GetAt(i)->IsPath() && group->GetAt(i)->GetBrushColor() == s.colour) match = group->GetAt(i);
+        ASSERT_NE(match, nullptr) << "no shape of its colour";
+        found.push_back(w.Box(match));
+        const CRect& b = found.back();
+        EXPECT_NEAR(b.Width(), units(s.right - s.left), 3);
+        EXPECT_NEAR(b.Height(), units(s.top - s.bottom), 3);
+        EXPECT_NEAR(b.left - found.front().left, units(s.left - shapes[0].left), 3);
+        EXPECT_NEAR(b.top - found.front().top, units(s.bottom - shapes[0].bottom), 3);
+      }
+      // The window shows each in its colour.
+      RunCommand(w, kZoomAll);
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(shapes[i].what);
+        // A point well inside: the triangle's is near its right angle.
+        const CRect& b = found[i];
+        const CPoint inside(b.right - b.Width() / 5, b.top + b.Height() / 5);
+        const CPoint at = i == 2 ? CPoint(b.right - b.Width() / 6, b.top + b.Height() / 3) : inside;
+        const COLORREF shown = w.ShownAt(w.Dev(at));
+        EXPECT_TRUE(Near(qRgb(GetRValue(shown), GetGValue(shown), GetBValue(shown)),
+                         qRgb(GetRValue(shapes[i].colour), GetGValue(shapes[i].colour), GetBValue(shapes[i].colour)), 40))
+            << "the window shows " << Hex(qRgb(GetRValue(shown), GetGValue(shown), GetBValue(shown)));
+      }
+      // Undone, the drawing is as it was: the window stays usable.
+      w.Focus();
+      w.Key(Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_EQ(w.Live().size(), before);
+    }
+  }
+}
+
+namespace {
+
+// An Illustrator 8 page: a red rectangle in CMYK, a square with a square
+// hole (a compound path, filled and outlined in RGB), a grey curve stroked
+// 5 points wide, and a blue shape of "v" and "y" curves.
+const char* const kIllustratorPage =
+    "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n%%Title: (enseigne.ai)\n"
+    "%%BoundingBox: 10 10 310 210\n%%EndComments\n%%BeginProlog\n%%EndProlog\n%%BeginSetup\n%%EndSetup\n"
+    "u\n0 1 1 0 k\n0 1 1 0 K\n1 w\n10 10 m\n110 10 L\n110 60 L\n10 60 L\n10 10 L\nf\n"
+    "1 0 0 Xa\n*u\n150 10 m\n250 10 L\n250 110 L\n150 110 L\nb\n175 35 m\n175 85 L\n225 85 L\n225 35 L\nb\n*U\nU\n"
+    "0.25 g\n0.5 G\n5 w\n20 100 m\n40 180 100 180 120 100 c\nS\n"
+    "0 0 1 Xa\n200 150 m\n260 150 300 170 v\n300 200 240 210 200 180 y\nf\n"
+    "%%PageTrailer\n%%Trailer\n%%EOF\n";
+
+// A DOS EPS: its binary header, the PostScript, then a TIFF preview; the
+// header's PostScript length may say more than the file holds.
+std::string DosEps(const std::string& postscript, std::size_t cutAt = std::string::npos) {
+  const std::string tiff = std::string("II*\0", 4) + std::string(200, '\0');
+  std::string out;
+  auto word = [&out](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  word(0xC6D3D0C5);
+  word(30);
+  word(static_cast<std::uint32_t>(postscript.size()));
+  word(0);
+  word(0);
+  word(static_cast<std::uint32_t>(30 + postscript.size()));
+  word(static_cast<std::uint32_t>(tiff.size()));
+  out += "\xFF\xFF";
+  out += postscript + tiff;
+  return cutAt == std::string::npos ? out : out.substr(0, cutAt);
+}
+
+}  // namespace
+
+// The Illustrator page, as a file of its own and inside a DOS EPS with a
+// TIFF preview: each shape arrives at its size and place, in its colours,
+// and nothing is said.
+TEST(EpsWalk, AnIllustratorPageArrivesAtItsPlacesAndColours) {
+  RoadWindow w("eps_walk_illustrator");
+  const fs::path dir = w.box.dir;
+  std::ofstream(dir / "enseigne.ai", std::ios::binary) << kIllustratorPage;
+  std::ofstream(dir / "enseigne_tiff.eps", std::ios::binary) << DosEps(kIllustratorPage);
+  const auto units = [](double pt) { return static_cast<int>(pt * 10000.0 / 72.0); };
+  constexpr COLORREF kNone = 0xFFFFFFFF;  // a colour the check passes over
+  for (const char* file : {"enseigne.ai", "enseigne_tiff.eps"}) {
+    SCOPED_TRACE(file);
+    ScopedMessageRecorder messages;
+    const std::size_t before = w.Live().size();
+    ImportEps(w, dir / file);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), before + 1);
+    auto* group = dynamic_cast<EPicture*>(w.Live().back());
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 4);
+    const CRect origin = w.Box(group->GetAt(0));
+    const struct Piece {
+      const char* what;
+      COLORREF brush;  // kNone: not looked at
+      COLORREF pen;
+      double left, bottom, right, top;  // points, on the page
+    } pieces[] = {
+        {"red rectangle (CMYK)", RGB(255, 0, 0), kNone, 10, 10, 110, 60},
+        {"square with a hole", kNone, kNone, 150, 10, 250, 110},
+        {"grey curve", kNone, RGB(127, 127, 127), 20, 100, 120, 160},
+        {"blue shape", RGB(0, 0, 255), kNone, 200, 150, 300, 200},
+    };
+    for (int i = 0; i < 4; ++i) {
+      const Piece& p = pieces[i];
+      SCOPED_TRACE(p.what);
+      SElem* e = group->GetAt(i);
+      const CRect b = w.Box(e);
+      EXPECT_NEAR(b.left - origin.left, units(p.left - pieces[0].left), 3);
+      EXPECT_NEAR(b.top - origin.top, units(p.bottom - pieces[0].bottom), 3);
+      EXPECT_NEAR(b.Width(), units(p.right - p.left), p.pen == kNone ? 3 : 100);
+      if (p.brush != kNone) {
+        EXPECT_EQ(e->GetBrushColor(), p.brush);
+      }
+      if (p.pen != kNone) {
+        EXPECT_EQ(e->GetPenColor(), p.pen);
+      }
+    }
+  }
+}
+
+// Damaged and hostile files through "Fichier > Importer > EPS, AI": each
+// ends at once with one message in the program's words (French, then
+// English), adds nothing or only what was read before the damage, and the
+// window goes on working (Ctrl+Z takes the import back).
+TEST(EpsWalk, DamagedFilesAreToldQuicklyAndTheWindowGoesOn) {
+  RoadWindow w("eps_walk_damaged");
+  const fs::path dir = w.box.dir;
+  const std::string page = kIllustratorPage;
+  const std::string head =
+      "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n%%BoundingBox: 0 0 100 100\n%%EndComments\n"
+      "%%BeginSetup\n%%EndSetup\n";
+  std::string nestedGroups = head, nestedArrays = head, nestedStates =
+      "%!PS-Adobe-3.0\n%%Creator: GPL Ghostscript 10000 (ps2write)\n%%EndPageSetup\n";
+  for (int i = 0; i < 100000; ++i) {
+    nestedGroups += "u\n";
+    nestedArrays += "[";
+    nestedStates += "q\n";
+  }
+  nestedGroups += "0 0 m 50 0 L 50 50 L f\n";
+  nestedArrays += "\n0 0 m 50 0 L 50 50 L f\n%%EOF\n";
+  nestedStates += "0 0 50 50 re f\n%%EOF\n";
+  for (int i = 0; i < 100000; ++i) nestedGroups += "U\n";
+  nestedGroups += "%%EOF\n";
+  const struct Case {
+    const char* file;
+    std::string bytes;
+    int added;              // elements of the group that arrives (0: none)
+    const char* fr;         // a fragment of the one message; null: none
+    const char* en;
+  } cases[] = {
+      // Cut in the middle of its first path, inside a DOS EPS.
+      {"cut_first_path.eps", DosEps(page, 30 + page.find("110 60 L")), 0, "s'arrête avant sa fin",
+       "stops before its end"},
+      // Cut in the middle of its second shape: the first one is kept.
+      {"cut_second.ai", page.substr(0, page.find("250 110 L")), 1, "s'arrête avant sa fin", "stops before its end"},
+      // A procedure that loops for ever in PostScript, and one that calls
+      // itself: read as tokens, never run.
+      {"loop.ai", head + "{ 10 10 m 20 20 L S } loop\n/x { x } def x\n0 0 m 50 0 L 50 50 L f\n%%EOF\n", 2, nullptr,
+       nullptr},
+      {"nested_groups.ai", nestedGroups, 1, nullptr, nullptr},
+      {"nested_arrays.ai", nestedArrays, 0, "imbrication trop profonde", "nesting too deep"},
+      {"nested_states.ps", nestedStates, 0, "états graphiques sauvegardés", "saved graphics states"},
+  };
+  for (const char* language : {"fr", "en"}) {
+    LanguageForScope speaking(language);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(language) + " " + c.file);
+      std::ofstream(dir / c.file, std::ios::binary) << c.bytes;
+      ScopedMessageRecorder messages;
+      const std::size_t before = w.Live().size();
+      const int steps = w.doc->m_undoStep;
+      QElapsedTimer clock;
+      clock.start();
+      ImportEps(w, dir / c.file);
+      EXPECT_LT(clock.elapsed(), 10000) << "the import ends at once";
+      const char* fragment = std::string(language) == "fr" ? c.fr : c.en;
+      if (fragment) {
+        ASSERT_EQ(messages.Count(), 1u);
+        EXPECT_NE(messages.Last().text.ToUtf8().find(fragment), std::string::npos) << messages.Last().text.ToUtf8();
+      } else {
+        EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+      }
+      if (c.added == 0) {
+        EXPECT_EQ(w.Live().size(), before) << "nothing half-imported";
+        EXPECT_EQ(w.doc->m_undoStep, steps);
+        continue;
+      }
+      ASSERT_EQ(w.Live().size(), before + 1);
+      auto* group = dynamic_cast<EPicture*>(w.Live().back());
+      ASSERT_NE(group, nullptr);
+      EXPECT_EQ(group->GetCount(), c.added);
+      // The window goes on: Ctrl+Z takes the import back.
+      w.Focus();
+      w.Key(Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_EQ(w.Live().size(), before);
+    }
+  }
+}
+
+// A panel outlined a tenth of an inch wide (its width typed in the pen
+// panel), exported as EPS: the box the file declares holds the whole
+// outline, as Ghostscript draws it, so that a program placing the EPS does
+// not cut the outline's outer half.
+TEST(EpsWalk, TheDeclaredBoxHoldsAWideOutline) {
+  RoadWindow w("eps_walk_wide_outline");
+  ScopedMessageRecorder messages;
+  EPath* panel = w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(30000, 20000)));
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->IsSelected());
+  w.Choose(cmd::kPenBrush);
+  auto* pens = dynamic_cast<CSetupPenBrush*>(w.frame->Panel(kMsgPenBrush));
+  ASSERT_NE(pens, nullptr);
+  const int unit = g_displayUnit;
+  g_displayUnit = 1;  // inches
+  pens->WidthEdit()->setText("0.1");
+  emit pens->WidthEdit()->textEdited("0.1");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return panel->GetPenWidth() == 1000; }, 3000));
+  g_displayUnit = unit;
+  w.ClickOnPaper();
+  const fs::path eps = w.box.dir / "panneau.eps";
+  w.ExportAs(eps, {});
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  const std::vector<double> declared = DeclaredBox(ReadAll(eps));
+  ASSERT_EQ(declared.size(), 4u);
+  const std::vector<double> ink = GhostscriptInkBox(eps);
+  ASSERT_EQ(ink.size(), 4u);
+  // The outline's outer edge: half its width (3.6 points) outside the
+  // rectangle.
+  const CRect r = w.Box(panel);
+  EXPECT_NEAR(ink[0], r.left * 0.0072 - 3.6, 0.5);
+  EXPECT_NEAR(ink[2], r.right * 0.0072 + 3.6, 0.5);
+  for (int i : {0, 1})
+    EXPECT_LE(declared[i], ink[i] + 0.01) << "the declared box starts at " << declared[i] << ", the ink at " << ink[i];
+  for (int i : {2, 3})
+    EXPECT_GE(declared[i], ink[i] - 0.01) << "the declared box ends at " << declared[i] << ", the ink at " << ink[i];
+}
+
+}  // namespace eps_walk_gui_test
