@@ -239,7 +239,7 @@ void CSetupPenBrush::OnTimer() {
   if (m_miterPending) {
     m_miterPending = false;
     bool ok = false;
-    const float v = m_miter->text().toFloat(&ok);
+    const float v = static_cast<float>(TypedNumber(m_miter->text(), &ok));
     if (!ok) {
       AfxMessageBox(92259, MB_OK | MB_ICONEXCLAMATION);
     } else {
@@ -265,7 +265,7 @@ void CSetupPenBrush::OnNormalWidth() {
 void CSetupPenBrush::OnApply() {
   bool okWidth = false, okMiter = false;
   const double w = TypedNumber(m_width->text(), &okWidth);
-  const float miter = m_miter->text().toFloat(&okMiter);
+  const float miter = static_cast<float>(TypedNumber(m_miter->text(), &okMiter));
   if (!okWidth || !okMiter) {
     AfxMessageBox(92259, MB_OK | MB_ICONEXCLAMATION);
     return;
