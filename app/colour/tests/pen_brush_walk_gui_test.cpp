@@ -9,11 +9,13 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QtTest/QTest>
 #include <cmath>
 
+#include "app/shell/profile_port.h"
 #include "app/testing/road_window.h"
 #include "color/pen_defaults.h"
 #include "color/pen_styles.h"
@@ -81,6 +83,19 @@ struct PenWalk : RoadWindow {
     const auto paths = LivePaths();
     return i < paths.size() ? paths[i] : nullptr;
   }
+  // The share of inked pixels along the top edge of a path as the view
+  // shows it (the row of the edge most inked, within two pixels).
+  double TopEdgeInk(EPath* p) {
+    const CRect d = DeviceBox(p);
+    const QImage image = Picture();
+    double best = 0;
+    for (int y = d.top - 2; y <= d.top + 2; ++y) {
+      int ink = 0, n = 0;
+      for (int x = d.left + 6; x < d.right - 6; ++x, ++n) ink += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+      best = std::max(best, n ? double(ink) / n : 0.0);
+    }
+    return best;
+  }
   void SelectOnly(EPath* p) {
     ClickOnPaper();
     const CRect b = Box(p);
@@ -104,7 +119,7 @@ TEST(PenBrushWalk, EachChangeReachesTheSelectionAsOneStepAndIsTheNextShapesDefau
   PenDefaultsKept kept;
   PenWalk w("pen_walk_steps");
   g_displayUnit = kMm;
-  EPath* first = w.DrawRectangle(QPoint(60, 60), QPoint(260, 200));
+  EPath* first = w.DrawRectangle(QPoint(100, 200), QPoint(300, 340));
   ASSERT_NE(first, nullptr);
   w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
   w.SelectOnly(first);
@@ -112,9 +127,13 @@ TEST(PenBrushWalk, EachChangeReachesTheSelectionAsOneStepAndIsTheNextShapesDefau
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->windowTitle(), QString("Plume"));
   Road road(w);
+  EXPECT_GT(w.TopEdgeInk(first), 0.95) << "a solid outline";
 
   w.ClickStyle(panel, 2);  // "KissCut1 - - - - - - - -"
   EXPECT_EQ(first->GetPenStyle(), 7);
+  // Shown at once as a dashed outline.
+  EXPECT_GT(w.TopEdgeInk(first), 0.2);
+  EXPECT_LT(w.TopEdgeInk(first), 0.8);
   road.Done("kiss-cut 1");
   w.ClickStyle(panel, 3);  // "KissCut2 __  __  __ __  __"
   EXPECT_EQ(first->GetPenStyle(), 8);
@@ -162,7 +181,7 @@ TEST(PenBrushWalk, EachChangeReachesTheSelectionAsOneStepAndIsTheNextShapesDefau
   road.Done("cross hatch");
 
   // The next rectangle takes all of it.
-  EPath* second = w.DrawRectangle(QPoint(300, 60), QPoint(480, 200));
+  EPath* second = w.DrawRectangle(QPoint(400, 200), QPoint(600, 340));
   ASSERT_NE(second, nullptr);
   ASSERT_NE(second, first);
   EXPECT_EQ(second->GetPenStyle(), 8);
@@ -189,6 +208,49 @@ TEST(PenBrushWalk, EachChangeReachesTheSelectionAsOneStepAndIsTheNextShapesDefau
   }
 }
 
+// In English: the panel's tabs, a refused width told in English, and
+// "Apply" taking a width and a miter limit typed with decimal commas at
+// once, the width kept as the default pen size of the next runs.
+TEST(PenBrushWalk, ApplyTakesTypedValuesInEnglishToo) {
+  PenDefaultsKept kept;
+  LanguageForScope english("en");
+  PenWalk w("pen_walk_english");
+  g_displayUnit = kMm;
+  EPath* shape = w.DrawRectangle(QPoint(100, 200), QPoint(300, 340));
+  ASSERT_NE(shape, nullptr);
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  w.SelectOnly(shape);
+  CSetupPenBrush* panel = w.OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Tabs()->tabText(0), QString("Pen"));
+  EXPECT_EQ(panel->Tabs()->tabText(1), QString("Brush"));
+  EXPECT_EQ(panel->StyleList()->item(0)->text(), QString("Solid _________"));
+  ScopedMessageRecorder messages;
+  w.TypeInto(panel->WidthEdit(), "abc");
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(std::string(messages.Last().text.GetString()), "Enter a number.");
+  messages.Clear();
+
+  // Typed, then "Apply" at once, before the second of patience is over.
+  for (auto [edit, typed] : {std::pair{panel->WidthEdit(), "0,3"}, std::pair{panel->MiterEdit(), "4,5"}}) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, typed);
+  }
+  QPushButton* apply = nullptr;
+  for (QPushButton* b : panel->findChildren<QPushButton*>())
+    if (b->text() == "Apply") apply = b;
+  ASSERT_NE(apply, nullptr);
+  QTest::mouseClick(apply, Qt::LeftButton);
+  EXPECT_EQ(messages.Count(), 0u);
+  EXPECT_EQ(shape->GetPenWidth(), PenWidthFromUnit(0.3, kMm));
+  EXPECT_EQ(shape->GetMiterLimit(), 4.5f);
+  EXPECT_EQ(ProgramProfile().GetInt("Preference", "DefaultPenSize", 0), PenWidthFromUnit(0.3, kMm));
+  pavrino::app::testing::Wait(1300);  // the pending timer changes nothing more
+  EXPECT_EQ(messages.Count(), 0u);
+}
+
 // The two kiss-cut styles chosen in the panel are cut as dashes: style 7 in
 // stretches of about 500 units (0.05 inch), style 8 of about 1000, with
 // uncut stretches as long between them; a solid outline is cut whole.
@@ -196,9 +258,9 @@ TEST(PenBrushWalk, KissCutOutlinesAreCutAsDashes) {
   PenDefaultsKept kept;
   PenWalk w("pen_walk_kiss");
   g_displayUnit = kMm;
-  EPath* solid = w.DrawRectangle(QPoint(60, 60), QPoint(160, 160));
-  EPath* kiss1 = w.DrawRectangle(QPoint(200, 60), QPoint(300, 160));
-  EPath* kiss2 = w.DrawRectangle(QPoint(340, 60), QPoint(440, 160));
+  EPath* solid = w.DrawRectangle(QPoint(100, 200), QPoint(200, 300));
+  EPath* kiss1 = w.DrawRectangle(QPoint(240, 200), QPoint(340, 300));
+  EPath* kiss2 = w.DrawRectangle(QPoint(380, 200), QPoint(480, 300));
   ASSERT_TRUE(solid && kiss1 && kiss2);
   CSetupPenBrush* panel = w.OpenPanel();
   ASSERT_NE(panel, nullptr);
