@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -258,6 +259,27 @@ TEST(GradientWalk, AnImageTextureFromAFolderWithAccents) {
   ASSERT_NE(back->m_gradient, nullptr);
   EXPECT_EQ(back->m_gradient->m_kind, 5);
   for (COLORREF c : {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)}) EXPECT_TRUE(seen(c)) << std::hex << c;
+
+  // Printed to a PDF: the page shows the picture's four colours.
+  if (QProcess::execute("gs", {"-v"}) != 0) GTEST_SKIP() << "Ghostscript is not installed";
+  const std::filesystem::path pdf = w.box.dir / "texture.pdf", png = w.box.dir / "texture.png";
+  w.PrintToPdf(pdf);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  QProcess gs;
+  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=png16m", "-r50",
+                  QString::fromStdString("-sOutputFile=" + png.string()), QString::fromStdString(pdf.string())});
+  ASSERT_TRUE(gs.waitForFinished(60000));
+  const QImage page(QString::fromStdString(png.string()));
+  ASSERT_FALSE(page.isNull());
+  for (COLORREF c : {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0)}) {
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) {
+        const QRgb p = page.pixel(x, y);
+        n += std::abs(qRed(p) - GetRValue(c)) + std::abs(qGreen(p) - GetGValue(c)) + std::abs(qBlue(p) - GetBValue(c)) <= 12;
+      }
+    EXPECT_GT(n, 20) << std::hex << c << " printed";
+  }
 }
 
 }  // namespace gradient_walk_gui_test
