@@ -131,6 +131,14 @@ TEST(GradientWalk, StopsKindsAndAngleReachTheShapeOnOkAndNotOnCancel) {
     d->AngleEdit()->selectAll();
     QTest::keyClicks(d->AngleEdit(), "30,0");
     EXPECT_EQ(d->Angle(), 30);
+    // Pasted whole, as the user copied it from elsewhere: the degrees
+    // before the comma count, the rest is dropped.
+    d->AngleEdit()->selectAll();
+    d->AngleEdit()->insert("45,5");
+    EXPECT_EQ(d->Angle(), 45);
+    d->AngleEdit()->selectAll();
+    d->AngleEdit()->insert(" 30,0");
+    EXPECT_EQ(d->Angle(), 30);
     d->repaint();
     edited = true;
     QTest::mouseClick(Button(d, "OK"), Qt::LeftButton);
