@@ -35,6 +35,7 @@ using namespace pavrino::app::testing;
 namespace {
 
 constexpr int kMm = 5;  // the display unit millimetre
+constexpr CommandId kShowOutlinesOnly = 33057;
 
 // The defaults the panel changes, put back when a test ends.
 struct PenDefaultsKept {
@@ -206,6 +207,44 @@ TEST(PenBrushWalk, EachChangeReachesTheSelectionAsOneStepAndIsTheNextShapesDefau
     EXPECT_EQ(back->GetBrushStyle(), BS_HATCHED);
     EXPECT_EQ(back->GetBrushHatch(), HS_CROSS);
   }
+}
+
+// In the outlines-only display every outline is drawn one pixel thin: a
+// width typed in the panel above the thinnest ends that display, so that
+// the sign maker sees the width given; the menu's check goes with it.
+TEST(PenBrushWalk, AWidthTypedEndsTheOutlinesOnlyDisplay) {
+  PenDefaultsKept kept;
+  PenWalk w("pen_walk_outlines");
+  g_displayUnit = kMm;
+  EPath* shape = w.DrawRectangle(QPoint(100, 200), QPoint(300, 340));
+  ASSERT_NE(shape, nullptr);
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  w.SelectOnly(shape);
+  CSetupPenBrush* panel = w.OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  w.Choose(kShowOutlinesOnly);
+  ASSERT_TRUE(w.MenuAction(kShowOutlinesOnly)->isChecked());
+  w.TypeInto(panel->WidthEdit(), "2");
+  EXPECT_EQ(shape->GetPenWidth(), PenWidthFromUnit(2, kMm));
+  EXPECT_FALSE(w.MenuAction(kShowOutlinesOnly)->isChecked());
+  // Seen: the left edge of the rectangle about 2 mm wide on screen (the
+  // pen centred on the outline).
+  w.ClickOnPaper();
+  const CRect d = w.DeviceBox(shape);
+  const QImage shown = w.Picture();
+  const int y = (d.top + d.bottom) / 2;
+  int ink = 0;
+  for (int x = d.left - 20; x < d.left + 20; ++x) ink += (shown.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+  const double perPixel = w.view->View().DocUnitsPerPixel();
+  EXPECT_GE(ink, static_cast<int>(PenWidthFromUnit(2, kMm) / perPixel) - 2);
+  // The thinnest width typed leaves the display as the user set it.
+  w.Choose(kShowOutlinesOnly);
+  ASSERT_TRUE(w.MenuAction(kShowOutlinesOnly)->isChecked());
+  w.SelectOnly(shape);
+  w.TypeInto(panel->WidthEdit(), "0,0762");
+  EXPECT_EQ(shape->GetPenWidth(), 30);
+  EXPECT_TRUE(w.MenuAction(kShowOutlinesOnly)->isChecked());
+  w.Choose(kShowOutlinesOnly);
 }
 
 // In English: the panel's tabs, a refused width told in English, and
