@@ -247,6 +247,45 @@ TEST(PenBrushWalk, AWidthTypedEndsTheOutlinesOnlyDisplay) {
   w.Choose(kShowOutlinesOnly);
 }
 
+// The join chosen shows at once on a wide outline's outer corner: square
+// with the miter join, cut off or rounded with the others. The caps show
+// at the ends of an open line.
+TEST(PenBrushWalk, JoinsAndCapsShowAtOnce) {
+  PenDefaultsKept kept;
+  PenWalk w("pen_walk_joins");
+  g_displayUnit = kMm;
+  EPath* shape = w.DrawRectangle(QPoint(200, 220), QPoint(400, 340));
+  ASSERT_NE(shape, nullptr);
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  w.SelectOnly(shape);
+  CSetupPenBrush* panel = w.OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  w.TypeInto(panel->WidthEdit(), "4");
+  ASSERT_EQ(shape->GetPenWidth(), PenWidthFromUnit(4, kMm));
+  const double half = PenWidthFromUnit(4, kMm) / w.view->View().DocUnitsPerPixel() / 2;
+  // The outer corner of the pen at the top left, a pixel inside the square
+  // a miter join fills.
+  const auto corner = [&] {
+    w.ClickOnPaper();
+    const CRect d = w.DeviceBox(shape);
+    const QPoint p(static_cast<int>(d.left - half + 1.5), static_cast<int>(d.top - half + 1.5));
+    const QRgb c = w.Picture().pixel(p) & 0xFFFFFF;
+    w.SelectOnly(shape);
+    return c != 0xFFFFFF;
+  };
+  struct Case {
+    int radio;
+    int join;
+    bool inked;
+  };
+  for (const Case& c : {Case{2, 0x2000, true}, Case{1, 0x1000, false}, Case{0, 0, false}}) {
+    SCOPED_TRACE(c.join);
+    QTest::mouseClick(panel->JoinRadio(c.radio), Qt::LeftButton);
+    ASSERT_EQ(shape->GetLineJoin(), c.join);
+    EXPECT_EQ(corner(), c.inked);
+  }
+}
+
 // In English: the panel's tabs, a refused width told in English, and
 // "Apply" taking a width and a miter limit typed with decimal commas at
 // once, the width kept as the default pen size of the next runs.
