@@ -248,9 +248,8 @@ TEST(PenBrushWalk, AWidthTypedEndsTheOutlinesOnlyDisplay) {
 }
 
 // The join chosen shows at once on a wide outline's outer corner: square
-// with the miter join, cut off or rounded with the others. The caps show
-// at the ends of an open line.
-TEST(PenBrushWalk, JoinsAndCapsShowAtOnce) {
+// with the miter join, cut off or rounded with the others.
+TEST(PenBrushWalk, JoinsShowAtOnceOnAWideOutline) {
   PenDefaultsKept kept;
   PenWalk w("pen_walk_joins");
   g_displayUnit = kMm;
