@@ -18,6 +18,7 @@
 #include "app/testing/file_dialog_answer.h"
 #include "app/testing/road_window.h"
 #include "color/gradient.h"
+#include "color/pen_defaults.h"
 #include "color/widgets/gradient_editor.h"
 #include "platform/qt_text.h"
 
@@ -30,6 +31,15 @@ using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
 namespace {
+
+// The pen rescale default as the program starts it, for the time of a test
+// (an element stores it, and reading a drawing sets it again in every
+// element).
+struct RescaleAsAtStart {
+  int kept = PenRescaleSetting;
+  RescaleAsAtStart() { PenRescaleSetting = 1; }
+  ~RescaleAsAtStart() { PenRescaleSetting = kept; }
+};
 
 void Mouse(CColor* d, QEvent::Type type, QPoint p, Qt::MouseButtons held, Qt::KeyboardModifiers mods = {}) {
   const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
@@ -78,6 +88,7 @@ std::vector<COLORREF> StopColours(const SGradient& g) {
 // kept on saving. Cancel afterwards leaves the rectangle and the tool's
 // gradient alone.
 TEST(GradientWalk, StopsKindsAndAngleReachTheShapeOnOkAndNotOnCancel) {
+  RescaleAsAtStart rescale;
   RoadWindow w("gradient_walk_stops");
   EPath* shape = w.DrawRectangle(QPoint(100, 180), QPoint(500, 420));
   ASSERT_NE(shape, nullptr);
@@ -211,6 +222,7 @@ TEST(GradientWalk, StopsKindsAndAngleReachTheShapeOnOkAndNotOnCancel) {
 // rectangle; shown, saved and opened again with its picture; the editor
 // opens in that folder the next time.
 TEST(GradientWalk, AnImageTextureFromAFolderWithAccents) {
+  RescaleAsAtStart rescale;
   RoadWindow w("gradient_walk_image");
   const std::filesystem::path folder = w.box.dir / std::filesystem::path(u8"Images été");
   std::filesystem::create_directories(folder);

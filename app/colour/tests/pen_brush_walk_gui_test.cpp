@@ -37,18 +37,23 @@ namespace {
 constexpr int kMm = 5;  // the display unit millimetre
 constexpr CommandId kShowOutlinesOnly = 33057;
 
-// The defaults the panel changes, put back when a test ends.
+// The defaults the panel changes, put back when a test ends. The pen
+// rescale default starts as the program starts it (an element stores it,
+// and reading a drawing sets it again in every element).
 struct PenDefaultsKept {
   LOGPEN pen = CurrentPen;
   LOGBRUSH brush = CurrentBrush;
   int cap = PenPanelCap, join = PenPanelJoin;
   float miter = PenPanelMiterLimit;
   int unit = g_displayUnit;
+  int rescale = PenRescaleSetting;
+  PenDefaultsKept() { PenRescaleSetting = 1; }
   ~PenDefaultsKept() {
     CurrentPen = pen;
     CurrentBrush = brush;
     PenPanelCap = cap, PenPanelJoin = join, PenPanelMiterLimit = miter;
     g_displayUnit = unit;
+    PenRescaleSetting = rescale;
   }
 };
 
