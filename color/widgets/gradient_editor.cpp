@@ -86,6 +86,22 @@ void ClearTitle(QGroupBox* frame, std::initializer_list<QWidget*> contents) {
   for (QWidget* w : contents) w->move(w->x(), w->y() + lower);
 }
 
+// The whole number at the start of a typed field, as the C library's atoi
+// reads it: blanks before it skipped, a sign, then the digits up to the
+// first other character ("45,5" is 45, "30°" is 30); none at all is 0.
+int LeadingNumber(const QString& text) {
+  const QString t = text.trimmed();
+  qsizetype i = 0;
+  if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) ++i;
+  const qsizetype digits = i;
+  while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) ++i;
+  if (i == digits) return 0;
+  bool ok = false;
+  const long long v = t.left(i).toLongLong(&ok);
+  if (!ok) return t[0] == u'-' ? -1000000 : 1000000;
+  return static_cast<int>(std::clamp<long long>(v, -1000000, 1000000));
+}
+
 // Spin buttons step by 1 during the first second, then by 25.
 void Accelerate(QToolButton* b, const std::function<void(int)>& step, int sign) {
   b->setAutoRepeat(true);
@@ -354,9 +370,7 @@ void CColor::StepAngle(int delta) {
 
 void CColor::OnAngleEdited() {
   if (!m_angleReady) return;
-  bool ok = false;
-  const int typed = m_angleEdit->text().toInt(&ok);
-  if (!ok) return;
+  const int typed = LeadingNumber(m_angleEdit->text());
   m_repaintPending = false;
   const int wrapped = GradientStops::WrapAngle(typed);
   m_stops.m_angle = wrapped;

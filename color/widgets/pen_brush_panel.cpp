@@ -20,6 +20,7 @@
 #include "color/pen_styles.h"
 #include "color/widgets/color_services.h"
 #include "document/services.h"
+#include "elements/display_settings.h"
 #include "elements/services.h"
 #include "geometry/scalcul.h"
 #include "platform/message.h"
@@ -233,13 +234,20 @@ void CSetupPenBrush::OnTimer() {
       AfxMessageBox(92259, MB_OK | MB_ICONEXCLAMATION);
     } else {
       CurrentPen.lopnWidth.x = PenWidthFromUnit(v, g_displayUnit);
-      if (view) view->ApplyPenWidth();
+      // A width above the thinnest ends the outlines-only display, which
+      // draws every pen one pixel wide: the width given is seen at once.
+      const bool outlinesOnly = WireframeMode;
+      if (CurrentPen.lopnWidth.x > kNormalPenWidth) WireframeMode = false;
+      if (view) {
+        view->ApplyPenWidth();
+        if (outlinesOnly && !WireframeMode) view->InvalidateArea(nullptr, TRUE);
+      }
     }
   }
   if (m_miterPending) {
     m_miterPending = false;
     bool ok = false;
-    const float v = m_miter->text().toFloat(&ok);
+    const float v = static_cast<float>(TypedNumber(m_miter->text(), &ok));
     if (!ok) {
       AfxMessageBox(92259, MB_OK | MB_ICONEXCLAMATION);
     } else {
@@ -265,7 +273,7 @@ void CSetupPenBrush::OnNormalWidth() {
 void CSetupPenBrush::OnApply() {
   bool okWidth = false, okMiter = false;
   const double w = TypedNumber(m_width->text(), &okWidth);
-  const float miter = m_miter->text().toFloat(&okMiter);
+  const float miter = static_cast<float>(TypedNumber(m_miter->text(), &okMiter));
   if (!okWidth || !okMiter) {
     AfxMessageBox(92259, MB_OK | MB_ICONEXCLAMATION);
     return;
