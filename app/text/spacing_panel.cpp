@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPointer>
 #include <cmath>
 
@@ -36,6 +37,28 @@ void SpacingSpin::stepBy(int steps) {
   stepping = true;
   QDoubleSpinBox::stepBy(steps);
   stepping = false;
+}
+
+namespace {
+
+// The typed text with its comma or point as the spin box's decimal mark.
+QString WithDecimalMark(const QString& text, const QLocale& locale) {
+  QString out = text;
+  const QString mark = locale.decimalPoint();
+  for (QChar& c : out)
+    if (c == u',' || c == u'.') c = mark.front();
+  return out;
+}
+
+}  // namespace
+
+QValidator::State SpacingSpin::validate(QString& text, int& pos) const {
+  text = WithDecimalMark(text, locale());
+  return QDoubleSpinBox::validate(text, pos);
+}
+
+double SpacingSpin::valueFromText(const QString& text) const {
+  return QDoubleSpinBox::valueFromText(WithDecimalMark(text, locale()));
 }
 
 CVisualTextSpacing::CVisualTextSpacing(SView* view, QWidget* parent) : QWidget(parent, Qt::Tool), view_(view) {

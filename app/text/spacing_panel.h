@@ -14,11 +14,15 @@ class SView;
 
 namespace pavrino::app {
 
-// A spin box that tells its arrow steps from typing.
+// A spin box that tells its arrow steps from typing. A comma or a point
+// typed is the decimal mark, whatever the system's number format: "2,5"
+// is two inches and a half, not 25.
 class SpacingSpin : public QDoubleSpinBox {
  public:
   using QDoubleSpinBox::QDoubleSpinBox;
   void stepBy(int steps) override;
+  QValidator::State validate(QString& text, int& pos) const override;
+  double valueFromText(const QString& text) const override;
   bool stepping = false;
 };
 

@@ -1,0 +1,325 @@
+// A sign maker spacing lettering with "Texte > Espacement visuel": a word in
+// the program's vector font spread by its letter handle, two lines spread by
+// the line handle (the markers follow the pointer, the text changes at the
+// release, one undo step, kept on save and in the letters' cut outlines),
+// and values typed in the "Espacement" panel, in French and in English.
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "app/shell/texts.h"
+#include "app/testing/drawing_window.h"
+#include "app/text/text_commands.h"
+#include "app/testing/lettering.h"
+#include "app/text/spacing_panel.h"
+#include "document/fonts.h"
+#include "fonts/shipped_fonts.h"
+#include "path/path.h"
+#include "platform/strings.h"
+#include "text/text_line.h"
+#include "text/text_settings.h"
+#include "tools/effects/tool_espacement.h"
+#include "tools/tool.h"
+#include "view/view.h"
+
+namespace spacing_walk_gui_test {
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr CommandId kTextTool = 33077;
+constexpr CommandId kSelectionTool = 33089;
+constexpr CommandId kVisualSpacing = 2899;
+
+struct SpacingWalk : DrawingWindow {
+  explicit SpacingWalk(const char* name) : DrawingWindow(name) { UseDejaVuSansLettering(0.5); }
+  ~SpacingWalk() { SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE); }
+  // The program's vector font for new lettering, from its font folder.
+  void UseVectorFont(double height) {
+    const fs::path folder = CDocFonts::VectorFontFolder();
+    fs::create_directories(folder);
+    for (const char* f : {"Helve.vlm", "Helveind.vlm", "WinFile.NAM"})
+      fs::copy_file(fonts::ShippedFontFolder() / f, folder / f, fs::copy_options::overwrite_existing);
+    ResetTextSettings();
+    TextSettings().fontKind = 0;
+    TextSettings().fontName = CString((folder / "Helve.vlm").string().c_str());
+    TextSettings().height = height;
+  }
+  QAction* PaletteButton(CommandId id) {
+    frame->Commands().UpdateAll();
+    QToolBar* b = frame->ToolBar(Bar::kToolsPalette);
+    if (!b) return nullptr;
+    for (QAction* a : b->actions())
+      if (a->data().toUInt() == id) return a;
+    return nullptr;
+  }
+  void Mouse(QEvent::Type type, QPoint p, Qt::MouseButtons held) {
+    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, Qt::NoModifier);
+    QApplication::sendEvent(view, &ev);
+  }
+  // Lines typed with the text tool (Enter between them), then "Texte >
+  // Espacement visuel".
+  ETextLine* TypedUnderTheSpacingTool(QPoint at, std::initializer_list<const char*> lines) {
+    PaletteButton(kTextTool)->trigger();
+    Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    bool first = true;
+    for (const char* l : lines) {
+      if (!first) QTest::keyClick(view, Qt::Key_Return);
+      first = false;
+      QTest::keyClicks(view, l);
+    }
+    QApplication::processEvents();
+    ETextLine* text = nullptr;
+    for (SElem* e : Live()) text = e->GetTextLine();
+    Choose(kVisualSpacing);
+    return text;
+  }
+  std::vector<std::uint8_t> Bytes() {
+    Picture();
+    return doc->StoreToBytes();
+  }
+};
+
+std::vector<double> OriginsX(const ETextLine& t) {
+  std::vector<double> out;
+  for (const CCaractere& c : t.Chars()) out.push_back(c.transform.m02);
+  return out;
+}
+
+}  // namespace
+
+// Dark pixels of a picture inside a device rectangle.
+int DarkPixels(const QImage& img, CRect r) {
+  r.NormalizeRect();
+  int n = 0;
+  for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(img.height(), static_cast<int>(r.bottom)); ++y)
+    for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(img.width(), static_cast<int>(r.right)); ++x)
+      if (qGray(img.pixel(x, y)) < 96) ++n;
+  return n;
+}
+
+// The paths a conversion of the lettering gives (what the cut traces), by
+// their left edge.
+std::vector<CRect> LetterPathBoxes(SpacingWalk& w) {
+  std::vector<CRect> out;
+  for (SElem* e : w.Live()) {
+    if (!e->IsPath()) continue;
+    CRect b;
+    e->GetBounds(&b, FALSE);
+    b.NormalizeRect();
+    out.push_back(b);
+  }
+  std::sort(out.begin(), out.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; });
+  return out;
+}
+
+// A word in the program's vector font: its letter handle dragged 60 pixels
+// to the right. While the button is held the letters' markers follow the
+// pointer (painted beyond the word's old ink) and the text waits; at the
+// release the k-th letter has moved by k steps, in one undo step. The
+// drawing saves and opens with the new spacing, and the letters converted
+// for the cut stand where they are shown.
+TEST(SpacingWalk, AVectorFontWordSpreadByItsLetterHandleIsCutAsShown) {
+  SpacingWalk w("spacing_walk_vector");
+  w.UseVectorFont(0.5);
+  ETextLine* text = w.TypedUnderTheSpacingTool(QPoint(80, 250), {"VINYLE"});
+  ASSERT_NE(text, nullptr);
+  ASSERT_FALSE(text->IsTrueTypeChar(0)) << "the vector font";
+  ASSERT_EQ(GetCurrentToolId(), kToolEspacement);
+  SToolEspacement& tool = SpacingTool();
+  ASSERT_EQ(tool.Text(), text);
+  SView& view = w.view->View();
+  const auto x0 = OriginsX(*text);
+  const auto plain = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  const QImage before = w.Picture();
+
+  const CRect hit = SToolEspacement::LetterHandleHitBox(&view, tool.m_letterPoint);
+  const QPoint grip(hit.left + 10, hit.top + 8);
+  w.Mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+  for (int i = 1; i <= 5; ++i) w.Mouse(QEvent::MouseMove, grip + QPoint(12 * i, 0), Qt::LeftButton);
+  // The last letter's marker went on by about the drag; painted there.
+  const CSpacing& last = tool.m_chars.at(5);
+  const double drag = view.DevToDoc(grip.x() + 60, grip.y()).x - view.DevToDoc(grip.x(), grip.y()).x;
+  EXPECT_NEAR(last.handleX - last.anchorX, drag, drag / 6 + 5);
+  EXPECT_EQ(OriginsX(*text), x0) << "the text waits for the release";
+  const CPoint m = view.DocToDev(static_cast<int>(last.handleX), static_cast<int>(last.handleY));
+  const CRect square(m.x - 5, m.y, m.x + 1, m.y + 6);
+  const QImage during = w.Picture();
+  EXPECT_EQ(DarkPixels(before, square), 0) << "nothing there before";
+  EXPECT_GT(DarkPixels(during, square), 6) << "the marker follows the pointer";
+  w.Mouse(QEvent::MouseButtonRelease, grip + QPoint(60, 0), Qt::NoButton);
+  QApplication::processEvents();
+
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(w.doc->m_undoLabels.back(), 2638u);
+  const auto x1 = OriginsX(*text);
+  ASSERT_EQ(x1.size(), x0.size());
+  EXPECT_EQ(x1[0], x0[0]) << "the first letter stays";
+  const double step = x1[1] - x0[1];
+  EXPECT_GT(step, 0.0);
+  for (int k = 1; k < 6; ++k) EXPECT_NEAR(x1[static_cast<std::size_t>(k)] - x0[static_cast<std::size_t>(k)], k * step, 1.0) << k;
+  const auto spread = w.Bytes();
+  EXPECT_NE(spread, plain);
+  w.view->setFocus();
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w.Bytes(), plain);
+  QTest::keyClick(w.view, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(w.Bytes(), spread);
+
+  // Saved and opened again: the letters where the drag put them.
+  w.PaletteButton(kSelectionTool)->trigger();
+  QApplication::processEvents();
+  w.SaveAndReopen("vinyle.ovn");
+  ASSERT_EQ(w.Live().size(), 1u);
+  ETextLine* back = w.Live().front()->GetTextLine();
+  ASSERT_NE(back, nullptr);
+  const auto x2 = OriginsX(*back);
+  ASSERT_EQ(x2.size(), x1.size());
+  for (std::size_t i = 0; i < x2.size(); ++i) EXPECT_NEAR(x2[i], x1[i], 1.0) << i;
+
+  // Converted for the cut ("Texte > Convertir en chemin", as the cut does):
+  // each letter's outline where the letter is shown.
+  std::vector<CRect> shown;
+  for (int i = 0; i < back->GetCount(); ++i) {
+    if (!back->IsDrawableChar(back->Char(i))) continue;
+    CRect b(back->Char(i).box);
+    b.NormalizeRect();
+    shown.push_back(b);
+  }
+  ASSERT_EQ(shown.size(), 6u);
+  w.Live().front()->Select(TRUE);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.Choose(cmd::kTextToPaths);
+  const std::vector<CRect> cut = LetterPathBoxes(w);
+  ASSERT_GE(cut.size(), 6u);
+  for (const CRect& letter : shown) {
+    bool found = false;
+    for (const CRect& c : cut)
+      found = found || (std::abs(c.left - letter.left) < 60 && std::abs(c.right - letter.right) < 60);
+    EXPECT_TRUE(found) << "a letter at " << letter.left << ".." << letter.right;
+  }
+}
+
+// Two lines: the line handle below the text's bottom-left corner dragged
+// 40 pixels down. The second line's markers follow the pointer while the
+// first line's stay; at the release the second line is 40 pixels lower, the
+// first where it was, in one undo step, kept on save.
+TEST(SpacingWalk, TheLineHandleDraggedDownSpreadsTheLinesAsTheMarkersShowed) {
+  struct Case {
+    const char* what;
+    bool vector;
+  };
+  for (const Case c : {Case{"TrueType", false}, Case{"vector", true}}) {
+    SCOPED_TRACE(c.what);
+    SpacingWalk w("spacing_walk_lines");
+    if (c.vector) w.UseVectorFont(0.5);
+    ETextLine* text = w.TypedUnderTheSpacingTool(QPoint(80, 200), {"PEINTURE", "VINYLE"});
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->GetLineCount(), 2);
+    ASSERT_EQ(GetCurrentToolId(), kToolEspacement);
+    SToolEspacement& tool = SpacingTool();
+    SView& view = w.view->View();
+    const int second = text->LineStartIndex(2);
+    const double y1 = text->Char(0).transform.m12, y2 = text->Char(second).transform.m12;
+    const int steps = w.doc->m_undoStep;
+    const CRect hit = SToolEspacement::LineHandleHitBox(&view, tool.m_linePoint);
+    const QPoint grip(hit.left + 6, hit.top + 8);
+    const double down = view.DevToDoc(grip.x(), grip.y() + 40).y - view.DevToDoc(grip.x(), grip.y()).y;
+    w.Mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i) w.Mouse(QEvent::MouseMove, grip + QPoint(0, 10 * i), Qt::LeftButton);
+    EXPECT_EQ(tool.m_chars.at(0).handleY, std::trunc(y1));
+    EXPECT_NEAR(tool.m_chars.at(static_cast<std::size_t>(second)).handleY, y2 + down, 2.0);
+    EXPECT_EQ(text->Char(second).transform.m12, y2) << "the text waits for the release";
+    w.Mouse(QEvent::MouseButtonRelease, grip + QPoint(0, 40), Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+    EXPECT_EQ(text->Char(0).transform.m12, y1);
+    EXPECT_NEAR(text->Char(second).transform.m12, y2 + down, 2.0);
+    const double moved = text->Char(second).transform.m12;
+    w.PaletteButton(kSelectionTool)->trigger();
+    QApplication::processEvents();
+    w.SaveAndReopen("lines.ovn");
+    ASSERT_EQ(w.Live().size(), 1u);
+    ETextLine* back = w.Live().front()->GetTextLine();
+    ASSERT_NE(back, nullptr);
+    EXPECT_NEAR(back->Char(second).transform.m12, moved, 1.0);
+    EXPECT_NEAR(back->Char(0).transform.m12, y1, 1.0);
+  }
+}
+
+// The panel's width typed with a decimal comma or point is inches and
+// tenths, in both languages: "2,5" makes the line's ink two inches and a
+// half wide (it used to be read as 25). Escape before the pause is over
+// leaves the tool and changes nothing.
+TEST(SpacingWalk, ThePanelTakesTheDecimalCommaAndEscapeDropsAWidthNotYetApplied) {
+  struct Case {
+    const char* language;
+    const char* typed;
+    double inches;
+    const char* caption;
+    const char* letters;
+    bool frenchNumbers;  // the system writes numbers the French way
+  };
+  const Case cases[] = {
+      {"fr", "2,5", 2.5, "Espacement", "Caract\xC3\xA8re", false},
+      {"fr", "3.25", 3.25, "Espacement", "Caract\xC3\xA8re", true},
+      {"en", "2,75", 2.75, "Spacing", "Letters", false},
+      {"en", "3.5", 3.5, "Spacing", "Letters", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.language << " " << c.typed);
+    LanguageForScope language(c.language);
+    const QLocale system;
+    struct NumbersBack {
+      QLocale locale;
+      ~NumbersBack() { QLocale::setDefault(locale); }
+    } numbersBack{system};
+    if (c.frenchNumbers) QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    SpacingWalk w("spacing_walk_panel");
+    ETextLine* text = w.TypedUnderTheSpacingTool(QPoint(80, 250), {"ENSEIGNE"});
+    ASSERT_NE(text, nullptr);
+    CVisualTextSpacing* panel = SpacingPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowTitle().toStdString(), AppText(2318));
+    EXPECT_EQ(AppText(2318), c.caption);
+    QDoubleSpinBox* width = panel->WidthEdit();
+    auto* group = qobject_cast<QGroupBox*>(width->parentWidget());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title().toStdString(), c.letters);
+    const int steps = w.doc->m_undoStep;
+    width->selectAll();
+    QTest::keyClicks(width, c.typed);
+    EXPECT_NEAR(width->value(), c.inches, 1e-9);
+    QTest::keyClick(panel, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+    CRect ink = text->GetLineBox(0);
+    ink.NormalizeRect();
+    EXPECT_NEAR(ink.Width(), c.inches * 10000, 100);
+    // Typed again, then Escape before the pause: nothing more changes.
+    const auto applied = w.Bytes();
+    width->selectAll();
+    QTest::keyClicks(width, "6");
+    QTest::keyClick(panel, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_NE(GetCurrentToolId(), kToolEspacement);
+    EXPECT_EQ(SpacingPanel(), nullptr);
+    QTest::qWait(2300);  // past the width's pause
+    EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+    EXPECT_EQ(w.Bytes(), applied);
+  }
+}
+
+}  // namespace spacing_walk_gui_test
