@@ -323,3 +323,54 @@ TEST(SpacingWalk, ThePanelTakesTheDecimalCommaAndEscapeDropsAWidthNotYetApplied)
 }
 
 }  // namespace spacing_walk_gui_test
+
+namespace spacing_walk_gui_test {
+
+// A letter chosen by its marker: the arrow keys Up and Down move it a
+// pixel up or down (one undo step each, the letters beside it stay);
+// Shift+Up and Shift+Down do nothing; Escape in the drawing keeps the tool.
+TEST(SpacingWalk, UpAndDownMoveTheChosenLetterAPixelShiftedTheyDoNothing) {
+  SpacingWalk w("spacing_walk_keys");
+  ETextLine* text = w.TypedUnderTheSpacingTool(QPoint(80, 250), {"ENSEIGNE", "BOIS"});
+  ASSERT_NE(text, nullptr);
+  SToolEspacement& tool = SpacingTool();
+  SView& view = w.view->View();
+  const CSpacing& r = tool.m_chars.at(2);
+  const CPoint p = view.DocToDev(static_cast<int>(r.handleX), static_cast<int>(r.handleY));
+  w.Mouse(QEvent::MouseButtonPress, QPoint(p.x - 2, p.y + 2), Qt::LeftButton);
+  w.Mouse(QEvent::MouseButtonRelease, QPoint(p.x - 2, p.y + 2), Qt::NoButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(tool.m_chars.at(2).selected);
+  w.view->setFocus();
+  const double pixel = view.DevToDoc(0, 0).y - view.DevToDoc(0, 1).y;  // one pixel up, document units
+  ASSERT_GT(pixel, 0.0);
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int pixelsUp;  // where the letter is then, from where it was
+    int steps;
+  };
+  const Case cases[] = {
+      {Qt::Key_Up, Qt::NoModifier, 1, 1},       {Qt::Key_Up, Qt::NoModifier, 2, 2},
+      {Qt::Key_Down, Qt::NoModifier, 1, 3},     {Qt::Key_Up, Qt::ShiftModifier, 1, 3},
+      {Qt::Key_Down, Qt::ShiftModifier, 1, 3},  {Qt::Key_Down, Qt::NoModifier, 0, 4},
+  };
+  const double y0 = text->Char(2).transform.m12, x0 = text->Char(2).transform.m02;
+  const double beside = text->Char(3).transform.m12;
+  const int steps = w.doc->m_undoStep;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.key << " " << c.mods << " " << c.steps);
+    w.Picture();  // the repaint a key's move waits for
+    QTest::keyClick(w.view, c.key, c.mods);
+    QApplication::processEvents();
+    EXPECT_NEAR(text->Char(2).transform.m12 - y0, c.pixelsUp * pixel, 2.0);
+    EXPECT_EQ(text->Char(2).transform.m02, x0);
+    EXPECT_EQ(text->Char(3).transform.m12, beside);
+    EXPECT_EQ(w.doc->m_undoStep, steps + c.steps);
+  }
+  QTest::keyClick(w.view, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(GetCurrentToolId(), kToolEspacement);
+}
+
+}  // namespace spacing_walk_gui_test
