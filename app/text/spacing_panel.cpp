@@ -11,6 +11,7 @@
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
 #include "document/doc.h"
+#include "platform/message.h"
 #include "text/text_line.h"
 #include "tools/effects/tool_espacement.h"
 #include "tools/tool.h"
@@ -25,6 +26,7 @@ constexpr unsigned kStrCaption = 2318;
 constexpr unsigned kStrLetters = 2318001;
 constexpr unsigned kStrLineGap = 2318002;
 constexpr unsigned kStrAddPoint = 2638;  // the spacing tool's undo label
+constexpr double kMaxInches = 10000000.0;  // the widest width the panel takes
 
 QPointer<CVisualTextSpacing>& Panel() {
   static QPointer<CVisualTextSpacing> panel;
@@ -35,8 +37,28 @@ QPointer<CVisualTextSpacing>& Panel() {
 
 void SpacingSpin::stepBy(int steps) {
   stepping = true;
-  QDoubleSpinBox::stepBy(steps);
+  if (value() + steps * singleStep() < floor) {
+    if (value() > floor) setValue(floor);
+  } else {
+    QDoubleSpinBox::stepBy(steps);
+  }
   stepping = false;
+}
+
+QAbstractSpinBox::StepEnabled SpacingSpin::stepEnabled() const {
+  StepEnabled e = QDoubleSpinBox::stepEnabled();
+  if (value() <= floor) e &= ~StepDownEnabled;
+  return e;
+}
+
+void SpacingSpin::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !hasAcceptableInput() && onNoNumber) {
+    event->accept();
+    onNoNumber();
+    return;
+  }
+  QDoubleSpinBox::keyPressEvent(event);
 }
 
 namespace {
@@ -68,7 +90,7 @@ CVisualTextSpacing::CVisualTextSpacing(SView* view, QWidget* parent) : QWidget(p
     auto* group = new QGroupBox(QText(title), this);
     spin = new SpacingSpin(group);
     spin->setDecimals(decimals);
-    spin->setRange(low, 10000000.0);
+    spin->setRange(low, kMaxInches);
     spin->setSingleStep(step);
     spin->setKeyboardTracking(true);
     auto* row = new QHBoxLayout(group);
@@ -76,8 +98,18 @@ CVisualTextSpacing::CVisualTextSpacing(SView* view, QWidget* parent) : QWidget(p
     return group;
   };
   auto* layout = new QHBoxLayout(this);
-  layout->addWidget(makeGroup(kStrLetters, width_, 1.0, 0.0));
-  layout->addWidget(makeGroup(kStrLineGap, gap_, 0.1, -10000000.0));
+  // A width below 0 may be typed: it is refused with the range's message.
+  layout->addWidget(makeGroup(kStrLetters, width_, 1.0, -kMaxInches));
+  width_->floor = 0.0;
+  layout->addWidget(makeGroup(kStrLineGap, gap_, 0.1, -kMaxInches));
+  width_->onNoNumber = [this] {
+    widthTimer_.stop();
+    Refuse(width_, AppText(kStrEnterNumber));
+  };
+  gap_->onNoNumber = [this] {
+    gapTimer_.stop();
+    Refuse(gap_, AppText(kStrEnterNumber));
+  };
   widthTimer_.setSingleShot(true);
   gapTimer_.setSingleShot(true);
   widthTimer_.setInterval(2000);
@@ -140,6 +172,10 @@ void CVisualTextSpacing::ApplyWidth() {
   SDoc* doc = view_ ? view_->GetDocument() : nullptr;
   const double value = width_->value();
   if (!doc || !tool.Text() || value == oldWidth_) return;
+  if (value < 0) {
+    Refuse(width_, EnterNumberBetween("0", "10000000"));
+    return;
+  }
   doc->SaveElementForUndo(tool.Text(), false, kStrAddPoint, true);
   tool.SetCharacterSpacing(view_, oldWidth_, value);
   doc->SetModifiedFlag(TRUE);
@@ -157,6 +193,13 @@ void CVisualTextSpacing::ApplyGap() {
   doc->SetModifiedFlag(TRUE);
   Repaint();
   ShowValues();
+}
+
+void CVisualTextSpacing::Refuse(SpacingSpin* field, const std::string& text) {
+  AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
+  ShowValues();
+  field->setFocus();
+  field->selectAll();
 }
 
 void CVisualTextSpacing::Repaint() {

@@ -9,6 +9,8 @@
 #include <QDoubleSpinBox>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <string>
 
 class SView;
 
@@ -17,6 +19,9 @@ namespace pavrino::app {
 // A spin box that tells its arrow steps from typing. A comma or a point
 // typed is the decimal mark, whatever the system's number format: "2,5"
 // is two inches and a half, not 25.
+// The arrows stop at a floor; a lower number may still be typed, for the
+// panel to refuse it with the program's message. Enter on a text that is
+// no number is told to the panel rather than put back without a word.
 class SpacingSpin : public QDoubleSpinBox {
  public:
   using QDoubleSpinBox::QDoubleSpinBox;
@@ -24,6 +29,12 @@ class SpacingSpin : public QDoubleSpinBox {
   QValidator::State validate(QString& text, int& pos) const override;
   double valueFromText(const QString& text) const override;
   bool stepping = false;
+  double floor = -10000000.0;  // the lowest value the arrows reach
+  std::function<void()> onNoNumber;
+
+ protected:
+  StepEnabled stepEnabled() const override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 class CVisualTextSpacing : public QWidget {
@@ -48,6 +59,8 @@ class CVisualTextSpacing : public QWidget {
   void OnGapChanged();
   void ApplyWidth();
   void ApplyGap();
+  // Says the text and shows the field's value again, for the user to type.
+  void Refuse(SpacingSpin* field, const std::string& text);
   void Repaint();
 
   SView* view_;

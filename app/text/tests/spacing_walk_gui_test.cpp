@@ -21,6 +21,7 @@
 #include "document/fonts.h"
 #include "fonts/shipped_fonts.h"
 #include "path/path.h"
+#include "platform/message.h"
 #include "platform/strings.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
@@ -371,6 +372,144 @@ TEST(SpacingWalk, UpAndDownMoveTheChosenLetterAPixelShiftedTheyDoNothing) {
   QTest::keyClick(w.view, Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_EQ(GetCurrentToolId(), kToolEspacement);
+}
+
+}  // namespace spacing_walk_gui_test
+
+namespace spacing_walk_gui_test {
+
+// A width that is no number, or below 0, typed in the panel is refused with
+// the program's message in its language when Enter is pressed or the pause
+// is over; the text keeps its spacing and the field shows the width again.
+// A gap field left empty is refused the same way. (They used to be dropped
+// without a word, the field showing the last width once left.)
+TEST(SpacingWalk, APanelValueThatIsNoNumberOrBelowZeroIsRefusedWithAMessage) {
+  struct Case {
+    const char* language;
+    bool gap;       // the gap field, else the width
+    const char* typed;
+    bool enter;     // Enter, else the pause
+    const char* message;
+  };
+  const Case cases[] = {
+      {"fr", false, "-3", true, "Entrez un nombre entre 0 et 10000000."},
+      {"fr", false, "-0,5", false, "Entrez un nombre entre 0 et 10000000."},
+      {"fr", false, "", true, "Entrez un nombre."},
+      {"fr", true, "", true, "Entrez un nombre."},
+      {"en", false, "-2", true, "Please enter a number between 0 and 10000000."},
+      {"en", false, ",", true, "Please enter a number."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.language << " '" << c.typed << "' " << (c.gap ? "gap" : "width"));
+    LanguageForScope language(c.language);
+    SpacingWalk w("spacing_walk_refused");
+    ETextLine* text = w.TypedUnderTheSpacingTool(QPoint(80, 250), {"ENSEIGNE"});
+    ASSERT_NE(text, nullptr);
+    CVisualTextSpacing* panel = SpacingPanel();
+    ASSERT_NE(panel, nullptr);
+    QDoubleSpinBox* field = c.gap ? panel->GapEdit() : panel->WidthEdit();
+    ASSERT_TRUE(field->isEnabled()) << "one line: its gap applies";
+    const double shown = field->value();
+    const QString shownText = field->text();
+    const auto before = w.Bytes();
+    const int steps = w.doc->m_undoStep;
+    ScopedMessageRecorder messages;
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, c.typed);
+    if (c.enter) {
+      QTest::keyClick(field, Qt::Key_Return);
+      QApplication::processEvents();
+    } else {
+      QTest::qWait(2300);
+    }
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), c.message);
+    EXPECT_EQ(w.doc->m_undoStep, steps);
+    EXPECT_EQ(w.Bytes(), before);
+    EXPECT_EQ(field->value(), shown);
+    EXPECT_EQ(field->text(), shownText) << "the value shown again";
+    EXPECT_TRUE(field->hasFocus()) << "the field to type again";
+    // Nothing more comes after the message.
+    QTest::qWait(c.gap ? 1200 : 2200);
+    EXPECT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(w.doc->m_undoStep, steps);
+  }
+}
+
+}  // namespace spacing_walk_gui_test
+
+namespace spacing_walk_gui_test {
+
+// Two lines in the vector font: the letter handle dragged 40 pixels to the
+// left closes the letters up, and the panel shows the narrower width; the
+// first line chosen by its marker, the panel shows its ink and its gap; a
+// gap typed with a comma moves the second line after the pause; the width's
+// arrow widens the first line by an inch at once. One undo step each.
+TEST(SpacingWalk, TheVectorFontsLinesFollowThePanelAfterAHandleDrag) {
+  SpacingWalk w("spacing_walk_vector_panel");
+  w.UseVectorFont(0.5);
+  ETextLine* text = w.TypedUnderTheSpacingTool(QPoint(80, 200), {"PEINTURE", "VINYLE"});
+  ASSERT_NE(text, nullptr);
+  ASSERT_FALSE(text->IsTrueTypeChar(0));
+  SToolEspacement& tool = SpacingTool();
+  SView& view = w.view->View();
+  CVisualTextSpacing* panel = SpacingPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->GapEdit()->isEnabled()) << "no line chosen";
+  auto boundsWidth = [&] {
+    CRect b;
+    text->GetBounds(&b, FALSE);
+    b.NormalizeRect();
+    return b.Width() / 10000.0;
+  };
+  auto firstInk = [&] {
+    CRect ink = text->GetLineBox(0);
+    ink.NormalizeRect();
+    return ink.Width() / 10000.0;
+  };
+  const double wide = boundsWidth();
+  EXPECT_NEAR(panel->WidthEdit()->value(), wide, 0.01);
+  const int steps = w.doc->m_undoStep;
+
+  const CRect hit = SToolEspacement::LetterHandleHitBox(&view, tool.m_letterPoint);
+  const QPoint grip(hit.left + 10, hit.top + 8);
+  w.Mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+  for (int i = 1; i <= 5; ++i) w.Mouse(QEvent::MouseMove, grip + QPoint(-8 * i, 0), Qt::LeftButton);
+  w.Mouse(QEvent::MouseButtonRelease, grip + QPoint(-40, 0), Qt::NoButton);
+  QApplication::processEvents();
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+  const double drag = view.DevToDoc(grip.x(), grip.y()).x - view.DevToDoc(grip.x() - 40, grip.y()).x;
+  EXPECT_NEAR(wide - boundsWidth(), drag / 10000.0, 0.1) << "closed up by about the drag";
+  EXPECT_NEAR(panel->WidthEdit()->value(), boundsWidth(), 0.01) << "the panel follows";
+
+  const CSpacing first = tool.m_lines.at(0);
+  const CPoint p = view.DocToDev(static_cast<int>(first.handleX), static_cast<int>(first.handleY));
+  w.Mouse(QEvent::MouseButtonPress, QPoint(p.x - 10, p.y - 15), Qt::LeftButton);
+  w.Mouse(QEvent::MouseButtonRelease, QPoint(p.x - 10, p.y - 15), Qt::NoButton);
+  QApplication::processEvents();
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+  ASSERT_TRUE(panel->GapEdit()->isEnabled());
+  EXPECT_NEAR(panel->WidthEdit()->value(), firstInk(), 0.01);
+  const double gap = panel->GapEdit()->value();
+
+  const int second = text->LineStartIndex(2);
+  const double y1 = text->Char(0).transform.m12, y2 = text->Char(second).transform.m12;
+  panel->GapEdit()->selectAll();
+  QTest::keyClicks(panel->GapEdit(), "0,8");
+  EXPECT_NEAR(panel->GapEdit()->value(), 0.8, 1e-9);
+  EXPECT_EQ(text->Char(second).transform.m12, y2) << "after the pause";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.doc->m_undoStep == steps + 2; }, 2000));
+  EXPECT_EQ(text->Char(0).transform.m12, y1);
+  EXPECT_NEAR(text->Char(second).transform.m12 - y2, -(0.8 - gap) * 10000, 2.0);
+
+  const double ink = firstInk();
+  QTest::keyClick(panel->WidthEdit(), Qt::Key_Up);
+  QApplication::processEvents();
+  EXPECT_EQ(w.doc->m_undoStep, steps + 3);
+  EXPECT_NEAR(firstInk(), ink + 1.0, 0.01);
+  EXPECT_NEAR(panel->WidthEdit()->value(), firstInk(), 0.01);
 }
 
 }  // namespace spacing_walk_gui_test
