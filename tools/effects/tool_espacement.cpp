@@ -298,7 +298,18 @@ bool SToolEspacement::KeepLiveText(SView* view) {
     ETextLine::GetCharOrigin(m_text->Char(static_cast<int>(i)), x, y);
     stale = x != m_chars[i].anchorX || y != m_chars[i].anchorY;
   }
-  if (stale && !m_dragged) BuildRecords(m_text, 1, 0);
+  if (stale && !m_dragged) {
+    // The lines chosen stay chosen while the text keeps its lines, and the
+    // panel shows the text as it now is: what it showed belongs to the
+    // change undone, and a width typed next is measured from the text.
+    std::vector<int> chosen;
+    for (const CSpacing& r : m_lines) chosen.push_back(r.selected);
+    BuildRecords(m_text, 1, 0);
+    if (chosen.size() == m_lines.size())
+      for (std::size_t n = 0; n < chosen.size(); ++n) m_lines[n].selected = chosen[n];
+    StorePanelValues();
+    if (m_onValues) m_onValues();
+  }
   return true;
 }
 
@@ -375,24 +386,51 @@ CRect SToolEspacement::SetCharacterSpacing(SView* view, double oldWidth, double 
     b.NormalizeRect();
     damage.UnionRect(damage, b);
   };
+  // The width of the whole text (no line chosen): its bounds.
+  auto textWidth = [&] {
+    CRect b;
+    m_text->GetBounds(&b, FALSE);
+    b.NormalizeRect();
+    return static_cast<double>(b.Width());
+  };
   auto fit = [&](int line) {
     addBounds();
     // The spacing scales with the measured ink, which the glyphs' own side
-    // bearings do not follow: a few rounds bring a line onto the width.
-    for (int round = 0; round < (line > 0 ? 6 : 1); ++round) {
+    // bearings do not follow: a few rounds bring a line, or the whole text,
+    // onto the width.
+    double miss = -1;  // how far the last round left the width, -1 before the first
+    for (int round = 0; round < 6; ++round) {
       std::vector<double> before;
       for (const CCaractere& c : m_text->Chars()) before.push_back(c.letterSpacing);
-      m_text->FitLineWidth(oldWidth, newWidth, line);
+      const std::vector<CCaractere> kept = m_text->Chars();
+      const double keptSpacing = m_text->m_letterSpacing;
+      // A line measures its own ink; the whole text is measured here too
+      // rather than taken from the panel, which may show a width from
+      // before an undo.
+      m_text->FitLineWidth(line > 0 ? oldWidth : textWidth() / U, newWidth, line);
+      double width;
       if (line > 0) {
         LayOutLine(*m_text, line, before);
+        const int start = m_text->LineStartIndex(line);
+        CRect ink = start >= 0 ? m_text->GetLineBox(start) : CRect();
+        ink.NormalizeRect();
+        width = ink.Width();
       } else {
         for (int n = 1; n <= m_text->GetLineCount(); ++n) LayOutLine(*m_text, n, before);
+        m_text->RecalcBounds(1);
+        width = textWidth();
       }
-      if (line <= 0) break;
-      const int start = m_text->LineStartIndex(line);
-      CRect ink = start >= 0 ? m_text->GetLineBox(start) : CRect();
-      ink.NormalizeRect();
-      if (std::fabs(ink.Width() - newWidth * U) <= 2) break;
+      const double now = std::fabs(width - newWidth * U);
+      if (miss >= 0 && now >= miss) {
+        // Squeezed past the point where the letters cross, the text grows
+        // again: the round that brings it no nearer is taken back.
+        m_text->Chars() = kept;
+        m_text->m_letterSpacing = keptSpacing;
+        m_text->RecalcBounds(1);
+        break;
+      }
+      if (now <= 2) break;
+      miss = now;
     }
     m_text->RecalcBounds(1);
     addBounds();

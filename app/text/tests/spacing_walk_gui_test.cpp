@@ -513,3 +513,111 @@ TEST(SpacingWalk, TheVectorFontsLinesFollowThePanelAfterAHandleDrag) {
 }
 
 }  // namespace spacing_walk_gui_test
+
+namespace spacing_walk_gui_test {
+
+// Undo and redo of a spacing change while the tool is current: the panel
+// shows the width of the text as it is again (it kept the width of the
+// undone change), the line chosen stays chosen, and a width typed then
+// makes the text that wide. (It used to take the stale width for the
+// text's own and land elsewhere: 6.3 inches for 7 typed.)
+TEST(SpacingWalk, AfterUndoThePanelShowsTheTextAsItIsAndAWidthTypedIsKept) {
+  struct Case {
+    std::initializer_list<const char*> lines;
+    bool lineChosen;  // one line: chosen from the start
+  };
+  for (const Case& c : {Case{{"PEINTURE", "VINYLE"}, false}, Case{{"PEINTURE"}, true}}) {
+    SCOPED_TRACE(c.lines.size());
+    SpacingWalk w("spacing_walk_undo");
+    ETextLine* text = w.TypedUnderTheSpacingTool(QPoint(80, 200), c.lines);
+    ASSERT_NE(text, nullptr);
+    SToolEspacement& tool = SpacingTool();
+    SView& view = w.view->View();
+    CVisualTextSpacing* panel = SpacingPanel();
+    ASSERT_NE(panel, nullptr);
+    auto shownWidth = [&] {
+      ETextLine* t = tool.Text();
+      if (!t) return 0.0;
+      CRect b;
+      if (c.lineChosen) {
+        b = t->GetLineBox(0);
+      } else {
+        t->GetBounds(&b, FALSE);
+      }
+      b.NormalizeRect();
+      return b.Width() / 10000.0;
+    };
+    EXPECT_EQ(panel->GapEdit()->isEnabled(), c.lineChosen);
+    const double plain = shownWidth();
+    EXPECT_NEAR(panel->WidthEdit()->value(), plain, 0.001);
+    const CRect hit = SToolEspacement::LetterHandleHitBox(&view, tool.m_letterPoint);
+    const QPoint grip(hit.left + 10, hit.top + 8);
+    w.Mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    for (int i = 1; i <= 5; ++i) w.Mouse(QEvent::MouseMove, grip + QPoint(16 * i, 0), Qt::LeftButton);
+    w.Mouse(QEvent::MouseButtonRelease, grip + QPoint(80, 0), Qt::NoButton);
+    QApplication::processEvents();
+    const double spread = shownWidth();
+    ASSERT_GT(spread, plain + 0.4);
+    EXPECT_NEAR(panel->WidthEdit()->value(), spread, 0.001);
+
+    w.view->setFocus();
+    QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    w.Picture();
+    ASSERT_NE(tool.Text(), nullptr) << "the tool keeps the text";
+    EXPECT_NEAR(shownWidth(), plain, 0.001);
+    EXPECT_NEAR(panel->WidthEdit()->value(), plain, 0.001) << "the panel shows the text undone";
+    EXPECT_EQ(panel->GapEdit()->isEnabled(), c.lineChosen);
+    QTest::keyClick(w.view, Qt::Key_Y, Qt::ControlModifier);
+    w.Picture();
+    EXPECT_NEAR(panel->WidthEdit()->value(), spread, 0.001) << "and redone";
+    QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    w.Picture();
+
+    const int steps = w.doc->m_undoStep;
+    panel->WidthEdit()->selectAll();
+    QTest::keyClicks(panel->WidthEdit(), "7");
+    QTest::keyClick(panel->WidthEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+    EXPECT_NEAR(shownWidth(), 7.0, 0.01);
+    EXPECT_NEAR(panel->WidthEdit()->value(), 7.0, 0.01);
+  }
+}
+
+}  // namespace spacing_walk_gui_test
+namespace spacing_walk_gui_test {
+
+// Two lines, none chosen: a width typed in the panel makes the whole text
+// that wide, wider or narrower, in either font. (One pass of the spacing
+// left it 2 to 4 % short of the width asked: 8.68 inches for 9.)
+TEST(SpacingWalk, WithNoLineChosenAWidthTypedMakesTheWholeTextThatWide) {
+  struct Case {
+    bool vector;
+    const char* typed;
+    double inches;
+  };
+  const Case cases[] = {{false, "9", 9.0}, {false, "5", 5.0}, {true, "8,5", 8.5}, {true, "6,25", 6.25}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.vector ? "vector " : "TrueType ") << c.typed);
+    SpacingWalk w("spacing_walk_no_line");
+    if (c.vector) w.UseVectorFont(0.5);
+    ETextLine* text = w.TypedUnderTheSpacingTool(QPoint(80, 200), {"PEINTURE", "VINYLE"});
+    ASSERT_NE(text, nullptr);
+    CVisualTextSpacing* panel = SpacingPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(panel->GapEdit()->isEnabled()) << "no line chosen";
+    const int steps = w.doc->m_undoStep;
+    panel->WidthEdit()->selectAll();
+    QTest::keyClicks(panel->WidthEdit(), c.typed);
+    QTest::keyClick(panel->WidthEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+    CRect b;
+    text->GetBounds(&b, FALSE);
+    b.NormalizeRect();
+    EXPECT_NEAR(b.Width() / 10000.0, c.inches, 0.002);
+    EXPECT_NEAR(panel->WidthEdit()->value(), c.inches, 0.002);
+  }
+}
+
+}  // namespace spacing_walk_gui_test
