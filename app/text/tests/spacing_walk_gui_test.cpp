@@ -239,10 +239,26 @@ TEST(SpacingWalk, TheLineHandleDraggedDownSpreadsTheLinesAsTheMarkersShowed) {
     const QPoint grip(hit.left + 6, hit.top + 8);
     const double down = view.DevToDoc(grip.x(), grip.y() + 40).y - view.DevToDoc(grip.x(), grip.y()).y;
     w.Mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
-    for (int i = 1; i <= 4; ++i) w.Mouse(QEvent::MouseMove, grip + QPoint(0, 10 * i), Qt::LeftButton);
+    int handleTop = 0;
+    for (int i = 1; i <= 4; ++i) {
+      w.Mouse(QEvent::MouseMove, grip + QPoint(0, 10 * i), Qt::LeftButton);
+      // The handle goes with the pointer, ten pixels a move.
+      const int top = SToolEspacement::LineHandleHitBox(&view, tool.m_linePoint).top;
+      if (i > 1) {
+        EXPECT_NEAR(top - handleTop, 10, 1) << i;
+      }
+      handleTop = top;
+    }
     EXPECT_EQ(tool.m_chars.at(0).handleY, std::trunc(y1));
     EXPECT_NEAR(tool.m_chars.at(static_cast<std::size_t>(second)).handleY, y2 + down, 2.0);
     EXPECT_EQ(text->Char(second).transform.m12, y2) << "the text waits for the release";
+    // The second line's first marker painted where the line will go, and
+    // the line handle under the pointer.
+    const CSpacing& r = tool.m_chars.at(static_cast<std::size_t>(second));
+    const CPoint m = view.DocToDev(static_cast<int>(r.handleX), static_cast<int>(r.handleY));
+    const QImage during = w.Picture();
+    EXPECT_GT(DarkPixels(during, CRect(m.x - 5, m.y, m.x + 1, m.y + 6)), 6) << "the marker follows";
+    EXPECT_GT(DarkPixels(during, SToolEspacement::LineHandleHitBox(&view, tool.m_linePoint)), 20) << "the handle";
     w.Mouse(QEvent::MouseButtonRelease, grip + QPoint(0, 40), Qt::NoButton);
     QApplication::processEvents();
     EXPECT_EQ(w.doc->m_undoStep, steps + 1);
