@@ -188,6 +188,12 @@ void CVisualTextSpacing::ApplyGap() {
   SDoc* doc = view_ ? view_->GetDocument() : nullptr;
   const double value = gap_->value();
   if (!doc || !tool.Text() || value == oldGap_ || tool.LastSelectedLine() < 1) return;
+  if (tool.LastSelectedLine() >= tool.m_lineCount) {
+    // No line below the chosen one to move: nothing changes, no step; the
+    // field shows the gap again.
+    ShowValues();
+    return;
+  }
   doc->SaveElementForUndo(tool.Text(), false, kStrAddPoint, true);
   tool.SetLineSpacing(view_, oldGap_, value);
   doc->SetModifiedFlag(TRUE);

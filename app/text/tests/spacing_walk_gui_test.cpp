@@ -637,3 +637,54 @@ TEST(SpacingWalk, WithNoLineChosenAWidthTypedMakesTheWholeTextThatWide) {
 }
 
 }  // namespace spacing_walk_gui_test
+namespace spacing_walk_gui_test {
+
+// The gap after the last line (a text of one line, or the last line of
+// two chosen by its marker) has no line below to move: a gap typed there,
+// or its arrow, changes nothing, leaves no undo step and does not mark the
+// drawing changed; the field shows the gap again. (Each left an empty step
+// and a drawing to save.)
+TEST(SpacingWalk, AGapAfterTheLastLineLeavesNoEmptyStep) {
+  struct Case {
+    std::initializer_list<const char*> lines;
+    bool arrow;  // the field's arrow, else a value typed and Enter
+  };
+  const Case cases[] = {{{"PEINTURE"}, false}, {{"PEINTURE"}, true}, {{"PEINTURE", "VINYLE"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.lines.size() << (c.arrow ? " arrow" : " typed"));
+    SpacingWalk w("spacing_walk_last_gap");
+    ETextLine* text = w.TypedUnderTheSpacingTool(QPoint(80, 200), c.lines);
+    ASSERT_NE(text, nullptr);
+    SToolEspacement& tool = SpacingTool();
+    CVisualTextSpacing* panel = SpacingPanel();
+    ASSERT_NE(panel, nullptr);
+    if (c.lines.size() > 1) {
+      // The last line's marker clicked.
+      const CSpacing last = tool.m_lines.back();
+      const CPoint p = w.view->View().DocToDev(static_cast<int>(last.handleX), static_cast<int>(last.handleY));
+      w.Mouse(QEvent::MouseButtonPress, QPoint(p.x - 10, p.y - 15), Qt::LeftButton);
+      w.Mouse(QEvent::MouseButtonRelease, QPoint(p.x - 10, p.y - 15), Qt::NoButton);
+      QApplication::processEvents();
+      ASSERT_EQ(tool.LastSelectedLine(), static_cast<int>(c.lines.size()));
+    }
+    ASSERT_TRUE(panel->GapEdit()->isEnabled());
+    const double gap = panel->GapEdit()->value();
+    const auto before = w.Bytes();
+    const int steps = w.doc->m_undoStep;
+    w.doc->SetModifiedFlag(FALSE);
+    if (c.arrow) {
+      QTest::keyClick(panel->GapEdit(), Qt::Key_Up);
+    } else {
+      panel->GapEdit()->selectAll();
+      QTest::keyClicks(panel->GapEdit(), "1,5");
+      QTest::keyClick(panel->GapEdit(), Qt::Key_Return);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(w.Bytes(), before);
+    EXPECT_EQ(w.doc->m_undoStep, steps);
+    EXPECT_FALSE(w.doc->IsModified());
+    EXPECT_EQ(panel->GapEdit()->value(), gap);
+  }
+}
+
+}  // namespace spacing_walk_gui_test
