@@ -5,16 +5,26 @@
 // and values typed in the "Espacement" panel, in French and in English.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <filesystem>
 
 #include "app/shell/texts.h"
+#include "app/cutting/cutting_commands.h"
+#include "app/testing/cut_panel_window.h"
 #include "app/testing/drawing_window.h"
+#include "app/testing/file_dialog_answer.h"
+#include "cutting/widgets/color_cut_dialog.h"
 #include "app/text/text_commands.h"
 #include "app/testing/lettering.h"
 #include "app/text/spacing_panel.h"
@@ -685,6 +695,102 @@ TEST(SpacingWalk, AGapAfterTheLastLineLeavesNoEmptyStep) {
     EXPECT_FALSE(w.doc->IsModified());
     EXPECT_EQ(panel->GapEdit()->value(), gap);
   }
+}
+
+}  // namespace spacing_walk_gui_test
+
+namespace spacing_walk_gui_test {
+
+namespace {
+
+// The x extent of what a cut file traces. The HP-GL cutter is sent moves
+// relative to the last point: "PUdx,dy;" with the blade up, "PDdx,dy;"
+// cutting.
+std::pair<int, int> CutExtentX(const std::string& hpgl) {
+  const std::regex move(R"((PU|PD)(-?\d+),(-?\d+);)");
+  int x = 0, lo = INT_MAX, hi = INT_MIN;
+  for (auto it = std::sregex_iterator(hpgl.begin(), hpgl.end(), move); it != std::sregex_iterator(); ++it) {
+    const bool down = (*it)[1] == "PD";
+    if (down) {
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+    x += std::stoi((*it)[2].str());
+    if (down) {
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+  }
+  return {lo, hi};
+}
+
+// "Fichier > Découpe", the cut sent to a file, the panel left: what was sent.
+std::string CutToFile(SpacingWalk& w, const fs::path& file) {
+  w.frame->Commands().UpdateAll();
+  w.frame->Commands().Action(cmd::kCutPanel)->trigger();
+  Flush();
+  auto* panel = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  if (!panel) {
+    ADD_FAILURE() << "no cutting panel";
+    return {};
+  }
+  if (!panel->toFile->isChecked())
+    QTest::mouseClick(panel->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, panel->toFile->height() / 2));
+  EXPECT_TRUE(panel->toFile->isChecked());
+  WhenModal<QFileDialog>([file](QFileDialog* fd) { AnswerFileDialog(fd, file); });
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// A word in the vector font cut before and after its letters were spread
+// with the letter handle: the cut of the spread word is as much wider as
+// the word is shown wider, its first letter where it was.
+TEST(SpacingWalk, TheSpreadWordIsCutAsWideAsItIsShown) {
+  SpacingWalk w("spacing_walk_cut");
+  InstallHpglCutter();
+  w.UseVectorFont(0.5);
+  ETextLine* text = w.TypedUnderTheSpacingTool(QPoint(80, 250), {"VINYLE"});
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(GetCurrentToolId(), kToolEspacement);
+  auto inkWidth = [&](ETextLine* t) {
+    CRect b = t->GetLineBox(0);
+    b.NormalizeRect();
+    return static_cast<double>(b.Width());
+  };
+  const double ink0 = inkWidth(text);
+  SView& view = w.view->View();
+  const CRect hit = SToolEspacement::LetterHandleHitBox(&view, SpacingTool().m_letterPoint);
+  const QPoint grip(hit.left + 10, hit.top + 8);
+  w.PaletteButton(kSelectionTool)->trigger();
+  QApplication::processEvents();
+  const auto [lo0, hi0] = CutExtentX(CutToFile(w, w.box.dir / "plain.cut"));
+  ASSERT_LT(lo0, hi0);
+
+  text = nullptr;
+  for (SElem* e : w.Live()) text = e->GetTextLine() ? e->GetTextLine() : text;
+  ASSERT_NE(text, nullptr);
+  text->Select(TRUE);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.Choose(kVisualSpacing);
+  ASSERT_EQ(SpacingTool().Text(), text);
+  w.Mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+  for (int i = 1; i <= 5; ++i) w.Mouse(QEvent::MouseMove, grip + QPoint(16 * i, 0), Qt::LeftButton);
+  w.Mouse(QEvent::MouseButtonRelease, grip + QPoint(80, 0), Qt::NoButton);
+  QApplication::processEvents();
+  const double ink1 = inkWidth(text);
+  ASSERT_GT(ink1, ink0 * 1.1);
+  w.PaletteButton(kSelectionTool)->trigger();
+  QApplication::processEvents();
+  const auto [lo1, hi1] = CutExtentX(CutToFile(w, w.box.dir / "spread.cut"));
+  EXPECT_NEAR(lo1, lo0, 2) << "the first letter cut where it was";
+  EXPECT_NEAR(static_cast<double>(hi1 - lo1) / (hi0 - lo0), ink1 / ink0, 0.01) << "as much wider as shown";
 }
 
 }  // namespace spacing_walk_gui_test
