@@ -4,15 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QtTest/QTest>
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "app/cutting/cutting_commands.h"
 #include "app/draw/effect_tool_commands.h"
+#include "app/file/print_commands.h"
+#include "app/file/registration_commands.h"
+#include "app/testing/cut_panel_window.h"
+#include "app/testing/file_dialog_answer.h"
+#include "cutting/widgets/color_cut_dialog.h"
 #include "app/shell/texts.h"
 #include "app/testing/drawing_window.h"
 #include "elements/shapes/registre.h"
@@ -156,6 +168,114 @@ TEST(ArrowMarksWalk, TheArrowsHandlesReshapeItSymmetricallyAndEnterAddsItAsShown
   EXPECT_EQ(GetCurrentToolId(), kToolArrow);
   EXPECT_EQ(w.Paths().size(), 2u);
   EXPECT_EQ(w.doc->m_undoStep, steps + 2);
+}
+
+namespace {
+
+// "Fichier > Découpe", the whole drawing cut to a file, the panel left:
+// what was sent.
+std::string CutToFile(Walk& w, const std::filesystem::path& file) {
+  w.frame->Commands().UpdateAll();
+  w.frame->Commands().Action(cmd::kCutPanel)->trigger();
+  Flush();
+  auto* panel = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  if (!panel) {
+    ADD_FAILURE() << "no cutting panel";
+    return {};
+  }
+  if (!panel->toFile->isChecked())
+    QTest::mouseClick(panel->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, panel->toFile->height() / 2));
+  WhenModal<QFileDialog>([file](QFileDialog* fd) { AnswerFileDialog(fd, file); });
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The HP-GL cutter is sent moves relative to the last point: the starts of
+// the cuts ("PU" before a "PD") in absolute plotter units.
+std::vector<QPoint> CutStarts(const std::string& hpgl) {
+  const std::regex move(R"((PU|PD)(-?\d+),(-?\d+);)");
+  std::vector<QPoint> out;
+  QPoint at(0, 0);
+  bool up = true;
+  for (auto it = std::sregex_iterator(hpgl.begin(), hpgl.end(), move); it != std::sregex_iterator(); ++it) {
+    const bool down = (*it)[1] == "PD";
+    if (down && up) out.push_back(at);
+    up = !down;
+    at += QPoint(std::stoi((*it)[2].str()), std::stoi((*it)[3].str()));
+  }
+  return out;
+}
+
+// Document units (1/10000 inch) in the HP-GL cutter's units (40 a mm).
+int PlotterUnits(int v) { return static_cast<int>(std::lround(v * 25.4 * 40 / 10000)); }
+
+}  // namespace
+
+// A square cut from the cutting panel: where it lies on the page; once
+// "Fichier > Point de registre" has placed the cutter's marks, measured
+// from the first mark's corner, the marks themselves not cut; a mark
+// placed with the registration-mark tool is cut with the job, as drawn.
+TEST(ArrowMarksWalk, TheFileMenusMarksGiveTheCutsOriginAndAToolsMarkIsCutWithTheJob) {
+  struct PrinterGuard {
+    std::function<CRect()> page = PrinterPageQuery();
+    std::function<bool()> landscape = PrinterLandscapeQuery();
+    ~PrinterGuard() {
+      PrinterPageQuery() = page;
+      PrinterLandscapeQuery() = landscape;
+    }
+  } guard;
+  PrinterPageQuery() = [] { return CRect(0, 0, 85000, 110000); };
+  PrinterLandscapeQuery() = [] { return false; };
+  Walk w("marks_cut");
+  InstallHpglCutter();
+  w.doc->m_elements.push_back(::cutting::test::PenSquare(30000, 40000, 10000, RGB(0, 0, 0)));
+
+  const auto plain = CutStarts(CutToFile(w, w.box.dir / "plain.cut"));
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0], QPoint(PlotterUnits(30000), PlotterUnits(40000)));
+
+  w.Choose(cmd::kRegistrationMarks);
+  CRegistre* first = nullptr;
+  for (CRegistre* m : w.Marks())
+    if (m->m_originFlag == 1) first = m;
+  ASSERT_NE(first, nullptr);
+  const CPoint origin(first->m_anchorX, first->m_anchorY);
+  ASSERT_NE(origin, CPoint(0, 0));
+  const auto marked = CutStarts(CutToFile(w, w.box.dir / "marked.cut"));
+  ASSERT_EQ(marked.size(), 1u) << "the marks are printed, not cut";
+  EXPECT_NEAR(marked[0].x(), PlotterUnits(30000 - origin.x), 1);
+  EXPECT_NEAR(marked[0].y(), PlotterUnits(40000 - origin.y), 1);
+
+  // A mark of the tool (a square with a circle) at the page's point
+  // (60000, 50000): two more cuts, its square from one of its corners,
+  // measured from the marks' origin.
+  w.Choose(kRegistrationMark);
+  const QPoint at = w.Pixel(CPoint(60000, 50000));
+  w.Send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+  QApplication::processEvents();
+  CRegistre* toolMark = nullptr;
+  for (CRegistre* m : w.Marks())
+    if (m->m_markKind == 0) toolMark = m;
+  ASSERT_NE(toolMark, nullptr);
+  CRect b;
+  toolMark->GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  const auto withTool = CutStarts(CutToFile(w, w.box.dir / "tool.cut"));
+  ASSERT_EQ(withTool.size(), 3u);
+  EXPECT_EQ(withTool[0], marked[0]);
+  bool corner = false;
+  for (const QPoint& p : withTool)
+    for (int x : {b.left, b.right})
+      for (int y : {b.top, b.bottom})
+        corner = corner || (std::abs(p.x() - PlotterUnits(x - origin.x)) <= 2 &&
+                            std::abs(p.y() - PlotterUnits(y - origin.y)) <= 2);
+  EXPECT_TRUE(corner) << "the tool mark's square cut where it is drawn";
 }
 
 // The registration-mark tool: the square shown under the pointer follows it
