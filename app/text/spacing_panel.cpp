@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 #include "app/shell/qtext.h"
@@ -27,6 +28,7 @@ constexpr unsigned kStrLetters = 2318001;
 constexpr unsigned kStrLineGap = 2318002;
 constexpr unsigned kStrAddPoint = 2638;  // the spacing tool's undo label
 constexpr double kMaxInches = 10000000.0;  // the widest width the panel takes
+constexpr int kTypedDecimals = 6;  // what a typed value keeps, whatever is shown
 
 QPointer<CVisualTextSpacing>& Panel() {
   static QPointer<CVisualTextSpacing> panel;
@@ -83,13 +85,20 @@ double SpacingSpin::valueFromText(const QString& text) const {
   return QDoubleSpinBox::valueFromText(WithDecimalMark(text, locale()));
 }
 
+QString SpacingSpin::textFromValue(double value) const {
+  QString text = locale().toString(value, 'f', shownDecimals);
+  if (!isGroupSeparatorShown()) text.remove(locale().groupSeparator());
+  return text;
+}
+
 CVisualTextSpacing::CVisualTextSpacing(SView* view, QWidget* parent) : QWidget(parent, Qt::Tool), view_(view) {
   setWindowTitle(QText(kStrCaption));
-  const int decimals = std::max(0, GetViewSettings().precision);
+  const int decimals = std::clamp(GetViewSettings().precision, 0, kTypedDecimals);
   auto makeGroup = [&](unsigned title, SpacingSpin*& spin, double step, double low) {
     auto* group = new QGroupBox(QText(title), this);
     spin = new SpacingSpin(group);
-    spin->setDecimals(decimals);
+    spin->shownDecimals = decimals;
+    spin->setDecimals(kTypedDecimals);
     spin->setRange(low, kMaxInches);
     spin->setSingleStep(step);
     spin->setKeyboardTracking(true);

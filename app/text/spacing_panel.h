@@ -28,6 +28,9 @@ class SpacingSpin : public QDoubleSpinBox {
   void stepBy(int steps) override;
   QValidator::State validate(QString& text, int& pos) const override;
   double valueFromText(const QString& text) const override;
+  // Shown with the program's precision; a value typed keeps more decimals.
+  QString textFromValue(double value) const override;
+  int shownDecimals = 3;
   bool stepping = false;
   double floor = -10000000.0;  // the lowest value the arrows reach
   std::function<void()> onNoNumber;

@@ -18,7 +18,9 @@
 #include <iterator>
 #include <regex>
 #include <filesystem>
+#include <functional>
 
+#include "app/shell/app_settings.h"
 #include "app/shell/texts.h"
 #include "app/cutting/cutting_commands.h"
 #include "app/testing/cut_panel_window.h"
@@ -52,7 +54,10 @@ constexpr CommandId kSelectionTool = 33089;
 constexpr CommandId kVisualSpacing = 2899;
 
 struct SpacingWalk : DrawingWindow {
-  explicit SpacingWalk(const char* name) : DrawingWindow(name) { UseDejaVuSansLettering(0.5); }
+  explicit SpacingWalk(const char* name, const std::function<void(Sandbox&)>& beforeStart = {})
+      : DrawingWindow(name, false, beforeStart) {
+    UseDejaVuSansLettering(0.5);
+  }
   ~SpacingWalk() { SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE); }
   // The program's vector font for new lettering, from its font folder.
   void UseVectorFont(double height) {
@@ -791,6 +796,45 @@ TEST(SpacingWalk, TheSpreadWordIsCutAsWideAsItIsShown) {
   const auto [lo1, hi1] = CutExtentX(CutToFile(w, w.box.dir / "spread.cut"));
   EXPECT_NEAR(lo1, lo0, 2) << "the first letter cut where it was";
   EXPECT_NEAR(static_cast<double>(hi1 - lo1) / (hi0 - lo0), ink1 / ink0, 0.01) << "as much wider as shown";
+}
+
+}  // namespace spacing_walk_gui_test
+namespace spacing_walk_gui_test {
+
+// With the program's precision set to no decimal or to one ("0" or "0.0"
+// in the preferences), a width typed with more decimals is taken as typed,
+// and the panel then shows it rounded to the precision. (The field took
+// only as many decimals as it showed: "5,25" became 5 inches, or 5.2.)
+TEST(SpacingWalk, AWidthTypedWithMoreDecimalsThanShownIsTakenAsTyped) {
+  struct Case {
+    int precision;
+    const char* shown;  // 5.25 inches shown
+  };
+  for (const Case& c : {Case{0, "5"}, Case{1, "5.3"}, Case{3, "5.250"}}) {
+    SCOPED_TRACE(c.precision);
+    struct PrecisionBack {
+      int view = GetViewSettings().precision, prefs = Prefs().precision;
+      ~PrecisionBack() {
+        GetViewSettings().precision = view;
+        Prefs().precision = prefs;
+      }
+    } back;
+    SpacingWalk w("spacing_walk_precision",
+                  [&c](Sandbox& box) { box.profile.WriteInt("Preference", "Precision", c.precision); });
+    ASSERT_EQ(GetViewSettings().precision, c.precision);
+    ETextLine* text = w.TypedUnderTheSpacingTool(QPoint(80, 200), {"PEINTURE"});
+    ASSERT_NE(text, nullptr);
+    CVisualTextSpacing* panel = SpacingPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->WidthEdit()->selectAll();
+    QTest::keyClicks(panel->WidthEdit(), "5,25");
+    QTest::keyClick(panel->WidthEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    CRect ink = text->GetLineBox(0);
+    ink.NormalizeRect();
+    EXPECT_NEAR(ink.Width() / 10000.0, 5.25, 0.001);
+    EXPECT_EQ(panel->WidthEdit()->text().toStdString(), c.shown);
+  }
 }
 
 }  // namespace spacing_walk_gui_test
