@@ -2,8 +2,9 @@
 // the ink width of the selected lines ("Caractère") and the gap after the
 // selected line ("Saut Ligne"), in inches. A typed value is applied after a
 // pause (2 s for the width, 1 s for the gap) or at once with Enter; the spin
-// arrows apply at once. Each change is one undo step. Escape or closing the
-// panel leaves the spacing tool.
+// arrows apply at once. Each change is one undo step. A width below 0, or
+// Enter on a field that is no number, is refused with the program's
+// message. Escape or closing the panel leaves the spacing tool.
 #pragma once
 
 #include <QDoubleSpinBox>
