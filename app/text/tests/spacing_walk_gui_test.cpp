@@ -838,3 +838,75 @@ TEST(SpacingWalk, AWidthTypedWithMoreDecimalsThanShownIsTakenAsTyped) {
 }
 
 }  // namespace spacing_walk_gui_test
+namespace spacing_walk_gui_test {
+
+// Kerning a word in the vector font: the Y's marker dragged 20 pixels to the
+// left with Shift closes the gap before it alone (the letters after it
+// stay); without Shift the letters after it follow. One undo step each; the
+// text tool then types on after the last letter, and the word saves so.
+TEST(SpacingWalk, AVectorLetterKernedByItsMarkerAloneOrWithTheRestOfItsLine) {
+  SpacingWalk w("spacing_walk_kerning");
+  w.UseVectorFont(0.5);
+  ETextLine* text = w.TypedUnderTheSpacingTool(QPoint(120, 250), {"VINYLE"});
+  ASSERT_NE(text, nullptr);
+  ASSERT_FALSE(text->IsTrueTypeChar(0));
+  SToolEspacement& tool = SpacingTool();
+  SView& view = w.view->View();
+  auto marker = [&](int i) {
+    const CSpacing& r = tool.m_chars.at(static_cast<std::size_t>(i));
+    const CPoint p = view.DocToDev(static_cast<int>(r.handleX), static_cast<int>(r.handleY));
+    return QPoint(p.x - 2, p.y + 2);
+  };
+  auto drag = [&](QPoint from, QPoint to, Qt::KeyboardModifiers mods) {
+    const Qt::MouseButton b = Qt::LeftButton;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(w.view->mapToGlobal(from)), b, b, mods);
+    QApplication::sendEvent(w.view, &press);
+    for (int i = 1; i <= 4; ++i) {
+      const QPoint p = from + (to - from) * i / 4;
+      QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(w.view->mapToGlobal(p)), Qt::NoButton, b, mods);
+      QApplication::sendEvent(w.view, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(w.view->mapToGlobal(to)), b, Qt::NoButton, mods);
+    QApplication::sendEvent(w.view, &release);
+    QApplication::processEvents();
+  };
+  const double left = view.DevToDoc(100, 0).x - view.DevToDoc(120, 0).x;  // 20 pixels leftwards
+  const int steps = w.doc->m_undoStep;
+  const auto x0 = OriginsX(*text);
+  drag(marker(3), marker(3) + QPoint(-20, 0), Qt::ShiftModifier);
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+  const auto x1 = OriginsX(*text);
+  EXPECT_NEAR(x1[3] - x0[3], left, 2.0) << "the Y nearer the N";
+  for (int i : {0, 1, 2, 4, 5}) EXPECT_EQ(x1[static_cast<std::size_t>(i)], x0[static_cast<std::size_t>(i)]) << i;
+
+  drag(marker(3), marker(3) + QPoint(-20, 0), Qt::NoModifier);
+  EXPECT_EQ(w.doc->m_undoStep, steps + 2);
+  const auto x2 = OriginsX(*text);
+  for (int i = 3; i < 6; ++i) EXPECT_NEAR(x2[static_cast<std::size_t>(i)] - x1[static_cast<std::size_t>(i)], left, 2.0) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(x2[static_cast<std::size_t>(i)], x1[static_cast<std::size_t>(i)]) << i;
+
+  // The text tool types on after the E, the word kept as kerned.
+  w.PaletteButton(kTextTool)->trigger();
+  QApplication::processEvents();
+  QTest::keyClicks(w.view, "S");
+  QApplication::processEvents();
+  ASSERT_EQ(w.Live().size(), 1u);
+  text = w.Live().front()->GetTextLine();
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->Char(6).code, 'S');
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(text->Char(i).transform.m02, x2[static_cast<std::size_t>(i)], 1.0) << i;
+  EXPECT_GT(text->Char(6).transform.m02, x2[5]);
+
+  w.PaletteButton(kSelectionTool)->trigger();
+  QApplication::processEvents();
+  const auto typed = OriginsX(*text);
+  w.SaveAndReopen("kerned.ovn");
+  ASSERT_EQ(w.Live().size(), 1u);
+  ETextLine* back = w.Live().front()->GetTextLine();
+  ASSERT_NE(back, nullptr);
+  const auto x3 = OriginsX(*back);
+  ASSERT_EQ(x3.size(), typed.size());
+  for (std::size_t i = 0; i < x3.size(); ++i) EXPECT_NEAR(x3[i], typed[i], 1.0) << i;
+}
+
+}  // namespace spacing_walk_gui_test
