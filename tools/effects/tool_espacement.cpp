@@ -395,11 +395,19 @@ CRect SToolEspacement::SetCharacterSpacing(SView* view, double oldWidth, double 
   };
   auto fit = [&](int line) {
     addBounds();
+    // What is fitted: a line's ink, or the whole text's bounds.
+    auto measure = [&] {
+      if (line <= 0) return textWidth();
+      const int start = m_text->LineStartIndex(line);
+      CRect ink = start >= 0 ? m_text->GetLineBox(start) : CRect();
+      ink.NormalizeRect();
+      return static_cast<double>(ink.Width());
+    };
     // The spacing scales with the measured ink, which the glyphs' own side
     // bearings do not follow: a few rounds bring a line, or the whole text,
     // onto the width.
-    double miss = -1;  // how far the last round left the width, -1 before the first
-    for (int round = 0; round < 6; ++round) {
+    double miss = std::fabs(measure() - newWidth * U);
+    for (int round = 0; round < 6 && miss > 2; ++round) {
       std::vector<double> before;
       for (const CCaractere& c : m_text->Chars()) before.push_back(c.letterSpacing);
       const std::vector<CCaractere> kept = m_text->Chars();
@@ -408,28 +416,22 @@ CRect SToolEspacement::SetCharacterSpacing(SView* view, double oldWidth, double 
       // rather than taken from the panel, which may show a width from
       // before an undo.
       m_text->FitLineWidth(line > 0 ? oldWidth : textWidth() / U, newWidth, line);
-      double width;
       if (line > 0) {
         LayOutLine(*m_text, line, before);
-        const int start = m_text->LineStartIndex(line);
-        CRect ink = start >= 0 ? m_text->GetLineBox(start) : CRect();
-        ink.NormalizeRect();
-        width = ink.Width();
       } else {
         for (int n = 1; n <= m_text->GetLineCount(); ++n) LayOutLine(*m_text, n, before);
         m_text->RecalcBounds(1);
-        width = textWidth();
       }
-      const double now = std::fabs(width - newWidth * U);
-      if (miss >= 0 && now >= miss) {
+      const double now = std::fabs(measure() - newWidth * U);
+      if (now >= miss) {
         // Squeezed past the point where the letters cross, the text grows
-        // again: the round that brings it no nearer is taken back.
+        // again (or the spacing can go no further): the round that brings
+        // it no nearer is taken back.
         m_text->Chars() = kept;
         m_text->m_letterSpacing = keptSpacing;
         m_text->RecalcBounds(1);
         break;
       }
-      if (now <= 2) break;
       miss = now;
     }
     m_text->RecalcBounds(1);
