@@ -393,38 +393,35 @@ CRect SToolEspacement::SetCharacterSpacing(SView* view, double oldWidth, double 
     b.NormalizeRect();
     return static_cast<double>(b.Width());
   };
-  auto fit = [&](int line) {
+  // The ink width of a line.
+  auto lineWidth = [&](int line) {
+    const int start = m_text->LineStartIndex(line);
+    CRect ink = start >= 0 ? m_text->GetLineBox(start) : CRect();
+    ink.NormalizeRect();
+    return static_cast<double>(ink.Width());
+  };
+  // A line respaced until its ink is as wide as asked or, with whole, until
+  // the whole text is.
+  auto fit = [&](int line, bool whole) {
     addBounds();
-    // What is fitted: a line's ink, or the whole text's bounds.
-    auto measure = [&] {
-      if (line <= 0) return textWidth();
-      const int start = m_text->LineStartIndex(line);
-      CRect ink = start >= 0 ? m_text->GetLineBox(start) : CRect();
-      ink.NormalizeRect();
-      return static_cast<double>(ink.Width());
-    };
+    auto measure = [&] { return whole ? textWidth() : lineWidth(line); };
     // The spacing scales with the measured ink, which the glyphs' own side
-    // bearings do not follow: a few rounds bring a line, or the whole text,
-    // onto the width.
+    // bearings do not follow: a few rounds bring the line onto the width.
     double miss = std::fabs(measure() - newWidth * U);
     for (int round = 0; round < 6 && miss > 2; ++round) {
       std::vector<double> before;
       for (const CCaractere& c : m_text->Chars()) before.push_back(c.letterSpacing);
       const std::vector<CCaractere> kept = m_text->Chars();
       const double keptSpacing = m_text->m_letterSpacing;
-      // A line measures its own ink; the whole text is measured here too
-      // rather than taken from the panel, which may show a width from
-      // before an undo.
-      m_text->FitLineWidth(line > 0 ? oldWidth : textWidth() / U, newWidth, line);
-      if (line > 0) {
-        LayOutLine(*m_text, line, before);
-      } else {
-        for (int n = 1; n <= m_text->GetLineCount(); ++n) LayOutLine(*m_text, n, before);
-        m_text->RecalcBounds(1);
-      }
+      // The line measures its own ink; for the whole text it is asked to
+      // grow or shrink by what the text's bounds lack.
+      const double target = whole ? lineWidth(line) + newWidth * U - textWidth() : newWidth * U;
+      m_text->FitLineWidth(oldWidth, target / U, line);
+      LayOutLine(*m_text, line, before);
+      m_text->RecalcBounds(1);
       const double now = std::fabs(measure() - newWidth * U);
       if (now >= miss) {
-        // Squeezed past the point where the letters cross, the text grows
+        // Squeezed past the point where the letters cross, the line grows
         // again (or the spacing can go no further): the round that brings
         // it no nearer is taken back.
         m_text->Chars() = kept;
@@ -476,9 +473,17 @@ CRect SToolEspacement::SetCharacterSpacing(SView* view, double oldWidth, double 
   for (std::size_t n = 0; n < m_lines.size(); ++n) {
     if (!m_lines[n].selected) continue;
     any = true;
-    fit(static_cast<int>(n) + 1);
+    fit(static_cast<int>(n) + 1, false);
   }
-  if (!any) fit(-1);
+  if (!any) {
+    // No line chosen: the panel shows the whole text's width. Its widest
+    // line is respaced to make the text that wide; the others keep their
+    // spacing.
+    int widest = 1;
+    for (int n = 2; n <= m_text->GetLineCount(); ++n)
+      if (lineWidth(n) > lineWidth(widest)) widest = n;
+    fit(widest, true);
+  }
   BuildRecords(m_text, 0, 0);
   return damage;
 }

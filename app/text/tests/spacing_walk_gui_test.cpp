@@ -619,24 +619,37 @@ TEST(SpacingWalk, AfterUndoThePanelShowsTheTextAsItIsAndAWidthTypedIsKept) {
 namespace spacing_walk_gui_test {
 
 // Two lines, none chosen: a width typed in the panel makes the whole text
-// that wide, wider or narrower, in either font. (One pass of the spacing
-// left it 2 to 4 % short of the width asked: 8.68 inches for 9.)
+// that wide, wider or narrower, in either font: its widest line is
+// respaced, the other keeps its spacing. (One pass of the spacing left it
+// 2 to 4 % short of the width asked, 8.68 inches for 9; and with the
+// second line the widest nothing changed but an empty undo step.)
 TEST(SpacingWalk, WithNoLineChosenAWidthTypedMakesTheWholeTextThatWide) {
   struct Case {
     bool vector;
+    std::initializer_list<const char*> lines;
     const char* typed;
     double inches;
   };
-  const Case cases[] = {{false, "9", 9.0}, {false, "5", 5.0}, {true, "8,5", 8.5}, {true, "6,25", 6.25}};
+  const Case cases[] = {{false, {"PEINTURE", "VINYLE"}, "9", 9.0},   {false, {"PEINTURE", "VINYLE"}, "5", 5.0},
+                        {true, {"PEINTURE", "VINYLE"}, "8,5", 8.5},  {true, {"PEINTURE", "VINYLE"}, "6,25", 6.25},
+                        {false, {"AB", "PEINTURE"}, "9", 9.0},       {true, {"AB", "PEINTURE"}, "7,5", 7.5}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << (c.vector ? "vector " : "TrueType ") << c.typed);
+    SCOPED_TRACE(::testing::Message() << (c.vector ? "vector " : "TrueType ") << *c.lines.begin() << " " << c.typed);
     SpacingWalk w("spacing_walk_no_line");
     if (c.vector) w.UseVectorFont(0.5);
-    ETextLine* text = w.TypedUnderTheSpacingTool(QPoint(80, 200), {"PEINTURE", "VINYLE"});
+    ETextLine* text = w.TypedUnderTheSpacingTool(QPoint(80, 200), c.lines);
     ASSERT_NE(text, nullptr);
     CVisualTextSpacing* panel = SpacingPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_FALSE(panel->GapEdit()->isEnabled()) << "no line chosen";
+    auto lineInk = [&](int n) {
+      CRect b = text->GetLineBox(text->LineStartIndex(n));
+      b.NormalizeRect();
+      return b.Width();
+    };
+    const bool firstWidest = lineInk(1) > lineInk(2);
+    const int other = firstWidest ? 2 : 1;
+    const double otherInk = lineInk(other);
     const int steps = w.doc->m_undoStep;
     panel->WidthEdit()->selectAll();
     QTest::keyClicks(panel->WidthEdit(), c.typed);
@@ -648,6 +661,7 @@ TEST(SpacingWalk, WithNoLineChosenAWidthTypedMakesTheWholeTextThatWide) {
     b.NormalizeRect();
     EXPECT_NEAR(b.Width() / 10000.0, c.inches, 0.002);
     EXPECT_NEAR(panel->WidthEdit()->value(), c.inches, 0.002);
+    EXPECT_EQ(lineInk(other), otherInk) << "the other line as it was";
   }
 }
 
