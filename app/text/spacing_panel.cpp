@@ -4,12 +4,15 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
 #include "document/doc.h"
+#include "platform/message.h"
 #include "text/text_line.h"
 #include "tools/effects/tool_espacement.h"
 #include "tools/tool.h"
@@ -24,6 +27,8 @@ constexpr unsigned kStrCaption = 2318;
 constexpr unsigned kStrLetters = 2318001;
 constexpr unsigned kStrLineGap = 2318002;
 constexpr unsigned kStrAddPoint = 2638;  // the spacing tool's undo label
+constexpr double kMaxInches = 10000000.0;  // the widest width the panel takes
+constexpr int kTypedDecimals = 6;  // what a typed value keeps, whatever is shown
 
 QPointer<CVisualTextSpacing>& Panel() {
   static QPointer<CVisualTextSpacing> panel;
@@ -34,18 +39,67 @@ QPointer<CVisualTextSpacing>& Panel() {
 
 void SpacingSpin::stepBy(int steps) {
   stepping = true;
-  QDoubleSpinBox::stepBy(steps);
+  if (value() + steps * singleStep() < floor) {
+    if (value() > floor) setValue(floor);
+  } else {
+    QDoubleSpinBox::stepBy(steps);
+  }
   stepping = false;
+}
+
+QAbstractSpinBox::StepEnabled SpacingSpin::stepEnabled() const {
+  StepEnabled e = QDoubleSpinBox::stepEnabled();
+  if (value() <= floor) e &= ~StepDownEnabled;
+  return e;
+}
+
+void SpacingSpin::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !hasAcceptableInput() && onNoNumber) {
+    event->accept();
+    onNoNumber();
+    return;
+  }
+  QDoubleSpinBox::keyPressEvent(event);
+}
+
+namespace {
+
+// The typed text with its comma or point as the spin box's decimal mark.
+QString WithDecimalMark(const QString& text, const QLocale& locale) {
+  QString out = text;
+  const QString mark = locale.decimalPoint();
+  for (QChar& c : out)
+    if (c == u',' || c == u'.') c = mark.front();
+  return out;
+}
+
+}  // namespace
+
+QValidator::State SpacingSpin::validate(QString& text, int& pos) const {
+  text = WithDecimalMark(text, locale());
+  return QDoubleSpinBox::validate(text, pos);
+}
+
+double SpacingSpin::valueFromText(const QString& text) const {
+  return QDoubleSpinBox::valueFromText(WithDecimalMark(text, locale()));
+}
+
+QString SpacingSpin::textFromValue(double value) const {
+  QString text = locale().toString(value, 'f', shownDecimals);
+  if (!isGroupSeparatorShown()) text.remove(locale().groupSeparator());
+  return text;
 }
 
 CVisualTextSpacing::CVisualTextSpacing(SView* view, QWidget* parent) : QWidget(parent, Qt::Tool), view_(view) {
   setWindowTitle(QText(kStrCaption));
-  const int decimals = std::max(0, GetViewSettings().precision);
+  const int decimals = std::clamp(GetViewSettings().precision, 0, kTypedDecimals);
   auto makeGroup = [&](unsigned title, SpacingSpin*& spin, double step, double low) {
     auto* group = new QGroupBox(QText(title), this);
     spin = new SpacingSpin(group);
-    spin->setDecimals(decimals);
-    spin->setRange(low, 10000000.0);
+    spin->shownDecimals = decimals;
+    spin->setDecimals(kTypedDecimals);
+    spin->setRange(low, kMaxInches);
     spin->setSingleStep(step);
     spin->setKeyboardTracking(true);
     auto* row = new QHBoxLayout(group);
@@ -53,8 +107,18 @@ CVisualTextSpacing::CVisualTextSpacing(SView* view, QWidget* parent) : QWidget(p
     return group;
   };
   auto* layout = new QHBoxLayout(this);
-  layout->addWidget(makeGroup(kStrLetters, width_, 1.0, 0.0));
-  layout->addWidget(makeGroup(kStrLineGap, gap_, 0.1, -10000000.0));
+  // A width below 0 may be typed: it is refused with the range's message.
+  layout->addWidget(makeGroup(kStrLetters, width_, 1.0, -kMaxInches));
+  width_->floor = 0.0;
+  layout->addWidget(makeGroup(kStrLineGap, gap_, 0.1, -kMaxInches));
+  width_->onNoNumber = [this] {
+    widthTimer_.stop();
+    Refuse(width_, AppText(kStrEnterNumber));
+  };
+  gap_->onNoNumber = [this] {
+    gapTimer_.stop();
+    Refuse(gap_, AppText(kStrEnterNumber));
+  };
   widthTimer_.setSingleShot(true);
   gapTimer_.setSingleShot(true);
   widthTimer_.setInterval(2000);
@@ -117,6 +181,10 @@ void CVisualTextSpacing::ApplyWidth() {
   SDoc* doc = view_ ? view_->GetDocument() : nullptr;
   const double value = width_->value();
   if (!doc || !tool.Text() || value == oldWidth_) return;
+  if (value < 0) {
+    Refuse(width_, EnterNumberBetween("0", "10000000"));
+    return;
+  }
   doc->SaveElementForUndo(tool.Text(), false, kStrAddPoint, true);
   tool.SetCharacterSpacing(view_, oldWidth_, value);
   doc->SetModifiedFlag(TRUE);
@@ -129,11 +197,24 @@ void CVisualTextSpacing::ApplyGap() {
   SDoc* doc = view_ ? view_->GetDocument() : nullptr;
   const double value = gap_->value();
   if (!doc || !tool.Text() || value == oldGap_ || tool.LastSelectedLine() < 1) return;
+  if (tool.LastSelectedLine() >= tool.m_lineCount) {
+    // No line below the chosen one to move: nothing changes, no step; the
+    // field shows the gap again.
+    ShowValues();
+    return;
+  }
   doc->SaveElementForUndo(tool.Text(), false, kStrAddPoint, true);
   tool.SetLineSpacing(view_, oldGap_, value);
   doc->SetModifiedFlag(TRUE);
   Repaint();
   ShowValues();
+}
+
+void CVisualTextSpacing::Refuse(SpacingSpin* field, const std::string& text) {
+  AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
+  ShowValues();
+  field->setFocus();
+  field->selectAll();
 }
 
 void CVisualTextSpacing::Repaint() {

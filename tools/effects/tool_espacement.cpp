@@ -298,7 +298,18 @@ bool SToolEspacement::KeepLiveText(SView* view) {
     ETextLine::GetCharOrigin(m_text->Char(static_cast<int>(i)), x, y);
     stale = x != m_chars[i].anchorX || y != m_chars[i].anchorY;
   }
-  if (stale && !m_dragged) BuildRecords(m_text, 1, 0);
+  if (stale && !m_dragged) {
+    // The lines chosen stay chosen while the text keeps its lines, and the
+    // panel shows the text as it now is: what it showed belongs to the
+    // change undone, and a width typed next is measured from the text.
+    std::vector<int> chosen;
+    for (const CSpacing& r : m_lines) chosen.push_back(r.selected);
+    BuildRecords(m_text, 1, 0);
+    if (chosen.size() == m_lines.size())
+      for (std::size_t n = 0; n < chosen.size(); ++n) m_lines[n].selected = chosen[n];
+    StorePanelValues();
+    if (m_onValues) m_onValues();
+  }
   return true;
 }
 
@@ -375,24 +386,50 @@ CRect SToolEspacement::SetCharacterSpacing(SView* view, double oldWidth, double 
     b.NormalizeRect();
     damage.UnionRect(damage, b);
   };
-  auto fit = [&](int line) {
+  // The width of the whole text (no line chosen): its bounds.
+  auto textWidth = [&] {
+    CRect b;
+    m_text->GetBounds(&b, FALSE);
+    b.NormalizeRect();
+    return static_cast<double>(b.Width());
+  };
+  // The ink width of a line.
+  auto lineWidth = [&](int line) {
+    const int start = m_text->LineStartIndex(line);
+    CRect ink = start >= 0 ? m_text->GetLineBox(start) : CRect();
+    ink.NormalizeRect();
+    return static_cast<double>(ink.Width());
+  };
+  // A line respaced until its ink is as wide as asked or, with whole, until
+  // the whole text is.
+  auto fit = [&](int line, bool whole) {
     addBounds();
+    auto measure = [&] { return whole ? textWidth() : lineWidth(line); };
     // The spacing scales with the measured ink, which the glyphs' own side
-    // bearings do not follow: a few rounds bring a line onto the width.
-    for (int round = 0; round < (line > 0 ? 6 : 1); ++round) {
+    // bearings do not follow: a few rounds bring the line onto the width.
+    double miss = std::fabs(measure() - newWidth * U);
+    for (int round = 0; round < 6 && miss > 2; ++round) {
       std::vector<double> before;
       for (const CCaractere& c : m_text->Chars()) before.push_back(c.letterSpacing);
-      m_text->FitLineWidth(oldWidth, newWidth, line);
-      if (line > 0) {
-        LayOutLine(*m_text, line, before);
-      } else {
-        for (int n = 1; n <= m_text->GetLineCount(); ++n) LayOutLine(*m_text, n, before);
+      const std::vector<CCaractere> kept = m_text->Chars();
+      const double keptSpacing = m_text->m_letterSpacing;
+      // The line measures its own ink; for the whole text it is asked to
+      // grow or shrink by what the text's bounds lack.
+      const double target = whole ? lineWidth(line) + newWidth * U - textWidth() : newWidth * U;
+      m_text->FitLineWidth(oldWidth, target / U, line);
+      LayOutLine(*m_text, line, before);
+      m_text->RecalcBounds(1);
+      const double now = std::fabs(measure() - newWidth * U);
+      if (now >= miss) {
+        // Squeezed past the point where the letters cross, the line grows
+        // again (or the spacing can go no further): the round that brings
+        // it no nearer is taken back.
+        m_text->Chars() = kept;
+        m_text->m_letterSpacing = keptSpacing;
+        m_text->RecalcBounds(1);
+        break;
       }
-      if (line <= 0) break;
-      const int start = m_text->LineStartIndex(line);
-      CRect ink = start >= 0 ? m_text->GetLineBox(start) : CRect();
-      ink.NormalizeRect();
-      if (std::fabs(ink.Width() - newWidth * U) <= 2) break;
+      miss = now;
     }
     m_text->RecalcBounds(1);
     addBounds();
@@ -436,9 +473,17 @@ CRect SToolEspacement::SetCharacterSpacing(SView* view, double oldWidth, double 
   for (std::size_t n = 0; n < m_lines.size(); ++n) {
     if (!m_lines[n].selected) continue;
     any = true;
-    fit(static_cast<int>(n) + 1);
+    fit(static_cast<int>(n) + 1, false);
   }
-  if (!any) fit(-1);
+  if (!any) {
+    // No line chosen: the panel shows the whole text's width. Its widest
+    // line is respaced to make the text that wide; the others keep their
+    // spacing.
+    int widest = 1;
+    for (int n = 2; n <= m_text->GetLineCount(); ++n)
+      if (lineWidth(n) > lineWidth(widest)) widest = n;
+    fit(widest, true);
+  }
   BuildRecords(m_text, 0, 0);
   return damage;
 }

@@ -100,8 +100,8 @@ class SToolEspacement : public STool {
 
   // The spacing panel's changes (inches); both return the damaged rectangle
   // in document units and leave the records and handles up to date.
-  // The ink width of the selected lines becomes the new width (of every
-  // line when none is selected).
+  // The ink width of the selected lines becomes the new width; with none
+  // selected, the widest line is respaced until the whole text is that wide.
   CRect SetCharacterSpacing(SView* view, double oldWidth, double newWidth);
   // The lines below the last selected one move so that the gap after it
   // grows by new − old; nothing without a selected line.
