@@ -297,6 +297,7 @@ void CDlgColorSetting::CreateControls() {
             const int id = chosen ? chosen->data().toInt() : 0;
             menu->deleteLater();
             if (id) OnMenuCommand(id);
+            else PenRescaleSetting = m_savedPenRescale;  // left without a choice
           });
   connect(button(kCtlSwatchToggle, 13, 62, 20, 9, "swatches", QString(), false), &QToolButton::clicked, this,
           [this] { ToggleSwatchGroup(); });

@@ -180,6 +180,10 @@ void CNouvelleJob::OnUnit(PageUnit u) {
   ShowModel();
 }
 
+namespace {
+constexpr double kLargestPageInches = 100000.0;
+}  // namespace
+
 void CNouvelleJob::accept() {
   bool okW = false, okH = false;
   const double w = TypedNumber(width_->text(), &okW);
@@ -187,6 +191,15 @@ void CNouvelleJob::accept() {
   if (!okW || !okH || !NewPageModel::InRange(w) || !NewPageModel::InRange(h)) {
     AfxMessageBox(CString::FromUtf8(EnterNumberBetween("0", "10000000")), MB_OK | MB_ICONEXCLAMATION);
     (!okW || !NewPageModel::InRange(w) ? width_ : height_)->setFocus();
+    return;
+  }
+  // The drawing's coordinates hold a page of 100,000 inches at most.
+  const PageUnit unit = model_.Unit() == PageUnit::kNone ? PageUnit::kInch : model_.Unit();
+  const double largest = NewPageModel::Convert(kLargestPageInches, PageUnit::kInch, unit);
+  if (w > largest || h > largest) {
+    AfxMessageBox(CString::FromUtf8(EnterNumberBetween("0", QString::number(largest, 'f', 0).toStdString())),
+                  MB_OK | MB_ICONEXCLAMATION);
+    (w > largest ? width_ : height_)->setFocus();
     return;
   }
   model_.SetWidth(w);

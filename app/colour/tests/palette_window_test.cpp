@@ -13,7 +13,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
+#include <QApplication>
 
 #include "color/color_plane.h"
 #include "color/widgets/color_library_dialog.h"
@@ -385,6 +388,29 @@ TEST_F(PaletteFixture, PenRescaleMenuChangesTheSelectionOrTheDefault) {
   delete w.BuildPaletteMenu();
   w.OnMenuCommand(kMenuPenRescale);
   EXPECT_EQ(PenRescaleSetting, 0) << "without one it changes";
+  PenRescaleSetting = saved;
+}
+
+// The menu opened from its button over a selection whose outlines do not
+// rescale, then left with Escape: the default for new shapes is as it was
+// (it used to take the selection's value).
+TEST_F(PaletteFixture, PenRescaleDefaultStaysWhenTheMenuIsLeftWithoutAChoice) {
+  EPath* a = box->AddSquare(1000, 1000, 2000, true);
+  a->SetPenRescale(0);
+  CDlgColorSetting& w = Open();
+  const int saved = PenRescaleSetting;
+  PenRescaleSetting = 1;
+  bool shown = false;
+  QTimer::singleShot(0, [&shown] {
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      shown = true;
+      QTest::keyClick(popup, Qt::Key_Escape);
+    }
+  });
+  static_cast<QToolButton*>(w.Control(kCtlMenu))->click();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(PenRescaleSetting, 1);
+  EXPECT_EQ(a->GetPenRescale(), 0);
   PenRescaleSetting = saved;
 }
 

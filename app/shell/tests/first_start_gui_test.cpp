@@ -377,6 +377,51 @@ TEST(PageSizeWindow, TheDecimalCommaIsThePoint) {
   f->close();
 }
 
+// A page too big for a drawing (a million inches: zeros typed once too
+// often) is refused in the window with the range in its unit; the window
+// stays, and the size mended there makes the page (the drawing used to be
+// made with a page of an inch, without a word).
+TEST(PageSizeWindow, APageTooBigForADrawingIsRefusedWithItsRange) {
+  struct Row {
+    PageUnit unit;
+    const char* tooBig;
+    const char* range;
+  };
+  const Row rows[] = {{PageUnit::kInch, "1000000", "100000"},
+                      {PageUnit::kCm, "300000", "254000"},
+                      {PageUnit::kMm, "9000000", "2540000"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tooBig);
+    Sandbox box("page_size_too_big");
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CMainFrame* f = app.MainFrame();
+    ScopedMessageRecorder messages;
+    std::vector<bool> stayed;
+    WhenModal<CNouvelleJob>([&](CNouvelleJob* d) {
+      d->UnitButton(row.unit)->click();
+      d->WidthEdit()->setText(row.tooBig);
+      d->HeightEdit()->setText("40");
+      d->accept();
+      stayed.push_back(d->isVisible() && d->result() != QDialog::Accepted);
+      d->WidthEdit()->setText("60");
+      d->accept();
+    });
+    ChooseIn(f, cmd::kFileNew);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), EnterNumberBetween("0", row.range));
+    EXPECT_EQ(stayed, std::vector<bool>{true});
+    CChildFrame* child = f->ActiveChild();
+    ASSERT_NE(child, nullptr);
+    CRect page = child->DrawingView()->View().GetPageRect();
+    page.NormalizeRect();
+    const double perUnit = row.unit == PageUnit::kInch ? 10000 : row.unit == PageUnit::kCm ? 10000 / 2.54 : 1000 / 2.54;
+    EXPECT_NEAR(page.Width(), 60 * perUnit, 2);
+    child->Document().SetModified(false);
+    f->close();
+  }
+}
+
 TEST(Rulers, LabelsComeAtOneStepOfTheDisplayUnitAtEveryZoom) {
   struct Row {
     PageUnit unit;
