@@ -116,8 +116,9 @@ bool GlazmorDataBase::Requery() {
     const std::string p = "?" + std::to_string(params.size() + 1);
     switch (c.kind) {
       case GlazmorClause::YearIs: where += "Year=" + p; params.push_back(c.value); break;
-      case GlazmorClause::MakeLike: where += "Make LIKE " + p; params.push_back(c.value); break;
-      case GlazmorClause::ModelLike: where += "Model LIKE " + p; params.push_back(c.value); break;
+      // Without case, accented capitals too ("CITROËN" finds "Citroën").
+      case GlazmorClause::MakeLike: where += "KEYFOLD(Make) LIKE KEYFOLD(" + p + ")"; params.push_back(c.value); break;
+      case GlazmorClause::ModelLike: where += "KEYFOLD(Model) LIKE KEYFOLD(" + p + ")"; params.push_back(c.value); break;
       case GlazmorClause::FichierIs: where += "Fichier=" + p; params.push_back(c.value); break;
       case GlazmorClause::Duplicates: where += std::string("(") + kDuplicates + ")"; break;
     }

@@ -33,21 +33,6 @@ const char* const kSchema =
     "CREATE INDEX IF NOT EXISTS KeyWordLogo ON KeyWord(NoLogo);"
     "CREATE INDEX IF NOT EXISTS LogoDefFile ON LogoDef(FileName, Pos);";
 
-// KEYFOLD(text): the keyword in capitals as the keyword lists show it. The
-// keys are Windows-1252 text and the column's NOCASE folds only A to Z: a
-// keyword is compared through this, so that "café", "Café" and "CAFÉ" are
-// one word.
-void KeyFold(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  const unsigned char* text = sqlite3_value_text(argv[0]);
-  if (!text) {
-    sqlite3_result_null(ctx);
-    return;
-  }
-  std::string folded(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
-  for (char& c : folded) c = static_cast<char>(cp1252::ToUpper(static_cast<unsigned char>(c)));
-  sqlite3_result_text(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
-}
-
 // Opens the database of a folder, creating it and its tables when missing.
 sqlite3* OpenFolderDatabase(const fs::path& folder, CString* error, bool create) {
   const fs::path path = LogoDatabasePath(folder);
@@ -57,9 +42,7 @@ sqlite3* OpenFolderDatabase(const fs::path& folder, CString* error, bool create)
     return nullptr;
   }
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-  sqlite3* db = sqlite_support::OpenWithSchema(path, flags, kSchema, error);
-  if (db) sqlite3_create_function(db, "KEYFOLD", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &KeyFold, nullptr, nullptr);
-  return db;
+  return sqlite_support::OpenWithSchema(path, flags, kSchema, error);
 }
 
 // A connection for one operation, closed at the end of the scope.

@@ -50,7 +50,8 @@ CString ErrorText(sqlite3* db);
 bool Exec(sqlite3* db, const char* sql, CString* error);
 
 // Opens a database file with the given flags, waits up to two seconds for a
-// busy file and runs the schema. Returns null (and the error text) on failure.
+// busy file and runs the schema. The connection knows KEYFOLD(text): the
+// text in capitals, letters beyond A to Z too. Returns null (and the error text) on failure.
 sqlite3* OpenWithSchema(const std::filesystem::path& path, int flags, const char* schema, CString* error);
 
 }  // namespace logos::sqlite_support

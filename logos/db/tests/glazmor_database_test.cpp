@@ -78,8 +78,12 @@ struct FilterCase {
 };
 
 TEST_F(GlazmorDataBaseTest, FiltersSelectTheRowsTheirTextDescribes) {
+  ASSERT_TRUE(GlazmorDataBase(folder).AddRow(Row("2007", "Citro\xEBn", "C\xE9l\xE8" "bre", "f9")));
   const std::vector<FilterCase> cases = {
-      {"none", {}, "", {"f1", "f2", "f3", "f4", "f5", "f6"}},
+      {"none", {}, "", {"f1", "f2", "f3", "f4", "f5", "f6", "f9"}},
+      // Accented letters in other capitals.
+      {"make in capitals", {{GlazmorClause::MakeLike, "CITRO\xCBN"}}, "Make LIKE 'CITRO\xCBN'", {"f9"}},
+      {"model in capitals", {{GlazmorClause::ModelLike, "C\xC9L%"}}, "Model LIKE 'C\xC9L%'", {"f9"}},
       {"year and make", {{GlazmorClause::YearIs, "2005"}, {GlazmorClause::MakeLike, "Ford"}},
        "Year='2005' AND Make LIKE 'Ford'", {"f1", "f3"}},
       {"year is exact", {{GlazmorClause::YearIs, "200%"}}, "Year='200%'", {}},
