@@ -229,6 +229,15 @@ TEST_F(DxfFiles, SplinesEllipsesAndUnits)
     EXPECT_EQ(std::count(seven[0].begin(), seven[0].end(), 'C'), 4);
     EXPECT_EQ(seven[0].substr(0, 5), "M0,0 ");
     EXPECT_NE(seven[0].find("/60000,0"), std::string::npos);
+    // Fit points alone: one cubic from each point to the next, leaving each
+    // along the direction the file gives (straight up, straight down) and
+    // passing the middle point level, as the curve of a CAD program does.
+    EXPECT_EQ(Import(Entities("0 SPLINE 71 3 74 3 12 0 22 1 13 0 23 -1 11 0 21 0 11 1 21 1 11 2 21 0")),
+              (Lines{"M0,0 C0,4714/5000,10000/10000,10000 C15000,10000/20000,4714/20000,0"}));
+    // Without directions each end takes one from the chords about it (the
+    // cubics ezdxf makes of these fit points).
+    EXPECT_EQ(Import(Entities("0 SPLINE 71 3 74 3 11 0 21 0 11 1 21 1 11 2 21 0")),
+              (Lines{"M0,0 C2108,4216/6054,10000/10000,10000 C13946,10000/17892,4216/20000,0"}));
     // A whole ellipse 2 by 1 inches is a closed outline through its axis ends.
     const Lines ellipse = Import(Entities("0 ELLIPSE 10 0 20 0 11 1 21 0 40 0.5 41 0 42 6.283185307179586"));
     ASSERT_EQ(ellipse.size(), 1u);
