@@ -17,8 +17,10 @@ public:
     CTxt(const std::filesystem::path& path, int read);
     ~CTxt() override;
     // Adds one text element per non-blank line, each selected (the import
-    // command makes them one undo step).  Lines that are valid UTF-8 are
-    // taken as such, other bytes as Windows-1252.  Nothing without a text
+    // command makes them one undo step).  A file that opens with a UTF-16
+    // byte-order mark is read as UTF-16, a UTF-8 mark is passed over; lines
+    // that are valid UTF-8 are taken as such, other bytes as Windows-1252.
+    // Nothing without a text
     // element maker.  A file beyond the bounds below is refused whole before
     // any element is made (Report().tooLarge).
     void Import(SDoc* doc);

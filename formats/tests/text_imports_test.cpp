@@ -211,3 +211,32 @@ TEST_F(TextImports, DxfTextsTurnAboutTheirPointAndMirrorInTheirBox)
     // The 'L' and 'P' are not symmetric: unmirrored, most points would miss.
     EXPECT_EQ(CountFartherThan(reflected, plainLines, 60.0), 0);
 }
+
+// A text file as the editors of a sign shop save it: UTF-8 with or without
+// its mark, Windows-1252, or UTF-16 (Notepad's "Unicode") in either byte
+// order: the same lines, letter for letter, and no mark among them.
+TEST_F(TextImports, TextFilesInEachEncodingGiveTheSameLines)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8", "Enseigne \xC3\xA9t\xC3\xA9\r\nCaf\xC3\xA9 5 \xE2\x82\xAC\r\n"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" "Enseigne \xC3\xA9t\xC3\xA9\r\nCaf\xC3\xA9 5 \xE2\x82\xAC\r\n"},
+        {"Windows-1252", "Enseigne \xE9t\xE9\r\nCaf\xE9 5 \x80\r\n"},
+        {"UTF-16, little end first", std::string("\xFF\xFE\x45\x00\x6E\x00\x73\x00\x65\x00\x69\x00\x67\x00\x6E\x00\x65\x00\x20\x00\xE9\x00\x74\x00\xE9\x00\x0D\x00\x0A\x00\x43\x00\x61\x00\x66\x00\xE9\x00\x20\x00\x35\x00\x20\x00\xAC\x20\x0D\x00\x0A\x00", 50)},
+        {"UTF-16, big end first", std::string("\xFE\xFF\x00\x45\x00\x6E\x00\x73\x00\x65\x00\x69\x00\x67\x00\x6E\x00\x65\x00\x20\x00\xE9\x00\x74\x00\xE9\x00\x0D\x00\x0A\x00\x43\x00\x61\x00\x66\x00\xE9\x00\x20\x00\x35\x00\x20\x20\xAC\x00\x0D\x00\x0A", 50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTxt reader(std::filesystem::path(WriteScratch("sign.txt", c.bytes)), 1);
+        reader.Import(&doc);
+        std::vector<std::string> lines;
+        for (SElem* e : doc.m_elements)
+            if (auto* t = dynamic_cast<ETextLine*>(e))
+                lines.push_back(t->GetString().ToUtf8());
+        EXPECT_EQ(lines, (std::vector<std::string>{"Enseigne \xC3\xA9t\xC3\xA9", "Caf\xC3\xA9 5 \xE2\x82\xAC"}));
+        ClearDocument(doc);
+    }
+}

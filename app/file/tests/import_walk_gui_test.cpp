@@ -24,6 +24,7 @@
 #include "formats/format_services.h"
 #include "formats/widgets/format_dialogs.h"
 #include "path/path.h"
+#include "text/text_line.h"
 #include "platform/message.h"
 #include "view/file_commands.h"
 
@@ -247,6 +248,39 @@ TEST(ImportWalk, ACadDrawingArrivesAtItsSizeWithItsOutlinesClosedAsDrawn) {
       for (SElem* e : leaves)
         if (auto* p = dynamic_cast<EPath*>(e); p && p->m_closed) ++closed;
       EXPECT_EQ(closed, read[3].toInt());
+    }
+  }
+}
+
+// The words of a sign typed in Notepad and saved as "Unicode" (UTF-16 with
+// its mark) or as UTF-8 with its mark, brought in with "Fichier > Importer
+// > Texte" in French, then in English: the two lines arrive as texts with
+// their accents and nothing before their first letter, and nothing is said.
+TEST(ImportWalk, ATextFileSavedByNotepadArrivesWithItsAccents) {
+  ImportWindow w("import_walk_notepad");
+  const struct Case {
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"unicode.txt", std::string("\xFF\xFE\x45\x00\x6E\x00\x73\x00\x65\x00\x69\x00\x67\x00\x6E\x00\x65\x00\x20\x00\xE9\x00\x74\x00\xE9\x00\x0D\x00\x0A\x00\x43\x00\x61\x00\x66\x00\xE9\x00\x20\x00\x35\x00\x20\x00\xAC\x20\x0D\x00\x0A\x00", 50)},
+      {"utf8.txt", "\xEF\xBB\xBF" "Enseigne \xC3\xA9t\xC3\xA9\r\nCaf\xC3\xA9 5 \xE2\x82\xAC\r\n"},
+  };
+  for (const char* language : {"fr", "en"}) {
+    LanguageForScope speaking(language);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(language) + ", " + c.file);
+      std::ofstream(w.box.dir / c.file, std::ios::binary) << c.bytes;
+      ScopedMessageRecorder messages;
+      const std::size_t before = w.Live().size();
+      w.Import(filecmd::kImportTxt, w.box.dir / c.file);
+      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+      ASSERT_EQ(w.Live().size(), before + 1);
+      std::vector<SElem*> leaves;
+      ASSERT_TRUE(GroupLeaves(w.Live().back(), false, leaves));
+      std::vector<std::string> lines;
+      for (SElem* e : leaves)
+        if (auto* t = dynamic_cast<ETextLine*>(e)) lines.push_back(t->GetString().ToUtf8());
+      EXPECT_EQ(lines, (std::vector<std::string>{"Enseigne \xC3\xA9t\xC3\xA9", "Caf\xC3\xA9 5 \xE2\x82\xAC"}));
     }
   }
 }
