@@ -186,14 +186,14 @@ void SplinePiece(Piece& p, int degree, std::vector<double> knots, const std::vec
         if (rational || degree > 3) {
             // Lines short enough to follow the curve within a fraction of a
             // unit: one step for each 40 units along the span's control
-            // points, 16 to 256 (16 for splines of very many points).
+            // points, 16 to 256, and no more than 65536 lines for the whole
+            // spline beyond 16 a span.
             double along = 0;
             for (int j = k - degree; j < k; ++j)
                 along += std::hypot(ctrl[static_cast<std::size_t>(j + 1)].x - ctrl[static_cast<std::size_t>(j)].x,
                                     ctrl[static_cast<std::size_t>(j + 1)].y - ctrl[static_cast<std::size_t>(j)].y);
-            const int steps = n > 10000 || !std::isfinite(along)
-                                  ? 16
-                                  : static_cast<int>(std::clamp(std::ceil(along / 40.0), 16.0, 256.0));
+            const double most = std::clamp(65536.0 / (n - degree), 16.0, 256.0);
+            const int steps = std::isfinite(along) ? static_cast<int>(std::clamp(std::ceil(along / 40.0), 16.0, most)) : 16;
             for (int s = first ? 0 : 1; s <= steps; ++s) {
                 const double t = t0 + (t1 - t0) * s / steps;
                 double args[16];
