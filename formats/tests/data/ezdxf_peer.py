@@ -125,6 +125,16 @@ def make(folder):
         msp.add_blockref('OUTER', (10 * unit, 6 * unit), dxfattribs={'yscale': -1, 'rotation': 20})
         msp.add_blockref('OUTER', (14 * unit, 6 * unit), dxfattribs={'xscale': 1.5, 'yscale': 1.5, 'rotation': 135})
         msp.add_blockref('INNER', (0, 10 * unit), dxfattribs={'xscale': -2, 'yscale': 2})
+        # Mirrored in a CAD program: drawn from below (extrusion downward).
+        below = {'extrusion': (0, 0, -1)}
+        msp.add_lwpolyline([(-12 * unit, 0, 0.5), (-10 * unit, 0, 0), (-10 * unit, 1 * unit, 0), (-12 * unit, 1 * unit, 0)],
+                           format='xyb', close=True, dxfattribs=below)
+        msp.add_circle((-14 * unit, 0.5 * unit), 0.3 * unit, dxfattribs=below)
+        msp.add_ellipse((-16 * unit, 0.5 * unit), major_axis=(1 * unit, 0.5 * unit), ratio=0.4, start_param=0.5,
+                        end_param=3.5, dxfattribs=below)
+        msp.add_blockref('INNER', (-6 * unit, 10 * unit), dxfattribs={'extrusion': (0, 0, -1), 'rotation': 30})
+        msp.add_polyline2d([(20 * unit, 0, 0, 0, 0.4), (22 * unit, 0, 0, 0, 0), (22 * unit, 2 * unit, 0, 0, -0.3)],
+                           format='xyseb', close=True)
         doc.saveas(os.path.join(folder, name + '.dxf'))
         with open(os.path.join(folder, name + '.json'), 'w') as f:
             json.dump(outlines(doc), f)
