@@ -816,10 +816,11 @@ std::unique_ptr<Piece> CDxf::Reader::ReadEllipse()
     return p;
 }
 
-void CDxf::Reader::ReadText(Group& group, bool multiline)
+void CDxf::Reader::ReadText(Group& group, bool multiline, bool attribute)
 {
     std::string raw, chunks;
     int colour = 1, flags = 0, halign = 0, valign = 0, attach = 1;
+    bool hidden = false;
     double x = 0, y = 0, ax = 0, ay = 0, height = 0, rotation = 0, width = 1.0, oblique = 0;
     double dirX = 0, dirY = 0;
     bool haveAlign = false;
@@ -864,16 +865,26 @@ void CDxf::Reader::ReadText(Group& group, bool multiline)
             if (!multiline)
                 halign = Int();
             break;
+        // An attribute's vertical alignment is code 74 (its 73 is the
+        // length of its field), and bit 1 of its code 70 hides it.
         case 73:
-            if (!multiline)
+            if (!multiline && !attribute)
                 valign = Int();
+            break;
+        case 74:
+            if (attribute)
+                valign = Int();
+            break;
+        case 70:
+            if (attribute)
+                hidden = (Int() & 1) != 0;
             break;
         default: break;
         }
     }
     if (multiline)
         raw = chunks + raw;
-    if (raw.empty())
+    if (raw.empty() || hidden)
         return;
     const double sizeInches = height * scale / 10000.0;
     if (!(sizeInches >= 0) || sizeInches > 10000)

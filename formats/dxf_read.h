@@ -179,7 +179,9 @@ struct CDxf::Reader {
     std::unique_ptr<dxf::Piece> ReadLwPolyline();
     std::unique_ptr<dxf::Piece> ReadSpline();
     std::unique_ptr<dxf::Piece> ReadEllipse();
-    void ReadText(dxf::Group& group, bool multiline);
+    // A TEXT, an MTEXT (multiline) or the ATTRIB of a placed block
+    // (attribute: its value shown as a TEXT is, unless it is invisible).
+    void ReadText(dxf::Group& group, bool multiline, bool attribute = false);
     void ReadInsert(dxf::Group& group);
 
     // Instantiates the block into the group (nested insertions expanded);

@@ -700,6 +700,8 @@ void CDxf::Reader::ReadEntities(Group& group, const char* endWord)
             ReadText(into, false);
         } else if (word == "MTEXT") {
             ReadText(into, true);
+        } else if (word == "ATTRIB") {
+            ReadText(into, false, true);
         } else if (word == "INSERT") {
             ReadInsert(into);
         } else {
@@ -833,7 +835,7 @@ bool CDxf::IsEntityKeyword(const std::string& value)
             c = static_cast<char>(c - 'a' + 'A');
     static const char* const kWords[] = {"LINE",   "ARC",  "CIRCLE", "POLYLINE", "INSERT",     "BLOCK",
                                          "ENDBLK", "ENDSEC", "TEXT", "SPLINE",   "LWPOLYLINE", "ELLIPSE",
-                                         "MTEXT"};
+                                         "MTEXT",  "ATTRIB"};
     for (const char* w : kWords)
         if (v == w)
             return true;
