@@ -140,6 +140,7 @@ struct CDxf::Reader {
     long long leafBudget = static_cast<long long>(kMaxImportElements);  // elements an import may make, groups included
     bool budgetHit = false;
     dxf::Piece* currentPiece = nullptr;  // the piece whose colour vertices set
+    bool paperSpace = false;  // the entity read lies on a sheet layout (code 67 is 1), not in the drawing
     std::vector<std::string> placing;    // the blocks being placed, outermost first
 
     struct Block {

@@ -446,6 +446,8 @@ bool CDxf::Reader::Next()
     for (char& ch : upper)
         if (ch >= 'a' && ch <= 'z')
             ch = static_cast<char>(ch - 'a' + 'A');
+    if (code == 67 && value == "1")
+        paperSpace = true;
     ok = true;
     ++dxf.m_report.pairs;
     return true;
@@ -681,6 +683,7 @@ void CDxf::Reader::ReadEntities(Group& group, const char* endWord)
         const int entitiesBefore = dxf.m_report.entities;
         std::unique_ptr<Piece> piece;
         currentPiece = nullptr;
+        paperSpace = false;
         const std::string word = upper;
         if (word == "LINE") {
             piece = ReadLine();
@@ -708,6 +711,14 @@ void CDxf::Reader::ReadEntities(Group& group, const char* endWord)
             Skip();
         }
         currentPiece = nullptr;
+        if (paperSpace) {
+            // The sheet's frame and title block around the drawing's views,
+            // not the drawing: what the entity made is dropped.
+            piece.reset();
+            into.children.erase(into.children.begin() + static_cast<std::ptrdiff_t>(childrenBefore), into.children.end());
+            dxf.m_report.entities = entitiesBefore;
+            continue;
+        }
         const long long made = (piece && !piece->Empty() ? 1 : 0) +
                                static_cast<long long>(into.children.size() - childrenBefore);
         if (full) {

@@ -250,6 +250,38 @@ TEST_F(DxfFiles, SplinesEllipsesAndUnits)
     EXPECT_EQ(Import(mm), (Lines{"M0,0 L10000,0"}));
 }
 
+// A CAD drawing with a sheet layout: the frame, title block and block
+// placed on the sheet (code 67 set to 1) are not the drawing and stay out;
+// what lies in the drawing itself (67 absent or 0) comes in, even between
+// them.
+TEST_F(DxfFiles, WhatLiesOnASheetLayoutIsNotTheDrawing)
+{
+    const std::string blocks = "0 SECTION 2 BLOCKS 0 BLOCK 2 STAMP 10 0 20 0 0 LINE 10 0 20 0 11 0 21 1 0 ENDBLK 0 ENDSEC ";
+    const struct Case {
+        const char* what;
+        std::string entities;
+        Lines expected;
+    } cases[] = {
+        {"a frame and a title on the sheet",
+         "0 LWPOLYLINE 67 1 90 4 70 1 10 0 20 0 10 11 20 0 10 11 20 8.5 10 0 20 8.5 "
+         "0 TEXT 67 1 1 CARTOUCHE 10 8 20 1 40 0.2 "
+         "0 LINE 10 0 20 0 11 1 21 0 "
+         "0 CIRCLE 67 1 10 5 20 5 40 1",
+         {"M0,0 L10000,0"}},
+        {"a block placed on the sheet, then one in the drawing",
+         "0 INSERT 67 1 2 STAMP 10 5 20 5 0 LINE 67 0 10 3 20 3 11 4 21 3 0 INSERT 2 STAMP 10 7 20 7",
+         {"M70000,70000 L70000,80000", "M30000,30000 L40000,30000"}},
+        {"an old-style polyline on the sheet",
+         "0 POLYLINE 67 1 66 1 70 1 0 VERTEX 10 0 20 0 0 VERTEX 10 2 20 0 0 VERTEX 10 2 20 2 0 SEQEND "
+         "0 LINE 10 5 20 5 11 6 21 5",
+         {"M50000,50000 L60000,50000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Import(Pairs(blocks) + Entities(c.entities)), c.expected);
+    }
+}
+
 TEST_F(DxfFiles, BlocksLandOnTheirBasePointThenScaleAndTurn)
 {
     const std::string blocks = "0 SECTION 2 BLOCKS "

@@ -135,6 +135,11 @@ def make(folder):
         msp.add_blockref('INNER', (-6 * unit, 10 * unit), dxfattribs={'extrusion': (0, 0, -1), 'rotation': 30})
         msp.add_polyline2d([(20 * unit, 0, 0, 0, 0.4), (22 * unit, 0, 0, 0, 0), (22 * unit, 2 * unit, 0, 0, -0.3)],
                            format='xyseb', close=True)
+        # The sheet around the drawing's views: not the drawing.
+        sheet = doc.layout('Layout1')
+        sheet.add_lwpolyline([(0, 0), (11 * unit, 0), (11 * unit, 8.5 * unit), (0, 8.5 * unit)], close=True)
+        sheet.add_circle((9 * unit, 1 * unit), 0.5 * unit)
+        sheet.add_blockref('INNER', (5 * unit, 5 * unit))
         doc.saveas(os.path.join(folder, name + '.dxf'))
         with open(os.path.join(folder, name + '.json'), 'w') as f:
             json.dump(outlines(doc), f)
