@@ -7,8 +7,9 @@
 // SPLINE (exactly, as Bezier pieces of its B-spline, or through its fit
 // points), ELLIPSE, TEXT, MTEXT, INSERT of blocks (the block's base point
 // lands on the insertion point, then the copy is scaled and turned about it)
-// and the visible ATTRIB texts of a placed block, leaving out what lies on
-// a sheet layout (code 67 set); pieces whose ends meet within 25
+// and the visible ATTRIB texts of a placed block, leaving out what the
+// drawing does not show (on a sheet layout, invisible, or on a layer turned
+// off or frozen in the TABLES section); pieces whose ends meet within 25
 // units (a square tolerance) are chained into continuous paths.  Coordinates
 // are in the drawing's units ($INSUNITS; inches when absent or 0).  Colour
 // numbers map through the program's 16-pen table, both ways, so a drawing

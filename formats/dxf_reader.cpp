@@ -446,8 +446,10 @@ bool CDxf::Reader::Next()
     for (char& ch : upper)
         if (ch >= 'a' && ch <= 'z')
             ch = static_cast<char>(ch - 'a' + 'A');
-    if (code == 67 && value == "1")
+    if ((code == 67 || code == 60) && value == "1")
         paperSpace = true;
+    else if (code == 8)
+        layer = upper;
     ok = true;
     ++dxf.m_report.pairs;
     return true;
@@ -532,6 +534,30 @@ void CDxf::Reader::ReadHeader()
     dxf.m_report.unitScale = scale;
 }
 
+void CDxf::Reader::ReadTables()
+{
+    Next();
+    while (ok && !IsCode0("ENDSEC") && !IsCode0("EOF")) {
+        if (!IsCode0("LAYER")) {
+            Next();
+            continue;
+        }
+        std::string name;
+        int flags = 0, colour = 7;
+        while (Next() && code != 0) {
+            if (code == 2)
+                name = upper;
+            else if (code == 70)
+                flags = Int();
+            else if (code == 62)
+                colour = Int();
+        }
+        // Frozen (flag 1) or turned off (a negative colour number).
+        if (!name.empty() && ((flags & 1) != 0 || colour < 0) && hiddenLayers.size() < 100000)
+            hiddenLayers.insert(name);
+    }
+}
+
 void CDxf::Reader::Walk()
 {
     Next();
@@ -542,6 +568,10 @@ void CDxf::Reader::Walk()
         }
         if (code == 2 && upper == "HEADER") {
             ReadHeader();
+            continue;
+        }
+        if (code == 2 && upper == "TABLES") {
+            ReadTables();
             continue;
         }
         if (code == 2 && upper == "BLOCKS") {
@@ -684,6 +714,7 @@ void CDxf::Reader::ReadEntities(Group& group, const char* endWord)
         std::unique_ptr<Piece> piece;
         currentPiece = nullptr;
         paperSpace = false;
+        layer = "0";
         const std::string word = upper;
         if (word == "LINE") {
             piece = ReadLine();
@@ -711,9 +742,13 @@ void CDxf::Reader::ReadEntities(Group& group, const char* endWord)
             Skip();
         }
         currentPiece = nullptr;
-        if (paperSpace) {
+        // Inside a block, what lies on layer 0 shows as the placed block
+        // does: the layer of the placing decides.
+        const bool hiddenLayer = hiddenLayers.count(layer) != 0 && !(layer == "0" && std::string(endWord) == "ENDBLK");
+        if (paperSpace || hiddenLayer) {
             // The sheet's frame and title block around the drawing's views,
-            // not the drawing: what the entity made is dropped.
+            // what is drawn invisible or on a layer turned off or frozen:
+            // not what the drawing shows, so what the entity made is dropped.
             piece.reset();
             into.children.erase(into.children.begin() + static_cast<std::ptrdiff_t>(childrenBefore), into.children.end());
             dxf.m_report.entities = entitiesBefore;

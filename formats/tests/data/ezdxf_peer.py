@@ -24,6 +24,10 @@ def outlines(doc):
 
     def walk(entity):
         kind = entity.dxftype()
+        # What the drawing does not show: on a layer turned off or frozen.
+        layer = doc.layers.get(entity.dxf.layer) if doc.layers.has_entry(entity.dxf.layer) else None
+        if layer is not None and (layer.is_off() or layer.is_frozen()):
+            return
         if kind == 'INSERT':
             for sub in entity.virtual_entities():
                 walk(sub)
@@ -101,6 +105,8 @@ def make(folder):
         doc.header['$INSUNITS'] = units
         doc.layers.add('CUT', color=1)
         doc.layers.add('PRINT', color=5)
+        doc.layers.add('CONSTRUCTION', color=8).off()
+        doc.layers.add('OLD', color=3).freeze()
         msp = doc.modelspace()
         msp.add_lwpolyline([(0, 0, 0.3), (2 * unit, 0, 0), (2 * unit, 1 * unit, -0.5), (0, 1 * unit, 0)],
                            format='xyb', dxfattribs={'layer': 'CUT'})
@@ -135,6 +141,9 @@ def make(folder):
         msp.add_blockref('INNER', (-6 * unit, 10 * unit), dxfattribs={'extrusion': (0, 0, -1), 'rotation': 30})
         msp.add_polyline2d([(20 * unit, 0, 0, 0, 0.4), (22 * unit, 0, 0, 0, 0), (22 * unit, 2 * unit, 0, 0, -0.3)],
                            format='xyseb', close=True)
+        # Construction lines and an old outline on layers not shown.
+        msp.add_line((-20 * unit, -5 * unit), (30 * unit, 20 * unit), dxfattribs={'layer': 'CONSTRUCTION'})
+        msp.add_circle((0, 0), 30 * unit, dxfattribs={'layer': 'OLD'})
         # The sheet around the drawing's views: not the drawing.
         sheet = doc.layout('Layout1')
         sheet.add_lwpolyline([(0, 0), (11 * unit, 0), (11 * unit, 8.5 * unit), (0, 8.5 * unit)], close=True)
