@@ -2,7 +2,8 @@
 // CDxf: DXF drawings in their text form.
 //
 // Reading walks the file as pairs of lines (group code, value) through the
-// HEADER (drawing units, version), BLOCKS and ENTITIES sections.  It reads
+// HEADER (drawing units, version), TABLES (layers not shown), BLOCKS and
+// ENTITIES sections.  It reads
 // LINE, ARC, CIRCLE, POLYLINE with its vertices and bulges, LWPOLYLINE,
 // SPLINE (exactly, as Bezier pieces of its B-spline, or through its fit
 // points), ELLIPSE, TEXT, MTEXT, INSERT of blocks (the block's base point
@@ -11,7 +12,8 @@
 // drawing does not show (on a sheet layout, invisible, or on a layer turned
 // off or frozen in the TABLES section); pieces whose ends meet within 25
 // units (a square tolerance) are chained into continuous paths.  Coordinates
-// are in the drawing's units ($INSUNITS; inches when absent or 0).  Colour
+// are in the drawing's units ($INSUNITS; when absent or 0, millimetres for a
+// drawing that says it is metric ($MEASUREMENT 1), else inches).  Colour
 // numbers map through the program's 16-pen table, both ways, so a drawing
 // written here reads back in its own colours.  The result is one group,
 // added with one undo step.

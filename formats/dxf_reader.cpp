@@ -518,19 +518,28 @@ double InchesPerUnit(int units)
 void CDxf::Reader::ReadHeader()
 {
     std::string variable;
+    // A drawing that names no unit ($INSUNITS absent or 0) but says it is
+    // metric ($MEASUREMENT 1) is in millimetres, as CAD programs that leave
+    // the unit unnamed draw it; otherwise in inches.
+    bool unitNamed = false, metric = false;
     Next();
     while (ok && !IsCode0("ENDSEC") && !IsCode0("EOF")) {
         if (code == 9) {
             variable = upper;
         } else if (variable == "$INSUNITS" && code == 70) {
             const double inches = InchesPerUnit(Int());
+            unitNamed = inches > 0;
             scale = inches > 0 ? 10000.0 * inches : 10000.0;
+        } else if (variable == "$MEASUREMENT" && code == 70) {
+            metric = Int() == 1;
         } else if (variable == "$ACADVER" && code == 1) {
             // AC1021 (2007) and later keep their texts in UTF-8.
             utf8 = upper.size() >= 6 && upper.compare(0, 2, "AC") == 0 && upper.substr(2) >= "1021";
         }
         Next();
     }
+    if (!unitNamed)
+        scale = metric ? 10000.0 / 25.4 : 10000.0;
     dxf.m_report.unitScale = scale;
 }
 

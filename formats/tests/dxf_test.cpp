@@ -250,6 +250,33 @@ TEST_F(DxfFiles, SplinesEllipsesAndUnits)
     EXPECT_EQ(Import(mm), (Lines{"M0,0 L10000,0"}));
 }
 
+// The unit of a drawing: the one it names; when it names none ($INSUNITS
+// absent or 0), millimetres for a drawing that says it is metric
+// ($MEASUREMENT 1, before or after), else inches.
+TEST_F(DxfFiles, ADrawingWithoutItsUnitIsInMillimetresWhenItSaysItIsMetric)
+{
+    const struct Case {
+        const char* header;
+        const char* expected;  // a line 25.4 units long
+    } cases[] = {
+        {"", "M0,0 L254000,0"},
+        {"9 $MEASUREMENT 70 0", "M0,0 L254000,0"},
+        {"9 $MEASUREMENT 70 1", "M0,0 L10000,0"},
+        {"9 $INSUNITS 70 0 9 $MEASUREMENT 70 1", "M0,0 L10000,0"},
+        {"9 $MEASUREMENT 70 1 9 $INSUNITS 70 0", "M0,0 L10000,0"},
+        {"9 $MEASUREMENT 70 1 9 $INSUNITS 70 1", "M0,0 L254000,0"},
+        {"9 $INSUNITS 70 1 9 $MEASUREMENT 70 1", "M0,0 L254000,0"},
+        {"9 $INSUNITS 70 2 9 $MEASUREMENT 70 1", "M0,0 L3048000,0"},
+        {"9 $INSUNITS 70 4 9 $MEASUREMENT 70 0", "M0,0 L10000,0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        EXPECT_EQ(Import(Pairs(std::string("0 SECTION 2 HEADER ") + c.header + " 0 ENDSEC ") +
+                         Entities("0 LINE 10 0 20 0 11 25.4 21 0")),
+                  (Lines{c.expected}));
+    }
+}
+
 // A CAD drawing as its program shows it: the frame, title block and block
 // placed on a sheet layout (code 67 set to 1), what is drawn invisible
 // (code 60 set to 1) and what lies on a layer turned off (a negative
