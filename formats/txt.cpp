@@ -25,6 +25,10 @@ public:
     // The next byte as 0..255, or -1 at the end of the file.
     int Get()
     {
+        if (m_hasPeek) {
+            m_hasPeek = false;
+            return m_peek;
+        }
         if (!m_started)
             Start();
         if (m_at < m_pending.size())
@@ -49,6 +53,16 @@ public:
         }
         Encode(cp);
         return static_cast<unsigned char>(m_pending[m_at++]);
+    }
+
+    // The next byte without taking it.
+    int Peek()
+    {
+        if (!m_hasPeek) {
+            m_peek = Get();
+            m_hasPeek = true;
+        }
+        return m_peek;
     }
 
 private:
@@ -111,6 +125,8 @@ private:
     bool m_started = false;
     std::string m_pending;
     std::size_t m_at = 0;
+    int m_peek = -1;
+    bool m_hasPeek = false;
 };
 
 }  // namespace
@@ -213,7 +229,8 @@ int CPointxy::Import(SDoc* doc)
         return 1;
     ShowProgress(nullptr);
     auto path = std::make_unique<EPath>();
-    CharSource in(*this);
+    CharSource file(*this);
+    TextBytes in(file);
     double pair[2];
     bool pairOk = true;
     int have = 0;

@@ -48,7 +48,8 @@ public:
     ~CPointxy() override;
     int IsNumberChar(char c) override;
     // Reads the pairs into one path (a move, then lines) and adds it when it
-    // has two points or more (the import command records the undo step);
+    // has two points or more (the import command records the undo step); a
+    // file that opens with a UTF-16 byte-order mark is read as UTF-16;
     // closed when its ends lie
     // within 10 units.  1, also when the file was not open.
     int Import(SDoc* doc);
