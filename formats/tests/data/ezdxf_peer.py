@@ -12,6 +12,7 @@ import os
 import sys
 
 import ezdxf
+from ezdxf import math as ezmath
 from ezdxf import path as ezpath
 
 INCHES = {0: 1.0, 1: 1.0, 4: 1.0 / 25.4}
@@ -141,6 +142,12 @@ def make(folder):
         msp.add_blockref('INNER', (-6 * unit, 10 * unit), dxfattribs={'extrusion': (0, 0, -1), 'rotation': 30})
         msp.add_polyline2d([(20 * unit, 0, 0, 0, 0.4), (22 * unit, 0, 0, 0, 0), (22 * unit, 2 * unit, 0, 0, -0.3)],
                            format='xyseb', close=True)
+        # A closed periodic spline, as CAD programs write a smooth closed
+        # outline: its control points wrapped round, its knots uniform.
+        closed = ezmath.closed_uniform_bspline([(14 * unit, 3 * unit), (16 * unit, 3 * unit), (16 * unit, 5 * unit),
+                                                (14 * unit, 5 * unit)], order=4)
+        periodic = msp.add_spline(dxfattribs={'flags': 1 | 2 | 8})
+        periodic.apply_construction_tool(closed)
         # Construction lines and an old outline on layers not shown.
         msp.add_line((-20 * unit, -5 * unit), (30 * unit, 20 * unit), dxfattribs={'layer': 'CONSTRUCTION'})
         msp.add_circle((0, 0), 30 * unit, dxfattribs={'layer': 'OLD'})
