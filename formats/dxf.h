@@ -2,13 +2,18 @@
 // CDxf: DXF drawings in their text form.
 //
 // Reading walks the file as pairs of lines (group code, value) through the
-// HEADER (drawing units, version), BLOCKS and ENTITIES sections.  It reads
+// HEADER (drawing units, version), TABLES (layers not shown), BLOCKS and
+// ENTITIES sections.  It reads
 // LINE, ARC, CIRCLE, POLYLINE with its vertices and bulges, LWPOLYLINE,
-// SPLINE (exactly, as Bezier pieces of its B-spline), ELLIPSE, TEXT and
-// INSERT of blocks (the block's base point lands on the insertion point, then
-// the copy is scaled and turned about it); pieces whose ends meet within 25
+// SPLINE (exactly, as Bezier pieces of its B-spline, or through its fit
+// points), ELLIPSE, TEXT, MTEXT, INSERT of blocks (the block's base point
+// lands on the insertion point, then the copy is scaled and turned about it)
+// and the visible ATTRIB texts of a placed block, leaving out what the
+// drawing does not show (on a sheet layout, invisible, or on a layer turned
+// off or frozen in the TABLES section); pieces whose ends meet within 25
 // units (a square tolerance) are chained into continuous paths.  Coordinates
-// are in the drawing's units ($INSUNITS; inches when absent or 0).  Colour
+// are in the drawing's units ($INSUNITS; when absent or 0, millimetres for a
+// drawing that says it is metric ($MEASUREMENT 1), else inches).  Colour
 // numbers map through the program's 16-pen table, both ways, so a drawing
 // written here reads back in its own colours.  The result is one group,
 // added with one undo step.

@@ -184,7 +184,16 @@ void SplinePiece(Piece& p, int degree, std::vector<double> knots, const std::vec
         if (!(t1 > t0))
             continue;
         if (rational || degree > 3) {
-            const int steps = 16;
+            // Lines short enough to follow the curve within a fraction of a
+            // unit: one step for each 40 units along the span's control
+            // points, 16 to 256, and no more than 65536 lines for the whole
+            // spline beyond 16 a span.
+            double along = 0;
+            for (int j = k - degree; j < k; ++j)
+                along += std::hypot(ctrl[static_cast<std::size_t>(j + 1)].x - ctrl[static_cast<std::size_t>(j)].x,
+                                    ctrl[static_cast<std::size_t>(j + 1)].y - ctrl[static_cast<std::size_t>(j)].y);
+            const double most = std::clamp(65536.0 / (n - degree), 16.0, 256.0);
+            const int steps = std::isfinite(along) ? static_cast<int>(std::clamp(std::ceil(along / 40.0), 16.0, most)) : 16;
             for (int s = first ? 0 : 1; s <= steps; ++s) {
                 const double t = t0 + (t1 - t0) * s / steps;
                 double args[16];
@@ -213,24 +222,109 @@ void SplinePiece(Piece& p, int degree, std::vector<double> knots, const std::vec
     }
 }
 
-// A smooth curve through the points (a spline given by its fit points only).
-void FitPiece(Piece& p, const std::vector<Pt>& f)
+// The direction at each end of a curve through the points when the file
+// gives none: from the chords about the end point, those beyond the ends
+// extended straight (Akima's five-point estimate).
+// Answers a unit vector, or (0, 0) when the points give no direction.
+Pt EndDirection(const std::vector<Pt>& f, bool atEnd)
 {
+    const std::size_t n = f.size() - 1;  // chords q[1] .. q[n]
+    std::vector<Pt> q(n + 3);
+    for (std::size_t k = 1; k <= n; ++k)
+        q[k] = Pt{f[k].x - f[k - 1].x, f[k].y - f[k - 1].y, 1};
+    auto extend = [](const Pt& a, const Pt& b) { return Pt{2 * a.x - b.x, 2 * a.y - b.y, 1}; };
+    q[0] = extend(q[1], q[2]);
+    q[n + 1] = extend(q[n], q[n - 1]);
+    q[n + 2] = extend(q[n + 1], q[n]);
+    auto cross = [](const Pt& a, const Pt& b) { return std::fabs(a.x * b.y - a.y * b.x); };
+    // Weights of the chords on either side of the end point.
+    const std::size_t k = atEnd ? n : 0;
+    const double v1 = cross(atEnd ? q[k - 1] : extend(q[0], q[1]), q[k]);
+    const double v2 = cross(q[k + 1], q[k + 2]);
+    const double alpha = v1 + v2 > 0 ? v1 / (v1 + v2) : 0.5;
+    Pt t{(1 - alpha) * q[k].x + alpha * q[k + 1].x, (1 - alpha) * q[k].y + alpha * q[k + 1].y, 1};
+    const double len = std::hypot(t.x, t.y);
+    if (!(len > 0) || !std::isfinite(len))
+        return Pt{0, 0, 1};
+    return Pt{t.x / len, t.y / len, 1};
+}
+
+// A spline given by its fit points only: the cubic through the points with
+// its parameter running along the chords between them and the given end
+// directions (unit vectors, estimated when (0, 0)), as CAD programs draw it;
+// one cubic segment from each point to the next.
+void FitPiece(Piece& p, std::vector<Pt> f, Pt startDir, Pt endDir)
+{
+    // Points repeated one after the other give no chord.
+    f.erase(std::unique(f.begin(), f.end(), [](const Pt& a, const Pt& b) { return a.x == b.x && a.y == b.y; }),
+            f.end());
     if (f.size() < 2)
         return;
     p.MoveTo(f[0].x, f[0].y);
-    const std::size_t n = f.size();
-    auto tangent = [&](std::size_t i) {
-        const Pt& a = f[i == 0 ? 0 : i - 1];
-        const Pt& b = f[i + 1 == n ? n - 1 : i + 1];
-        const double scale = (i == 0 || i + 1 == n) ? 1.0 : 0.5;
-        return Pt{(b.x - a.x) * scale, (b.y - a.y) * scale, 1};
-    };
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        const Pt t0 = tangent(i), t1 = tangent(i + 1);
-        p.CurveTo(f[i].x + t0.x / 3, f[i].y + t0.y / 3, f[i + 1].x - t1.x / 3, f[i + 1].y - t1.y / 3, f[i + 1].x,
-                  f[i + 1].y);
+    const std::size_t n = f.size() - 1;
+    if (n == 1 && startDir.x == 0 && startDir.y == 0 && endDir.x == 0 && endDir.y == 0) {
+        p.LineTo(f[1].x, f[1].y);
+        return;
     }
+    auto unit = [](Pt d) {
+        const double len = std::hypot(d.x, d.y);
+        return len > 0 && std::isfinite(len) ? Pt{d.x / len, d.y / len, 1} : Pt{0, 0, 1};
+    };
+    startDir = unit(startDir);
+    endDir = unit(endDir);
+    if (n >= 2 && startDir.x == 0 && startDir.y == 0)
+        startDir = EndDirection(f, false);
+    if (n >= 2 && endDir.x == 0 && endDir.y == 0)
+        endDir = EndDirection(f, true);
+    auto chordDir = [&](std::size_t i) { return unit(Pt{f[i + 1].x - f[i].x, f[i + 1].y - f[i].y, 1}); };
+    if (startDir.x == 0 && startDir.y == 0)
+        startDir = chordDir(0);
+    if (endDir.x == 0 && endDir.y == 0)
+        endDir = chordDir(n - 1);
+    std::vector<double> h(n);
+    for (std::size_t i = 0; i < n; ++i)
+        h[i] = std::hypot(f[i + 1].x - f[i].x, f[i + 1].y - f[i].y);
+    // The derivatives at the points (per unit of chord length): the ends
+    // given, the others from the continuity of the second derivative, a
+    // tridiagonal system solved from the first point on.
+    std::vector<Pt> d(n + 1);
+    d[0] = startDir;
+    d[n] = endDir;
+    if (n >= 2) {
+        const std::size_t m = n - 1;  // unknowns d[1] .. d[n - 1]
+        std::vector<double> diag(m), upper(m), lower(m);
+        std::vector<Pt> rhs(m);
+        for (std::size_t j = 0; j < m; ++j) {
+            const std::size_t i = j + 1;
+            lower[j] = h[i];
+            diag[j] = 2 * (h[i - 1] + h[i]);
+            upper[j] = h[i - 1];
+            const double a = h[i] / h[i - 1], b = h[i - 1] / h[i];
+            rhs[j] = Pt{3 * (a * (f[i].x - f[i - 1].x) + b * (f[i + 1].x - f[i].x)),
+                        3 * (a * (f[i].y - f[i - 1].y) + b * (f[i + 1].y - f[i].y)), 1};
+        }
+        rhs[0].x -= lower[0] * d[0].x;
+        rhs[0].y -= lower[0] * d[0].y;
+        rhs[m - 1].x -= upper[m - 1] * d[n].x;
+        rhs[m - 1].y -= upper[m - 1] * d[n].y;
+        for (std::size_t j = 1; j < m; ++j) {
+            const double w = lower[j] / diag[j - 1];
+            diag[j] -= w * upper[j - 1];
+            rhs[j].x -= w * rhs[j - 1].x;
+            rhs[j].y -= w * rhs[j - 1].y;
+        }
+        for (std::size_t j = m; j-- > 0;) {
+            Pt v = rhs[j];
+            if (j + 1 < m) {
+                v.x -= upper[j] * d[j + 2].x;
+                v.y -= upper[j] * d[j + 2].y;
+            }
+            d[j + 1] = Pt{v.x / diag[j], v.y / diag[j], 1};
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        p.CurveTo(f[i].x + h[i] / 3 * d[i].x, f[i].y + h[i] / 3 * d[i].y, f[i + 1].x - h[i] / 3 * d[i + 1].x,
+                  f[i + 1].y - h[i] / 3 * d[i + 1].y, f[i + 1].x, f[i + 1].y);
 }
 
 // Appends the code point to Windows-1252 text ('?' when it has none).
@@ -599,6 +693,7 @@ std::unique_ptr<Piece> CDxf::Reader::ReadSpline()
     int flags = 0, degree = 3;
     std::vector<double> knots, weights;
     std::vector<Pt> control, fit;
+    Pt startDir{0, 0, 1}, endDir{0, 0, 1};
     bool controlOk = true;
     while (Next() && code != 0) {
         switch (code) {
@@ -635,6 +730,11 @@ std::unique_ptr<Piece> CDxf::Reader::ReadSpline()
             if (!fit.empty())
                 controlOk = Round(Real() * scale, fit.back().y) && controlOk;
             break;
+        // The directions at the ends of a curve through fit points.
+        case 12: startDir.x = Real(); break;
+        case 22: startDir.y = Real(); break;
+        case 13: endDir.x = Real(); break;
+        case 23: endDir.y = Real(); break;
         default: break;
         }
     }
@@ -646,7 +746,7 @@ std::unique_ptr<Piece> CDxf::Reader::ReadSpline()
     if (control.size() >= 2)
         SplinePiece(*p, degree, knots, control);
     else
-        FitPiece(*p, fit);
+        FitPiece(*p, fit, startDir, endDir);
     if ((flags & 1) && p->nodes.size() > 1 && std::fabs(p->FirstX() - p->LastX()) <= 1 &&
         std::fabs(p->FirstY() - p->LastY()) <= 1)
         p->closed = true;
@@ -716,10 +816,11 @@ std::unique_ptr<Piece> CDxf::Reader::ReadEllipse()
     return p;
 }
 
-void CDxf::Reader::ReadText(Group& group, bool multiline)
+void CDxf::Reader::ReadText(Group& group, bool multiline, bool attribute)
 {
     std::string raw, chunks;
     int colour = 1, flags = 0, halign = 0, valign = 0, attach = 1;
+    bool hidden = false;
     double x = 0, y = 0, ax = 0, ay = 0, height = 0, rotation = 0, width = 1.0, oblique = 0;
     double dirX = 0, dirY = 0;
     bool haveAlign = false;
@@ -764,16 +865,26 @@ void CDxf::Reader::ReadText(Group& group, bool multiline)
             if (!multiline)
                 halign = Int();
             break;
+        // An attribute's vertical alignment is code 74 (its 73 is the
+        // length of its field), and bit 1 of its code 70 hides it.
         case 73:
-            if (!multiline)
+            if (!multiline && !attribute)
                 valign = Int();
+            break;
+        case 74:
+            if (attribute)
+                valign = Int();
+            break;
+        case 70:
+            if (attribute)
+                hidden = (Int() & 1) != 0;
             break;
         default: break;
         }
     }
     if (multiline)
         raw = chunks + raw;
-    if (raw.empty())
+    if (raw.empty() || hidden)
         return;
     const double sizeInches = height * scale / 10000.0;
     if (!(sizeInches >= 0) || sizeInches > 10000)

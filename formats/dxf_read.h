@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,12 @@ struct CDxf::Reader {
     long long leafBudget = static_cast<long long>(kMaxImportElements);  // elements an import may make, groups included
     bool budgetHit = false;
     dxf::Piece* currentPiece = nullptr;  // the piece whose colour vertices set
+    // What the entity being read says of where it shows: on a sheet layout
+    // (code 67 is 1) or invisible (code 60 is 1), not in the drawing; its
+    // layer (code 8, "0" when it names none).
+    bool paperSpace = false;
+    std::string layer;
+    std::set<std::string> hiddenLayers;  // layers turned off or frozen (upper case)
     std::vector<std::string> placing;    // the blocks being placed, outermost first
 
     struct Block {
@@ -164,6 +171,8 @@ struct CDxf::Reader {
 
     void Walk();
     void ReadHeader();
+    // The layer table: which layers are turned off or frozen.
+    void ReadTables();
     void ReadBlocks();
     void ReadBlock();
     // The entities up to the pair that ends the section or block (code 0
@@ -179,7 +188,9 @@ struct CDxf::Reader {
     std::unique_ptr<dxf::Piece> ReadLwPolyline();
     std::unique_ptr<dxf::Piece> ReadSpline();
     std::unique_ptr<dxf::Piece> ReadEllipse();
-    void ReadText(dxf::Group& group, bool multiline);
+    // A TEXT, an MTEXT (multiline) or the ATTRIB of a placed block
+    // (attribute: its value shown as a TEXT is, unless it is invisible).
+    void ReadText(dxf::Group& group, bool multiline, bool attribute = false);
     void ReadInsert(dxf::Group& group);
 
     // Instantiates the block into the group (nested insertions expanded);

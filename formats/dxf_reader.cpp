@@ -446,6 +446,10 @@ bool CDxf::Reader::Next()
     for (char& ch : upper)
         if (ch >= 'a' && ch <= 'z')
             ch = static_cast<char>(ch - 'a' + 'A');
+    if ((code == 67 || code == 60) && value == "1")
+        paperSpace = true;
+    else if (code == 8)
+        layer = upper;
     ok = true;
     ++dxf.m_report.pairs;
     return true;
@@ -514,20 +518,53 @@ double InchesPerUnit(int units)
 void CDxf::Reader::ReadHeader()
 {
     std::string variable;
+    // A drawing that names no unit ($INSUNITS absent or 0) but says it is
+    // metric ($MEASUREMENT 1) is in millimetres, as CAD programs that leave
+    // the unit unnamed draw it; otherwise in inches.
+    bool unitNamed = false, metric = false;
     Next();
     while (ok && !IsCode0("ENDSEC") && !IsCode0("EOF")) {
         if (code == 9) {
             variable = upper;
         } else if (variable == "$INSUNITS" && code == 70) {
             const double inches = InchesPerUnit(Int());
+            unitNamed = inches > 0;
             scale = inches > 0 ? 10000.0 * inches : 10000.0;
+        } else if (variable == "$MEASUREMENT" && code == 70) {
+            metric = Int() == 1;
         } else if (variable == "$ACADVER" && code == 1) {
             // AC1021 (2007) and later keep their texts in UTF-8.
             utf8 = upper.size() >= 6 && upper.compare(0, 2, "AC") == 0 && upper.substr(2) >= "1021";
         }
         Next();
     }
+    if (!unitNamed)
+        scale = metric ? 10000.0 / 25.4 : 10000.0;
     dxf.m_report.unitScale = scale;
+}
+
+void CDxf::Reader::ReadTables()
+{
+    Next();
+    while (ok && !IsCode0("ENDSEC") && !IsCode0("EOF")) {
+        if (!IsCode0("LAYER")) {
+            Next();
+            continue;
+        }
+        std::string name;
+        int flags = 0, colour = 7;
+        while (Next() && code != 0) {
+            if (code == 2)
+                name = upper;
+            else if (code == 70)
+                flags = Int();
+            else if (code == 62)
+                colour = Int();
+        }
+        // Frozen (flag 1) or turned off (a negative colour number).
+        if (!name.empty() && ((flags & 1) != 0 || colour < 0) && hiddenLayers.size() < 100000)
+            hiddenLayers.insert(name);
+    }
 }
 
 void CDxf::Reader::Walk()
@@ -540,6 +577,10 @@ void CDxf::Reader::Walk()
         }
         if (code == 2 && upper == "HEADER") {
             ReadHeader();
+            continue;
+        }
+        if (code == 2 && upper == "TABLES") {
+            ReadTables();
             continue;
         }
         if (code == 2 && upper == "BLOCKS") {
@@ -681,6 +722,8 @@ void CDxf::Reader::ReadEntities(Group& group, const char* endWord)
         const int entitiesBefore = dxf.m_report.entities;
         std::unique_ptr<Piece> piece;
         currentPiece = nullptr;
+        paperSpace = false;
+        layer = "0";
         const std::string word = upper;
         if (word == "LINE") {
             piece = ReadLine();
@@ -700,12 +743,26 @@ void CDxf::Reader::ReadEntities(Group& group, const char* endWord)
             ReadText(into, false);
         } else if (word == "MTEXT") {
             ReadText(into, true);
+        } else if (word == "ATTRIB") {
+            ReadText(into, false, true);
         } else if (word == "INSERT") {
             ReadInsert(into);
         } else {
             Skip();
         }
         currentPiece = nullptr;
+        // Inside a block, what lies on layer 0 shows as the placed block
+        // does: the layer of the placing decides.
+        const bool hiddenLayer = hiddenLayers.count(layer) != 0 && !(layer == "0" && std::string(endWord) == "ENDBLK");
+        if (paperSpace || hiddenLayer) {
+            // The sheet's frame and title block around the drawing's views,
+            // what is drawn invisible or on a layer turned off or frozen:
+            // not what the drawing shows, so what the entity made is dropped.
+            piece.reset();
+            into.children.erase(into.children.begin() + static_cast<std::ptrdiff_t>(childrenBefore), into.children.end());
+            dxf.m_report.entities = entitiesBefore;
+            continue;
+        }
         const long long made = (piece && !piece->Empty() ? 1 : 0) +
                                static_cast<long long>(into.children.size() - childrenBefore);
         if (full) {
@@ -833,7 +890,7 @@ bool CDxf::IsEntityKeyword(const std::string& value)
             c = static_cast<char>(c - 'a' + 'A');
     static const char* const kWords[] = {"LINE",   "ARC",  "CIRCLE", "POLYLINE", "INSERT",     "BLOCK",
                                          "ENDBLK", "ENDSEC", "TEXT", "SPLINE",   "LWPOLYLINE", "ELLIPSE",
-                                         "MTEXT"};
+                                         "MTEXT",  "ATTRIB"};
     for (const char* w : kWords)
         if (v == w)
             return true;

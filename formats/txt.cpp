@@ -12,6 +12,125 @@
 #include "path/path.h"
 #include "platform/utf8.h"
 
+namespace {
+
+// The characters of a text file as UTF-8 bytes (or the file's own bytes
+// when it names no encoding): a UTF-8 byte-order mark is passed over, and a
+// file that opens with a UTF-16 one (Notepad's "Unicode") is read two bytes
+// a character.
+class TextBytes {
+public:
+    explicit TextBytes(CharSource& in) : m_in(in) {}
+
+    // The next byte as 0..255, or -1 at the end of the file.
+    int Get()
+    {
+        if (m_hasPeek) {
+            m_hasPeek = false;
+            return m_peek;
+        }
+        if (!m_started)
+            Start();
+        if (m_at < m_pending.size())
+            return static_cast<unsigned char>(m_pending[m_at++]);
+        if (m_mode == Mode::Bytes)
+            return m_in.Get();
+        m_pending.clear();
+        m_at = 0;
+        unsigned cp = 0;
+        const int unit = Unit();
+        if (unit < 0)
+            return -1;
+        cp = static_cast<unsigned>(unit);
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            const int low = Unit();
+            if (low >= 0xDC00 && low <= 0xDFFF)
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<unsigned>(low) - 0xDC00);
+            else
+                cp = 0xFFFD;
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        Encode(cp);
+        return static_cast<unsigned char>(m_pending[m_at++]);
+    }
+
+    // The next byte without taking it.
+    int Peek()
+    {
+        if (!m_hasPeek) {
+            m_peek = Get();
+            m_hasPeek = true;
+        }
+        return m_peek;
+    }
+
+private:
+    enum class Mode { Bytes, Utf16Le, Utf16Be };
+
+    void Start()
+    {
+        m_started = true;
+        const int b0 = m_in.Get();
+        if (b0 < 0)
+            return;
+        const int b1 = b0 == 0xEF || b0 == 0xFF || b0 == 0xFE ? m_in.Get() : -2;
+        if (b0 == 0xFF && b1 == 0xFE) {
+            m_mode = Mode::Utf16Le;
+            return;
+        }
+        if (b0 == 0xFE && b1 == 0xFF) {
+            m_mode = Mode::Utf16Be;
+            return;
+        }
+        const int b2 = b0 == 0xEF && b1 == 0xBB ? m_in.Get() : -2;
+        if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF)
+            return;
+        // No mark: the bytes read stay the file's first.
+        for (int b : {b0, b1, b2})
+            if (b >= 0)
+                m_pending.push_back(static_cast<char>(b));
+    }
+
+    int Unit()
+    {
+        const int a = m_in.Get();
+        const int b = a < 0 ? -1 : m_in.Get();
+        if (b < 0)
+            return -1;
+        return m_mode == Mode::Utf16Le ? a | (b << 8) : (a << 8) | b;
+    }
+
+    void Encode(unsigned cp)
+    {
+        if (cp < 0x80) {
+            m_pending.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            m_pending.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            m_pending.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            m_pending.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            m_pending.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            m_pending.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            m_pending.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            m_pending.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            m_pending.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            m_pending.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+
+    CharSource& m_in;
+    Mode m_mode = Mode::Bytes;
+    bool m_started = false;
+    std::string m_pending;
+    std::size_t m_at = 0;
+    int m_peek = -1;
+    bool m_hasPeek = false;
+};
+
+}  // namespace
+
 CTxt::CTxt(const CString& path, int read) : CFichierImp(path, read) {}
 CTxt::CTxt(const std::filesystem::path& path, int read) : CFichierImp(path, read) {}
 CTxt::~CTxt() = default;
@@ -26,7 +145,8 @@ void CTxt::Import(SDoc* doc)
     // before any element is made.
     std::vector<std::string> lines;
     {
-        CharSource in(*this);
+        CharSource file(*this);
+        TextBytes in(file);
         std::string line;
         long long chars = 0;
         bool more = true;
@@ -109,7 +229,8 @@ int CPointxy::Import(SDoc* doc)
         return 1;
     ShowProgress(nullptr);
     auto path = std::make_unique<EPath>();
-    CharSource in(*this);
+    CharSource file(*this);
+    TextBytes in(file);
     double pair[2];
     bool pairOk = true;
     int have = 0;

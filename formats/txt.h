@@ -17,8 +17,10 @@ public:
     CTxt(const std::filesystem::path& path, int read);
     ~CTxt() override;
     // Adds one text element per non-blank line, each selected (the import
-    // command makes them one undo step).  Lines that are valid UTF-8 are
-    // taken as such, other bytes as Windows-1252.  Nothing without a text
+    // command makes them one undo step).  A file that opens with a UTF-16
+    // byte-order mark is read as UTF-16, a UTF-8 mark is passed over; lines
+    // that are valid UTF-8 are taken as such, other bytes as Windows-1252.
+    // Nothing without a text
     // element maker.  A file beyond the bounds below is refused whole before
     // any element is made (Report().tooLarge).
     void Import(SDoc* doc);
@@ -46,7 +48,8 @@ public:
     ~CPointxy() override;
     int IsNumberChar(char c) override;
     // Reads the pairs into one path (a move, then lines) and adds it when it
-    // has two points or more (the import command records the undo step);
+    // has two points or more (the import command records the undo step); a
+    // file that opens with a UTF-16 byte-order mark is read as UTF-16;
     // closed when its ends lie
     // within 10 units.  1, also when the file was not open.
     int Import(SDoc* doc);

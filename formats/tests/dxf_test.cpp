@@ -229,6 +229,15 @@ TEST_F(DxfFiles, SplinesEllipsesAndUnits)
     EXPECT_EQ(std::count(seven[0].begin(), seven[0].end(), 'C'), 4);
     EXPECT_EQ(seven[0].substr(0, 5), "M0,0 ");
     EXPECT_NE(seven[0].find("/60000,0"), std::string::npos);
+    // Fit points alone: one cubic from each point to the next, leaving each
+    // along the direction the file gives (straight up, straight down) and
+    // passing the middle point level, as the curve of a CAD program does.
+    EXPECT_EQ(Import(Entities("0 SPLINE 71 3 74 3 12 0 22 1 13 0 23 -1 11 0 21 0 11 1 21 1 11 2 21 0")),
+              (Lines{"M0,0 C0,4714/5000,10000/10000,10000 C15000,10000/20000,4714/20000,0"}));
+    // Without directions each end takes one from the chords about it (the
+    // cubics ezdxf makes of these fit points).
+    EXPECT_EQ(Import(Entities("0 SPLINE 71 3 74 3 11 0 21 0 11 1 21 1 11 2 21 0")),
+              (Lines{"M0,0 C2108,4216/6054,10000/10000,10000 C13946,10000/17892,4216/20000,0"}));
     // A whole ellipse 2 by 1 inches is a closed outline through its axis ends.
     const Lines ellipse = Import(Entities("0 ELLIPSE 10 0 20 0 11 1 21 0 40 0.5 41 0 42 6.283185307179586"));
     ASSERT_EQ(ellipse.size(), 1u);
@@ -239,6 +248,89 @@ TEST_F(DxfFiles, SplinesEllipsesAndUnits)
     // Millimetres: 25.4 units of the drawing are one inch.
     const std::string mm = Pairs("0 SECTION 2 HEADER 9 $INSUNITS 70 4 0 ENDSEC ") + Entities("0 LINE 10 0 20 0 11 25.4 21 0");
     EXPECT_EQ(Import(mm), (Lines{"M0,0 L10000,0"}));
+}
+
+// The unit of a drawing: the one it names; when it names none ($INSUNITS
+// absent or 0), millimetres for a drawing that says it is metric
+// ($MEASUREMENT 1, before or after), else inches.
+TEST_F(DxfFiles, ADrawingWithoutItsUnitIsInMillimetresWhenItSaysItIsMetric)
+{
+    const struct Case {
+        const char* header;
+        const char* expected;  // a line 25.4 units long
+    } cases[] = {
+        {"", "M0,0 L254000,0"},
+        {"9 $MEASUREMENT 70 0", "M0,0 L254000,0"},
+        {"9 $MEASUREMENT 70 1", "M0,0 L10000,0"},
+        {"9 $INSUNITS 70 0 9 $MEASUREMENT 70 1", "M0,0 L10000,0"},
+        {"9 $MEASUREMENT 70 1 9 $INSUNITS 70 0", "M0,0 L10000,0"},
+        {"9 $MEASUREMENT 70 1 9 $INSUNITS 70 1", "M0,0 L254000,0"},
+        {"9 $INSUNITS 70 1 9 $MEASUREMENT 70 1", "M0,0 L254000,0"},
+        {"9 $INSUNITS 70 2 9 $MEASUREMENT 70 1", "M0,0 L3048000,0"},
+        {"9 $INSUNITS 70 4 9 $MEASUREMENT 70 0", "M0,0 L10000,0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        EXPECT_EQ(Import(Pairs(std::string("0 SECTION 2 HEADER ") + c.header + " 0 ENDSEC ") +
+                         Entities("0 LINE 10 0 20 0 11 25.4 21 0")),
+                  (Lines{c.expected}));
+    }
+}
+
+// A CAD drawing as its program shows it: the frame, title block and block
+// placed on a sheet layout (code 67 set to 1), what is drawn invisible
+// (code 60 set to 1) and what lies on a layer turned off (a negative
+// colour) or frozen (flag 1) are not shown and stay out; what the drawing
+// shows comes in, even between them. Inside a block, what lies on layer 0
+// shows as the placed block does.
+TEST_F(DxfFiles, OnlyWhatTheDrawingShowsComesIn)
+{
+    const std::string tables = "0 SECTION 2 TABLES 0 TABLE 2 LAYER 70 4 "
+                               "0 LAYER 2 Construction 70 0 62 -7 6 CONTINUOUS "
+                               "0 LAYER 2 GELE 70 1 62 3 "
+                               "0 LAYER 2 VISIBLE 70 0 62 5 "
+                               "0 ENDTAB 0 ENDSEC ";
+    const std::string offZero = "0 SECTION 2 TABLES 0 TABLE 2 LAYER 0 LAYER 2 0 70 0 62 -7 0 ENDTAB 0 ENDSEC ";
+    const std::string blocks = "0 SECTION 2 BLOCKS 0 BLOCK 2 STAMP 10 0 20 0 0 LINE 8 0 10 0 20 0 11 0 21 1 0 ENDBLK 0 ENDSEC ";
+    const struct Case {
+        const char* what;
+        std::string file;
+        Lines expected;
+    } cases[] = {
+        {"a frame and a title on the sheet",
+         tables + blocks +
+             "0 SECTION 2 ENTITIES 0 LWPOLYLINE 67 1 90 4 70 1 10 0 20 0 10 11 20 0 10 11 20 8.5 10 0 20 8.5 "
+             "0 TEXT 67 1 1 CARTOUCHE 10 8 20 1 40 0.2 0 LINE 10 0 20 0 11 1 21 0 0 CIRCLE 67 1 10 5 20 5 40 1 "
+             "0 ENDSEC 0 EOF",
+         {"M0,0 L10000,0"}},
+        {"a block placed on the sheet, then one in the drawing",
+         tables + blocks +
+             "0 SECTION 2 ENTITIES 0 INSERT 67 1 2 STAMP 10 5 20 5 0 LINE 67 0 10 3 20 3 11 4 21 3 "
+             "0 INSERT 2 STAMP 10 7 20 7 0 ENDSEC 0 EOF",
+         {"M30000,30000 L40000,30000", "M70000,70000 L70000,80000"}},
+        {"an old-style polyline on the sheet",
+         tables + blocks +
+             "0 SECTION 2 ENTITIES 0 POLYLINE 67 1 66 1 70 1 0 VERTEX 10 0 20 0 0 VERTEX 10 2 20 0 0 VERTEX 10 2 20 2 "
+             "0 SEQEND 0 LINE 10 5 20 5 11 6 21 5 0 ENDSEC 0 EOF",
+         {"M50000,50000 L60000,50000"}},
+        {"layers turned off and frozen, a line drawn invisible",
+         tables + blocks +
+             "0 SECTION 2 ENTITIES 0 LINE 8 CONSTRUCTION 10 0 20 0 11 9 21 9 0 CIRCLE 8 gele 10 5 20 5 40 1 "
+             "0 LINE 8 VISIBLE 10 1 20 1 11 2 21 1 0 LINE 60 1 10 3 20 3 11 4 21 4 "
+             "0 INSERT 8 CONSTRUCTION 2 STAMP 10 7 20 7 0 INSERT 8 Visible 2 STAMP 10 8 20 8 0 ENDSEC 0 EOF",
+         {"M10000,10000 L20000,10000", "M80000,80000 L80000,90000"}},
+        {"layer 0 turned off",
+         offZero + blocks +
+             "0 SECTION 2 ENTITIES 0 LINE 10 0 20 0 11 9 21 9 0 LINE 8 VISIBLE 10 1 20 1 11 2 21 1 "
+             "0 INSERT 8 VISIBLE 2 STAMP 10 8 20 8 0 ENDSEC 0 EOF",
+         {"M10000,10000 L20000,10000", "M80000,80000 L80000,90000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lines got = Import(Pairs(c.file));
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.expected);
+    }
 }
 
 TEST_F(DxfFiles, BlocksLandOnTheirBasePointThenScaleAndTurn)

@@ -61,7 +61,7 @@ TEST(EzdxfPeer, OurImportFollowsEzdxfsFlattening)
     int status = 1;
     RunCommand(std::string(kPython) + " " + ShellWord(Script()) + " make " + ShellWord(folder), &status);
     ASSERT_EQ(status, 0);
-    for (const char* name : {"r12", "r2000_inch", "r2018_mm"}) {
+    for (const char* name : {"r12", "r2000_inch", "r2018_mm", "cad_mm", "cad_inch"}) {
         SDoc doc;
         CDxf dxf(std::filesystem::path(folder + "/" + name + ".dxf"), 1);
         dxf.Import(&doc);
@@ -88,8 +88,15 @@ TEST(EzdxfPeer, OurImportFollowsEzdxfsFlattening)
                 ourPoints.push_back({static_cast<double>(q.x), static_cast<double>(q.y)});
         // Every point of theirs near our outline and every point of ours near
         // theirs: 10 units are a thousandth of an inch.
-        EXPECT_EQ(CountFartherThan(theirPoints, ours, 10.0), 0) << name;
+        const int theirsMissed = CountFartherThan(theirPoints, ours, 10.0);
+        EXPECT_EQ(theirsMissed, 0) << name;
         EXPECT_EQ(CountFartherThan(ourPoints, theirs, 10.0), 0) << name;
+        // Which of their outlines are missed, to name the entity at fault.
+        for (size_t i = 0; theirsMissed > 0 && i < peer.size(); ++i) {
+            const int missed = CountFartherThan(peer[i].points, ours, 10.0);
+            EXPECT_EQ(missed, 0) << name << ": outline " << i << " (" << peer[i].type << ") starting at "
+                                 << peer[i].points.front()[0] << ", " << peer[i].points.front()[1];
+        }
         ClearDocument(doc);
     }
 }

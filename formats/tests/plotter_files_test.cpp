@@ -398,7 +398,7 @@ TEST_F(PlotterFiles, LunExportFormatAndRoundTrip)
 TEST_F(PlotterFiles, PointListsMakeOnePath)
 {
     struct Case {
-        const char* input;
+        std::string input;
         const char* expected;  // empty: nothing added
     };
     const Case cases[] = {
@@ -408,6 +408,11 @@ TEST_F(PlotterFiles, PointListsMakeOnePath)
         // A semicolon between the two numbers of a pair drops the first.
         {"1,1 2;3 4,4", "M10000,10000 L30000,40000"},
         {"1.5,2.5", ""},
+        // Saved by Notepad as UTF-8 with its mark, or as "Unicode" (UTF-16
+        // with its mark, either byte order): the same pairs.
+        {"\xEF\xBB\xBF(0.5,0.5 2,0.5)\r\n", "M5000,5000 L20000,5000"},
+        {std::string("\xFF\xFE\x28\x00\x30\x00\x2E\x00\x35\x00\x2C\x00\x30\x00\x2E\x00\x35\x00\x20\x00\x32\x00\x2C\x00\x30\x00\x2E\x00\x35\x00\x29\x00\x0D\x00\x0A\x00", 36), "M5000,5000 L20000,5000"},
+        {std::string("\xFE\xFF\x00\x28\x00\x30\x00\x2E\x00\x35\x00\x2C\x00\x30\x00\x2E\x00\x35\x00\x20\x00\x32\x00\x2C\x00\x30\x00\x2E\x00\x35\x00\x29\x00\x0D\x00\x0A", 36), "M5000,5000 L20000,5000"},
     };
     for (const Case& c : cases) {
         ClearDocument(doc);

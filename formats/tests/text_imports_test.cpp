@@ -211,3 +211,77 @@ TEST_F(TextImports, DxfTextsTurnAboutTheirPointAndMirrorInTheirBox)
     // The 'L' and 'P' are not symmetric: unmirrored, most points would miss.
     EXPECT_EQ(CountFartherThan(reflected, plainLines, 60.0), 0);
 }
+
+// A text file as the editors of a sign shop save it: UTF-8 with or without
+// its mark, Windows-1252, or UTF-16 (Notepad's "Unicode") in either byte
+// order: the same lines, letter for letter, and no mark among them.
+TEST_F(TextImports, TextFilesInEachEncodingGiveTheSameLines)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8", "Enseigne \xC3\xA9t\xC3\xA9\r\nCaf\xC3\xA9 5 \xE2\x82\xAC\r\n"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" "Enseigne \xC3\xA9t\xC3\xA9\r\nCaf\xC3\xA9 5 \xE2\x82\xAC\r\n"},
+        {"Windows-1252", "Enseigne \xE9t\xE9\r\nCaf\xE9 5 \x80\r\n"},
+        {"UTF-16, little end first", std::string("\xFF\xFE\x45\x00\x6E\x00\x73\x00\x65\x00\x69\x00\x67\x00\x6E\x00\x65\x00\x20\x00\xE9\x00\x74\x00\xE9\x00\x0D\x00\x0A\x00\x43\x00\x61\x00\x66\x00\xE9\x00\x20\x00\x35\x00\x20\x00\xAC\x20\x0D\x00\x0A\x00", 50)},
+        {"UTF-16, big end first", std::string("\xFE\xFF\x00\x45\x00\x6E\x00\x73\x00\x65\x00\x69\x00\x67\x00\x6E\x00\x65\x00\x20\x00\xE9\x00\x74\x00\xE9\x00\x0D\x00\x0A\x00\x43\x00\x61\x00\x66\x00\xE9\x00\x20\x00\x35\x00\x20\x20\xAC\x00\x0D\x00\x0A", 50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTxt reader(std::filesystem::path(WriteScratch("sign.txt", c.bytes)), 1);
+        reader.Import(&doc);
+        std::vector<std::string> lines;
+        for (SElem* e : doc.m_elements)
+            if (auto* t = dynamic_cast<ETextLine*>(e))
+                lines.push_back(t->GetString().ToUtf8());
+        EXPECT_EQ(lines, (std::vector<std::string>{"Enseigne \xC3\xA9t\xC3\xA9", "Caf\xC3\xA9 5 \xE2\x82\xAC"}));
+        ClearDocument(doc);
+    }
+}
+
+// A placed block with attributes, as CAD programs write a shop sign's
+// label: the value of each visible attribute arrives as a text where the
+// file puts it, as a TEXT so placed would (code 73 of an attribute is its
+// field's length, not its vertical alignment); an invisible attribute and
+// the block's attribute definition show nothing.
+TEST_F(TextImports, DxfAttributesOfAPlacedBlockAreItsVisibleTexts)
+{
+    std::string text;
+    for (const char* pair :
+         {"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "TAG", "10", "0", "20", "0", "0", "LWPOLYLINE", "90", "4",
+          "70", "1", "10", "0", "20", "0", "10", "4", "20", "0", "10", "4", "20", "1", "10", "0", "20", "1", "0",
+          "ATTDEF", "1", "DEFAULT", "2", "NAME", "3", "Nom", "10", "0.2", "20", "0.2", "40", "0.5", "70", "0", "0",
+          "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "66", "1", "2", "TAG", "10", "10",
+          "20", "10", "0", "ATTRIB", "1", "Boulangerie", "2", "NAME", "10", "9", "20", "10.2", "40", "0.5", "70", "0",
+          "72", "1", "11", "10.2", "21", "10.2", "73", "3", "0", "ATTRIB", "1", "Secret", "2", "CODE", "10", "10.2", "20", "10.6", "40", "0.5", "70", "1", "0",
+          "SEQEND", "0", "LINE", "10", "0", "20", "0", "11", "1", "21", "0", "0", "ENDSEC", "0", "EOF"})
+        text += std::string(pair) + "\n";
+    // Where the same words as a TEXT at that point arrive.
+    CRect expected;
+    {
+        const std::string plain = "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nBoulangerie\n10\n9\n20\n10.2\n40\n0.5\n"
+                                  "72\n1\n11\n10.2\n21\n10.2\n0\nENDSEC\n0\nEOF\n";
+        CDxf reader(std::filesystem::path(WriteScratch("plain.dxf", plain)), 1);
+        reader.Import(&doc);
+        const std::vector<SElem*> leaves = Leaves(doc);
+        ASSERT_EQ(leaves.size(), 1u);
+        expected = Bounds(leaves[0]);
+        ClearDocument(doc);
+    }
+    CDxf reader(std::filesystem::path(WriteScratch("attributes.dxf", text)), 1);
+    reader.Import(&doc);
+    std::vector<std::string> texts;
+    int paths = 0;
+    for (SElem* e : Leaves(doc)) {
+        if (auto* t = dynamic_cast<ETextLine*>(e)) {
+            texts.push_back(t->GetString().ToUtf8());
+            EXPECT_EQ(Bounds(e), expected);
+        } else if (e->IsPath()) {
+            ++paths;
+        }
+    }
+    EXPECT_EQ(texts, std::vector<std::string>{"Boulangerie"});
+    EXPECT_EQ(paths, 2);  // the block's outline and the line after the attributes
+}

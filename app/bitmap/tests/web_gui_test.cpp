@@ -9,12 +9,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPushButton>
 #include <fstream>
 #include <sstream>
 
 #include "app/shell/error_log.h"
 #include "app/bitmap/web_commands.h"
 #include "app/testing/editing_window.h"
+#include "app/testing/file_windows.h"
 #include "formats/widgets/format_dialogs.h"
 #include "platform/file.h"
 #include "platform/imaging/image_codec.h"
@@ -131,6 +133,49 @@ TEST(WebImageInTheWindow, CreationWritesTheJpegAndItsPageUnderTheProgramFolder) 
   d.doc->DeselectAll(&d.view->View());
   d.doc->RecomputeSelectionKinds(d.doc->m_elements);
   EXPECT_FALSE(d.MenuAction(cmd::kCreateWebImage)->isEnabled());
+}
+
+// The page put in a folder of the user's own with "Parcourir", both named
+// with accents, blanks and an apostrophe: the page is written there under
+// the name chosen (its ending made ".html"), and the picture it names,
+// read from the page as a browser reads it, is there beside it, a JPEG of
+// the size the page gives.
+TEST(WebImageInTheWindow, APageInAFolderChosenWithAccentsNamesAPictureThatIsThere) {
+  EditingWindow d("web_chosen_folder");
+  AddSelectedSquare(*d.doc, 10000, 10000, 10000);
+  const std::filesystem::path site = d.box.dir / "Mon site d'été";
+  std::filesystem::create_directories(site);
+  const std::filesystem::path chosen = site / "Vitrine à Noël.htm";
+  bool asked = false;
+  FileWindowSeen seen;
+  WhenModal<CDlgWebExport>([&](CDlgWebExport* dlg) {
+    asked = true;
+    if (!dlg->CreatePageBox()->isChecked()) dlg->CreatePageBox()->click();
+    ASSERT_TRUE(dlg->BrowseButton()->isEnabled());
+    NextFileWindow(seen, chosen);
+    QTest::mouseClick(dlg->BrowseButton(), Qt::LeftButton);
+    EXPECT_EQ(dlg->PagePathEdit()->text().toStdString(), (site / "Vitrine à Noël.html").string());
+    dlg->accept();
+  });
+  d.Choose(cmd::kCreateWebImage);
+  ASSERT_TRUE(asked);
+  const std::filesystem::path page = site / "Vitrine à Noël.html";
+  ASSERT_TRUE(std::filesystem::exists(page));
+  const std::string html = Read(page);
+  // The picture's name as the page gives it, relative to the page.
+  const std::string tag = "<IMG SRC=";
+  const std::size_t at = html.find(tag);
+  ASSERT_NE(at, std::string::npos) << html;
+  std::size_t from = html.find_first_not_of(' ', at + tag.size());
+  const std::size_t to = html.find_first_of(" >", from);
+  const std::string source = html.substr(from, to - from);
+  const std::filesystem::path picture = page.parent_path() / std::filesystem::path(source);
+  ASSERT_TRUE(std::filesystem::exists(picture)) << source;
+  imaging::ImageFileInfo info;
+  ASSERT_EQ(imaging::ReadImageInfo(picture, info), imaging::CodecError::None);
+  EXPECT_EQ(info.format, imaging::ImageFormat::Jpeg);
+  EXPECT_NE(html.find("WIDTH=" + std::to_string(info.width) + " "), std::string::npos) << html;
+  EXPECT_NE(html.find("HEIGHT=" + std::to_string(info.height) + " "), std::string::npos) << html;
 }
 
 TEST(WebImageInTheWindow, WithoutFileThePictureGoesToTheClipboardAndNoFolderIsMade) {

@@ -21,7 +21,10 @@
 #include <string>
 
 #include "app/testing/road_window.h"
+#include "formats/format_services.h"
 #include "formats/widgets/format_dialogs.h"
+#include "path/path.h"
+#include "text/text_line.h"
 #include "platform/message.h"
 #include "view/file_commands.h"
 
@@ -158,6 +161,127 @@ TEST(ImportWalk, PeerFilesArriveAtTheirSizeSelectedAndKept) {
     EXPECT_NEAR(box.top, kept[i].second.top, 1);
     EXPECT_NEAR(box.right, kept[i].second.right, 1);
     EXPECT_NEAR(box.bottom, kept[i].second.bottom, 1);
+  }
+}
+
+// A drawing from a CAD program, as ezdxf writes one in millimetres and in
+// inches: open and closed polylines with bulges, an arc drawn from below,
+// a disc on a layer of its own colour, an ellipse, a curve through fit
+// points and one with weights, blocks placed inside blocks, mirrored,
+// turned and scaled. Brought in with "Fichier > Importer > DXF" in French,
+// then in English: one group, selected, on the page's origin, as large as
+// ezdxf measures the drawing, with as many closed outlines as the drawing
+// closes (a curve that ends where it starts among them), and nothing said.
+TEST(ImportWalk, ACadDrawingArrivesAtItsSizeWithItsOutlinesClosedAsDrawn) {
+  ImportWindow w("import_walk_cad");
+  const char* script =
+      "import sys, ezdxf\n"
+      "from ezdxf import bbox\n"
+      "for units, name in ((4, 'mm'), (1, 'inch')):\n"
+      "    u = 25.4 if units == 4 else 1.0\n"
+      "    doc = ezdxf.new('R2010'); doc.units = units\n"
+      "    doc.layers.add('CUT', color=1); doc.layers.add('PRINT', color=5)\n"
+      "    msp = doc.modelspace()\n"
+      "    msp.add_lwpolyline([(0, 0, 0.3), (2 * u, 0, 0), (2 * u, u, -0.5), (0, u, 0)], format='xyb',\n"
+      "                       dxfattribs={'layer': 'CUT'})\n"
+      "    msp.add_lwpolyline([(3 * u, 0, 1), (4 * u, 0, 1)], format='xyb', close=True)\n"
+      "    msp.add_arc((6 * u, 0.5 * u), radius=0.5 * u, start_angle=0, end_angle=120,\n"
+      "                dxfattribs={'extrusion': (0, 0, -1)})\n"
+      "    msp.add_circle((8 * u, 0.5 * u), 0.4 * u, dxfattribs={'layer': 'PRINT'})\n"
+      "    msp.add_ellipse((10 * u, 0.5 * u), major_axis=(0, u), ratio=0.3)\n"
+      "    msp.add_spline([(0, 3 * u), (u, 4 * u), (2 * u, 3 * u), (3 * u, 4.5 * u), (4 * u, 3 * u)])\n"
+      "    msp.add_rational_spline([(6 * u, 3 * u), (7 * u, 4 * u), (8 * u, 3 * u), (7 * u, 2 * u), (6 * u, 3 * u)],\n"
+      "                            weights=[1, 2, 1, 2, 1])\n"
+      "    inner = doc.blocks.new('INNER', base_point=(0, 0))\n"
+      "    inner.add_lwpolyline([(0, 0), (u, 0), (u, 0.5 * u)], close=True)\n"
+      "    inner.add_arc((0.5 * u, u), radius=0.3 * u, start_angle=30, end_angle=200)\n"
+      "    outer = doc.blocks.new('OUTER', base_point=(u, u))\n"
+      "    outer.add_blockref('INNER', (u, u))\n"
+      "    outer.add_blockref('INNER', (3 * u, u), dxfattribs={'rotation': 45, 'xscale': 0.5, 'yscale': 0.5})\n"
+      "    outer.add_circle((2 * u, 3 * u), 0.25 * u)\n"
+      "    msp.add_blockref('OUTER', (0, 6 * u))\n"
+      "    msp.add_blockref('OUTER', (8 * u, 6 * u), dxfattribs={'xscale': -1})\n"
+      "    msp.add_blockref('OUTER', (10 * u, 6 * u), dxfattribs={'yscale': -1, 'rotation': 20})\n"
+      "    msp.add_blockref('INNER', (0, 10 * u), dxfattribs={'xscale': -2, 'yscale': 2})\n"
+      "    doc.saveas(sys.argv[1] + '/cad_' + name + '.dxf')\n"
+      "    b = bbox.extents(msp, flatten=0.0001)\n"
+      "    closed = 0\n"
+      "    def count(e):\n"
+      "        global closed\n"
+      "        if e.dxftype() == 'INSERT':\n"
+      "            for v in e.virtual_entities(): count(v)\n"
+      "        elif e.dxftype() == 'CIRCLE' or (e.dxftype() == 'LWPOLYLINE' and e.closed):\n"
+      "            closed += 1\n"
+      "        elif e.dxftype() == 'ELLIPSE' and abs(e.dxf.end_param - e.dxf.start_param) >= 6.28318:\n"
+      "            closed += 1\n"
+      "        elif e.dxftype() == 'SPLINE' and e.control_point_count() and e.control_points[0] == e.control_points[-1]:\n"
+      "            closed += 1\n"
+      "    for e in msp: count(e)\n"
+      "    print(name, b.size.x / u, b.size.y / u, closed)\n";
+  QString said;
+  if (!RunPeer("/usr/bin/python3", {"-c", script, QString::fromStdString(w.box.dir.string())}, said))
+    GTEST_SKIP() << "ezdxf did not run: " << said.toStdString();
+  const QStringList lines = said.trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 2) << said.toStdString();
+  for (const char* language : {"fr", "en"}) {
+    LanguageForScope speaking(language);
+    for (const QString& line : lines) {
+      const QStringList read = line.simplified().split(' ');
+      ASSERT_EQ(read.size(), 4) << said.toStdString();
+      SCOPED_TRACE(std::string(language) + ", " + read[0].toStdString());
+      ScopedMessageRecorder messages;
+      const std::size_t before = w.Live().size();
+      w.Import(filecmd::kImportDxf, w.box.dir / ("cad_" + read[0].toStdString() + ".dxf"));
+      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+      ASSERT_EQ(w.Live().size(), before + 1);
+      SElem* added = w.Live().back();
+      EXPECT_EQ(w.Selected(), std::vector<SElem*>{added});
+      // Inches to drawing units; a thousandth of an inch of slack.
+      const CRect box = w.Box(added);
+      EXPECT_NEAR(box.left, 0, 10);
+      EXPECT_NEAR(box.top, 0, 10);
+      EXPECT_NEAR(box.Width(), read[1].toDouble() * 10000, 10);
+      EXPECT_NEAR(box.Height(), read[2].toDouble() * 10000, 10);
+      std::vector<SElem*> leaves;
+      ASSERT_TRUE(GroupLeaves(added, false, leaves));
+      int closed = 0;
+      for (SElem* e : leaves)
+        if (auto* p = dynamic_cast<EPath*>(e); p && p->m_closed) ++closed;
+      EXPECT_EQ(closed, read[3].toInt());
+    }
+  }
+}
+
+// The words of a sign typed in Notepad and saved as "Unicode" (UTF-16 with
+// its mark) or as UTF-8 with its mark, brought in with "Fichier > Importer
+// > Texte" in French, then in English: the two lines arrive as texts with
+// their accents and nothing before their first letter, and nothing is said.
+TEST(ImportWalk, ATextFileSavedByNotepadArrivesWithItsAccents) {
+  ImportWindow w("import_walk_notepad");
+  const struct Case {
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"unicode.txt", std::string("\xFF\xFE\x45\x00\x6E\x00\x73\x00\x65\x00\x69\x00\x67\x00\x6E\x00\x65\x00\x20\x00\xE9\x00\x74\x00\xE9\x00\x0D\x00\x0A\x00\x43\x00\x61\x00\x66\x00\xE9\x00\x20\x00\x35\x00\x20\x00\xAC\x20\x0D\x00\x0A\x00", 50)},
+      {"utf8.txt", "\xEF\xBB\xBF" "Enseigne \xC3\xA9t\xC3\xA9\r\nCaf\xC3\xA9 5 \xE2\x82\xAC\r\n"},
+  };
+  for (const char* language : {"fr", "en"}) {
+    LanguageForScope speaking(language);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(language) + ", " + c.file);
+      std::ofstream(w.box.dir / c.file, std::ios::binary) << c.bytes;
+      ScopedMessageRecorder messages;
+      const std::size_t before = w.Live().size();
+      w.Import(filecmd::kImportTxt, w.box.dir / c.file);
+      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+      ASSERT_EQ(w.Live().size(), before + 1);
+      std::vector<SElem*> leaves;
+      ASSERT_TRUE(GroupLeaves(w.Live().back(), false, leaves));
+      std::vector<std::string> lines;
+      for (SElem* e : leaves)
+        if (auto* t = dynamic_cast<ETextLine*>(e)) lines.push_back(t->GetString().ToUtf8());
+      EXPECT_EQ(lines, (std::vector<std::string>{"Enseigne \xC3\xA9t\xC3\xA9", "Caf\xC3\xA9 5 \xE2\x82\xAC"}));
+    }
   }
 }
 
