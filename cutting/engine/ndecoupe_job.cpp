@@ -224,6 +224,9 @@ bool NDecoupe::EndJob(CCutInfo* settings, bool final) {
     }
     std::string source = m_pageTemplate, command;
     ExpandPressureWith(&source, FormatWith(m_numberFormat, n / m_coordDivisor), &command);
+    // A cutter without a page command (G-code, DM/PL without feed, ...)
+    // still needs its end of job: an empty command does not stand for it.
+    if (command.empty()) fed = false;
     m_lineState = 0;
     if (!m_noOutput) WriteData(command, 1);
   };

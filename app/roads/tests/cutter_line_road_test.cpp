@@ -1,0 +1,334 @@
+// A sign maker's cutter on its serial line: a two-colour sign drawn in the
+// main window, the cutting panel opened with F10, each installed model set
+// up on a pseudo-terminal through the cutter set-up and the sign sent down
+// it. The line is read slowly, as a real cutter takes its bytes, so that
+// "Annuler" can be pressed in the middle of the job: what reached the
+// cutter must be whole commands of the job, then the tool lifted and sent
+// home and the family's end of job.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/colour/palette_window.h"
+#include "app/cutting/cutting_commands.h"
+#include "app/testing/road_window.h"
+#include "app/testing/typing.h"
+#include "cutting/engine/cut_env.h"
+#include "cutting/engine/plotter_library.h"
+#include "cutting/tests/stream_readers.h"
+#include "cutting/widgets/color_cut_dialog.h"
+#include "cutting/widgets/setup_plotter_dialog.h"
+#include "platform/message.h"
+#include "platform/paths.h"
+
+// Everything in a namespace of its own: the test files are compiled
+// several to a unit.
+namespace cutter_line_test {
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr CommandId kCircleTool = 33062;
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// The cutter's end of a serial line: a kernel pseudo-terminal whose far end
+// takes at most `chunk` bytes every 10 ms, as a slow cutter empties its
+// buffer.
+class CutterLine {
+ public:
+  CutterLine() {
+    char name[256] = {};
+    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
+    termios t{};
+    ::tcgetattr(master_, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(master_, TCSANOW, &t);
+    path = name;
+    reader_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{master_, POLLIN, 0};
+        if (::poll(&p, 1, 10) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = ::read(master_, buf, std::min<size_t>(sizeof buf, chunk.load()));
+        if (n > 0) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          got_.append(buf, static_cast<size_t>(n));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+  }
+  ~CutterLine() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  // What reached the line since the last Take, once it has been quiet for
+  // half a second (the window works meanwhile).
+  std::string Take() {
+    size_t seen = static_cast<size_t>(-1);
+    for (int i = 0; i < 600; ++i) {
+      Wait(500);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (got_.size() == seen) break;
+      seen = got_.size();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string fresh = got_.substr(taken_);
+    taken_ = got_.size();
+    return fresh;
+  }
+  // How the program set the line up.
+  termios Settings() const {
+    termios t{};
+    ::tcgetattr(slave_, &t);
+    return t;
+  }
+  std::string path;
+  std::atomic<size_t> chunk{1 << 16};
+
+ private:
+  int master_ = -1, slave_ = -1;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string got_;
+  size_t taken_ = 0;
+  std::thread reader_;
+};
+
+void Tick(QCheckBox* box, bool on) {
+  if (box->isChecked() != on)
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(7, box->height() / 2));
+  ASSERT_EQ(box->isChecked(), on);
+}
+
+std::string Printable(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// The sign: a square, a red circle and a line of text, cut in two colours.
+void DrawSign(RoadWindow& w) {
+  ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(8000, 8000)), w.Dev(CPoint(24000, 24000))), nullptr);
+  w.Choose(kCircleTool);
+  w.Drag(w.Dev(CPoint(38000, 16000)), w.Dev(CPoint(46000, 16000)));
+  ASSERT_TRUE(w.Live().back()->IsCircle());
+  SElem* circle = w.Live().back();
+  w.ChooseFont(true, "DejaVu Sans", "20");
+  ASSERT_NE(w.TypeText(w.Dev(CPoint(8000, 30000)), "ENSEIGNES PAVRINO"), nullptr);
+  CDlgColorSetting* palette = ShowPaletteWindow(w.frame);
+  ASSERT_NE(palette, nullptr);
+  int red = -1;
+  for (std::size_t i = 0; i < palette->Entries().size(); ++i)
+    if (palette->Entries()[i].color == kRed) red = static_cast<int>(i);
+  ASSERT_GE(red, 0);
+  while (palette->ShownGroup() < red / 12) static_cast<QToolButton*>(palette->Control(kCtlDown))->click();
+  w.ClickOn(CPoint(46000, 16000));
+  ASSERT_EQ(w.Selected().size(), 1u);
+  w.PaletteClick(palette, red % 12, Qt::RightButton);
+  ASSERT_EQ(circle->GetPenColor(), kRed);
+  w.ClickOnPaper();
+}
+
+// The sign copied `copies` times over itself with Ctrl+A, Ctrl+C and
+// Ctrl+V: a long job of the same two colours.
+void Repeat(RoadWindow& w, int copies) {
+  w.Focus();
+  w.Key(Qt::Key_A, Qt::ControlModifier);
+  w.Key(Qt::Key_C, Qt::ControlModifier);
+  for (int i = 0; i < copies; ++i) w.Key(Qt::Key_V, Qt::ControlModifier);
+  w.ClickOnPaper();
+}
+
+// Model `i` set to the port typed in the cutter set-up, from the panel's
+// own button.
+void SetPort(cutting::CColorCutDialog* cut, int i, const std::string& port) {
+  bool setUp = false;
+  WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+    setUp = true;
+    dlg->models->setCurrentRow(i);
+    dlg->port->lineEdit()->clear();
+    TypeInto(dlg->port->lineEdit(), QString::fromStdString(port));
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  QTest::mouseClick(cut->plotterSetting, Qt::LeftButton);
+  ASSERT_TRUE(setUp);
+}
+
+// What a cutter of each installed model is sent at the end of a whole job
+// (fed out after the cut) and at the end of a stopped one (the tool lifted
+// and home, then the end of job), and how its language is read.
+struct Family {
+  const char* model;
+  std::string wholeEnd, stoppedEnd;
+  enum Language { hpgl, dmpl, gpgl, preart, gcode, knifeHpgl, zephra } language;
+};
+
+const std::vector<Family>& Families() {
+  static const std::vector<Family> all = {
+      {"HP-GL Plotter", "PG;", "PU0,0;PU;SP0;", Family::hpgl},
+      {"ROLAND CAMM-1", "!PG0;", "PU;", Family::hpgl},
+      {"GRAPHTEC CE", "SO0,", "M0,0,\x03", Family::gpgl},
+      {"DIKA 600", " @ ", "U0,0  U F0 @ ", Family::dmpl},
+      {"SUMMA D60", "F0 ", "A U0,0 F0 ", Family::dmpl},
+      {"PREART", "\nO", "M0,0\n", Family::preart},
+      {"GCODE", "M2\n", "G00X0.000Y0.000\nM2\n", Family::gcode},
+      {"APD ROUTER", "PU;", "PU;Z100;PU0,0;PU;", Family::hpgl},
+      {"CADLINK FASTBOARD", "PU;", "PU;", Family::knifeHpgl},
+      {"ZEPHRA", "\xA0\x0D", "\xB6\xB6\xB6\xB6\xB6\xA0\x0D", Family::zephra},
+  };
+  return all;
+}
+
+const Family* FamilyOf(const std::string& model) {
+  for (const Family& f : Families())
+    if (model == f.model) return &f;
+  return nullptr;
+}
+
+cutting::test::StreamReading Read(const Family& family, const std::string& bytes, const cutting::PInformation& model,
+                                  const fs::path& dir) {
+  const double step = 1.0 / std::atof(model[10].c_str());
+  switch (family.language) {
+    case Family::hpgl: {
+      const fs::path file = dir / "reading.plt";
+      std::ofstream(file, std::ios::binary) << bytes;
+      return cutting::test::ReadHpglWithHp2xx(file);
+    }
+    case Family::dmpl: return cutting::test::ReadDmpl(bytes);
+    case Family::gpgl: return cutting::test::ReadGpgl(bytes, step);
+    case Family::preart: return cutting::test::ReadPreart(bytes, step);
+    case Family::gcode: return cutting::test::ReadGcode(bytes);
+    case Family::knifeHpgl: return cutting::test::ReadKnifeHpgl(bytes, step);
+    case Family::zephra:
+      return cutting::test::ReadZephra(
+          bytes, cutting::test::ReadZephraTable(ProgramDataDir() / "cutting" / "zephra_table.txt"), step);
+  }
+  return {};
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+TEST(CutterLine, EachModelTakesTheLineAsItsCutterNeedsAndAnAbortLeavesItClean) {
+  RoadWindow w("cutter_line");
+  ScopedMessageRecorder messages;
+  SetStringLanguage("fr");
+  const int models = cutting::GetNbPlotter(Folders().program.string());
+  ASSERT_EQ(models, static_cast<int>(Families().size()));
+  DrawSign(w);
+  const size_t drawn = w.Live().size();
+  // Long enough to outlast what the line holds on its way.
+  Repeat(w, 24);
+  ASSERT_EQ(w.Live().size(), drawn * 25);
+  w.Focus();
+  w.Key(Qt::Key_F10);
+  auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  ASSERT_NE(cut, nullptr);
+  ASSERT_EQ(cut->Panel().LayerColors().size(), 2u);
+  Tick(cut->toFile, false);
+  ASSERT_TRUE(cut->feed->isChecked()) << "the media is fed out after the cut";
+  cutting::CutEnv().deviceTimeoutMs = 20000;
+  for (int i = 0; i < models; ++i) {
+    cutting::PInformation model;
+    ASSERT_TRUE(cutting::GetPlotterInfo(Folders().program.string(), i, &model));
+    SCOPED_TRACE(model[1]);
+    const Family* family = FamilyOf(model[1]);
+    ASSERT_NE(family, nullptr) << "a model this test does not know";
+    CutterLine line;
+    ASSERT_FALSE(line.path.empty());
+    SetPort(cut, i, line.path);
+    QTest::keyClick(cut->plotterList, i == 0 ? Qt::Key_Home : Qt::Key_Down);
+    ASSERT_EQ(cut->plotterList->currentIndex(), i);
+
+    // The whole job, on the line set up as the model says: 9600 baud,
+    // eight bits, no parity, one stop bit, the RTS/CTS handshake and no
+    // XON/XOFF.
+    QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+    ASSERT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent) << cut->Panel().LastError();
+    const std::string whole = line.Take();
+    const termios t = line.Settings();
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
+    EXPECT_NE(t.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF), 0u);
+    EXPECT_TRUE(EndsWith(whole, family->wholeEnd))
+        << "the job ends with " << Printable(whole.substr(whole.size() > 60 ? whole.size() - 60 : 0));
+    const cutting::test::StreamReading all = Read(*family, whole, model, w.box.dir);
+    for (const std::string& f : all.faults) ADD_FAILURE() << "the whole job does not read: " << f;
+    EXPECT_GT(all.strokes.size(), 100u);
+
+    // The same job stopped with "Annuler" in its middle: whole commands of
+    // the job, nothing cut that the job does not cut, then the tool lifted
+    // and home and the end of job; not taken for a cut.
+    line.chunk = 64;
+    QTimer::singleShot(700, cut, [cut] { QTest::mouseClick(cut->abortButton, Qt::LeftButton); });
+    QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+    EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::aborted) << cut->Panel().LastError();
+    line.chunk = 1 << 16;
+    const std::string stopped = line.Take();
+    ASSERT_LT(stopped.size(), whole.size() / 2) << "the job was not stopped in its middle";
+    size_t common = 0;
+    while (common < stopped.size() && stopped[common] == whole[common]) ++common;
+    EXPECT_GT(common, stopped.size() / 2);
+    EXPECT_TRUE(EndsWith(stopped, family->stoppedEnd))
+        << "the stopped job ends with " << Printable(stopped.substr(common > 40 ? common - 40 : 0));
+    const cutting::test::StreamReading part = Read(*family, stopped, model, w.box.dir);
+    for (const std::string& f : part.faults) ADD_FAILURE() << "the stopped job does not read: " << f;
+    std::set<std::pair<long, long>> cutPoints;
+    for (const auto& s : all.strokes)
+      for (const auto& p : s) cutPoints.insert({std::lround(p.x * 1000), std::lround(p.y * 1000)});
+    int stray = 0;
+    for (const auto& s : part.strokes)
+      for (const auto& p : s) stray += cutPoints.count({std::lround(p.x * 1000), std::lround(p.y * 1000)}) ? 0 : 1;
+    EXPECT_EQ(stray, 0) << "points cut that the job does not cut";
+    EXPECT_GT(part.strokes.size(), 0u);
+  }
+  // The copies lie on one another: the program may warn of paths cut
+  // twice, and says nothing else.
+  for (const auto& m : messages.Messages())
+    EXPECT_NE(std::string(m.text.GetString()).find("identiques"), std::string::npos) << m.text.GetString();
+  QTest::mouseClick(cut->backButton, Qt::LeftButton);
+  QApplication::processEvents();
+}
+
+}  // namespace cutter_line_test
