@@ -235,6 +235,9 @@ class NDecoupe {
   // caused by a failed write: the job still parks the tool and sends its end
   // string, between two whole commands.
   int m_userAbort = 0;
+  // Some of the job has reached the output: a write failing after that
+  // stops a job the cutter has begun.
+  int m_sentSome = 0;
   int m_stopKnown = 0;
   CPoint m_stopPosition;
   // The whole-job buffer is being written to the port.

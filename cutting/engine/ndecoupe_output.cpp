@@ -139,10 +139,13 @@ bool NDecoupe::RawWrite(const char* data, size_t size) {
   std::string error;
   if (!g_port->Write(data, size, &error)) {
     m_lastError = error;
-    CutEnv().Message(CutString(2483) + "\n" + error);
+    // Before anything went out the cutter could not be started; after, the
+    // cut it began stops half-way and is said to.
+    CutEnv().Message(CutString(m_sentSome ? 98759 : 2483) + "\n" + error);
     m_abort = 1;
     return false;
   }
+  if (size > 0) m_sentSome = 1;
   return true;
 }
 

@@ -1013,7 +1013,10 @@ CColorCut::RunResult CColorCut::RunJob(CCutInfo& info, NDecoupe& job, const std:
   }
   if (m_abortRequested && !job.m_abort) job.RequestAbort();
   job.EndJob(&info, true);
-  if ((job.m_abort || m_abortRequested) && result == RunResult::sent) result = RunResult::aborted;
+  // Stopped by the user, or by the output failing (a cutter unplugged or
+  // switched off, said by the job): neither is a cut done.
+  if ((job.m_abort || m_abortRequested) && result == RunResult::sent)
+    result = job.m_userAbort || m_abortRequested ? RunResult::aborted : RunResult::failed;
   if (!job.m_lastError.empty()) m_lastError = job.m_lastError;
   return result;
 }

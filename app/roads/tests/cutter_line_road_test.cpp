@@ -33,6 +33,7 @@
 
 #include "app/colour/palette_window.h"
 #include "app/cutting/cutting_commands.h"
+#include "app/testing/gui_support.h"
 #include "app/testing/road_window.h"
 #include "app/testing/typing.h"
 #include "cutting/engine/cut_env.h"
@@ -103,6 +104,13 @@ class CutterLine {
     std::string fresh = got_.substr(taken_);
     taken_ = got_.size();
     return fresh;
+  }
+  // The cable pulled out: the far end of the line goes away.
+  void Unplug() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    ::close(master_);
+    master_ = -1;
   }
   // How the program set the line up.
   termios Settings() const {
@@ -329,6 +337,72 @@ TEST(CutterLine, EachModelTakesTheLineAsItsCutterNeedsAndAnAbortLeavesItClean) {
     EXPECT_NE(std::string(m.text.GetString()).find("identiques"), std::string::npos) << m.text.GetString();
   QTest::mouseClick(cut->backButton, Qt::LeftButton);
   QApplication::processEvents();
+}
+
+// The cutter unplugged in the middle of a job, or switched off so that it
+// takes no more data: the cut is not taken for done, and the program says
+// that the cutter has part of the job and what happened to which port, in
+// its own words, in French and in English.
+TEST(CutterLine, ACutterUnpluggedOrSwitchedOffInTheMiddleOfTheJobIsSaidAndTheCutIsNotDone) {
+  RoadWindow w("cutter_unplugged");
+  ScopedMessageRecorder messages;
+  FrenchAfter french;
+  SetStringLanguage("fr");
+  DrawSign(w);
+  Repeat(w, 24);
+  struct Case {
+    const char* language;
+    bool unplugged;  // else switched off
+    std::string stopped, port;
+  };
+  const Case cases[] = {
+      {"fr", true,
+       "La d\xE9" "coupe s'est arr\xEAt\xE9" "e pendant l'envoi : le d\xE9" "coupeur n'a re\xE7u qu'une partie du travail.",
+       "Port %1 : la liaison avec le p\xE9riph\xE9rique a \xE9" "chou\xE9 (erreur d'entr\xE9" "e/sortie). V\xE9rifiez le c\xE2" "ble et le d\xE9" "coupeur."},
+      {"fr", false,
+       "La d\xE9" "coupe s'est arr\xEAt\xE9" "e pendant l'envoi : le d\xE9" "coupeur n'a re\xE7u qu'une partie du travail.",
+       "Port %1 : le d\xE9" "coupeur n'a pas pris les donn\xE9" "es en 1500 ms. Est-il allum\xE9 et en ligne ?"},
+      {"en", true, "The cut stopped while it was being sent: the cutter received only part of the job.",
+       "Port %1: the connection to the device failed (input/output error). Check the cable and the cutter."},
+      {"en", false, "The cut stopped while it was being sent: the cutter received only part of the job.",
+       "Port %1: the cutter did not take the data within 1500 ms. Is it switched on and online?"},
+  };
+  cutting::CutEnv().deviceTimeoutMs = 1500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.unplugged ? ", unplugged" : ", switched off"));
+    SetStringLanguage(c.language);
+    w.Focus();
+    w.Key(Qt::Key_F10);
+    auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+    ASSERT_NE(cut, nullptr);
+    Tick(cut->toFile, false);
+    CutterLine line;
+    ASSERT_FALSE(line.path.empty());
+    SetPort(cut, 0, line.path);
+    QTest::keyClick(cut->plotterList, Qt::Key_Home);
+    messages.Clear();
+    line.chunk = 64;
+    if (c.unplugged)
+      QTimer::singleShot(500, cut, [&line] { line.Unplug(); });
+    else
+      QTimer::singleShot(500, cut, [&line] { line.chunk = 0; });
+    QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+    EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::failed) << cut->Panel().LastError();
+    EXPECT_EQ(cut->Panel().RunningJob(), nullptr);
+    std::vector<std::string> said;
+    for (const auto& m : messages.Messages()) {
+      const std::string text = m.text.GetString();
+      if (text.find("identiques") == std::string::npos && text.find("identical") == std::string::npos)
+        said.push_back(text);
+    }
+    ASSERT_EQ(said.size(), 1u);
+    std::string port = c.port;
+    port.replace(port.find("%1"), 2, line.path);
+    EXPECT_EQ(said[0], c.stopped + "\n" + port);
+    QTest::mouseClick(cut->backButton, Qt::LeftButton);
+    QApplication::processEvents();
+    line.chunk = 1 << 16;
+  }
 }
 
 }  // namespace cutter_line_test
