@@ -204,21 +204,22 @@ void SetPort(cutting::CColorCutDialog* cut, int i, const std::string& port) {
 struct Family {
   const char* model;
   std::string wholeEnd, stoppedEnd;
+  std::string end;  // the end of a job that is not fed out
   enum Language { hpgl, dmpl, gpgl, preart, gcode, knifeHpgl, zephra } language;
 };
 
 const std::vector<Family>& Families() {
   static const std::vector<Family> all = {
-      {"HP-GL Plotter", "PG;", "PU0,0;PU;SP0;", Family::hpgl},
-      {"ROLAND CAMM-1", "!PG0;", "PU;", Family::hpgl},
-      {"GRAPHTEC CE", "SO0,", "M0,0,\x03", Family::gpgl},
-      {"DIKA 600", " @ ", "U0,0  U F0 @ ", Family::dmpl},
-      {"SUMMA D60", "F0 ", "A U0,0 F0 ", Family::dmpl},
-      {"PREART", "\nO", "M0,0\n", Family::preart},
-      {"GCODE", "M2\n", "G00X0.000Y0.000\nM2\n", Family::gcode},
-      {"APD ROUTER", "PU;", "PU;Z100;PU0,0;PU;", Family::hpgl},
-      {"CADLINK FASTBOARD", "PU;", "PU;", Family::knifeHpgl},
-      {"ZEPHRA", "\xA0\x0D", "\xB6\xB6\xB6\xB6\xB6\xA0\x0D", Family::zephra},
+      {"HP-GL Plotter", "PG;", "PU0,0;PU;SP0;", "PU;SP0;", Family::hpgl},
+      {"ROLAND CAMM-1", "!PG0;", "PU;", "PU;", Family::hpgl},
+      {"GRAPHTEC CE", "SO0,", "M0,0,\x03", "M0,0,\x03", Family::gpgl},
+      {"DIKA 600", " @ ", "U0,0  U F0 @ ", "U F0 @ ", Family::dmpl},
+      {"SUMMA D60", "F0 ", "A U0,0 F0 ", "F0 ", Family::dmpl},
+      {"PREART", "\nO", "M0,0\n", "M0,0\n", Family::preart},
+      {"GCODE", "M2\n", "G00X0.000Y0.000\nM2\n", "M2\n", Family::gcode},
+      {"APD ROUTER", "PU;", "PU;Z100;PU0,0;PU;", "PU;", Family::hpgl},
+      {"CADLINK FASTBOARD", "PU;", "PU;", "PU;", Family::knifeHpgl},
+      {"ZEPHRA", "\xA0\x0D", "\xB6\xB6\xB6\xB6\xB6\xA0\x0D", "\xA0\x0D", Family::zephra},
   };
   return all;
 }
@@ -403,6 +404,43 @@ TEST(CutterLine, ACutterUnpluggedOrSwitchedOffInTheMiddleOfTheJobIsSaidAndTheCut
     QApplication::processEvents();
     line.chunk = 1 << 16;
   }
+}
+
+// The alignment check of each model: the head travels to the far side of
+// the job and back with the tool up, and the line is left as the end of a
+// job leaves it; nothing is cut.
+TEST(CutterLine, TheAlignmentCheckOfEachModelCutsNothing) {
+  RoadWindow w("cutter_alignment");
+  ScopedMessageRecorder messages;
+  SetStringLanguage("fr");
+  const int models = cutting::GetNbPlotter(Folders().program.string());
+  DrawSign(w);
+  w.Focus();
+  w.Key(Qt::Key_F10);
+  auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  ASSERT_NE(cut, nullptr);
+  Tick(cut->toFile, false);
+  for (int i = 0; i < models; ++i) {
+    cutting::PInformation model;
+    ASSERT_TRUE(cutting::GetPlotterInfo(Folders().program.string(), i, &model));
+    SCOPED_TRACE(model[1]);
+    const Family* family = FamilyOf(model[1]);
+    ASSERT_NE(family, nullptr);
+    CutterLine line;
+    SetPort(cut, i, line.path);
+    QTest::keyClick(cut->plotterList, i == 0 ? Qt::Key_Home : Qt::Key_Down);
+    ASSERT_EQ(cut->plotterList->currentIndex(), i);
+    QTest::mouseClick(cut->testButton, Qt::LeftButton);
+    EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent) << cut->Panel().LastError();
+    const std::string check = line.Take();
+    const cutting::test::StreamReading r = Read(*family, check, model, w.box.dir);
+    for (const std::string& f : r.faults) ADD_FAILURE() << "the check does not read: " << f;
+    EXPECT_EQ(r.strokes.size(), 0u) << "the check cuts: " << Printable(check);
+    EXPECT_TRUE(EndsWith(check, family->end)) << Printable(check);
+  }
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+  QTest::mouseClick(cut->backButton, Qt::LeftButton);
+  QApplication::processEvents();
 }
 
 }  // namespace cutter_line_test
