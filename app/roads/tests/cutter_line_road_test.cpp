@@ -443,4 +443,69 @@ TEST(CutterLine, TheAlignmentCheckOfEachModelCutsNothing) {
   QApplication::processEvents();
 }
 
+// A medium added through "Ajout Media" and chosen in the list sets the
+// knife's pressure the cutter is sent at the start of the job, for each
+// model whose language has a pressure command; in English as in French.
+TEST(CutterLine, TheMediumChosenSetsThePressureTheCutterIsSent) {
+  struct Case {
+    const char* language;
+    const char* name;
+  };
+  for (const Case& c : {Case{"fr", "Vinyle coul\xC3\xA9"}, Case{"en", "Cast vinyl"}}) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope language(c.language);
+    RoadWindow w("cutter_medium");
+    ScopedMessageRecorder messages;
+    DrawSign(w);
+    w.Focus();
+    w.Key(Qt::Key_F10);
+    auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+    ASSERT_NE(cut, nullptr);
+    Tick(cut->toFile, false);
+    const int before = cut->mediaCombo->count();
+    WhenModal<cutting::VIzoMedia>([&](cutting::VIzoMedia* dlg) {
+      TypeInto(dlg->name, QString::fromUtf8(c.name));
+      dlg->speed->setValue(7);
+      dlg->thickness->setValue(22);
+      dlg->offset->setValue(12);
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(cut->addMediaButton, Qt::LeftButton);
+    ASSERT_EQ(cut->mediaCombo->count(), before + 1);
+    EXPECT_EQ(cut->mediaCombo->itemText(before), QString::fromUtf8(c.name));
+    // The first row, then down to the new one with the keyboard.
+    cut->mediaCombo->setFocus();
+    cut->mediaCombo->setCurrentIndex(before - 1);
+    QTest::keyClick(cut->mediaCombo, Qt::Key_Down);
+    ASSERT_EQ(cut->mediaCombo->currentIndex(), before);
+    EXPECT_EQ(cut->pressureSlider->value(), 22);
+    EXPECT_EQ(cut->knifeOffset->value(), 12);
+    // The models whose start carries the pressure: ROLAND "!FS", SUMMA "BP",
+    // PREART "L".
+    const struct {
+      const char* model;
+      std::string pressure;
+    } sent[] = {{"ROLAND CAMM-1", "!FS22;"}, {"SUMMA D60", "BP22 "}, {"PREART", "\nL22\n"}};
+    for (const auto& m : sent) {
+      SCOPED_TRACE(m.model);
+      const int i = cut->plotterList->findText(m.model);
+      ASSERT_GE(i, 0);
+      CutterLine line;
+      SetPort(cut, i, line.path);
+      cut->plotterList->setFocus();
+      while (cut->plotterList->currentIndex() < i) QTest::keyClick(cut->plotterList, Qt::Key_Down);
+      while (cut->plotterList->currentIndex() > i) QTest::keyClick(cut->plotterList, Qt::Key_Up);
+      ASSERT_EQ(cut->plotterList->currentIndex(), i);
+      EXPECT_EQ(cut->mediaCombo->currentText(), QString::fromUtf8(c.name)) << "the medium stays chosen";
+      QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+      ASSERT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent) << cut->Panel().LastError();
+      const std::string bytes = line.Take();
+      EXPECT_NE(bytes.find(m.pressure), std::string::npos) << Printable(bytes.substr(0, 80));
+    }
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(cut->backButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+}
+
 }  // namespace cutter_line_test
