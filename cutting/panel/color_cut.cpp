@@ -667,8 +667,11 @@ ExtraOptions CColorCut::LoadOptions() {
   o.passes = env.ProfileInt("ROUTER", "NbPasse", 1);
   o.weedDistance = env.ProfileInt("Cut", "Weed", 1500) / 10000.0;
   o.curveResolution = static_cast<int>(m_resolution);
-  o.routerDepth = env.ProfileInt("ROUTER", "ZD", 0) / 1000.0;
-  o.routerLift = env.ProfileInt("ROUTER", "ZU", 0) / 1000.0;
+  // The router's depth and lift are not shown in the options: they stay
+  // the panel's own (what the panel shows and the cut uses), so that OK
+  // keeps them instead of taking back those last stored.
+  o.routerDepth = m_zDown;
+  o.routerLift = m_zUp;
   o.zStep = env.ProfileInt("ROUTER", "ZStep", 100);
   o.sortByPosition = env.ProfileInt("Cut", "Sort", 0);
   o.panelCutLine = env.ProfileInt("Cut", "CutLinePannel", 0);

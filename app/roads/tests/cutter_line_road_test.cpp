@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -217,6 +218,7 @@ const std::vector<Family>& Families() {
       {"SUMMA D60", "F0 ", "A U0,0 F0 ", "F0 ", Family::dmpl},
       {"PREART", "\nO", "M0,0\n", "M0,0\n", Family::preart},
       {"GCODE", "M2\n", "G00X0.000Y0.000\nM2\n", "M2\n", Family::gcode},
+      // The router lifts its tool to the panel's height, 1 (100 steps).
       {"APD ROUTER", "PU;", "PU;Z100;PU0,0;PU;", "PU;", Family::hpgl},
       {"CADLINK FASTBOARD", "PU;", "PU;", "PU;", Family::knifeHpgl},
       {"ZEPHRA", "\xA0\x0D", "\xB6\xB6\xB6\xB6\xB6\xA0\x0D", "\xA0\x0D", Family::zephra},
@@ -257,25 +259,13 @@ bool EndsWith(const std::string& s, const std::string& end) {
 
 }  // namespace
 
-TEST(CutterLine, EachModelTakesTheLineAsItsCutterNeedsAndAnAbortLeavesItClean) {
-  RoadWindow w("cutter_line");
-  ScopedMessageRecorder messages;
-  SetStringLanguage("fr");
+// Each installed model on a line of its own: the whole job, then the same
+// job stopped by `stop` while the line is slow. Whole commands of the job,
+// nothing cut that the job does not cut, then the tool lifted and home and
+// the end of job; not taken for a cut.
+void CutAndStopEachModel(RoadWindow& w, cutting::CColorCutDialog* cut, const std::function<void()>& stop) {
   const int models = cutting::GetNbPlotter(Folders().program.string());
   ASSERT_EQ(models, static_cast<int>(Families().size()));
-  DrawSign(w);
-  const size_t drawn = w.Live().size();
-  // Long enough to outlast what the line holds on its way.
-  Repeat(w, 24);
-  ASSERT_EQ(w.Live().size(), drawn * 25);
-  w.Focus();
-  w.Key(Qt::Key_F10);
-  auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
-  ASSERT_NE(cut, nullptr);
-  ASSERT_EQ(cut->Panel().LayerColors().size(), 2u);
-  Tick(cut->toFile, false);
-  ASSERT_TRUE(cut->feed->isChecked()) << "the media is fed out after the cut";
-  cutting::CutEnv().deviceTimeoutMs = 20000;
   for (int i = 0; i < models; ++i) {
     cutting::PInformation model;
     ASSERT_TRUE(cutting::GetPlotterInfo(Folders().program.string(), i, &model));
@@ -306,11 +296,9 @@ TEST(CutterLine, EachModelTakesTheLineAsItsCutterNeedsAndAnAbortLeavesItClean) {
     for (const std::string& f : all.faults) ADD_FAILURE() << "the whole job does not read: " << f;
     EXPECT_GT(all.strokes.size(), 100u);
 
-    // The same job stopped with "Annuler" in its middle: whole commands of
-    // the job, nothing cut that the job does not cut, then the tool lifted
-    // and home and the end of job; not taken for a cut.
+    // The same job stopped in its middle.
     line.chunk = 64;
-    QTimer::singleShot(700, cut, [cut] { QTest::mouseClick(cut->abortButton, Qt::LeftButton); });
+    QTimer::singleShot(700, cut, stop);
     QTest::mouseClick(cut->cutButton, Qt::LeftButton);
     EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::aborted) << cut->Panel().LastError();
     line.chunk = 1 << 16;
@@ -332,12 +320,75 @@ TEST(CutterLine, EachModelTakesTheLineAsItsCutterNeedsAndAnAbortLeavesItClean) {
     EXPECT_EQ(stray, 0) << "points cut that the job does not cut";
     EXPECT_GT(part.strokes.size(), 0u);
   }
-  // The copies lie on one another: the program may warn of paths cut
-  // twice, and says nothing else.
+}
+
+// The sign copied over itself into a long job, the panel opened with F10
+// to cut on a line (null when it did not open).
+cutting::CColorCutDialog* LongJobOnTheLine(RoadWindow& w) {
+  DrawSign(w);
+  const size_t drawn = w.Live().size();
+  // Long enough to outlast what the line holds on its way.
+  Repeat(w, 24);
+  EXPECT_EQ(w.Live().size(), drawn * 25);
+  w.Focus();
+  w.Key(Qt::Key_F10);
+  auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  if (!cut) return nullptr;
+  EXPECT_EQ(cut->Panel().LayerColors().size(), 2u);
+  Tick(cut->toFile, false);
+  EXPECT_TRUE(cut->feed->isChecked()) << "the media is fed out after the cut";
+  cutting::CutEnv().deviceTimeoutMs = 20000;
+  return cut;
+}
+
+// The copies lie on one another: the program may warn of paths cut twice,
+// and says nothing else.
+void ExpectOnlyTheTwiceCutWarning(const ScopedMessageRecorder& messages) {
   for (const auto& m : messages.Messages())
     EXPECT_NE(std::string(m.text.GetString()).find("identiques"), std::string::npos) << m.text.GetString();
+}
+
+TEST(CutterLine, EachModelTakesTheLineAsItsCutterNeedsAndAnAbortLeavesItClean) {
+  RoadWindow w("cutter_line");
+  ScopedMessageRecorder messages;
+  SetStringLanguage("fr");
+  cutting::CColorCutDialog* cut = LongJobOnTheLine(w);
+  ASSERT_NE(cut, nullptr);
+  CutAndStopEachModel(w, cut, [cut] { QTest::mouseClick(cut->abortButton, Qt::LeftButton); });
+  ExpectOnlyTheTwiceCutWarning(messages);
   QTest::mouseClick(cut->backButton, Qt::LeftButton);
   QApplication::processEvents();
+}
+
+// With "spooler" ticked in the options, the whole job is made first and
+// sent at once under a wait window; its button stops the sending between
+// two commands, and each cutter is left as "Annuler" leaves it. The
+// options' OK leaves what they do not show as it was (the router's lift).
+TEST(CutterLine, AJobSentWholeAndStoppedFromTheWaitWindowLeavesEachCutterClean) {
+  RoadWindow w("cutter_line_whole");
+  ScopedMessageRecorder messages;
+  SetStringLanguage("fr");
+  cutting::CColorCutDialog* cut = LongJobOnTheLine(w);
+  ASSERT_NE(cut, nullptr);
+  bool ticked = false;
+  WhenModal<cutting::CDExtraDecoupe>([&](cutting::CDExtraDecoupe* dlg) {
+    Tick(dlg->useSpooler, true);
+    ticked = dlg->useSpooler->isChecked();
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  QTest::mouseClick(cut->optionsButton, Qt::LeftButton);
+  ASSERT_TRUE(ticked);
+  CutAndStopEachModel(w, cut, [cut] {
+    // A job sent as it is made (ZEPHRA's byte stream) has no wait window.
+    if (cutting::CWaitCutting* wait = cut->WaitWindow())
+      QTest::mouseClick(wait->cancelButton, Qt::LeftButton);
+    else
+      QTest::mouseClick(cut->abortButton, Qt::LeftButton);
+  });
+  ExpectOnlyTheTwiceCutWarning(messages);
+  QTest::mouseClick(cut->backButton, Qt::LeftButton);
+  QApplication::processEvents();
+  cutting::CutEnv().WriteProfileInt("Spooler", "UseSpooler", 0);
 }
 
 // The cutter unplugged in the middle of a job, or switched off so that it
