@@ -1184,6 +1184,8 @@ CColorCut::RunResult CColorCut::OnTestCut() {
   info.m_panel = m_selectedPanels.empty() ? -1 : 101;
   info.SaveSettings();
   CutEnv().currentPass = 1;
+  // A router's tool goes up to the panel's height, as in the cut.
+  CutEnv().routerLift = m_zUp;
   auto job = MakeJob(&info, 0);
   m_job = job.get();
   job->m_bufferWholeJob = 0;

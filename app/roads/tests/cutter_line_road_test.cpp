@@ -459,7 +459,8 @@ TEST(CutterLine, ACutterUnpluggedOrSwitchedOffInTheMiddleOfTheJobIsSaidAndTheCut
 
 // The alignment check of each model: the head travels to the far side of
 // the job and back with the tool up, and the line is left as the end of a
-// job leaves it; nothing is cut.
+// job leaves it; nothing is cut. A router's tool goes up to the panel's
+// height, as in the cut.
 TEST(CutterLine, TheAlignmentCheckOfEachModelCutsNothing) {
   RoadWindow w("cutter_alignment");
   ScopedMessageRecorder messages;
@@ -488,6 +489,9 @@ TEST(CutterLine, TheAlignmentCheckOfEachModelCutsNothing) {
     for (const std::string& f : r.faults) ADD_FAILURE() << "the check does not read: " << f;
     EXPECT_EQ(r.strokes.size(), 0u) << "the check cuts: " << Printable(check);
     EXPECT_TRUE(EndsWith(check, family->end)) << Printable(check);
+    // A router lifts its tool to the panel's height, as in the cut.
+    for (size_t at = check.find("PU;Z"); at != std::string::npos; at = check.find("PU;Z", at + 1))
+      EXPECT_EQ(check.compare(at, 8, "PU;Z100;"), 0) << Printable(check);
   }
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
   QTest::mouseClick(cut->backButton, Qt::LeftButton);
