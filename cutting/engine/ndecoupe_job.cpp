@@ -226,7 +226,9 @@ bool NDecoupe::EndJob(CCutInfo* settings, bool final) {
     ExpandPressureWith(&source, FormatWith(m_numberFormat, n / m_coordDivisor), &command);
     // A cutter without a page command (G-code, DM/PL without feed, ...)
     // still needs its end of job: an empty command does not stand for it.
-    if (command.empty()) fed = false;
+    // (A Brontel cutter's end is a move back to the origin, which would
+    // take the feed back.)
+    if (command.empty() && !m_isBrontel) fed = false;
     m_lineState = 0;
     if (!m_noOutput) WriteData(command, 1);
   };
