@@ -126,6 +126,7 @@ int NDecoupe::BeginFileJob(const std::string& path, CCutInfo* settings, int unit
     m_lastError = error;
     return 0;
   }
+  m_fileJob = 1;
   m_lineState = 0;
   ExpandZPlaceholders(m_initString);
   if (m_model == "M16") m_m16 = 1;

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,11 +18,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -34,6 +38,7 @@
 
 #include "app/colour/palette_window.h"
 #include "app/cutting/cutting_commands.h"
+#include "app/testing/file_dialog_answer.h"
 #include "app/testing/gui_support.h"
 #include "app/testing/road_window.h"
 #include "app/testing/typing.h"
@@ -558,6 +563,53 @@ TEST(CutterLine, TheMediumChosenSetsThePressureTheCutterIsSent) {
       EXPECT_NE(bytes.find(m.pressure), std::string::npos) << Printable(bytes.substr(0, 80));
     }
     EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(cut->backButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+}
+
+// A cut to a file that cannot be written whole (the files of this process
+// limited to 4 KB, as a full disk stops them): the cut is not taken for
+// done and the program says which file could not be written; the same in
+// English.
+TEST(CutterLine, ACutToAFileThatCannotBeWrittenWholeIsSaidAndNotDone) {
+  RoadWindow w("cutter_file_limit");
+  ScopedMessageRecorder messages;
+  FrenchAfter french;
+  SetStringLanguage("fr");
+  DrawSign(w);
+  struct Case {
+    const char* language;
+    const char* said;
+  };
+  for (const Case& c : {Case{"fr", "Fichier %1 : le fichier n'a pas pu \xEAtre \xE9" "crit (erreur syst\xE8me 27)."},
+                        Case{"en", "File %1: the file could not be written (system error 27)."}}) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    w.Focus();
+    w.Key(Qt::Key_F10);
+    auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+    ASSERT_NE(cut, nullptr);
+    Tick(cut->toFile, true);
+    messages.Clear();
+    const fs::path file = w.box.dir / (std::string("sign-") + c.language + ".cut");
+    WhenModal<QFileDialog>([file](QFileDialog* dlg) { AnswerFileDialog(dlg, file); });
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::failed) << cut->Panel().LastError();
+    std::string all;
+    for (const auto& m : messages.Messages()) all += std::string(m.text.GetString()) + "|";
+    std::string said = c.said;
+    said.replace(said.find("%1"), 2, file.string());
+    EXPECT_NE(all.find(said), std::string::npos) << all;
+    Tick(cut->toFile, false);
     QTest::mouseClick(cut->backButton, Qt::LeftButton);
     QApplication::processEvents();
   }
