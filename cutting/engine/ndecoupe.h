@@ -240,6 +240,9 @@ class NDecoupe {
   int m_sentSome = 0;
   // The output is a cut file (BeginFileJob), not a cutter.
   int m_fileJob = 0;
+  // BeginFileJob could not make the file (m_lastError says why); nothing
+  // was said to the user yet.
+  int m_fileNotMade = 0;
   int m_stopKnown = 0;
   CPoint m_stopPosition;
   // The whole-job buffer is being written to the port.

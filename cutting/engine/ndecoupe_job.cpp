@@ -124,6 +124,7 @@ int NDecoupe::BeginFileJob(const std::string& path, CCutInfo* settings, int unit
   m_tiledOutput = (m_option != 5) && m_cadlink;
   if (!g_port) {
     m_lastError = error;
+    m_fileNotMade = 1;
     return 0;
   }
   m_fileJob = 1;

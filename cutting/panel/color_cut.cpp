@@ -1012,6 +1012,9 @@ CColorCut::RunResult CColorCut::RunJob(CCutInfo& info, NDecoupe& job, const std:
     }
     SDoc::DeleteListObjects(m_cutList);
   } else {
+    // A cut file that could not be made is said here (the job leaves that
+    // to its caller); a cutter that could not be started the job has said.
+    if (job.m_fileNotMade) env.Message(job.m_lastError);
     result = RunResult::failed;
   }
   if (m_abortRequested && !job.m_abort) job.RequestAbort();

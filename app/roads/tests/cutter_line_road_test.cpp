@@ -615,4 +615,38 @@ TEST(CutterLine, ACutToAFileThatCannotBeWrittenWholeIsSaidAndNotDone) {
   }
 }
 
+// A cut file that cannot be made (in a folder of the system where no file
+// can be made): the program says which file and why; the same in English.
+TEST(CutterLine, ACutFileThatCannotBeMadeIsSaid) {
+  RoadWindow w("cutter_file_name");
+  ScopedMessageRecorder messages;
+  FrenchAfter french;
+  SetStringLanguage("fr");
+  DrawSign(w);
+  struct Case {
+    const char* language;
+    const char* said;
+  };
+  for (const Case& c : {Case{"fr", "Fichier /proc/sign.cut : le fichier n'a pas pu \xEAtre cr\xE9\xE9 (erreur syst\xE8me 2)."},
+                        Case{"en", "File /proc/sign.cut: the file could not be created (system error 2)."}}) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    w.Focus();
+    w.Key(Qt::Key_F10);
+    auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+    ASSERT_NE(cut, nullptr);
+    Tick(cut->toFile, true);
+    messages.Clear();
+    const fs::path file = "/proc/sign.cut";
+    WhenModal<QFileDialog>([file](QFileDialog* dlg) { AnswerFileDialog(dlg, file); });
+    QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+    EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::failed) << cut->Panel().LastError();
+    ASSERT_EQ(messages.Count(), 1u) << cut->Panel().LastError();
+    EXPECT_EQ(std::string(messages.Last().text.GetString()), c.said);
+    Tick(cut->toFile, false);
+    QTest::mouseClick(cut->backButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+}
+
 }  // namespace cutter_line_test
