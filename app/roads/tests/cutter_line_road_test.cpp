@@ -2,9 +2,12 @@
 // main window, the cutting panel opened with F10, each installed model set
 // up on a pseudo-terminal through the cutter set-up and the sign sent down
 // it. The line is read slowly, as a real cutter takes its bytes, so that
-// "Annuler" can be pressed in the middle of the job: what reached the
-// cutter must be whole commands of the job, then the tool lifted and sent
-// home and the family's end of job.
+// "Annuler" (or the wait window's button) can be pressed in the middle of
+// the job: what reached the cutter must be whole commands of the job, then
+// the tool lifted and sent home and the family's end of job. Also: the
+// line's settings, the alignment check, the medium's pressure, a cutter
+// unplugged or switched off in the middle of a job, and cut files that
+// cannot be made or written whole, in French and in English.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,7 +22,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
