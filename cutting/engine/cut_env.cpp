@@ -120,6 +120,10 @@ std::string CutString(int id) {
     case 98754:
       return fr ? "Port %1 : le port n'a pas pu \xEAtre ferm\xE9 correctement (erreur syst\xE8me %2)."
                 : "Port %1: the port could not be closed properly (system error %2).";
+    // A port that failed in the middle of a job: the cutter has part of it.
+    case 98759:
+      return fr ? "La d\xE9" "coupe s'est arr\xEAt\xE9" "e pendant l'envoi : le d\xE9" "coupeur n'a re\xE7u qu'une partie du travail."
+                : "The cut stopped while it was being sent: the cutter received only part of the job.";
     case 98755:
       return fr ? "Fichier %1 : le disque est plein." : "File %1: the disk is full.";
     case 98756:

@@ -235,6 +235,14 @@ class NDecoupe {
   // caused by a failed write: the job still parks the tool and sends its end
   // string, between two whole commands.
   int m_userAbort = 0;
+  // Some of the job has reached the output: a write failing after that
+  // stops a job the cutter has begun.
+  int m_sentSome = 0;
+  // The output is a cut file (BeginFileJob), not a cutter.
+  int m_fileJob = 0;
+  // BeginFileJob could not make the file (m_lastError says why); nothing
+  // was said to the user yet.
+  int m_fileNotMade = 0;
   int m_stopKnown = 0;
   CPoint m_stopPosition;
   // The whole-job buffer is being written to the port.
@@ -337,6 +345,8 @@ class NDecoupe {
   std::string FormatEntry(CPoint* base, int px, int py) const;
   bool PortIsParallel() const;
   bool RawWrite(const char* data, size_t size);
+  // The output failed with `error`: said to the user, and the job stops.
+  void OutputFailed(const std::string& error);
   bool DrainBuffer();
   bool RefuseOversizeZephra(const CCutInfo* settings);
   void NoteStopPosition();

@@ -124,8 +124,10 @@ int NDecoupe::BeginFileJob(const std::string& path, CCutInfo* settings, int unit
   m_tiledOutput = (m_option != 5) && m_cadlink;
   if (!g_port) {
     m_lastError = error;
+    m_fileNotMade = 1;
     return 0;
   }
+  m_fileJob = 1;
   m_lineState = 0;
   ExpandZPlaceholders(m_initString);
   if (m_model == "M16") m_m16 = 1;
@@ -224,6 +226,11 @@ bool NDecoupe::EndJob(CCutInfo* settings, bool final) {
     }
     std::string source = m_pageTemplate, command;
     ExpandPressureWith(&source, FormatWith(m_numberFormat, n / m_coordDivisor), &command);
+    // A cutter without a page command (G-code, DM/PL without feed, ...)
+    // still needs its end of job: an empty command does not stand for it.
+    // (A Brontel cutter's end is a move back to the origin, which would
+    // take the feed back.)
+    if (command.empty() && !m_isBrontel) fed = false;
     m_lineState = 0;
     if (!m_noOutput) WriteData(command, 1);
   };

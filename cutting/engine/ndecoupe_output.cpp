@@ -130,6 +130,18 @@ bool NDecoupe::OpenPort(CCutInfo* settings, bool noInitStrings, bool /*overlappe
   return true;
 }
 
+void NDecoupe::OutputFailed(const std::string& error) {
+  m_lastError = error;
+  // A cut file says itself which file and why. Before anything went out a
+  // cutter could not be started; after, the cut it began stops half-way and
+  // is said to.
+  if (m_fileJob)
+    CutEnv().Message(error);
+  else
+    CutEnv().Message(CutString(m_sentSome ? 98759 : 2483) + "\n" + error);
+  m_abort = 1;
+}
+
 bool NDecoupe::RawWrite(const char* data, size_t size) {
   if (!g_port) {
     if (m_lastError.empty()) m_lastError = "the output is not open";
@@ -138,11 +150,10 @@ bool NDecoupe::RawWrite(const char* data, size_t size) {
   }
   std::string error;
   if (!g_port->Write(data, size, &error)) {
-    m_lastError = error;
-    CutEnv().Message(CutString(2483) + "\n" + error);
-    m_abort = 1;
+    OutputFailed(error);
     return false;
   }
+  if (size > 0) m_sentSome = 1;
   return true;
 }
 
@@ -259,8 +270,10 @@ bool NDecoupe::ClosePort() {
   }
   if (g_port) {
     std::string error;
+    // What was still on its way when the output closed did not all arrive:
+    // the job is not done.
     if (!g_port->Close(&error) && result) {
-      m_lastError = error;
+      OutputFailed(error);
       result = false;
     }
     g_port.reset();

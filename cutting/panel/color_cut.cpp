@@ -675,8 +675,11 @@ ExtraOptions CColorCut::LoadOptions() {
   o.passes = env.ProfileInt("ROUTER", "NbPasse", 1);
   o.weedDistance = env.ProfileInt("Cut", "Weed", 1500) / 10000.0;
   o.curveResolution = static_cast<int>(m_resolution);
-  o.routerDepth = env.ProfileInt("ROUTER", "ZD", 0) / 1000.0;
-  o.routerLift = env.ProfileInt("ROUTER", "ZU", 0) / 1000.0;
+  // The router's depth and lift are not shown in the options: they stay
+  // the panel's own (what the panel shows and the cut uses), so that OK
+  // keeps them instead of taking back those last stored.
+  o.routerDepth = m_zDown;
+  o.routerLift = m_zUp;
   o.zStep = env.ProfileInt("ROUTER", "ZStep", 100);
   o.sortByPosition = env.ProfileInt("Cut", "Sort", 0);
   o.panelCutLine = env.ProfileInt("Cut", "CutLinePannel", 0);
@@ -1021,11 +1024,17 @@ CColorCut::RunResult CColorCut::RunJob(CCutInfo& info, NDecoupe& job, const std:
     }
     SDoc::DeleteListObjects(m_cutList);
   } else {
+    // A cut file that could not be made is said here (the job leaves that
+    // to its caller); a cutter that could not be started the job has said.
+    if (job.m_fileNotMade) env.Message(job.m_lastError);
     result = RunResult::failed;
   }
   if (m_abortRequested && !job.m_abort) job.RequestAbort();
   job.EndJob(&info, true);
-  if ((job.m_abort || m_abortRequested) && result == RunResult::sent) result = RunResult::aborted;
+  // Stopped by the user, or by the output failing (a cutter unplugged or
+  // switched off, said by the job): neither is a cut done.
+  if ((job.m_abort || m_abortRequested) && result == RunResult::sent)
+    result = job.m_userAbort || m_abortRequested ? RunResult::aborted : RunResult::failed;
   if (!job.m_lastError.empty()) m_lastError = job.m_lastError;
   return result;
 }
@@ -1190,6 +1199,8 @@ CColorCut::RunResult CColorCut::OnTestCut() {
   info.m_panel = m_selectedPanels.empty() ? -1 : 101;
   info.SaveSettings();
   CutEnv().currentPass = 1;
+  // A router's tool goes up to the panel's height, as in the cut.
+  CutEnv().routerLift = m_zUp;
   auto job = MakeJob(&info, 0);
   m_job = job.get();
   job->m_bufferWholeJob = 0;

@@ -319,6 +319,17 @@ TEST_F(CutTest, FeedAfterCutReplacesTheEndString) {
   EXPECT_EQ(got, "IN;PU508,508;PD1016,508;PD1016,1016;PU1016,0;PG1016;");
 }
 
+// A model without a page command still ends its job after the feed: a
+// G-code program with its M2, a SUMMA cutter with its end string.
+TEST_F(CutTest, FeedAfterCutWithoutAPageCommandKeepsTheEndString) {
+  CCutInfo s = PlainSettings();
+  s.m_feedAfterCut = 1;
+  const Record gcode = {{1, "GCODE"}, {5, "YES"}, {10, "40"}, {11, "40"}, {16, "GCODE"}, {24, "10"},
+                        {40, "G00X%xY%y\\a"}, {41, "G01X%xY%y\\a"}, {42, "M2\\a"}, {43, "G90\\a"}};
+  EXPECT_EQ(FileJob(gcode, Hook, s), "G90\nG00X0.500Y0.500\nG01X1.000Y0.500\nG01X1.000Y1.000\nG00X1.000Y0.000\nM2\n");
+  EXPECT_EQ(FileJob(Family("SUMMA"), Hook, s), ";:ECN  A U508,508 A D1016,508 A D1016,1016 A U1016,0 F0 ");
+}
+
 TEST_F(CutTest, WeedingFrameSurroundsTheJob) {
   Record r = HpglAbsolute();
   r[43] = "IN;";
