@@ -1004,6 +1004,52 @@ struct PenAndBrushKept {
   }
 };
 
+// The element printed alone to PDF files every way the File menu prints:
+// on the poster, as the selection, fitted to the page, and as the preview
+// paints it; each file with the name of its way, the files' names
+// beginning with the stem.
+std::vector<std::pair<std::string, fs::path>> PrintEveryWay(RoadWindow& w, SElem* drawn, const std::string& stem) {
+  HookGuard guard;
+  std::vector<std::pair<std::string, fs::path>> files;
+  auto next = [&](const char* name) {
+    files.emplace_back(name, w.box.dir / (stem + std::to_string(files.size() + 1) + ".pdf"));
+    fs::remove(files.back().second);
+    return files.back().second;
+  };
+  w.PrintToPdf(next("Fichier > Imprimer"));
+
+  const fs::path selection = next("Fichier > Imprimer, la sélection");
+  w.ClickOnPaper();
+  const CRect b = w.Box(drawn);
+  w.ClickOn(CPoint(b.left, (b.top + b.bottom) / 2));
+  EXPECT_TRUE(drawn->IsSelected());
+  bool offered = false;
+  PrintDialogHook() = [&](QWidget*, bool hasSelection, PrintRequest& request) {
+    offered = hasSelection;
+    request.setup.pdfFile = selection.string();
+    request.setup.dpi = 300;
+    request.setup.paperWidthMm = 215.9;
+    request.setup.paperHeightMm = 279.4;
+    request.setup.marginMm = 6.35;
+    request.options.selectionOnly = hasSelection;
+    return true;
+  };
+  w.Choose(cmd::kFilePrint);
+  EXPECT_TRUE(offered);
+  w.ClickOnPaper();
+
+  PrintToFileWhenAsked(next("Fichier > Rééchelle et imprime"));
+  w.Choose(filecmd::kFitPrint);
+
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(next("Fichier > Aperçu avant impression").string()));
+  printer.setPageSize(QPageSize(QPageSize::Letter));
+  printer.setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
+  EXPECT_EQ(PaintPreview(*w.doc, printer, printing::PrintOptions(), 300.0), 1);
+  return files;
+}
+
 }  // namespace
 
 // A rectangle or an ellipse given a cross-hatched brush in "Configuration >
@@ -1044,56 +1090,37 @@ TEST(PrintWindow, AHatchedShapePrintsItsHatchWhereverItIsPrinted) {
     w.doc->SetModified(FALSE);
     const std::vector<std::uint8_t> before = w.doc->StoreToBytes();
 
-    HookGuard guard;
-    struct Way {
-      const char* name;
-      std::function<void(const fs::path&)> print;
-    };
-    const Way ways[] = {
-        {"Fichier > Imprimer", [&](const fs::path& pdf) { w.PrintToPdf(pdf); }},
-        {"Fichier > Imprimer, la sélection",
-         [&](const fs::path& pdf) {
-           w.ClickOnPaper();
-           w.ClickOn(CPoint(w.Box(drawn).left, (w.Box(drawn).top + w.Box(drawn).bottom) / 2));
-           EXPECT_TRUE(drawn->IsSelected());
-           bool offered = false;
-           PrintDialogHook() = [&](QWidget*, bool hasSelection, PrintRequest& request) {
-             offered = hasSelection;
-             request.setup.pdfFile = pdf.string();
-             request.setup.dpi = 300;
-             request.setup.paperWidthMm = 215.9;
-             request.setup.paperHeightMm = 279.4;
-             request.setup.marginMm = 6.35;
-             request.options.selectionOnly = hasSelection;
-             return true;
-           };
-           w.Choose(cmd::kFilePrint);
-           EXPECT_TRUE(offered);
-           w.ClickOnPaper();
-         }},
-        {"Fichier > Rééchelle et imprime",
-         [&](const fs::path& pdf) {
-           PrintToFileWhenAsked(pdf);
-           w.Choose(filecmd::kFitPrint);
-         }},
-        {"Fichier > Aperçu avant impression",
-         [&](const fs::path& pdf) {
-           QPrinter printer(QPrinter::HighResolution);
-           printer.setOutputFormat(QPrinter::PdfFormat);
-           printer.setOutputFileName(QString::fromStdString(pdf.string()));
-           printer.setPageSize(QPageSize(QPageSize::Letter));
-           printer.setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
-           EXPECT_EQ(PaintPreview(*w.doc, printer, printing::PrintOptions(), 300.0), 1);
-         }},
-    };
-    int n = 0;
-    for (const Way& way : ways) {
-      const fs::path pdf = w.box.dir / ("hatch" + std::to_string(++n) + ".pdf");
-      way.print(pdf);
-      ASSERT_TRUE(fs::exists(pdf)) << way.name;
+    for (const auto& [way, pdf] : PrintEveryWay(w, drawn, "hatched")) {
+      ASSERT_TRUE(fs::exists(pdf)) << way;
       // A cross hatch inks about a fifth of the inside; nothing inks none.
-      EXPECT_GT(InkInsideTheMiddle(pdf), 0.05) << way.name;
+      EXPECT_GT(InkInsideTheMiddle(pdf), 0.05) << way;
     }
     EXPECT_EQ(w.doc->StoreToBytes(), before);
+  }
+}
+
+// With "Show outlines only" on (command 33057, "Fil de fer") the screen
+// shows outlines; the paper still gets the drawing itself: a filled
+// rectangle prints filled, in its own colour, every way it is printed.
+TEST(PrintWindow, TheOutlinesOnlyDisplayLeavesThePrintAsItIs) {
+  RoadWindow w("print_outlines_only");
+  EPath* drawn = w.DrawRectangle(QPoint(120, 120), QPoint(320, 280));
+  ASSERT_NE(drawn, nullptr);
+  drawn->SetBrushStyle(BS_SOLID, 0);
+  drawn->SetBrushColor(RGB(0, 0, 0), 0);
+  drawn->SetPenColor(RGB(0, 0, 0), 0);
+  ASSERT_TRUE(drawn->IsFilled());
+  const auto filled = PrintEveryWay(w, drawn, "filled");
+  w.Choose(33057);
+  ASSERT_TRUE(WireframeMode);
+  const auto outlined = PrintEveryWay(w, drawn, "outlines_only");
+  EXPECT_TRUE(WireframeMode);
+  w.Choose(33057);
+  ASSERT_FALSE(WireframeMode);
+  ASSERT_EQ(filled.size(), outlined.size());
+  for (std::size_t i = 0; i < filled.size(); ++i) {
+    // The inside is black either way.
+    EXPECT_GT(InkInsideTheMiddle(filled[i].second), 0.99) << filled[i].first;
+    EXPECT_GT(InkInsideTheMiddle(outlined[i].second), 0.99) << outlined[i].first << ", outlines only";
   }
 }
