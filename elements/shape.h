@@ -1,7 +1,10 @@
 #pragma once
+
 // EShape: a vector shape, an element with a pen, a brush and an optional
 // gradient fill.  Paths, text lines, ellipses, circles and the other shapes
 // derive from it.
+
+#include <functional>
 
 #include "elements/elem.h"
 
@@ -70,6 +73,13 @@ public:
     void BeginGradientClip(CDC* dc);
     void EndGradientClip(CDC* dc, ElemView* view, int, int, int, int);
     void FillGradientInClip(CDC* dc, CRect deviceRect);
+    // The screen leaves the inside of a hatched shape empty; on a page being
+    // printed or previewed the hatch fills it, as on paper. The figure, in
+    // device units, is traced by the callback inside a path; the hatch goes
+    // under the outline drawn next, without an edge and without covering
+    // what lies between its lines.
+    bool HatchesOnPage(CDC* dc);
+    void FillHatchOnPage(CDC* dc, const std::function<void(CDC*)>& figure);
     // Fills (solid brushes) and strokes a path through the GDI+-like graphics.
     // widthScale converts the pen width (document units) to the units of
     // the path when the caller has already mapped the path itself (matrix

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "color/device_map.h"
 #include "color/gradient.h"
 #include "elements/display_settings.h"
 #include "elements/services.h"
@@ -260,6 +261,32 @@ void EShape::FillGradientInClip(CDC* dc, CRect deviceRect)
     m_gradient->Draw(nullptr, dc, &deviceRect);
     dc->RestoreDC(m_savedDcState);
     m_savedDcState = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Hatched fill on a printed or previewed page
+
+bool EShape::HatchesOnPage(CDC* dc)
+{
+    return dc && (dc->IsPrinting() || PrintPreviewInProgress) && !WireframeMode && m_fillMode != 1 &&
+           m_brush.lbStyle == BS_HATCHED && IsFilled();
+}
+
+void EShape::FillHatchOnPage(CDC* dc, const std::function<void(CDC*)>& figure)
+{
+    if (!HatchesOnPage(dc) || !figure) return;
+    CBrush hatch;
+    if (!hatch.CreateHatchBrush(static_cast<int>(m_brush.lbHatch), ElemPrintColor(m_brush.lbColor))) return;
+    const int saved = dc->SaveDC();
+    dc->SelectObject(&hatch);
+    dc->SelectStockObject(NULL_PEN);
+    dc->SetBkMode(TRANSPARENT);
+    dc->BeginPath();
+    figure(dc);
+    dc->CloseFigure();
+    dc->EndPath();
+    dc->FillPath();
+    dc->RestoreDC(saved);
 }
 
 // ---------------------------------------------------------------------------

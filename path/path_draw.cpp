@@ -521,6 +521,11 @@ void EPath::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bott
             dc->SetROP2(oldRop);
             return;
         }
+        if (HatchesOnPage(dc)) {
+            std::vector<CPoint> pts;
+            if (FlattenForScreen(view, pts, CRect(left, top, right, bottom)) && pts.size() > 2)
+                FillHatchOnPage(dc, [&pts](CDC* d) { PolygonWithFallback(d, pts); });
+        }
         DrawOnView(*this, view, dc, true, clipPath);
     } else if (m_fillMode != 1 || WireframeMode) {
         // An outline; in wireframe display a gradient-filled path shows its

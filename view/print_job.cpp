@@ -23,6 +23,17 @@ CRect Ordered(const CRect& r) {
                std::max(r.top, r.bottom));
 }
 
+// The screen's outlines-only display is the screen's: the paper gets the
+// fills and pens themselves. Put back when the page is drawn.
+class OutlinesOnlyOff {
+ public:
+  OutlinesOnlyOff() : outlines_(WireframeMode) { WireframeMode = false; }
+  ~OutlinesOnlyOff() { WireframeMode = outlines_; }
+
+ private:
+  bool outlines_;
+};
+
 // The printing state the elements read, put back when the page is drawn.
 class PrintState {
  public:
@@ -41,6 +52,7 @@ class PrintState {
  private:
   bool printing_;
   double scale_, units_;
+  OutlinesOnlyOff outlines_;
 };
 
 // The page image in force while one page is drawn, put away afterwards.
@@ -116,7 +128,8 @@ CRect RenderPageImage(SDoc& doc, RasterImage& image, const PageMapping& m, const
   const CRect rect(left, bottom, left + static_cast<int>(std::lround(image.Width() * u)),
                    bottom + static_cast<int>(std::lround(image.Height() * u)));
   image.Fill(RGB(255, 255, 255));
-  // Every live element, or the selected ones only.
+  // Every live element, or the selected ones only, as they print.
+  const OutlinesOnlyOff outlines;
   const bool saved = PrintingInProgress;
   PrintingInProgress = !selectionOnly;
   RenderSelectionBitmap(doc, nullptr, &image, rect.left, rect.top, rect.right, rect.bottom, 0, 0, 1);

@@ -16,6 +16,7 @@
 #include "app/shell/child_drawing.h"
 #include "app/shell/child_frame.h"
 #include "app/shell/texts.h"
+#include "color/device_map.h"
 #include "document/doc.h"
 #include "elements/display_settings.h"
 #include "platform/gfx/qt_surface.h"
@@ -196,6 +197,13 @@ int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& opt
     image.fill(Qt::white);
     {
       std::unique_ptr<CDC> dc = CreateImageDC(&image);
+      // The elements draw the page as they print it, not as the screen
+      // shows them.
+      struct PreviewPage {
+        bool saved = PrintPreviewInProgress;
+        PreviewPage() { PrintPreviewInProgress = true; }
+        ~PreviewPage() { PrintPreviewInProgress = saved; }
+      } previewPage;
       printing::PageMapping m;
       int c = 1, r = 1;
       if (options.fitToPage) {

@@ -49,10 +49,12 @@ void ECircle::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bo
         if (gradient) BeginGradientClip(dc);
         if (IsFilled() && m_fillMode != 1) {
             if (S == E) {
-                if (rop == R2_NOTXORPEN)
+                if (rop == R2_NOTXORPEN) {
                     dc->Ellipse(R.left, R.top, R.right, R.bottom);
-                else
+                } else {
+                    FillHatchOnPage(dc, [&R](CDC* d) { d->Ellipse(R.left, R.top, R.right, R.bottom); });
                     DrawEllipseGdiPlus(this, view, dc, b);
+                }
             } else if (m_direction == 0) {
                 // The other way round: the pie from the end to the start,
                 // as the outline runs.

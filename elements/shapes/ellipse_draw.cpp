@@ -48,10 +48,12 @@ void EEllipse::Draw(ElemView* view, CDC* dc, int left, int top, int right, int b
             CPoint s = S, e = E;
             if (m_direction == 0) std::swap(s, e);
             if (IsWhole()) {
-                if (rop == R2_NOTXORPEN)
+                if (rop == R2_NOTXORPEN) {
                     dc->Ellipse(R.left, R.top, R.right, R.bottom);
-                else
+                } else {
+                    FillHatchOnPage(dc, [&R](CDC* d) { d->Ellipse(R.left, R.top, R.right, R.bottom); });
                     DrawEllipseGdiPlus(this, view, dc, b);
+                }
             } else {
                 dc->Pie(R.left, R.top, R.right, R.bottom, s.x, s.y, e.x, e.y);
             }

@@ -28,6 +28,9 @@
 #include "app/shell/property_frames.h"
 #include "cutting/tests/private_cupsd.h"
 #include "app/testing/drawing_window.h"
+#include "app/testing/road_window.h"
+#include "color/widgets/color_services.h"
+#include "color/widgets/pen_brush_panel.h"
 #include "path/path.h"
 #include "elements/shapes/shadow.h"
 #include "platform/gfx/raster_image.h"
@@ -964,5 +967,160 @@ TEST(PrintWindow, AShadowThatCannotBePrintedIsToldOf) {
     d.doc->m_elements.front()->m_erased = 1;
     d.Choose(cmd::kFilePrint);
     EXPECT_EQ(messages.Count(), 2u);
+  }
+}
+
+namespace {
+
+// The share of dark pixels in the middle of the ink of a PDF's first page
+// (the middle third of the dark pixels' box each way), as Ghostscript draws
+// the page at 300 dpi: the inside of a rectangle printed alone.
+double InkInsideTheMiddle(const fs::path& pdf) {
+  const fs::path png = pdf.parent_path() / (pdf.stem().string() + "_middle.png");
+  QProcess gs;
+  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray", "-r300", "-dFirstPage=1", "-dLastPage=1",
+                  QString::fromStdString("-sOutputFile=" + png.string()), QString::fromStdString(pdf.string())});
+  EXPECT_TRUE(gs.waitForFinished(60000));
+  const QImage image(QString::fromStdString(png.string()));
+  if (image.isNull()) return -1;
+  QRect ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+  if (ink.isEmpty()) return -1;
+  const QRect middle = ink.adjusted(ink.width() / 3, ink.height() / 3, -ink.width() / 3, -ink.height() / 3);
+  int dark = 0, all = 0;
+  for (int y = middle.top(); y <= middle.bottom(); ++y)
+    for (int x = middle.left(); x <= middle.right(); ++x, ++all) dark += qGray(image.pixel(x, y)) < 128;
+  return all ? double(dark) / all : -1;
+}
+
+struct PenAndBrushKept {
+  LOGPEN pen = CurrentPen;
+  LOGBRUSH brush = CurrentBrush;
+  ~PenAndBrushKept() {
+    CurrentPen = pen;
+    CurrentBrush = brush;
+  }
+};
+
+// The element printed alone to PDF files every way the File menu prints:
+// on the poster, as the selection, fitted to the page, and as the preview
+// paints it; each file with the name of its way, the files' names
+// beginning with the stem.
+std::vector<std::pair<std::string, fs::path>> PrintEveryWay(RoadWindow& w, SElem* drawn, const std::string& stem) {
+  HookGuard guard;
+  std::vector<std::pair<std::string, fs::path>> files;
+  auto next = [&](const char* name) {
+    files.emplace_back(name, w.box.dir / (stem + std::to_string(files.size() + 1) + ".pdf"));
+    fs::remove(files.back().second);
+    return files.back().second;
+  };
+  w.PrintToPdf(next("Fichier > Imprimer"));
+
+  const fs::path selection = next("Fichier > Imprimer, la sélection");
+  w.ClickOnPaper();
+  const CRect b = w.Box(drawn);
+  w.ClickOn(CPoint(b.left, (b.top + b.bottom) / 2));
+  EXPECT_TRUE(drawn->IsSelected());
+  bool offered = false;
+  PrintDialogHook() = [&](QWidget*, bool hasSelection, PrintRequest& request) {
+    offered = hasSelection;
+    request.setup.pdfFile = selection.string();
+    request.setup.dpi = 300;
+    request.setup.paperWidthMm = 215.9;
+    request.setup.paperHeightMm = 279.4;
+    request.setup.marginMm = 6.35;
+    request.options.selectionOnly = hasSelection;
+    return true;
+  };
+  w.Choose(cmd::kFilePrint);
+  EXPECT_TRUE(offered);
+  w.ClickOnPaper();
+
+  PrintToFileWhenAsked(next("Fichier > Rééchelle et imprime"));
+  w.Choose(filecmd::kFitPrint);
+
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(next("Fichier > Aperçu avant impression").string()));
+  printer.setPageSize(QPageSize(QPageSize::Letter));
+  printer.setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
+  EXPECT_EQ(PaintPreview(*w.doc, printer, printing::PrintOptions(), 300.0), 1);
+  return files;
+}
+
+}  // namespace
+
+// A rectangle or an ellipse given a cross-hatched brush in "Configuration >
+// Plume/Pinceau" shows its outline only on screen, and prints with its
+// hatch: on the poster, fitted to the page, as the selection alone, and in
+// the preview.
+TEST(PrintWindow, AHatchedShapePrintsItsHatchWhereverItIsPrinted) {
+  struct Shape {
+    const char* name;
+    CommandId tool;
+  };
+  for (const Shape& shape : {Shape{"rectangle", kRectangleTool}, Shape{"ellipse", kEllipseTool}}) {
+    SCOPED_TRACE(shape.name);
+    PenAndBrushKept kept;
+    RoadWindow w((std::string("print_hatch_") + shape.name).c_str());
+    w.Choose(shape.tool);
+    w.Drag(QPoint(120, 120), QPoint(320, 280));
+    ASSERT_EQ(w.Live().size(), 1u);
+    SElem* drawn = w.Live().back();
+    w.Choose(cmd::kPenBrush);
+    QApplication::processEvents();
+    auto* panel = dynamic_cast<CSetupPenBrush*>(w.frame->Panel(kMsgPenBrush));
+    ASSERT_NE(panel, nullptr);
+    panel->Tabs()->setCurrentIndex(1);
+    QTest::mouseClick(panel->BrushTypeRadio(1), Qt::LeftButton);  // "Hachuré"
+    ASSERT_TRUE(panel->HatchRadio(3)->isEnabled());
+    QTest::mouseClick(panel->HatchRadio(3), Qt::LeftButton);  // "Croiser"
+    ASSERT_EQ(drawn->GetBrushStyle(), BS_HATCHED);
+    ASSERT_EQ(drawn->GetBrushHatch(), HS_CROSS);
+    panel->close();
+    drawn->SetBrushColor(RGB(0, 0, 0), 0);
+    ASSERT_EQ(drawn->GetBrushStyle(), BS_HATCHED);
+    // On screen the inside stays white.
+    CRect inside = w.DeviceBox(drawn);
+    inside.NormalizeRect();
+    inside.DeflateRect(inside.Width() / 4, inside.Height() / 4);
+    EXPECT_EQ(w.Ink(inside), 0);
+    w.doc->SetModified(FALSE);
+    const std::vector<std::uint8_t> before = w.doc->StoreToBytes();
+
+    for (const auto& [way, pdf] : PrintEveryWay(w, drawn, "hatched")) {
+      ASSERT_TRUE(fs::exists(pdf)) << way;
+      // A cross hatch inks about a fifth of the inside; nothing inks none.
+      EXPECT_GT(InkInsideTheMiddle(pdf), 0.05) << way;
+    }
+    EXPECT_EQ(w.doc->StoreToBytes(), before);
+  }
+}
+
+// With "Show outlines only" on (command 33057, "Fil de fer") the screen
+// shows outlines; the paper still gets the drawing itself: a filled
+// rectangle prints filled, in its own colour, every way it is printed.
+TEST(PrintWindow, TheOutlinesOnlyDisplayLeavesThePrintAsItIs) {
+  RoadWindow w("print_outlines_only");
+  EPath* drawn = w.DrawRectangle(QPoint(120, 120), QPoint(320, 280));
+  ASSERT_NE(drawn, nullptr);
+  drawn->SetBrushStyle(BS_SOLID, 0);
+  drawn->SetBrushColor(RGB(0, 0, 0), 0);
+  drawn->SetPenColor(RGB(0, 0, 0), 0);
+  ASSERT_TRUE(drawn->IsFilled());
+  const auto filled = PrintEveryWay(w, drawn, "filled");
+  w.Choose(33057);
+  ASSERT_TRUE(WireframeMode);
+  const auto outlined = PrintEveryWay(w, drawn, "outlines_only");
+  EXPECT_TRUE(WireframeMode);
+  w.Choose(33057);
+  ASSERT_FALSE(WireframeMode);
+  ASSERT_EQ(filled.size(), outlined.size());
+  for (std::size_t i = 0; i < filled.size(); ++i) {
+    // The inside is black either way.
+    EXPECT_GT(InkInsideTheMiddle(filled[i].second), 0.99) << filled[i].first;
+    EXPECT_GT(InkInsideTheMiddle(outlined[i].second), 0.99) << outlined[i].first << ", outlines only";
   }
 }
