@@ -566,3 +566,48 @@ TEST(ShippedCutters, APrintQueueIsOfferedAsAPortAndTakesTheCut) {
   QApplication::processEvents();
   cutting::CutEnv().deviceTimeoutMs = 10000;
 }
+
+// The router installed with the program, chosen in the panel, shows the
+// router's settings (its depth and lift), and the depth typed there is the
+// depth cut (the model shipped as a family the panel does not take for an
+// engraver: no depth could be given, and it cut at the surface, "ZD-0;").
+TEST(ShippedCutters, TheShippedRouterTakesTheDepthTypedInThePanel) {
+  RoadWindow w("shipped_router");
+  ScopedMessageRecorder messages;
+  SetStringLanguage("fr");
+  const int models = cutting::GetNbPlotter(Folders().program.string());
+  int router = -1;
+  for (int i = 0; i < models; ++i) {
+    cutting::PInformation record;
+    ASSERT_TRUE(cutting::GetPlotterInfo(Folders().program.string(), i, &record));
+    if (record[1] == "APD ROUTER") router = i;
+  }
+  ASSERT_GE(router, 0);
+  ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(8000, 8000)), w.Dev(CPoint(24000, 24000))), nullptr);
+  w.ClickOnPaper();
+  w.Focus();
+  w.Key(Qt::Key_F10);
+  auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  ASSERT_NE(cut, nullptr);
+  cut->plotterList->setCurrentIndex(router);
+  QApplication::processEvents();
+  ASSERT_TRUE(cut->routerBox->isVisible()) << "no router settings for the shipped router";
+  ASSERT_TRUE(cut->zDown->isVisible());
+  cut->zDown->setFocus();
+  QTest::keyClick(cut->zDown, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(cut->zDown, QString("2").replace('.', cut->zDown->locale().decimalPoint()));
+  QApplication::processEvents();
+  Tick(cut->toFile, true);
+  const fs::path file = w.box.dir / "router.cut";
+  QString typed;
+  AnswerWithATypedPath(file, &typed);
+  QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+  ASSERT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent) << cut->Panel().LastError();
+  const std::string sent = ReadAll(file);
+  // 2 mm at 1016 steps an inch.
+  EXPECT_NE(sent.find("ZD-80;"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("ZD-0;"), std::string::npos) << sent;
+  EXPECT_EQ(messages.Count(), 0u);
+  QTest::mouseClick(cut->backButton, Qt::LeftButton);
+  QApplication::processEvents();
+}
