@@ -9,14 +9,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/effects/distortion_panel.h"
+#include "app/text/text_commands.h"
+#include "app/text/text_dialogs.h"
 #include "app/testing/lettering.h"
 #include "app/testing/road_window.h"
 #include "path/path.h"
@@ -365,6 +369,89 @@ TEST(EnvelopeWalk, KeysOfTheGreyedMenusWaitForTheEndOfTheEdit) {
     w.Focus();
     w.Key(Qt::Key_X, Qt::ControlModifier);
     EXPECT_TRUE(w.Live().empty()) << "Ctrl+X after the edit";
+  }
+}
+
+// Lettering laid along a circle ("Texte > Écrire sur un chemin") is a
+// compound path, which the envelope leaves as it is: with the arch preset,
+// "Annuler" leaves no step and "Appliquer" the drawing unchanged, kept so on
+// save and reopen.
+TEST(EnvelopeWalk, LetteringAlongAPathStaysAsItIs) {
+  for (bool apply : {false, true}) {
+    SCOPED_TRACE(apply ? "Appliquer" : "Annuler");
+    EnvelopeWindow w("envelope_on_path");
+    UseDejaVuSansLettering(1.0);
+    ASSERT_NE(w.TypeText(QPoint(200, 300), "OB"), nullptr);
+    w.Choose(kEllipseTool);
+    w.Drag(QPoint(450, 200), QPoint(600, 350));
+    w.Choose(kSelectAll);
+    w.Choose(cmd::kWriteOnPath);
+    DEcritureEnCercle* onPath = TextOnPathPanel(w.frame);
+    ASSERT_NE(onPath, nullptr);
+    onPath->PositionButton(0)->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.Live().back()->IsSuperPath());
+    w.Choose(kSelectAll);
+    const auto before = w.Bytes();
+    const int steps = w.doc->m_undoStep;
+    CDistortionDlg* panel = w.StartEnvelope();
+    ASSERT_NE(panel, nullptr);
+    w.ClickPreset(panel, kArch);
+    QTest::mouseClick(apply ? panel->ApplyButton() : panel->CancelButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w.Panel(), nullptr);
+    EXPECT_EQ(w.Bytes(), before);
+    ASSERT_EQ(w.Live().size(), 1u);
+    EXPECT_TRUE(w.Live()[0]->IsSuperPath());
+    if (apply) {
+      w.ExpectTheSameAfterReopening("onpath.ovn");
+    } else {
+      EXPECT_EQ(w.doc->m_undoStep, steps);
+    }
+  }
+}
+
+// The mask commands speak the program's texts: their status prompts in the
+// Path menu and the message for fewer than two selected elements, in French
+// and in English.
+TEST(EnvelopeWalk, MaskCommandsSayTheirTexts) {
+  struct Case {
+    const char* language;
+    const char* mask;
+    const char* cancel;
+    const char* needsTwo;
+  };
+  const Case cases[] = {
+      {"fr", "Permet de masquer les objets en arriere plan ", "Annule le masque des objects en sélections",
+       "Il doit y avoir un minimum deux éléments de sélectionnés."},
+      {"en", "Mask the objects in the background with the bottom one", "Cancel the mask of the selected objects",
+       "A minimum of two elements is required."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope language(c.language);
+    EnvelopeWindow w("mask_texts");
+    QAction* mask = w.MenuAction(33401);
+    QAction* cancel = w.MenuAction(33402);
+    ASSERT_NE(mask, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(mask->statusTip().toStdString(), c.mask);
+    EXPECT_EQ(cancel->statusTip().toStdString(), c.cancel);
+    w.DrawRectangle(QPoint(300, 280), QPoint(550, 370));
+    w.Choose(kSelectAll);
+    QString said;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        said = box->text();
+        box->accept();
+      }
+    });
+    answer.start(5);
+    w.Choose(33401);
+    answer.stop();
+    EXPECT_EQ(said.toStdString(), c.needsTwo);
+    EXPECT_EQ(w.Live().size(), 1u);
   }
 }
 
