@@ -121,6 +121,12 @@ void StartDistortion(CChildFrame* child) {
   frame->EnableBars(false);
   SetCurrentTool(&view, nullptr, kToolDistortion, TRUE);
   DistortionTool().StartFromSelection(&view);
+  // The panel takes the keyboard, so that Escape cancels at once, as its
+  // "Annuler" does.
+  if (QWidget* panel = frame->Panel(kMsgDistortionPanel)) {
+    panel->activateWindow();
+    panel->setFocus();
+  }
   widget->RedrawAll();
 }
 

@@ -293,7 +293,7 @@ TEST(EnvelopeWalk, PointCountChangedDuringTheEdit) {
   EXPECT_EQ(Closed(w.CutStrokes("bent.plt")), 5u);
 }
 
-// Two squares masked from "Chemin > Masquer l'arrière-plan": kept as a mask
+// An ellipse and a rectangle masked from "Chemin > Masquer l'arrière-plan": kept as a mask
 // on save and reopen, shown clipped, and released again after reopening.
 TEST(EnvelopeWalk, MaskKeptOnSaveAndReopenAndReleased) {
   EnvelopeWindow w("mask_reopen");
@@ -455,4 +455,30 @@ TEST(EnvelopeWalk, MaskCommandsSayTheirTexts) {
   }
 }
 
+// Ctrl+K and, changing one's mind at once, Escape: the panel has the
+// keyboard, so Escape cancels the edit, the word as it was. (The keyboard
+// used to stay with the drawing, where Escape did nothing.)
+TEST(EnvelopeWalk, EscapeRightAfterCtrlKCancels) {
+  EnvelopeWindow w("envelope_escape");
+  UseDejaVuSansLettering(1.0);
+  ASSERT_NE(w.TypeText(QPoint(200, 300), "OB"), nullptr);
+  w.Choose(kSelectAll);
+  w.child->Document().SetModified(false);
+  const auto before = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  CDistortionDlg* panel = w.StartEnvelope();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }));
+  QWidget* keyboard = QApplication::focusWidget();
+  ASSERT_NE(keyboard, nullptr);
+  EXPECT_TRUE(keyboard == panel || panel->isAncestorOf(keyboard)) << "the keyboard stays with "
+                                                                    << keyboard->metaObject()->className();
+  QTest::keyClick(keyboard, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_EQ(w.Panel(), nullptr);
+  EXPECT_EQ(w.Bytes(), before);
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+  EXPECT_FALSE(w.child->Document().IsModified());
+}
 }  // namespace envelope_walk_gui_test
