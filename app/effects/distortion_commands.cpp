@@ -4,8 +4,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QToolBar>
 #include <set>
 
+#include "app/shell/bars.h"
 #include "app/shell/child_frame.h"
 #include "app/effects/distortion_panel.h"
 #include "app/shell/main_frame.h"
@@ -40,7 +42,8 @@ void CollectCommands(QMenu* menu, std::set<CommandId>& ids) {
 // the edit: every title but the first and the three before the last. Their
 // commands are held back as well, so that their keys (Ctrl+X, Ctrl+Z...)
 // do not reach the drawing in the middle of the edit; a command that an
-// enabled menu offers too stays free.
+// enabled menu offers too stays free, and so do the tools' own: taking
+// another tool ends the edit and gives the elements back.
 void EnableMenus(CMainFrame* frame, bool enable) {
   const QList<QAction*> titles = frame->menuBar()->actions();
   const int n = static_cast<int>(titles.size());
@@ -50,6 +53,12 @@ void EnableMenus(CMainFrame* frame, bool enable) {
     if (waits) titles[i]->setEnabled(enable);
     CollectCommands(titles[i]->menu(), waits ? greyed : free);
   }
+  if (QToolBar* tools = frame->ToolBar(Bar::kToolsPalette))
+    for (QAction* a : tools->actions()) {
+      bool ok = false;
+      if (const CommandId id = a->data().toUInt(&ok); ok && id) free.insert(id);
+      CollectCommands(a->menu(), free);
+    }
   std::set<CommandId> held;
   if (!enable)
     for (CommandId id : greyed)

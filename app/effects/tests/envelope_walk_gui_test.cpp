@@ -481,4 +481,27 @@ TEST(EnvelopeWalk, EscapeRightAfterCtrlKCancels) {
   EXPECT_EQ(w.doc->m_undoStep, steps);
   EXPECT_FALSE(w.child->Document().IsModified());
 }
+// A tool taken by its key in the middle of the edit ends it: the word as it
+// was, the tool taken, the panel gone, the menus back.
+TEST(EnvelopeWalk, AToolTakenByItsKeyEndsTheEdit) {
+  EnvelopeWindow w("envelope_tool_key");
+  UseDejaVuSansLettering(1.0);
+  ASSERT_NE(w.TypeText(QPoint(200, 300), "OB"), nullptr);
+  w.Choose(kSelectAll);
+  const auto before = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  CDistortionDlg* panel = w.StartEnvelope();
+  ASSERT_NE(panel, nullptr);
+  w.ClickPreset(panel, kArch);
+  w.Focus();
+  w.Key(Qt::Key_F9);  // "Déplacer points"
+  QApplication::processEvents();
+  EXPECT_NE(GetCurrentToolId(), kToolDistortion);
+  EXPECT_EQ(w.Panel(), nullptr);
+  EXPECT_EQ(w.Bytes(), before);
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+  w.frame->Commands().UpdateAll();
+  EXPECT_TRUE(w.MenuAction(33090)->isEnabled()) << "the Edit menu's entries free again";
+}
+
 }  // namespace envelope_walk_gui_test
