@@ -130,6 +130,14 @@ void StartDistortion(CChildFrame* child) {
   frame->EnableBars(false);
   SetCurrentTool(&view, nullptr, kToolDistortion, TRUE);
   DistortionTool().StartFromSelection(&view);
+  if (DistortionTool().m_suspended) {
+    // Nothing of the selection bends (registration marks alone): no edit,
+    // and the window back as it was, its menus and bars at hand.
+    SetCurrentTool(&view, nullptr, kToolSel, TRUE);
+    view.RebuildTracker();
+    widget->RedrawAll();
+    return;
+  }
   // The panel takes the keyboard, so that Escape cancels at once, as its
   // "Annuler" does.
   if (QWidget* panel = frame->Panel(kMsgDistortionPanel)) {

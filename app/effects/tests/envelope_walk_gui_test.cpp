@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/effects/distortion_panel.h"
+#include <QMenuBar>
 #include "app/text/text_commands.h"
 #include "app/text/text_dialogs.h"
 #include "app/testing/lettering.h"
@@ -504,4 +505,30 @@ TEST(EnvelopeWalk, AToolTakenByItsKeyEndsTheEdit) {
   EXPECT_TRUE(w.MenuAction(33090)->isEnabled()) << "the Edit menu's entries free again";
 }
 
+// Ctrl+K with nothing to bend selected but a registration mark: no edit
+// starts, and the window is left as it was, its menus and bars at hand.
+// (The menus and bars used to stay greyed with the distortion tool current
+// and no panel to end it with.)
+TEST(EnvelopeWalk, NothingToBendLeavesTheWindowAtHand) {
+  EnvelopeWindow w("envelope_mark");
+  w.Choose(33299);  // "Repère"
+  w.Click(QPoint(300, 300));
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  QApplication::processEvents();
+  w.Choose(kSelectAll);
+  ASSERT_EQ(w.Selected().size(), 1u);
+  ASSERT_TRUE(w.Selected()[0]->IsRegistre());
+  const auto before = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  w.Focus();
+  w.Key(Qt::Key_K, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_EQ(w.Panel(), nullptr);
+  EXPECT_EQ(w.Bytes(), before);
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+  for (QAction* title : w.frame->menuBar()->actions()) EXPECT_TRUE(title->isEnabled()) << title->text().toStdString();
+  EXPECT_TRUE(w.frame->ToolBar(Bar::kToolsPalette)->isEnabled());
+  EXPECT_TRUE(w.MenuAction(kSelectAll)->isEnabled());
+}
 }  // namespace envelope_walk_gui_test
