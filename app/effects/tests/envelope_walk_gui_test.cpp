@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,7 +20,6 @@
 #include <vector>
 
 #include "app/effects/distortion_panel.h"
-#include <QMenuBar>
 #include "app/text/text_commands.h"
 #include "app/text/text_dialogs.h"
 #include "app/testing/lettering.h"
@@ -238,7 +238,6 @@ TEST(EnvelopeWalk, PresetsOnEllipseGroupAndLettering) {
     w.OneStep(before, steps, c.what);
     w.ExpectTheSameAfterReopening("bent.ovn");
     EXPECT_EQ(Closed(w.CutStrokes("bent.plt")), c.cuts);
-    (void)steps;
   }
 }
 
