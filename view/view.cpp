@@ -477,6 +477,11 @@ void SView::CollectSelectionOutline(std::vector<std::vector<CPoint>>& out) const
 
 void SView::OnEditUndo() {
   if (!m_doc) return;
+  // An envelope edit keeps its step open under the bent elements until it is
+  // applied or cancelled: the history waits for it (the Ctrl+Z that reaches
+  // the drawing while the Edit menu is greyed included).
+  constexpr int kEnvelopeTool = 33;
+  if (GetCurrentToolId() == kEnvelopeTool) return;
   // The 3-D rotation hides its sources while it previews: they come back
   // before the history moves.
   if (GetCurrentToolId() == kToolRotation3d) SetCurrentTool(this, nullptr, kToolSel, TRUE);

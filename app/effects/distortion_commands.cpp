@@ -1,9 +1,13 @@
 #include "app/effects/distortion_commands.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QToolBar>
+#include <set>
 
+#include "app/shell/bars.h"
 #include "app/shell/child_frame.h"
 #include "app/effects/distortion_panel.h"
 #include "app/shell/main_frame.h"
@@ -20,13 +24,47 @@ namespace {
 constexpr CommandId kDistortion = 33097;
 constexpr unsigned kNotForGroups = 2581;
 
+// The command ids of a menu and of the menus it opens.
+void CollectCommands(QMenu* menu, std::set<CommandId>& ids) {
+  if (menu == nullptr) return;
+  for (QAction* a : menu->actions()) {
+    if (a->menu()) {
+      CollectCommands(a->menu(), ids);
+      continue;
+    }
+    bool ok = false;
+    const CommandId id = a->data().toUInt(&ok);
+    if (ok && id) ids.insert(id);
+  }
+}
+
 // Greys (or enables) the menus of the menu bar that must wait for the end of
-// the edit: every title but the first and the three before the last.
+// the edit: every title but the first and the three before the last. Their
+// commands are held back as well, so that their keys (Ctrl+X, Ctrl+Z...)
+// do not reach the drawing in the middle of the edit; a command that an
+// enabled menu offers too stays free, and so do the tools' own: taking
+// another tool ends the edit and gives the elements back.
 void EnableMenus(CMainFrame* frame, bool enable) {
   const QList<QAction*> titles = frame->menuBar()->actions();
   const int n = static_cast<int>(titles.size());
-  for (int i = 1; i < n; ++i)
-    if (i <= n - 4 || i == n - 1) titles[i]->setEnabled(enable);
+  std::set<CommandId> greyed, free;
+  for (int i = 0; i < n; ++i) {
+    const bool waits = i >= 1 && (i <= n - 4 || i == n - 1);
+    if (waits) titles[i]->setEnabled(enable);
+    CollectCommands(titles[i]->menu(), waits ? greyed : free);
+  }
+  if (QToolBar* tools = frame->ToolBar(Bar::kToolsPalette))
+    for (QAction* a : tools->actions()) {
+      bool ok = false;
+      if (const CommandId id = a->data().toUInt(&ok); ok && id) free.insert(id);
+      CollectCommands(a->menu(), free);
+    }
+  std::set<CommandId> held;
+  if (!enable)
+    for (CommandId id : greyed)
+      if (free.count(id) == 0) held.insert(id);
+  Router().Hold(std::move(held));
+  frame->Commands().UpdateAll();
 }
 
 void InstallFrame(CMainFrame* frame) {
@@ -58,6 +96,7 @@ void InstallFrame(CMainFrame* frame) {
     }
   };
   hooks.enableFrame = [guard](bool enable) {
+    if (enable) Router().Hold({});  // even with the window gone
     if (!guard) return;
     EnableMenus(guard, enable);
     guard->EnableBars(enable);
@@ -91,6 +130,20 @@ void StartDistortion(CChildFrame* child) {
   frame->EnableBars(false);
   SetCurrentTool(&view, nullptr, kToolDistortion, TRUE);
   DistortionTool().StartFromSelection(&view);
+  if (DistortionTool().m_suspended) {
+    // Nothing of the selection bends (registration marks alone): no edit,
+    // and the window back as it was, its menus and bars at hand.
+    SetCurrentTool(&view, nullptr, kToolSel, TRUE);
+    view.RebuildTracker();
+    widget->RedrawAll();
+    return;
+  }
+  // The panel takes the keyboard, so that Escape cancels at once, as its
+  // "Annuler" does.
+  if (QWidget* panel = frame->Panel(kMsgDistortionPanel)) {
+    panel->activateWindow();
+    panel->setFocus();
+  }
   widget->RedrawAll();
 }
 

@@ -70,14 +70,17 @@ CmdUI CommandRouter::Update(CommandId id) const {
   ui.id = id;
   const auto chain = Chain();
   for (CommandTarget* t : chain)
-    if (t->Update(ui)) return ui;
+    if (t->Update(ui)) {
+      if (IsHeld(id)) ui.enabled = false;
+      return ui;
+    }
   bool handled = false;
   for (CommandTarget* t : chain)
     if (t->HasCommand(id)) {
       handled = true;
       break;
     }
-  ui.enabled = handled;
+  ui.enabled = handled && !IsHeld(id);
   return ui;
 }
 

@@ -92,9 +92,16 @@ class CommandRouter {
   bool IsDeclared(CommandId id) const { return declared_.count(id) != 0; }
   const std::set<CommandId>& Declared() const { return declared_; }
 
+  // Commands held back whatever their handlers say: those of menus greyed
+  // while an edit runs, which their keys must not reach either. An empty
+  // set holds nothing.
+  void Hold(std::set<CommandId> ids) { held_ = std::move(ids); }
+  bool IsHeld(CommandId id) const { return held_.count(id) != 0; }
+
  private:
   ChainProvider chain_;
   std::set<CommandId> declared_;
+  std::set<CommandId> held_;
 };
 
 // The program's router (menus, bars and accelerators of the main window).
