@@ -37,6 +37,7 @@
 #include "platform/strings.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
+#include "app/testing/editing_window.h"
 #include "tools/effects/tool_espacement.h"
 #include "tools/tool.h"
 #include "view/view.h"
@@ -53,9 +54,9 @@ constexpr CommandId kTextTool = 33077;
 constexpr CommandId kSelectionTool = 33089;
 constexpr CommandId kVisualSpacing = 2899;
 
-struct SpacingWalk : DrawingWindow {
+struct SpacingWalk : EditingWindow {
   explicit SpacingWalk(const char* name, const std::function<void(Sandbox&)>& beforeStart = {})
-      : DrawingWindow(name, false, beforeStart) {
+      : EditingWindow(name, false, beforeStart) {
     UseDejaVuSansLettering(0.5);
   }
   ~SpacingWalk() { SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE); }
@@ -70,19 +71,7 @@ struct SpacingWalk : DrawingWindow {
     TextSettings().fontName = CString((folder / "Helve.vlm").string().c_str());
     TextSettings().height = height;
   }
-  QAction* PaletteButton(CommandId id) {
-    frame->Commands().UpdateAll();
-    QToolBar* b = frame->ToolBar(Bar::kToolsPalette);
-    if (!b) return nullptr;
-    for (QAction* a : b->actions())
-      if (a->data().toUInt() == id) return a;
-    return nullptr;
-  }
-  void Mouse(QEvent::Type type, QPoint p, Qt::MouseButtons held) {
-    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, Qt::NoModifier);
-    QApplication::sendEvent(view, &ev);
-  }
+  QAction* PaletteButton(CommandId id) { return BarButton(Bar::kToolsPalette, id); }
   // Lines typed with the text tool (Enter between them), then "Texte >
   // Espacement visuel".
   ETextLine* TypedUnderTheSpacingTool(QPoint at, std::initializer_list<const char*> lines) {
