@@ -373,4 +373,33 @@ TEST(SignLayoutWindow, MoveToAPointTypedWithACommaInCentimetresAndInches) {
   }
 }
 
+// "Justification des espacements" on a text of two lines: the spaces of the
+// shorter line widen until it is as wide as the longer, in one step kept on
+// save; on a text of one line it changes nothing.
+TEST(SignLayoutWindow, JustifiedSpacingWidensTheShortLinesSpacesInOneStep) {
+  LayoutWindow w("layout_spacing");
+  UseDejaVuSansLettering(0.4);
+  ETextLine* text = w.TypeTwoLines(QPoint(80, 120), "BOULANGERIE PATISSERIE", "Pain et gateaux");
+  ASSERT_NE(text, nullptr);
+  w.ClickOn(text);
+  ASSERT_TRUE(text->IsSelected());
+  const auto [l1, r1] = LineEdges(text, 1);
+  const auto [l2, r2] = LineEdges(text, 2);
+  ASSERT_LT(r2 - l2, (r1 - l1) * 3 / 4);
+  const auto before = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  w.Press(cmd::kJustifySpacing);
+  const auto [m1, s1] = LineEdges(text, 1);
+  const auto [m2, s2] = LineEdges(text, 2);
+  EXPECT_NEAR(m1, l1, 2) << "the long line stays";
+  EXPECT_NEAR(s1, r1, 2) << "the long line stays";
+  EXPECT_NEAR(m2, l2, 2) << "the short line starts where it did";
+  // The letters' boxes differ a little from their advances: within a
+  // hundredth of the line's width.
+  EXPECT_NEAR(s2, s1, (r1 - l1) / 100) << "the short line reaches the long one's end";
+  EXPECT_TRUE(w.doc->GetUndoMenuText().ToUtf8().find("Alignement") != std::string::npos);
+  w.OneStep(before, steps, "justified spacing");
+  w.ExpectTheSameAfterReopening("espaces.ovn");
+}
+
 }  // namespace sign_layout_walk_gui_test
