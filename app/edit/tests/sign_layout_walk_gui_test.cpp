@@ -402,4 +402,44 @@ TEST(SignLayoutWindow, JustifiedSpacingWidensTheShortLinesSpacesInOneStep) {
   w.ExpectTheSameAfterReopening("espaces.ovn");
 }
 
+// "Copier" of the selection's context menu opens the copies window; in its
+// opening arrangement the copies go up and start a new column at the
+// logo's height when the next would pass the top of the page.
+TEST(SignLayoutWindow, CopiesInColumnsWrapAtThePageTopFromTheContextMenu) {
+  LayoutWindow w("layout_columns");
+  EPath* logo = w.DrawRectangle(QPoint(60, 300), QPoint(120, 340));
+  ASSERT_NE(logo, nullptr);
+  w.ClickOn(logo);
+  const CRect b = EditingWindow::Box(logo);
+  const auto before = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  WhenModal<CMultiplyDlg>([](CMultiplyDlg* dlg) {
+    EXPECT_TRUE(dlg->OrientationButton(CMultiplyDlg::kColumns)->isChecked());
+    Type(dlg->CountEdit(), "9");
+    Type(dlg->HorizontalEdit(), "5");
+    Type(dlg->VerticalEdit(), "2,5");
+    QTest::keyClick(dlg->VerticalEdit(), Qt::Key_Return);
+  });
+  w.ChooseInContext(2179, cmd::kMultipleCopies);
+  w.Focus();
+  const auto live = w.Live();
+  ASSERT_EQ(live.size(), 10u);
+  const int stepX = b.Width() + static_cast<int>(5 * kPerMm);
+  const int stepY = b.Height() + static_cast<int>(2.5 * kPerMm);
+  int column = 0, bottom = b.top;
+  for (std::size_t k = 1; k < live.size(); ++k) {
+    bottom += stepY;
+    if (bottom + b.Height() > w.doc->m_pageHeight) {
+      ++column;
+      bottom = b.top;
+    }
+    const CRect c = EditingWindow::Box(live[k]);
+    EXPECT_NEAR(c.left, b.left + column * stepX, 1) << k;
+    EXPECT_NEAR(c.top, bottom, 1) << k;
+    EXPECT_LE(c.bottom, w.doc->m_pageHeight) << k;
+  }
+  EXPECT_GT(column, 0) << "the copies reach the top of the page";
+  w.OneStep(before, steps, "columns");
+}
+
 }  // namespace sign_layout_walk_gui_test
