@@ -193,8 +193,10 @@ TEST(SignLayoutWindow, CopiesWithACommaGapInMillimetresMakeAGridKeptAndCut) {
   const CRect b = EditingWindow::Box(logo);
   const int gap = static_cast<int>(2.5 * kPerMm);
 
+  std::vector<std::pair<std::string, std::string>> shown;
   auto copies = [&](const char* count, int orientation, const char* across, const char* up) {
-    WhenModal<CMultiplyDlg>([=](CMultiplyDlg* dlg) {
+    WhenModal<CMultiplyDlg>([=, &shown](CMultiplyDlg* dlg) {
+      shown.emplace_back(dlg->HorizontalEdit()->text().toStdString(), dlg->VerticalEdit()->text().toStdString());
       Type(dlg->CountEdit(), count);
       Type(dlg->HorizontalEdit(), across);
       Type(dlg->VerticalEdit(), up);
@@ -221,13 +223,20 @@ TEST(SignLayoutWindow, CopiesWithACommaGapInMillimetresMakeAGridKeptAndCut) {
     EXPECT_EQ(c.top, b.top) << k;
   }
   w.OneStep(before, steps, "three across");
+  // Kept for the next time in document units: "SVCp" the gap across,
+  // "SHCp" the gap up.
   EXPECT_EQ(w.box.profile.GetInt("Preference", "NBCp", 0), 2);
+  EXPECT_EQ(w.box.profile.GetInt("Preference", "SVCp", 0), gap);
+  EXPECT_EQ(w.box.profile.GetInt("Preference", "SHCp", 0), static_cast<int>(1.5 * kPerMm));
 
   w.Choose(kSelectAll);
   before = w.Bytes();
   steps = w.doc->m_undoStep;
   copies("3", CMultiplyDlg::kUp, "2,5", "1,5");
   ASSERT_EQ(w.Live().size(), 12u);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].first, "2.499") << "the gap across, as kept (984 units)";
+  EXPECT_EQ(shown[1].second, "1.499") << "the gap up, as kept (590 units)";
   const int gapUp = static_cast<int>(1.5 * kPerMm);
   for (int row = 0; row < 4; ++row)
     for (int k = 0; k < 3; ++k) {
