@@ -451,4 +451,43 @@ TEST(SignLayoutWindow, CopiesInColumnsWrapAtThePageTopFromTheContextMenu) {
   w.OneStep(before, steps, "columns");
 }
 
+// Lettering and its logo copied four times round a circle, a quarter turn
+// apart: the lettering turns with the logo, in one step, kept on save; the
+// fourth copy lies on the originals.
+TEST(SignLayoutWindow, LetteringAndLogoRoundACircleTurnTogetherAndAreKept) {
+  LayoutWindow w("layout_circle_text");
+  UseDejaVuSansLettering(0.3);
+  ETextLine* text = w.TypeTwoLines(QPoint(300, 150), "PIZZA", "Roma");
+  ASSERT_NE(text, nullptr);
+  EPath* logo = w.DrawRectangle(QPoint(300, 230), QPoint(360, 260));
+  ASSERT_NE(logo, nullptr);
+  w.Choose(kSelectAll);
+  const CRect t = EditingWindow::Box(text), l = EditingWindow::Box(logo);
+  const auto before = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  WhenModal<CMultiplyDlg>([](CMultiplyDlg* dlg) {
+    Type(dlg->CountEdit(), "4");
+    QTest::mouseClick(dlg->OrientationButton(CMultiplyDlg::kCircle), Qt::LeftButton);
+    Type(dlg->AngleEdit(), "90");
+    Type(dlg->RadiusEdit(), "40");
+    QTest::keyClick(dlg->RadiusEdit(), Qt::Key_Return);
+  });
+  w.Choose(cmd::kMultipleCopies);
+  ASSERT_EQ(w.Live().size(), 10u);
+  int texts = 0;
+  for (SElem* e : w.Live()) texts += e->GetTextLine() ? 1 : 0;
+  EXPECT_EQ(texts, 5);
+  // The last two are the fourth copies: a whole turn puts them back.
+  const auto live = w.Live();
+  const CRect t4 = EditingWindow::Box(live[live.size() - 2]), l4 = EditingWindow::Box(live.back());
+  for (const auto& [copy, original] : {std::pair{t4, t}, std::pair{l4, l}}) {
+    EXPECT_NEAR(copy.left, original.left, 3);
+    EXPECT_NEAR(copy.top, original.top, 3);
+    EXPECT_NEAR(copy.right, original.right, 3);
+    EXPECT_NEAR(copy.bottom, original.bottom, 3);
+  }
+  w.OneStep(before, steps, "circle of lettering");
+  w.ExpectTheSameAfterReopening("pizza.ovn");
+}
+
 }  // namespace sign_layout_walk_gui_test
