@@ -42,8 +42,10 @@ void MultipleCopies(CChildFrame* child) {
   SView& view = w->View();
   ProfileStore& p = ProgramProfile();
   const int count = p.GetInt("Preference", "NBCp", 1);
-  const int gapY = p.GetInt("Preference", "SVCp", 2500);
-  const int gapX = p.GetInt("Preference", "SHCp", 2500);
+  // "SVCp" keeps the gap across (between copies side by side), "SHCp" the
+  // gap up, as every profile of the program has them.
+  const int gapX = p.GetInt("Preference", "SVCp", 2500);
+  const int gapY = p.GetInt("Preference", "SHCp", 2500);
   CMultiplyDlg dlg(child, static_cast<unsigned>(std::max(count, 1)), view.ToDisplayUnit(gapX), view.ToDisplayUnit(gapY));
   dlg.m_angle = p.GetInt("Preference", "ACp", 10);
   dlg.m_radius = view.ToDisplayUnit(p.GetInt("Preference", "RCp", 100000));
@@ -51,8 +53,8 @@ void MultipleCopies(CChildFrame* child) {
   const int newGapY = Truncated(view.FromDisplayUnit(dlg.m_verticalSpacing));
   const int newGapX = Truncated(view.FromDisplayUnit(dlg.m_horizontalSpacing));
   const int radius = Truncated(view.FromDisplayUnit(dlg.m_radius));
-  p.WriteInt("Preference", "SVCp", newGapY);
-  p.WriteInt("Preference", "SHCp", newGapX);
+  p.WriteInt("Preference", "SVCp", newGapX);
+  p.WriteInt("Preference", "SHCp", newGapY);
   p.WriteInt("Preference", "NBCp", static_cast<int>(dlg.m_count));
   p.WriteInt("Preference", "ACp", static_cast<int>(std::lround(SCalcul::RadToDeg(dlg.m_angle))));
   p.WriteInt("Preference", "RCp", radius);

@@ -176,6 +176,9 @@ CMultiplyDlg::CMultiplyDlg(QWidget* parent, unsigned count, double horizontalSpa
     b->setObjectName(QString("button%1").arg(o.id));
     b->setCheckable(true);
     b->setFlat(true);
+    // A choice, as a radio button is: Return after a click on it still
+    // means OK, not a second click on the arrangement.
+    b->setAutoDefault(false);
     b->setIcon(CopiesPicture(o.picture));
     b->setIconSize(QSize(32, 32));
     if (o.orientation == kCircle) b->setText("C");

@@ -261,8 +261,8 @@ TEST(TransformCommands, CopiesFromTheEditMenuInEveryArrangement) {
     EXPECT_TRUE(d.doc->IsModified());
     // Stored for the next time, in document units.
     EXPECT_EQ(d.box.profile.GetInt("Preference", "NBCp", 0), std::stoi(c.count));
-    EXPECT_EQ(d.box.profile.GetInt("Preference", "SHCp", 0), 5000);
-    EXPECT_EQ(d.box.profile.GetInt("Preference", "SVCp", 0), 2500);
+    EXPECT_EQ(d.box.profile.GetInt("Preference", "SVCp", 0), 5000);  // across
+    EXPECT_EQ(d.box.profile.GetInt("Preference", "SHCp", 0), 2500);  // up
     d.Undo();
     EXPECT_EQ(d.doc->StoreToBytes(), before);
   }
