@@ -990,6 +990,22 @@ TEST(OffsetCommands, WeldTakesLettersAndTheContentsOfGroupsAndTextsOnPaths) {
   EXPECT_EQ(d.Live().size(), 4u);
 }
 
+// Lettering two inches high in DejaVu Sans, added to the drawing and
+// selected alone.
+SElem* SelectedLettering(Drawing& d, const char* text) {
+  SElem* line = ShapeTextService()->CreateTextLine();
+  ElemTextInit init;
+  init.text = text;
+  init.heightInches = 2.0;
+  init.fontName = "DejaVu Sans";
+  ShapeTextService()->InitText(line, init);
+  line->RecalcBounds(1);
+  line->Select(1);
+  d.doc->AddElement(line, false);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  return line;
+}
+
 TEST(OffsetCommands, WeldOfAConvertedWordKeepsTheCounters) {
   Sandbox box("weldconverted");
   Drawing d;
@@ -997,16 +1013,7 @@ TEST(OffsetCommands, WeldOfAConvertedWordKeepsTheCounters) {
   ScopedMessageRecorder messages;
   // "OB" in a TrueType font, turned into paths by the Text menu: each letter
   // an outline and its counters, each counter a path of its own.
-  SElem* word = ShapeTextService()->CreateTextLine();
-  ElemTextInit init;
-  init.text = "OB";
-  init.heightInches = 2.0;
-  init.fontName = "DejaVu Sans";
-  ShapeTextService()->InitText(word, init);
-  word->RecalcBounds(1);
-  word->Select(1);
-  d.doc->AddElement(word, false);
-  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  SelectedLettering(d, "OB");
   d.app.MainFrame()->Commands().UpdateAll();
   d.Action(cmd::kTextToPaths)->trigger();
   std::vector<SElem*> paths = d.Live();
@@ -1040,16 +1047,7 @@ TEST(OffsetCommands, ContourOfALetterRunsRoundItAndInsideItsCounter) {
   Drawing d;
   ASSERT_TRUE(d.Open());
   ScopedMessageRecorder messages;
-  SElem* letter = ShapeTextService()->CreateTextLine();
-  ElemTextInit init;
-  init.text = "O";
-  init.heightInches = 2.0;
-  init.fontName = "DejaVu Sans";
-  ShapeTextService()->InitText(letter, init);
-  letter->RecalcBounds(1);
-  letter->Select(1);
-  d.doc->AddElement(letter, false);
-  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  SElem* letter = SelectedLettering(d, "O");
   std::vector<EPath*> glyph;
   letter->AppendWeldOutlines(ScreenMeasureDC(), glyph);
   ASSERT_EQ(glyph.size(), 2u);
