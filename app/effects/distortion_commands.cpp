@@ -63,7 +63,10 @@ void EnableMenus(CMainFrame* frame, bool enable) {
   if (!enable)
     for (CommandId id : greyed)
       if (free.count(id) == 0) held.insert(id);
-  Router().Hold(std::move(held));
+  // Held while the drawing of the edit is open: closed in the middle of
+  // the edit, it leaves no command held for the next one.
+  QPointer<CChildFrame> child = frame->ActiveChild();
+  Router().Hold(std::move(held), [child] { return !child.isNull(); });
   frame->Commands().UpdateAll();
 }
 

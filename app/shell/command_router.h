@@ -94,14 +94,19 @@ class CommandRouter {
 
   // Commands held back whatever their handlers say: those of menus greyed
   // while an edit runs, which their keys must not reach either. An empty
-  // set holds nothing.
-  void Hold(std::set<CommandId> ids) { held_ = std::move(ids); }
-  bool IsHeld(CommandId id) const { return held_.count(id) != 0; }
+  // set holds nothing; with `lasting` given, the hold lapses once it says
+  // false (the drawing of the edit closed).
+  void Hold(std::set<CommandId> ids, std::function<bool()> lasting = {}) {
+    held_ = std::move(ids);
+    lasting_ = std::move(lasting);
+  }
+  bool IsHeld(CommandId id) const { return held_.count(id) != 0 && (!lasting_ || lasting_()); }
 
  private:
   ChainProvider chain_;
   std::set<CommandId> declared_;
   std::set<CommandId> held_;
+  std::function<bool()> lasting_;
 };
 
 // The program's router (menus, bars and accelerators of the main window).
