@@ -1,0 +1,231 @@
+// A drawing lettered on one computer and opened on another that lacks its
+// fonts: a TrueType face and a vector font, both named with accents and
+// spaces, in a folder named the same way. The user is told, the letters show
+// in the replacements, and the drawing saved there still names its own fonts,
+// so that it comes back in them on the first computer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/testing/road_window.h"
+#include "app/text/font_chooser.h"
+#include "app/text/font_missing.h"
+#include "document/fonts.h"
+#include "fonts/shipped_fonts.h"
+#include "platform/message.h"
+#include "platform/strings.h"
+#include "text/text_line.h"
+#include "text/text_settings.h"
+#include "text/vlm_font.h"
+
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace missing_fonts_walk_gui_test {
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The vector font of the first computer, a copy of the standard one under a
+// name of its own, in the program's characters and on the disc.
+const char kVectorFont[] = "B\xE2ton No\xEB" "l.vlm";
+const char kVectorFontUtf8[] = "Bâton Noël.vlm";
+const char kVectorIndexUtf8[] = "Bâton Noëlind.vlm";
+// The TrueType face of the first computer, as the file names it.
+const char kTrueTypeFace[] = "Enseigne Dor\xE9" "e";
+
+std::size_t Count(const std::string& bytes, const char* name) {
+  std::size_t n = 0;
+  for (std::size_t at = bytes.find(name); at != std::string::npos; at = bytes.find(name, at + 1)) ++n;
+  return n;
+}
+
+std::string FileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct TwoFontsWindow : RoadWindow {
+  explicit TwoFontsWindow(const char* name) : RoadWindow(name) {
+    ResetTextSettings();
+    vlm::ResetMissingFontState();
+    folder = CDocFonts::VectorFontFolder();
+    fs::create_directories(folder);
+    for (const char* f : {"Helve.vlm", "Helveind.vlm", "WinFile.NAM"})
+      fs::copy_file(fonts::ShippedFontFolder() / f, folder / f, fs::copy_options::overwrite_existing);
+    fs::copy_file(fonts::ShippedFontFolder() / "Helve.vlm", folder / fs::path(u8"Bâton Noël.vlm"),
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(fonts::ShippedFontFolder() / "Helveind.vlm", folder / fs::path(u8"Bâton Noëlind.vlm"),
+                  fs::copy_options::overwrite_existing);
+  }
+  ~TwoFontsWindow() {
+    vlm::Close();
+    vlm::ReleaseTables();
+    vlm::ResetMissingFontState();
+  }
+  // The drawing saved as `file` and opened again in its window.
+  void SaveAs(const fs::path& file) {
+    app.SetFileNameProvider([file](bool) { return std::optional<fs::path>(file); });
+    ASSERT_TRUE(app.SaveDocument(child, true));
+  }
+  void Open(const fs::path& file) {
+    app.CloseDocument(child);
+    child = app.OpenDocumentFile(file);
+    ASSERT_NE(child, nullptr);
+    view = child->DrawingView();
+    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
+    QApplication::processEvents();
+  }
+  ETextLine* Text(const char* typed) const {
+    for (SElem* e : Live())
+      if (e->GetTextLine() && e->GetTextLine()->GetString() == typed) return e->GetTextLine();
+    return nullptr;
+  }
+  // The vector font taken away, as on a computer that never had it.
+  void VectorFontGone() {
+    vlm::Close();
+    vlm::ReleaseTables();
+    vlm::ResetMissingFontState();
+    fs::remove(folder / fs::path(kVectorFontUtf8));
+    fs::remove(folder / fs::path(kVectorIndexUtf8));
+  }
+  void VectorFontBack() {
+    fs::copy_file(fonts::ShippedFontFolder() / "Helve.vlm", folder / fs::path(kVectorFontUtf8),
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(fonts::ShippedFontFolder() / "Helveind.vlm", folder / fs::path(kVectorIndexUtf8),
+                  fs::copy_options::overwrite_existing);
+    vlm::Close();
+    vlm::ReleaseTables();
+    vlm::ResetMissingFontState();
+  }
+  fs::path folder;
+};
+
+}  // namespace
+
+// Lettered in DejaVu Sans and in the vector font, the TrueType letters
+// saved under a face this computer has not got; opened here with the vector
+// font gone too: one message for the face, the missing vector font window
+// answered with the standard font, the letters in the replacements. Saved
+// again there, the file still names both fonts of the first computer, and
+// back there the drawing opens in them without a word.
+TEST(MissingFontsWalk, ADrawingSavedWhereItsFontsAreMissingStillNamesThem) {
+  struct Case {
+    const char* language;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"fr", "La police n'existe pas sur votre ordinateur.\nPavrino remplace votre police Enseigne Dor\xE9" "e par "},
+      {"en", "This font is not present in your computer.\nPavrino will replace the Enseigne Dor\xE9" "e font by "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope language(c.language);
+    TwoFontsWindow w("missing_fonts_walk");
+    const fs::path drawings = w.box.dir / fs::path(u8"Mes dessins à l'été");
+    fs::create_directories(drawings);
+
+    w.ChooseFont(true, "DejaVu Sans", "20");
+    ETextLine* trueType = w.TypeText(w.Dev(CPoint(2000, 6000)), "CAFE");
+    ASSERT_NE(trueType, nullptr);
+    w.ChooseFont(false, QString::fromUtf8(kVectorFontUtf8), "20");
+    ETextLine* vector = w.TypeText(w.Dev(CPoint(2000, 2000)), "NOEL");
+    ASSERT_NE(vector, nullptr);
+    ASSERT_FALSE(vector->IsTrueTypeChar(0));
+    EXPECT_EQ(CDocFonts::FileNamePart(vector->Char(0).fontName), CString(kVectorFont));
+    // The TrueType letters as the first computer's face names them.
+    for (int i = 0; i < trueType->GetCount(); ++i) {
+      std::strcpy(trueType->Char(i).lf.lfFaceName, kTrueTypeFace);
+      trueType->Char(i).fontName = kTrueTypeFace;
+    }
+    const fs::path first = drawings / fs::path(u8"Enseigne du café.ovn");
+    {
+      ScopedMessageRecorder quiet;
+      w.SaveAs(first);
+    }
+    const std::string firstBytes = FileBytes(first);
+    ASSERT_NE(firstBytes.find(kTrueTypeFace), std::string::npos);
+    ASSERT_NE(firstBytes.find(kVectorFont), std::string::npos);
+
+    // The other computer.
+    w.VectorFontGone();
+    ScopedMessageRecorder messages;
+    QString asked;
+    bool answered = false;
+    WhenModal<CFontMissing>(
+        [&](CFontMissing* d) {
+          asked = d->NameLabel()->text();
+          d->StandardButton()->click();
+          answered = true;
+        },
+        200);
+    w.Open(first);
+    (void)QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 10000);
+    w.Picture();
+    EXPECT_TRUE(answered) << "the missing vector font window";
+    EXPECT_EQ(asked, QString::fromUtf8(kVectorFontUtf8));
+    trueType = w.Text("CAFE");
+    vector = w.Text("NOEL");
+    ASSERT_NE(trueType, nullptr);
+    ASSERT_NE(vector, nullptr);
+    ASSERT_GE(messages.Count(), 1u);
+    const std::string replacement = trueType->Char(0).fontName.GetString();
+    EXPECT_EQ(std::string(messages.Messages().front().text.GetString()), c.message + replacement);
+    EXPECT_NE(replacement, kTrueTypeFace);
+    // The letters show in the replacements.
+    EXPECT_GT(w.Ink(w.DeviceBox(w.Live().front())), 50);
+    EXPECT_GT(w.Ink(w.DeviceBox(w.Live().back())), 50);
+
+    // Saved on the other computer, in the same folder.
+    const fs::path second = drawings / fs::path(u8"Enseigne du café (chez le client).ovn");
+    w.SaveAs(second);
+    const std::string secondBytes = FileBytes(second);
+    // Each letter still names its own font, as in the first file.
+    EXPECT_EQ(Count(secondBytes, kTrueTypeFace), Count(firstBytes, kTrueTypeFace)) << "the TrueType face is lost";
+    EXPECT_EQ(Count(secondBytes, kVectorFont), Count(firstBytes, kVectorFont)) << "the vector font is lost";
+
+    // Back on the first computer: the vector font is there again and the
+    // drawing opens in it without a question.
+    w.VectorFontBack();
+    int windows = 0;
+    WhenModal<CFontMissing>(
+        [&](CFontMissing* d) {
+          ++windows;
+          d->reject();
+        },
+        20);
+    w.Open(second);
+    w.Picture();
+    QTest::qWait(800);  // longer than the watcher looks
+    EXPECT_EQ(windows, 0);
+    EXPECT_TRUE(vlm::PendingMissingFonts().empty());
+    vector = w.Text("NOEL");
+    trueType = w.Text("CAFE");
+    ASSERT_NE(vector, nullptr);
+    ASSERT_NE(trueType, nullptr);
+    for (int i = 0; i < vector->GetCount(); ++i)
+      EXPECT_EQ(CDocFonts::FileNamePart(vector->Char(i).fontName), CString(kVectorFont)) << i;
+    // The face is not on this computer either: the same replacement, and
+    // the face named again in the next save.
+    for (int i = 0; i < trueType->GetCount(); ++i)
+      EXPECT_EQ(std::string(trueType->Char(i).fontName.GetString()), replacement) << i;
+    const fs::path third = drawings / fs::path(u8"Enseigne du café (retour).ovn");
+    w.SaveAs(third);
+    EXPECT_EQ(Count(FileBytes(third), kTrueTypeFace), Count(firstBytes, kTrueTypeFace));
+    EXPECT_EQ(Count(FileBytes(third), kVectorFont), Count(firstBytes, kVectorFont));
+  }
+}
+
+}  // namespace missing_fonts_walk_gui_test
