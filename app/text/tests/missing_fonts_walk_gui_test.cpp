@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -226,6 +227,74 @@ TEST(MissingFontsWalk, ADrawingSavedWhereItsFontsAreMissingStillNamesThem) {
     EXPECT_EQ(Count(FileBytes(third), kTrueTypeFace), Count(firstBytes, kTrueTypeFace));
     EXPECT_EQ(Count(FileBytes(third), kVectorFont), Count(firstBytes, kVectorFont));
   }
+}
+
+// Opened where both fonts are missing, the standard font taken for the
+// vector one: "Fichier > Découpe" cuts the letters as the screen shows
+// them, in the replacements, every letter within its text.
+TEST(MissingFontsWalk, TheLettersAreCutInTheReplacementsTheScreenShows) {
+  TwoFontsWindow w("missing_fonts_cut");
+  w.ChooseFont(true, "DejaVu Sans", "20");
+  ETextLine* trueType = w.TypeText(w.Dev(CPoint(2000, 6000)), "CAFE");
+  ASSERT_NE(trueType, nullptr);
+  w.ChooseFont(false, QString::fromUtf8(kVectorFontUtf8), "20");
+  ASSERT_NE(w.TypeText(w.Dev(CPoint(2000, 2000)), "NOEL"), nullptr);
+  for (int i = 0; i < trueType->GetCount(); ++i) {
+    std::strcpy(trueType->Char(i).lf.lfFaceName, kTrueTypeFace);
+    trueType->Char(i).fontName = kTrueTypeFace;
+  }
+  const fs::path file = w.box.dir / fs::path(u8"Café Noël.ovn");
+  {
+    ScopedMessageRecorder quiet;
+    w.SaveAs(file);
+  }
+  w.VectorFontGone();
+  ScopedMessageRecorder messages;
+  bool answered = false;
+  WhenModal<CFontMissing>(
+      [&](CFontMissing* d) {
+        d->StandardButton()->click();
+        answered = true;
+      },
+      200);
+  w.Open(file);
+  (void)QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 10000);
+  w.Picture();
+  ASSERT_TRUE(answered);
+  ASSERT_EQ(messages.Count(), 1u);
+  ETextLine* cafe = w.Text("CAFE");
+  ETextLine* noel = w.Text("NOEL");
+  ASSERT_NE(cafe, nullptr);
+  ASSERT_NE(noel, nullptr);
+  EXPECT_EQ(CDocFonts::FileNamePart(noel->Char(0).fontName), CString("Helve.vlm")) << "shown in the standard font";
+  struct Shown {
+    const char* text;
+    CRect box;
+    int letters;
+    int closed = 0;
+  } shown[] = {{"CAFE", w.Box(w.Live().front()), 4}, {"NOEL", w.Box(w.Live().back()), 4}};
+  if (w.Live().front()->GetTextLine() != cafe) std::swap(shown[0].box, shown[1].box);
+  auto* cut = w.OpenCutPanel();
+  ASSERT_NE(cut, nullptr);
+  QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
+  if (cut->weed->isChecked()) QTest::mouseClick(cut->weed, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->weed->height() / 2));
+  const std::vector<Stroke> strokes = ParseHpgl(CutToFile(cut, w.box.dir / "cafe_noel.plt"));
+  ASSERT_FALSE(strokes.empty());
+  for (const Stroke& st : strokes) {
+    const CRect b = BoxOf(st);
+    bool inside = false;
+    for (Shown& s : shown) {
+      const CPoint low = Steps(CPoint(s.box.left, s.box.top)), high = Steps(CPoint(s.box.right, s.box.bottom));
+      if (b.left >= low.x - 3 && b.top >= low.y - 3 && b.right <= high.x + 3 && b.bottom <= high.y + 3) {
+        inside = true;
+        s.closed += st.front() == st.back() ? 1 : 0;
+      }
+    }
+    EXPECT_TRUE(inside) << "a stroke outside the letters: " << b.left << "," << b.top << " " << b.right << ","
+                        << b.bottom;
+  }
+  for (const Shown& s : shown) EXPECT_GE(s.closed, s.letters) << s.text << ": each letter cut round";
+  EXPECT_EQ(messages.Count(), 1u) << "the cut asks nothing more";
 }
 
 }  // namespace missing_fonts_walk_gui_test
