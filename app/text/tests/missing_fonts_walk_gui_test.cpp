@@ -229,6 +229,64 @@ TEST(MissingFontsWalk, ADrawingSavedWhereItsFontsAreMissingStillNamesThem) {
   }
 }
 
+// The missing vector font window closed (its close box, or Escape):
+// the letters of that font are not drawn here, and the drawing saved here
+// gives them back on the first computer as they were, at their place and
+// size, in their own font.
+TEST(MissingFontsWalk, CancellingTheMissingVectorFontWindowLosesNothing) {
+  const std::function<void(CFontMissing*)> ways[] = {
+      [](CFontMissing* d) { d->close(); },  // the close box
+      [](CFontMissing* d) { QTest::keyClick(d, Qt::Key_Escape); },
+  };
+  int n = 0;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(n);
+    TwoFontsWindow w("missing_fonts_cancel");
+    w.ChooseFont(false, QString::fromUtf8(kVectorFontUtf8), "20");
+    ETextLine* vector = w.TypeText(w.Dev(CPoint(2000, 2000)), "NOEL");
+    ASSERT_NE(vector, nullptr);
+    std::vector<Matrice> placed;
+    std::vector<CRect> boxes;
+    for (int i = 0; i < vector->GetCount(); ++i) {
+      placed.push_back(vector->Char(i).transform);
+      boxes.push_back(vector->Char(i).box);
+    }
+    const fs::path first = w.box.dir / fs::path(u8"Noël " + std::u8string(1, char8_t('0' + n)) + u8".ovn");
+    const fs::path second = w.box.dir / fs::path(u8"Noël ailleurs " + std::u8string(1, char8_t('0' + n)) + u8".ovn");
+    ++n;
+    w.SaveAs(first);
+    w.VectorFontGone();
+    bool answered = false;
+    WhenModal<CFontMissing>(
+        [&](CFontMissing* d) {
+          way(d);
+          answered = true;
+        },
+        200);
+    w.Open(first);
+    (void)QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 10000);
+    w.Picture();
+    ASSERT_TRUE(answered);
+    w.SaveAs(second);
+    EXPECT_EQ(Count(FileBytes(second), kVectorFont), Count(FileBytes(first), kVectorFont));
+
+    w.VectorFontBack();
+    w.Open(second);
+    w.Picture();
+    vector = w.Text("NOEL");
+    ASSERT_NE(vector, nullptr);
+    ASSERT_EQ(vector->GetCount(), static_cast<int>(placed.size()));
+    for (int i = 0; i < vector->GetCount(); ++i) {
+      EXPECT_EQ(CDocFonts::FileNamePart(vector->Char(i).fontName), CString(kVectorFont)) << i;
+      EXPECT_NEAR(vector->Char(i).transform.m02, placed[i].m02, 1) << i;
+      EXPECT_NEAR(vector->Char(i).transform.m12, placed[i].m12, 1) << i;
+      EXPECT_NEAR(vector->Char(i).transform.m00, placed[i].m00, 1e-9) << i;
+      EXPECT_EQ(vector->Char(i).box, boxes[i]) << i;
+    }
+    EXPECT_GT(w.Ink(w.DeviceBox(w.Live().front())), 50) << "the letters show again";
+  }
+}
+
 // Opened where both fonts are missing, the standard font taken for the
 // vector one: "Fichier > Découpe" cuts the letters as the screen shows
 // them, in the replacements, every letter within its text.
