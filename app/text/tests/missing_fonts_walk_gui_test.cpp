@@ -287,6 +287,46 @@ TEST(MissingFontsWalk, CancellingTheMissingVectorFontWindowLosesNothing) {
   }
 }
 
+// On the other computer the sign maker gives the letters the replacement
+// by choice, in the font window: from then on they are in that font, and
+// the drawing saved names it, not the missing one.
+TEST(MissingFontsWalk, TheReplacementChosenInTheFontWindowIsTheLettersFontFromThenOn) {
+  TwoFontsWindow w("missing_fonts_chosen");
+  w.ChooseFont(true, "DejaVu Sans", "20");
+  ETextLine* trueType = w.TypeText(w.Dev(CPoint(2000, 6000)), "CAFE");
+  ASSERT_NE(trueType, nullptr);
+  for (int i = 0; i < trueType->GetCount(); ++i) {
+    std::strcpy(trueType->Char(i).lf.lfFaceName, kTrueTypeFace);
+    trueType->Char(i).fontName = kTrueTypeFace;
+  }
+  const fs::path file = w.box.dir / fs::path(u8"Café.ovn");
+  w.SaveAs(file);
+  {
+    ScopedMessageRecorder messages;
+    w.Open(file);
+    EXPECT_EQ(messages.Count(), 1u);
+  }
+  trueType = w.Text("CAFE");
+  ASSERT_NE(trueType, nullptr);
+  const std::string replacement = trueType->Char(0).fontName.GetString();
+  ASSERT_EQ(replacement.rfind("DejaVu Sans", 0), 0u) << replacement << ": the first installed font of the test machine";
+  CRect c(trueType->Char(0).box);
+  c.NormalizeRect();
+  w.ClickOn(c.CenterPoint());
+  ASSERT_EQ(w.Selected().size(), 1u);
+  w.ChooseFont(true, "DejaVu Sans");
+  trueType = w.Text("CAFE");
+  ASSERT_NE(trueType, nullptr);
+  const fs::path again = w.box.dir / fs::path(u8"Café choisie.ovn");
+  w.SaveAs(again);
+  EXPECT_EQ(Count(FileBytes(again), kTrueTypeFace), 0u);
+  w.Open(again);
+  trueType = w.Text("CAFE");
+  ASSERT_NE(trueType, nullptr);
+  for (int i = 0; i < trueType->GetCount(); ++i)
+    EXPECT_EQ(std::string(trueType->Char(i).lf.lfFaceName), "DejaVu Sans") << i;
+}
+
 // Opened where both fonts are missing, the standard font taken for the
 // vector one: "Fichier > Découpe" cuts the letters as the screen shows
 // them, in the replacements, every letter within its text.
