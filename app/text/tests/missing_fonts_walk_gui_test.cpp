@@ -27,6 +27,7 @@
 #include "text/text_line.h"
 #include "text/text_settings.h"
 #include "text/vlm_font.h"
+#include "tools/effects/tool_tex.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -325,6 +326,42 @@ TEST(MissingFontsWalk, TheReplacementChosenInTheFontWindowIsTheLettersFontFromTh
   ASSERT_NE(trueType, nullptr);
   for (int i = 0; i < trueType->GetCount(); ++i)
     EXPECT_EQ(std::string(trueType->Char(i).lf.lfFaceName), "DejaVu Sans") << i;
+}
+
+// The same choice for two letters highlighted with the text tool: those two
+// are in the replacement from then on, the others keep their own font.
+TEST(MissingFontsWalk, TheReplacementChosenForHighlightedLettersIsTheirFontFromThenOn) {
+  TwoFontsWindow w("missing_fonts_highlighted");
+  w.ChooseFont(true, "DejaVu Sans", "20");
+  ETextLine* trueType = w.TypeText(w.Dev(CPoint(2000, 6000)), "CAFE");
+  ASSERT_NE(trueType, nullptr);
+  for (int i = 0; i < trueType->GetCount(); ++i) {
+    std::strcpy(trueType->Char(i).lf.lfFaceName, kTrueTypeFace);
+    trueType->Char(i).fontName = kTrueTypeFace;
+  }
+  const fs::path file = w.box.dir / fs::path(u8"Café.ovn");
+  w.SaveAs(file);
+  const std::size_t named = Count(FileBytes(file), kTrueTypeFace);
+  {
+    ScopedMessageRecorder messages;
+    w.Open(file);
+  }
+  trueType = w.Text("CAFE");
+  ASSERT_NE(trueType, nullptr);
+  // "AF" dragged over with the text tool, then Ctrl+F.
+  w.BarButton(Bar::kToolsPalette, kTextTool)->trigger();
+  const CRect a = trueType->Char(1).box, f = trueType->Char(2).box;
+  const CPoint from = w.view->View().DocToDev(std::min(a.left, a.right) + 30, (a.top + a.bottom) / 2);
+  const CPoint to = w.view->View().DocToDev(std::max(f.left, f.right) - 30, (f.top + f.bottom) / 2);
+  w.Drag(QPoint(from.x, from.y), QPoint(to.x, to.y));
+  ASSERT_EQ(TextToolObject().FirstSelected(), 1);
+  ASSERT_EQ(TextToolObject().LastSelected(), 2);
+  w.ChooseFont(true, "DejaVu Sans");
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  const fs::path again = w.box.dir / fs::path(u8"Café en partie.ovn");
+  w.SaveAs(again);
+  // Each letter names its font twice (face and full name).
+  EXPECT_EQ(Count(FileBytes(again), kTrueTypeFace), named - 4);
 }
 
 // Opened where both fonts are missing, the standard font taken for the
