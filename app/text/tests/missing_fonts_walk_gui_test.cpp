@@ -24,6 +24,7 @@
 #include "fonts/shipped_fonts.h"
 #include "platform/message.h"
 #include "platform/strings.h"
+#include "platform/tests/readable_window.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
 #include "text/vlm_font.h"
@@ -127,10 +128,17 @@ TEST(MissingFontsWalk, ADrawingSavedWhereItsFontsAreMissingStillNamesThem) {
   struct Case {
     const char* language;
     const char* message;
+    QStringList window;  // the missing vector font window: caption, label and buttons
   };
   const Case cases[] = {
-      {"fr", "La police n'existe pas sur votre ordinateur.\nPavrino remplace votre police Enseigne Dor\xE9" "e par "},
-      {"en", "This font is not present in your computer.\nPavrino will replace the Enseigne Dor\xE9" "e font by "},
+      {"fr",
+       "La police n'existe pas sur votre ordinateur.\nPavrino remplace votre police Enseigne Dor\xE9" "e par ",
+       {"Avertissement", "Impossible de trouver cette fonte--->", "Rechercher", "Verifier sur le CD PavrinoCraft",
+        "Remplacer par  Helvetica medium"}},
+      {"en",
+       "This font is not present in your computer.\nPavrino will replace the Enseigne Dor\xE9" "e font by ",
+       {"Warning", "Cannot find this font--->", "Browse", "Look on the PavrinoCraft disc",
+        "Replace by  Helvetica medium"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
@@ -165,10 +173,17 @@ TEST(MissingFontsWalk, ADrawingSavedWhereItsFontsAreMissingStillNamesThem) {
     w.VectorFontGone();
     ScopedMessageRecorder messages;
     QString asked;
+    QStringList shown;
+    std::vector<std::string> unreadable;
     bool answered = false;
     WhenModal<CFontMissing>(
         [&](CFontMissing* d) {
           asked = d->NameLabel()->text();
+          shown << d->windowTitle();
+          for (QLabel* l : d->findChildren<QLabel*>())
+            if (l != d->NameLabel()) shown << l->text();
+          for (QPushButton* b : {d->BrowseButton(), d->DiscButton(), d->StandardButton()}) shown << b->text();
+          unreadable = readable::UnreadableParts(d);
           d->StandardButton()->click();
           answered = true;
         },
@@ -178,6 +193,8 @@ TEST(MissingFontsWalk, ADrawingSavedWhereItsFontsAreMissingStillNamesThem) {
     w.Picture();
     EXPECT_TRUE(answered) << "the missing vector font window";
     EXPECT_EQ(asked, QString::fromUtf8(kVectorFontUtf8));
+    EXPECT_EQ(shown, c.window);
+    EXPECT_TRUE(unreadable.empty()) << unreadable.front();
     trueType = w.Text("CAFE");
     vector = w.Text("NOEL");
     ASSERT_NE(trueType, nullptr);
