@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -30,6 +31,7 @@
 #include "path/path.h"
 #include "platform/message.h"
 #include "platform/paths.h"
+#include "platform/tests/readable_window.h"
 #include "text/text_line.h"
 #include "text/text_records.h"
 #include "text/text_settings.h"
@@ -194,6 +196,36 @@ TEST_F(FontMakerWindow, AFontNamedWithAccentsTakesAnAccentedLetterAndIsListed) {
   w.frame->Commands().Action(cmd::kChooseFont)->trigger();  // Ctrl+F
   QApplication::processEvents();
   EXPECT_TRUE(listed.contains(name + ".Vlm")) << listed.join(", ").toStdString();
+}
+
+// The question of the font bar, in French and in English: its caption,
+// frames and buttons in the program's language, all of them readable.
+TEST_F(FontMakerWindow, TheQuestionSpeaksTheProgramsLanguage) {
+  struct Case {
+    const char* language;
+    QStringList texts;  // caption, frames, buttons
+  };
+  const Case cases[] = {
+      {"fr", {"Modification de la police", QString::fromUtf8("Caractère"), "Nom de la police", "Accepter", "Annuler"}},
+      {"en", {"Font modification", "Character", "Font name", "Accept", "Cancel"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope language(c.language);
+    DrawRectangle(0, 0, 1000, 1000);
+    QStringList shown;
+    std::vector<std::string> unreadable;
+    WhenModal<CFontModification>([&](CFontModification* d) {
+      shown << d->windowTitle();
+      for (QGroupBox* g : d->findChildren<QGroupBox*>()) shown << g->title();
+      for (QPushButton* b : d->findChildren<QPushButton*>()) shown << b->text();
+      unreadable = readable::UnreadableParts(d);
+      d->reject();
+    });
+    Click(cmd::kStoreFontCharacter);
+    EXPECT_EQ(shown, c.texts);
+    EXPECT_TRUE(unreadable.empty()) << unreadable.front();
+  }
 }
 
 TEST_F(FontMakerWindow, CancellingTheQuestionWritesNothing) {

@@ -1,8 +1,11 @@
 // A drawing lettered on one computer and opened on another that lacks its
 // fonts: a TrueType face and a vector font, both named with accents and
-// spaces, in a folder named the same way. The user is told, the letters show
-// in the replacements, and the drawing saved there still names its own fonts,
-// so that it comes back in them on the first computer.
+// spaces, in a folder named the same way. The user is told, in French and in
+// English, the letters show in the replacements and are cut in them, and the
+// drawing saved there still names its own fonts, so that it comes back in
+// them on the first computer; the missing vector font window closed loses
+// nothing either. Letters the sign maker gives the replacement in the font
+// window are in it from then on.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -335,6 +338,7 @@ TEST(MissingFontsWalk, TheReplacementChosenInTheFontWindowIsTheLettersFontFromTh
   w.ChooseFont(true, "DejaVu Sans");
   trueType = w.Text("CAFE");
   ASSERT_NE(trueType, nullptr);
+  ASSERT_EQ(std::string(trueType->Char(0).fontName.GetString()), replacement) << "the replacement itself chosen";
   const fs::path again = w.box.dir / fs::path(u8"Café choisie.ovn");
   w.SaveAs(again);
   EXPECT_EQ(Count(FileBytes(again), kTrueTypeFace), 0u);
@@ -373,7 +377,11 @@ TEST(MissingFontsWalk, TheReplacementChosenForHighlightedLettersIsTheirFontFromT
   w.Drag(QPoint(from.x, from.y), QPoint(to.x, to.y));
   ASSERT_EQ(TextToolObject().FirstSelected(), 1);
   ASSERT_EQ(TextToolObject().LastSelected(), 2);
+  const CString replacement = trueType->Char(0).fontName;
   w.ChooseFont(true, "DejaVu Sans");
+  trueType = w.Text("CAFE");
+  ASSERT_NE(trueType, nullptr);
+  for (int i = 1; i <= 2; ++i) ASSERT_EQ(trueType->Char(i).fontName, replacement) << "the replacement itself chosen";
   w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
   const fs::path again = w.box.dir / fs::path(u8"Café en partie.ovn");
   w.SaveAs(again);
