@@ -167,7 +167,18 @@ CPoint Times(const CPoint& p, int k) { return CPoint(p.x * k, p.y * k); }
 // ---------------------------------------------------------------- VLM font files
 
 int ETextLine::OpenVlmFont(CString& path, BOOL withKerning) {
-  return vlm::Open(path, withKerning != 0, &m_openGlyphCount);
+  const CString asked = path;
+  const int opened = vlm::Open(path, withKerning != 0, &m_openGlyphCount);
+  // A character's font replaced here: the character follows the
+  // replacement, but remembers its own font so that the drawing saved here
+  // still names it (the letters not read yet follow later).
+  if (path != asked)
+    for (CCaractere& c : m_chars)
+      if (!c.trueType && (&c.fontName == &path || c.fontName == asked) && c.replacedFontName.IsEmpty()) {
+        c.replacedFontName = asked;
+        c.replacementName = path;
+      }
+  return opened;
 }
 CString ETextLine::GetVlmIndexPath(const CString& fontPath) { return vlm::IndexPath(fontPath); }
 int ETextLine::GetVlmGlyphSize(int code) { return vlm::GlyphSize(code); }

@@ -204,10 +204,21 @@ void ETextLine::StoreRecord(CArchive& ar) {
     }
     if (L >= 100) {
       ar << static_cast<std::int32_t>(c.brushHatch);
-      WriteLogFont(ar, c.lf);
+      // A font missing here is stored as the drawing named it, with the
+      // size and lines the character has now.
+      const bool replaced = !c.replacedFontName.IsEmpty() && c.fontName == c.replacementName;
+      LOGFONTA lf = c.lf;
+      if (replaced && c.trueType) {
+        std::memcpy(lf.lfFaceName, c.replacedLf.lfFaceName, sizeof lf.lfFaceName);
+        lf.lfWeight = c.replacedLf.lfWeight;
+        lf.lfItalic = c.replacedLf.lfItalic;
+        lf.lfCharSet = c.replacedLf.lfCharSet;
+        lf.lfPitchAndFamily = c.replacedLf.lfPitchAndFamily;
+      }
+      WriteLogFont(ar, lf);
       // The font's own name, never the folder it was found in here: the
       // reader looks a vector font up in its own font folder.
-      ar << AfterLastSeparator(c.fontName);
+      ar << AfterLastSeparator(replaced ? c.replacedFontName : c.fontName);
       ar << static_cast<std::int32_t>(c.textDescent) << static_cast<std::int32_t>(c.textAscent)
          << static_cast<std::int32_t>(c.outlineAscent) << static_cast<std::int32_t>(c.outlineDescent)
          << static_cast<std::int32_t>(c.clearedWord);
@@ -339,6 +350,9 @@ void ETextLine::LoadRecord(CArchive& ar) {
           CString full;
           LOGFONTA lf = c.lf;
           if (ReplaceMissingFont(c.fontName, haveFirst ? found : firstInstalled, haveFirst, full, lf)) {
+            c.replacedFontName = c.fontName;
+            c.replacedLf = c.lf;
+            c.replacementName = full;
             c.fontName = full;
             c.lf = lf;
           }

@@ -141,6 +141,9 @@ void ETextLine::SetFont(ElemView* view, CDC* dc, int trueType, const CString& fo
   for (int i = 0; i < GetCount(); ++i) {
     CCaractere c = Char(i);
     c.fontName = name;
+    // A font chosen is the letter's own, even the replacement of a missing one.
+    c.replacedFontName.Empty();
+    c.replacementName.Empty();
     c.outlinePaths.RemoveAll();
     c.trueType = trueType ? 1 : 0;
     if (straight) c.transform = M0;

@@ -144,6 +144,9 @@ void CCaractere::CopyFields(const CCaractere& o) {
   textAscent = o.textAscent;
   textDescent = o.textDescent;
   fontName = o.fontName;
+  replacedFontName = o.replacedFontName;
+  replacedLf = o.replacedLf;
+  replacementName = o.replacementName;
 }
 
 void CCaractere::SetOrigin(int x, int y) {

@@ -98,6 +98,12 @@ class CCaractere {
   int measured = 0;  // the metric word
   int outlineDescent = 0, outlineAscent = 0, clearedWord = 0, textAscent = 0, textDescent = 0;
   CString fontName;
+  // A font the drawing named but this computer lacks: the character shows
+  // in `fontName` (and `lf`), its replacement, and is stored under its own
+  // font for as long as it keeps that replacement.
+  CString replacedFontName;
+  LOGFONTA replacedLf{};
+  CString replacementName;
 
  private:
   void CopyFields(const CCaractere& other);

@@ -44,7 +44,14 @@ FontFilePrompts& FontPrompts() {
   static FontFilePrompts prompts{
       [](QWidget* parent, const CString& fileName) -> std::optional<fs::path> {
         const QString name = QString::fromStdString(fileName.ToUtf8());
-        const QString file = QFileDialog::getOpenFileName(parent, QString(), QString(), name + " (" + name + ")");
+        // The file window reads a filter's pattern in plain characters only
+        // and splits it at blanks: any other character of the name (an
+        // accent, a blank, a bracket) stands as a one-character wildcard, so
+        // that the font shows whatever its name holds.
+        QString pattern;
+        for (const QChar c : name)
+          pattern += c.unicode() < 128 && (c.isLetterOrNumber() || c == '.' || c == '_' || c == '-') ? c : QChar('?');
+        const QString file = QFileDialog::getOpenFileName(parent, QString(), QString(), name + " (" + pattern + ")");
         if (file.isEmpty()) return std::nullopt;
         return fs::path(file.toStdString());
       },

@@ -721,6 +721,11 @@ void RetypeInFont(SView* view, CDC* dc, ETextLine& t, int first, int last, int t
     t.m_curScriptState = c.scriptState;
     TextSettings().letterSpacing = c.letterSpacing;
     t.TypeChar(1, view, dc, c.code, i, 0, 1, 0);
+    // A font chosen is the letter's own, even the replacement of a missing one.
+    if (i < t.GetCount()) {
+      t.Char(i).replacedFontName.Empty();
+      t.Char(i).replacementName.Empty();
+    }
   }
   TextSettings().letterSpacing = spacing;
   t.m_caret = std::clamp(caret, 0, t.GetCount() - 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 
 #include "app/shell/bars.h"
 #include "app/text/font_commands.h"
+#include "app/text/font_chooser.h"
 #include "app/text/font_modification.h"
 #include "app/shell/profile_port.h"
 #include "app/text/text_on_path.h"
@@ -29,6 +31,7 @@
 #include "path/path.h"
 #include "platform/message.h"
 #include "platform/paths.h"
+#include "platform/tests/readable_window.h"
 #include "text/text_line.h"
 #include "text/text_records.h"
 #include "text/text_settings.h"
@@ -150,6 +153,79 @@ TEST_F(FontMakerWindow, TheDrawnLetterIsStoredInANewFontAndReadBackByTheText) {
   for (const CPoint& q : points) minX = std::min<int>(minX, q.x), maxX = std::max<int>(maxX, q.x);
   EXPECT_NEAR(minX, 0, 1);  // moved to X = 0 before it was stored
   EXPECT_NEAR(maxX, 1000, 2);
+}
+
+// A font named with accents and a space, an accented letter stored in it:
+// the font lies in the font folder under that name, the next question
+// offers the font and the letter after it, and the font window lists it.
+TEST_F(FontMakerWindow, AFontNamedWithAccentsTakesAnAccentedLetterAndIsListed) {
+  ProgramProfile().WriteString("Preference", "LastCar", "A");
+  ProgramProfile().WriteString("Preference", "Fonte Creation", "");
+  const QString name = QString::fromUtf8("Bâton Noël");
+  DrawRectangle(2000, 0, 10000, 20000);
+  WhenModal<CFontModification>([&](CFontModification* d) {
+    // Typed as a French keyboard's own key gives them.
+    d->CharacterEdit()->selectAll();
+    d->CharacterEdit()->insert(QString::fromUtf8("é"));
+    EXPECT_EQ(d->CodeEdit()->text(), "233");
+    d->NameEdit()->insert(name);
+    QTest::mouseClick(d->AcceptButton(), Qt::LeftButton);
+  });
+  Click(cmd::kLetterToXAndStore);
+  const fs::path folder = CDocFonts::VectorFontFolder();
+  EXPECT_TRUE(fs::exists(folder / fs::path(u8"Bâton Noël.Vlm")));
+  EXPECT_TRUE(fs::exists(folder / fs::path(u8"Bâton Noëlind.Vlm")));
+  DrawRectangle(2000, 0, 10000, 20000);
+  QString offeredName, offeredCharacter, offeredCode;
+  WhenModal<CFontModification>([&](CFontModification* d) {
+    offeredName = d->NameEdit()->text();
+    offeredCharacter = d->CharacterEdit()->text();
+    offeredCode = d->CodeEdit()->text();
+    d->reject();
+  });
+  Click(cmd::kStoreFontCharacter);
+  EXPECT_EQ(offeredName, name);
+  EXPECT_EQ(offeredCharacter, QString::fromUtf8("ê"));
+  EXPECT_EQ(offeredCode, "234");
+  QStringList listed;
+  WhenModal<CDlgPolice>([&](CDlgPolice* d) {
+    d->VectorButton()->click();
+    for (int i = 0; i < d->FaceList()->count(); ++i) listed << d->FaceList()->item(i)->text();
+    d->reject();
+  });
+  w.frame->Commands().Action(cmd::kChooseFont)->trigger();  // Ctrl+F
+  QApplication::processEvents();
+  EXPECT_TRUE(listed.contains(name + ".Vlm")) << listed.join(", ").toStdString();
+}
+
+// The question of the font bar, in French and in English: its caption,
+// frames and buttons in the program's language, all of them readable.
+TEST_F(FontMakerWindow, TheQuestionSpeaksTheProgramsLanguage) {
+  struct Case {
+    const char* language;
+    QStringList texts;  // caption, frames, buttons
+  };
+  const Case cases[] = {
+      {"fr", {"Modification de la police", QString::fromUtf8("Caractère"), "Nom de la police", "Accepter", "Annuler"}},
+      {"en", {"Font modification", "Character", "Font name", "Accept", "Cancel"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope language(c.language);
+    DrawRectangle(0, 0, 1000, 1000);
+    QStringList shown;
+    std::vector<std::string> unreadable;
+    WhenModal<CFontModification>([&](CFontModification* d) {
+      shown << d->windowTitle();
+      for (QGroupBox* g : d->findChildren<QGroupBox*>()) shown << g->title();
+      for (QPushButton* b : d->findChildren<QPushButton*>()) shown << b->text();
+      unreadable = readable::UnreadableParts(d);
+      d->reject();
+    });
+    Click(cmd::kStoreFontCharacter);
+    EXPECT_EQ(shown, c.texts);
+    EXPECT_TRUE(unreadable.empty()) << unreadable.front();
+  }
 }
 
 TEST_F(FontMakerWindow, CancellingTheQuestionWritesNothing) {

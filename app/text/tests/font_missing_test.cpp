@@ -2,9 +2,12 @@
 // the user picks or from a font disc's folder, or the standard font instead.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QListView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -15,6 +18,7 @@
 #include "app/shell/texts.h"
 #include "document/fonts.h"
 #include "fonts/shipped_fonts.h"
+#include "app/testing/file_dialog_answer.h"
 #include "app/testing/gui_support.h"
 #include "platform/message.h"
 #include "text/text_line.h"
@@ -265,4 +269,40 @@ TEST_F(MissingFont, InAFolderNamedInAnyLettersTheStandardFontReplacesTheMissingO
   EXPECT_EQ(Read(fonts / "Helve.vlm"), Read(fonts::ShippedFontFolder() / "Helve.vlm"));
   vlm::ResetMissingFontState();
   CDocFonts::SetVectorFontFolder(saved);
+}
+
+// "Rechercher" opens the file window on the missing font's name alone: the
+// font shows in it whatever letters, blanks or brackets its name holds, and
+// no other file does.
+TEST_F(MissingFont, TheFileWindowShowsTheMissingFontWhateverItsName) {
+  FontPrompts() = saved;  // the program's own file window
+  const char* names[] = {"Script.vlm", "B\xC3\xA2ton No\xC3\xABl.vlm", "Enseigne (grasse) 2.vlm"};
+  int n = 0;
+  for (const char* utf8 : names) {
+    SCOPED_TRACE(utf8);
+    const fs::path other = box->dir / ("stick" + std::to_string(n++));
+    const std::string base = std::string(utf8).substr(0, std::strlen(utf8) - 4);
+    Write(other / fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8))), "font");
+    Write(other / fs::path(std::u8string(reinterpret_cast<const char8_t*>((base + "ind.vlm").c_str()))), "index");
+    Write(other / "Other.vlm", "another font");
+    const CString lost = CString::FromUtf8((folder / fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8)))).string());
+    QStringList listed;
+    WhenModal<CFontMissing>([&](CFontMissing* d) {
+      WhenModal<QFileDialog>([&](QFileDialog* f) {
+        f->setDirectory(QString::fromStdString(other.string()));
+        auto* files = f->findChild<QListView*>("listView");
+        ASSERT_NE(files, nullptr);
+        (void)QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) > 0; }, 3000);
+        QTest::qWait(200);
+        for (int r = 0; r < files->model()->rowCount(files->rootIndex()); ++r)
+          listed << files->model()->index(r, 0, files->rootIndex()).data().toString();
+        AnswerFileDialog(f, other / fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8))));
+      });
+      d->BrowseButton()->click();
+    });
+    CString replacement;
+    EXPECT_FALSE(FontServices().AskMissingVectorFont(CDocFonts::FileNamePart(lost), lost, folder, &replacement));
+    EXPECT_EQ(listed, QStringList{QString::fromUtf8(utf8)});
+    EXPECT_EQ(Read(folder / fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8)))), "font");
+  }
 }
