@@ -145,12 +145,9 @@ TEST_F(PictureDrags, EscapeForgetsThePolygonCornersSetSoFar) {
   d.Key(Qt::Key_Escape);
   EXPECT_TRUE(PaintTool().PolygonPoints().empty());
   EXPECT_EQ(PixelsThatDiffer(before, ScreenNow(d)), 0);
-  // A double-click now finds no polygon to close.
-  const QPoint last = d.At(0.5, 0.9);
-  d.Click(last);
-  d.Mouse(QEvent::MouseButtonDblClick, last, Qt::LeftButton);
-  d.Mouse(QEvent::MouseButtonRelease, last, Qt::NoButton);
-  QApplication::processEvents();
+  // The next press starts a new polygon.
+  d.Click(d.At(0.5, 0.9));
+  EXPECT_EQ(PaintTool().PolygonPoints().size(), 1u);
   EXPECT_TRUE(PixelsOf(TopmostLiveImage(*d.doc)) == start);
   EXPECT_EQ(d.doc->m_undoStep, steps);
 }
