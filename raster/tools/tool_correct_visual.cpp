@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "document/doc.h"
 #include "geometry/helpers.h"
@@ -280,7 +282,7 @@ void SToolCorrectVisual::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, 
       const int d = m_dimension / 2;
       m_brushDev = PixelRectToDev(view, image, CRect(p.x - d, p.y - d, p.x + d, p.y + d));
       // The undo copy is taken once, before the first change of the stroke.
-      rastertool::RecordImageChange(view->GetDocument(), image);
+      RecordStroke(view, image, view->GetDocument()->IsModified());
       if (image->m_pImage->m_bitmap.BitsPerPixel() < 16)
         image->SetColorResolution(24, image->m_pImage->m_bitmap.Order() == ColorOrder::BGR ? 4 : 0);
       view->InvalidateArea(&m_brushDev, TRUE);
@@ -317,13 +319,14 @@ void SToolCorrectVisual::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, 
     m_target = ImageUnder(view, x, y);
     if (m_target) MakeTrueColour(m_target);
     if (m_target && Alive(view, m_source) && view == m_outlineView) {
+      const BOOL wasModified = view->GetDocument()->IsModified();
       view->GetDocument()->SetModified(TRUE);
       m_stroke = 1;
       if (PixelRectToDev(view, m_source, m_square).PtInRect(CPoint(x, y))) {
         m_movingOutline = 1;
       } else {
         CopySourceSquare();
-        rastertool::RecordImageChange(view->GetDocument(), m_target);
+        RecordStroke(view, m_target, wasModified);
         const CPoint t = rastertool::ClientToPixel(view, m_target, x, y);
         BlendAt(view, t);
         m_strokeStart = m_centre;
@@ -397,6 +400,8 @@ void SToolCorrectVisual::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, in
     m_target = nullptr;
     m_outlineView = nullptr;
     m_imageDC = false;
+    m_strokeBefore = RasterImage();
+    m_strokeStep = 0;
     STool::OnLButtonUp(view, dc, flags, x, y);
     return;
   }
@@ -409,6 +414,8 @@ void SToolCorrectVisual::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, in
   }
   m_stroke = 0;
   m_movingOutline = 0;
+  m_strokeBefore = RasterImage();
+  m_strokeStep = 0;
   STool::OnLButtonUp(view, dc, flags, x, y);
 }
 
@@ -482,6 +489,55 @@ void SToolCorrectVisual::OnChar(SView* /*view*/, CDC* /*dc*/, UINT ch, UINT /*re
   }
 }
 
-void SToolCorrectVisual::OnKeyDown(SView* /*view*/, CDC* /*dc*/, UINT key, UINT /*repeat*/, UINT /*flags*/) {
+void SToolCorrectVisual::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UINT /*flags*/) {
   if (m_mode == kClone && key == VK_INSERT) m_fixedOption = !m_fixedOption;
+  if (key == VK_ESCAPE) DropStroke(view);
+}
+
+// ---------------------------------------------------------------------------
+// A stroke taken back
+
+void SToolCorrectVisual::RecordStroke(SView* view, EBitmap* image, BOOL wasModified) {
+  SDoc* doc = view->GetDocument();
+  m_strokeBefore = image->m_pImage->m_bitmap;
+  m_strokeWasModified = wasModified;
+  const int before = doc->m_undoStep;
+  rastertool::RecordImageChange(doc, image);
+  m_strokeStep = doc->m_undoStep > before ? doc->m_undoStep : 0;
+}
+
+bool SToolCorrectVisual::DropStroke(SView* view) {
+  const bool painting = m_mode == kSoften ? m_imageDC : (m_stroke && !m_movingOutline && m_sourceChosen);
+  if (!view || view != m_outlineView || !painting || !Alive(view, m_target) || !m_strokeBefore.IsAllocated())
+    return false;
+  SDoc* doc = view->GetDocument();
+  if (m_mode == kClone) ShowOutline(view);
+  if (m_strokeStep != 0 && doc->m_undoStep == m_strokeStep) {
+    // The step goes with the stroke; the taking back leaves the selection
+    // as it was.
+    std::vector<std::pair<SElem*, BOOL>> selected;
+    for (SElem* e : doc->m_elements) selected.emplace_back(e, e->IsSelected());
+    doc->RevertLastStep(view);
+    for (auto& [e, was] : selected) e->Select(was);
+    doc->RebuildSelectionKindMask(doc->m_elements);
+  } else {
+    m_target->m_pImage->m_bitmap = m_strokeBefore;
+  }
+  doc->SetModified(m_strokeWasModified);
+  rastertool::RepaintElement(view, m_target);
+  m_strokeBefore = RasterImage();
+  m_strokeStep = 0;
+  if (m_mode == kSoften) {
+    view->InvalidateArea(&m_brushDev, TRUE);
+    m_target = nullptr;
+    m_outlineView = nullptr;
+    m_imageDC = false;
+  } else {
+    m_work.clear();
+    m_centre = m_strokeStart;
+    ClampSquare();
+    ShowOutline(view);
+    m_stroke = 0;
+  }
+  return true;
 }

@@ -12,7 +12,9 @@
 #include "color/pen_defaults.h"
 #include "raster/bitmap.h"
 #include "raster/tools/raster_tool.h"
+#include "app/bitmap/retouch_commands.h"
 #include "raster/tools/tool_bmp_region.h"
+#include "raster/tools/tool_correct_visual.h"
 #include "raster/tools/tool_fill_bmp.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -71,6 +73,7 @@ class PictureDrags : public ::testing::Test {
     CurrentPen = m_pen;
     CurrentBrush = m_brush;
     PaintTool().SetModeValue(SToolFillBmp::kPolygon);
+    RetouchTool().Close();
     SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
   }
   static void PaintMode(UINT nameId) {
@@ -150,6 +153,59 @@ TEST_F(PictureDrags, EscapeForgetsThePolygonCornersSetSoFar) {
   EXPECT_EQ(PaintTool().PolygonPoints().size(), 1u);
   EXPECT_TRUE(PixelsOf(TopmostLiveImage(*d.doc)) == start);
   EXPECT_EQ(d.doc->m_undoStep, steps);
+}
+
+// The retouch tool paints while the mouse moves: Escape before the release
+// gives the picture back as it was at the press, with no step left behind,
+// in the clone mode as in the soften mode.
+TEST_F(PictureDrags, EscapeDuringARetouchStrokeGivesThePictureBack) {
+  struct Case {
+    CommandId id;
+    double from, to;  // the stroke, across the picture's middle row
+    int imageUndo;    // the image-undo setting
+    const char* what;
+  };
+  const Case cases[] = {{cmd::kImageRetouch, 0.7, 0.85, 1, "retouch"},
+                        {cmd::kImageSoften, 0.3, 0.7, 1, "soften"},
+                        {cmd::kImageRetouch, 0.7, 0.85, 0, "retouch, no picture undo"},
+                        {cmd::kImageSoften, 0.3, 0.7, 0, "soften, no picture undo"}};
+  const int savedUndo = g_nbImageUndo;
+  for (const Case& c : cases) {
+    PictureWindow d("retouch_escape", Halves());
+    g_nbImageUndo = c.imageUndo;  // after the window, which reads the settings
+    ASSERT_NE(d.image, nullptr) << c.what;
+    const Rows start = PixelsOf(d.image);
+    d.Choose(c.id);
+    if (c.id == cmd::kImageRetouch) d.Click(d.At(0.25, 0.5));  // the source spot, in the red half
+    const int steps = d.doc->m_undoStep;
+    const BOOL modified = d.doc->IsModified();
+    const QPoint from = d.At(c.from, 0.5), to = d.At(c.to, 0.5);
+
+    d.Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i) d.Mouse(QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
+    EXPECT_FALSE(PixelsOf(TopmostLiveImage(*d.doc)) == start) << c.what;  // painted as it goes
+    d.Key(Qt::Key_Escape);
+    EXPECT_TRUE(PixelsOf(TopmostLiveImage(*d.doc)) == start) << c.what;
+    d.Mouse(QEvent::MouseMove, to + QPoint(3, 0), Qt::LeftButton);
+    d.Mouse(QEvent::MouseButtonRelease, to + QPoint(3, 0), Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(PixelsOf(TopmostLiveImage(*d.doc)) == start) << c.what;
+    EXPECT_EQ(d.doc->m_undoStep, steps) << c.what;
+    EXPECT_EQ(d.doc->IsModified(), modified) << c.what;
+    EXPECT_EQ(d.Shown(d.At(0.75, 0.5)), kBlue) << c.what;
+    EXPECT_EQ(d.Shown(d.At(0.45, 0.5)), kRed) << c.what;
+
+    // The same stroke to the end: one step that Ctrl+Z takes back whole.
+    d.Drag(from, to);
+    EXPECT_FALSE(PixelsOf(TopmostLiveImage(*d.doc)) == start) << c.what;
+    EXPECT_EQ(d.doc->m_undoStep, steps + c.imageUndo) << c.what;
+    if (c.imageUndo) {
+      d.Key(Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_TRUE(PixelsOf(TopmostLiveImage(*d.doc)) == start) << c.what;
+    }
+    RetouchTool().Close();
+  }
+  g_nbImageUndo = savedUndo;
 }
 
 TEST_F(PictureDrags, EscapeDuringARegionDragCutsNothing) {
