@@ -14,6 +14,8 @@
 #include "raster/bitmap.h"
 #include "raster/tools/raster_tool.h"
 #include "raster/tools/tool_correct_visual.h"
+#include "raster/tools/tool_fill_bmp.h"
+#include "color/pen_defaults.h"
 #include "raster/tools/tool_noir_blanc.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -118,4 +120,99 @@ TEST_F(PictureToolSteps, EachToolIsOneStepUndoneWholeAndKept) {
 
 }  // namespace
 
+}  // namespace picture_tool_steps_gui_test
+
+namespace picture_tool_steps_gui_test {
+namespace {
+
+// Turned or mirrored, a picture shows its pixels where they belong, and a
+// point painted under the pointer shows under the pointer.
+TEST_F(PictureToolSteps, TurnedOrMirroredThePictureShowsAndTakesPaintUnderThePointer) {
+  struct Case {
+    CommandId id;
+    const char* what;
+    // Where the original pixel at (fx, fy) of the old bounds shows, as a
+    // fraction of the new bounds.
+    double (*nx)(double fx, double fy);
+    double (*ny)(double fx, double fy);
+  };
+  const Case cases[] = {
+      {cmd::kMirrorImageLeftRight, "mirror left right", [](double fx, double) { return 1 - fx; },
+       [](double, double fy) { return fy; }},
+      {cmd::kMirrorImageTopBottom, "mirror top bottom", [](double fx, double) { return fx; },
+       [](double, double fy) { return 1 - fy; }},
+      {cmd::kRotateImage180, "180", [](double fx, double) { return 1 - fx; }, [](double, double fy) { return 1 - fy; }},
+  };
+  for (const Case& c : cases) {
+    PictureWindow d("picture_points", Gradient());
+    ASSERT_NE(d.image, nullptr) << c.what;
+    const Rows start = PixelsOf(d.image);
+    std::vector<std::pair<double, double>> spots = {{0.1, 0.1}, {0.8, 0.2}, {0.3, 0.7}, {0.9, 0.9}};
+    std::vector<COLORREF> before;
+    for (auto [fx, fy] : spots) before.push_back(d.Shown(d.At(fx, fy)));
+    d.Choose(c.id);
+    d.Click(d.At(0.5, 0.5));
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+      const auto [fx, fy] = spots[i];
+      EXPECT_EQ(d.Shown(d.At(c.nx(fx, fy), c.ny(fx, fy))), before[i]) << c.what << " " << fx << "," << fy;
+    }
+    // A point painted with the paint tool shows where the pointer was.
+    const LOGBRUSH brush = CurrentBrush;
+    CurrentBrush.lbColor = RGB(255, 255, 255);
+    CurrentBrush.lbStyle = BS_SOLID;
+    SetCurrentTool(&d.view->View(), nullptr, kToolPaintBmp, TRUE);
+    CString name = LoadStringId(kStrPaintPoint);
+    name.MakeUpper();
+    PaintTool().SetMode(name);
+    const QPoint spot = d.At(0.3, 0.3);
+    d.Click(spot);
+    CurrentBrush = brush;
+    PaintTool().SetModeValue(SToolFillBmp::kPolygon);
+    EXPECT_EQ(d.Shown(spot), RGB(255, 255, 255)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace picture_tool_steps_gui_test
+
+namespace picture_tool_steps_gui_test {
+namespace {
+
+TEST_F(PictureToolSteps, TurnedByAnAngleOrSlantedThePictureTakesPaintUnderThePointer) {
+  struct Case {
+    CommandId id;
+    const char* typed;
+  };
+  for (const Case& c : {Case{cmd::kRotateImageAngle, "30"}, Case{cmd::kSlantImage, "20"}}) {
+    PictureWindow d("picture_points_angle", Gradient());
+    ASSERT_NE(d.image, nullptr) << c.typed;
+    d.Choose(c.id);
+    WhenModal<SDlgGetReal>([&](SDlgGetReal* dlg) {
+      dlg->Edit()->setText(QString::fromUtf8(c.typed));
+      dlg->accept();
+    });
+    d.Click(d.At(0.5, 0.5));
+    const LOGBRUSH brush = CurrentBrush;
+    CurrentBrush.lbColor = RGB(255, 255, 255);
+    CurrentBrush.lbStyle = BS_SOLID;
+    SetCurrentTool(&d.view->View(), nullptr, kToolPaintBmp, TRUE);
+    CString name = LoadStringId(kStrPaintPoint);
+    name.MakeUpper();
+    PaintTool().SetMode(name);
+    // The middles of some of the picture's pixels (its edges are left to
+    // the rounding of the screen).
+    const RasterImage& img = TopmostLiveImage(*d.doc)->m_pImage->m_bitmap;
+    const double w = img.Width(), h = img.Height();
+    for (auto [i, j] : {std::pair{14, 8}, std::pair{11, 6}, std::pair{17, 9}}) {
+      const double fx = (i + 0.5) / w, fy = (j + 0.5) / h;
+      const QPoint spot = d.At(fx, fy);
+      d.Click(spot);
+      EXPECT_EQ(d.Shown(spot), RGB(255, 255, 255)) << c.typed << " " << fx << "," << fy;
+    }
+    CurrentBrush = brush;
+    PaintTool().SetModeValue(SToolFillBmp::kPolygon);
+  }
+}
+
+}  // namespace
 }  // namespace picture_tool_steps_gui_test
