@@ -10,6 +10,8 @@
 #include "app/bitmap/raster_tool_commands.h"
 #include "app/bitmap/retouch_commands.h"
 #include "app/shell/dialogs_kit_qt.h"
+#include "app/shell/texts.h"
+#include "platform/message.h"
 #include "app/testing/picture_window.h"
 #include "raster/bitmap.h"
 #include "raster/tools/raster_tool.h"
@@ -43,7 +45,7 @@ enum class Gesture { kClick, kTwoClicks, kDrag };
 
 struct Case {
   CommandId id;
-  const char* typed;  // the answer to the angle prompt, or null
+  const char* typed;  // the answer to the angle prompt (decimal comma), or null
   Gesture gesture;
   const char* what;
 };
@@ -70,15 +72,19 @@ TEST_F(PictureToolSteps, EachToolIsOneStepUndoneWholeAndKept) {
       {cmd::kImageBlackWhite, nullptr, Gesture::kTwoClicks, "black and white"},
       {cmd::kImageSoften, nullptr, Gesture::kDrag, "soften"},
   };
+  for (const char* language : {"fr", "en"})
   for (const Case& c : cases) {
+    LanguageForScope scope(language);
     PictureWindow d("picture_steps", Gradient());
     ASSERT_NE(d.image, nullptr) << c.what;
     const Rows start = PixelsOf(d.image);
     const auto before = d.doc->StoreToBytes();
     const int steps = d.doc->m_undoStep;
     d.Choose(c.id);
+    QString caption;
     if (c.typed) {
       WhenModal<SDlgGetReal>([&](SDlgGetReal* dlg) {
+        caption = dlg->windowTitle();
         dlg->Edit()->setText(QString::fromUtf8(c.typed));
         dlg->accept();
       });
@@ -91,7 +97,10 @@ TEST_F(PictureToolSteps, EachToolIsOneStepUndoneWholeAndKept) {
         break;
       case Gesture::kDrag: d.Drag(d.At(0.2, 0.5), d.At(0.8, 0.5)); break;
     }
-    EXPECT_EQ(d.doc->m_undoStep, steps + 1) << c.what;
+    EXPECT_EQ(d.doc->m_undoStep, steps + 1) << c.what << " " << language;
+    if (c.typed) {
+      EXPECT_EQ(caption.toStdString(), std::string(language[0] == 'f' ? "Angle désiré" : "Angle ?")) << c.what;
+    }
     EBitmap* changed = TopmostLiveImage(*d.doc);
     ASSERT_NE(changed, nullptr) << c.what;
     const Rows after = PixelsOf(changed);
@@ -212,6 +221,43 @@ TEST_F(PictureToolSteps, TurnedByAnAngleOrSlantedThePictureTakesPaintUnderThePoi
     CurrentBrush = brush;
     PaintTool().SetModeValue(SToolFillBmp::kPolygon);
   }
+}
+
+}  // namespace
+}  // namespace picture_tool_steps_gui_test
+
+namespace picture_tool_steps_gui_test {
+namespace {
+
+// An angle that is no number is refused with the program's message and the
+// prompt stays; Cancel then leaves the picture and the undo list alone.
+TEST_F(PictureToolSteps, AnAngleThatIsNoNumberIsRefusedAndCancelChangesNothing) {
+  for (const char* language : {"fr", "en"})
+    for (CommandId id : {cmd::kRotateImageAngle, cmd::kSlantImage}) {
+      LanguageForScope scope(language);
+      PictureWindow d("picture_bad_angle", Gradient());
+      ASSERT_NE(d.image, nullptr);
+      const auto before = d.doc->StoreToBytes();
+      const int steps = d.doc->m_undoStep;
+      d.Choose(id);
+      ScopedMessageRecorder messages;
+      bool stayed = false;
+      WhenModal<SDlgGetReal>([&](SDlgGetReal* dlg) {
+        dlg->Edit()->setText("12,5,0");
+        dlg->accept();
+        stayed = dlg->isVisible();
+        dlg->Edit()->setText("dix");
+        dlg->accept();
+        stayed = stayed && dlg->isVisible();
+        dlg->reject();
+      });
+      d.Click(d.At(0.5, 0.5));
+      EXPECT_TRUE(stayed) << id << " " << language;
+      ASSERT_EQ(messages.Count(), 2u) << id << " " << language;
+      EXPECT_EQ(messages.Last().text, LoadStringId(kStrEnterNumber)) << id << " " << language;
+      EXPECT_EQ(d.doc->m_undoStep, steps) << id << " " << language;
+      EXPECT_TRUE(d.doc->StoreToBytes() == before) << id << " " << language;
+    }
 }
 
 }  // namespace
