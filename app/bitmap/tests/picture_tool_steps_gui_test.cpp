@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "app/bitmap/raster_tool_commands.h"
@@ -41,7 +42,7 @@ Rows Gradient() {
   return rows;
 }
 
-enum class Gesture { kClick, kTwoClicks, kDrag };
+enum class Gesture { kClick, kTwoClicks, kDrag, kSourceThenDrag };
 
 struct Case {
   CommandId id;
@@ -71,6 +72,7 @@ TEST_F(PictureToolSteps, EachToolIsOneStepUndoneWholeAndKept) {
       {cmd::kSlantImage, "10,5", Gesture::kClick, "slant"},
       {cmd::kImageBlackWhite, nullptr, Gesture::kTwoClicks, "black and white"},
       {cmd::kImageSoften, nullptr, Gesture::kDrag, "soften"},
+      {cmd::kImageRetouch, nullptr, Gesture::kSourceThenDrag, "retouch"},
   };
   for (const char* language : {"fr", "en"})
   for (const Case& c : cases) {
@@ -96,6 +98,10 @@ TEST_F(PictureToolSteps, EachToolIsOneStepUndoneWholeAndKept) {
         d.Click(d.At(0.15, 0.8));  // the black point
         break;
       case Gesture::kDrag: d.Drag(d.At(0.2, 0.5), d.At(0.8, 0.5)); break;
+      case Gesture::kSourceThenDrag:
+        d.Click(d.At(0.2, 0.3));
+        d.Drag(d.At(0.5, 0.6), d.At(0.8, 0.7));
+        break;
     }
     EXPECT_EQ(d.doc->m_undoStep, steps + 1) << c.what << " " << language;
     if (c.typed) {
@@ -258,6 +264,81 @@ TEST_F(PictureToolSteps, AnAngleThatIsNoNumberIsRefusedAndCancelChangesNothing) 
       EXPECT_EQ(d.doc->m_undoStep, steps) << id << " " << language;
       EXPECT_TRUE(d.doc->StoreToBytes() == before) << id << " " << language;
     }
+}
+
+}  // namespace
+}  // namespace picture_tool_steps_gui_test
+
+namespace picture_tool_steps_gui_test {
+namespace {
+
+// After each tool's change the screen, as the tool left it, is what a full
+// repaint of the drawing shows: no part of the old picture left behind, no
+// part of the new one missing.
+TEST_F(PictureToolSteps, TheScreenAfterEachToolIsAFullRepaint) {
+  const Case cases[] = {
+      {cmd::kRotateImage90, nullptr, Gesture::kClick, "90"},
+      {cmd::kRotateImage180, nullptr, Gesture::kClick, "180"},
+      {cmd::kRotateImage270, nullptr, Gesture::kClick, "270"},
+      {cmd::kRotateImageAngle, "33,5", Gesture::kClick, "angle"},
+      {cmd::kMirrorImageTopBottom, nullptr, Gesture::kClick, "mirror top bottom"},
+      {cmd::kMirrorImageLeftRight, nullptr, Gesture::kClick, "mirror left right"},
+      {cmd::kSlantImage, "10,5", Gesture::kClick, "slant"},
+      {cmd::kSlantImage, "-20", Gesture::kClick, "slant back"},
+      {cmd::kImageBlackWhite, nullptr, Gesture::kTwoClicks, "black and white"},
+      {cmd::kImageSoften, nullptr, Gesture::kDrag, "soften"},
+      {cmd::kImageRetouch, nullptr, Gesture::kSourceThenDrag, "retouch"},
+  };
+  for (const Case& c : cases) {
+    PictureWindow d("picture_screen", Gradient());
+    ASSERT_NE(d.image, nullptr) << c.what;
+    d.doc->ClearSelection();  // no selection frame to come with the selection tool
+    d.view->View().RemoveTracker();
+    d.view->RedrawAll();
+    d.Choose(c.id);
+    if (c.typed) {
+      WhenModal<SDlgGetReal>([&](SDlgGetReal* dlg) {
+        dlg->Edit()->setText(QString::fromUtf8(c.typed));
+        dlg->accept();
+      });
+    }
+    switch (c.gesture) {
+      case Gesture::kClick: d.Click(d.At(0.5, 0.5)); break;
+      case Gesture::kTwoClicks:
+        d.Click(d.At(0.85, 0.2));
+        d.Click(d.At(0.15, 0.8));
+        break;
+      case Gesture::kDrag: d.Drag(d.At(0.2, 0.5), d.At(0.8, 0.5)); break;
+      case Gesture::kSourceThenDrag:
+        d.Click(d.At(0.2, 0.3));
+        d.Drag(d.At(0.5, 0.6), d.At(0.8, 0.7));
+        break;
+    }
+    // The retouch tools' marks go with their option window, closed with
+    // Escape (the selection tool comes back); the other tools leave none.
+    if (RetouchTool().Panel()) {
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* panel = qobject_cast<CDlgAdoucir*>(w); panel && panel->isVisible()) {
+          QApplication::sendEvent(panel, &esc);
+          break;
+        }
+      QApplication::processEvents();
+      EXPECT_EQ(GetCurrentToolId(), kToolSel) << c.what;
+    }
+    const QImage left = d.view->BackBuffer().copy();
+    d.view->RedrawAll();
+    const QImage full = d.view->BackBuffer().copy();
+    int differ = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < left.height(); ++y)
+      for (int x = 0; x < left.width(); ++x)
+        if ((left.pixel(x, y) & 0xFFFFFF) != (full.pixel(x, y) & 0xFFFFFF)) {
+          if (!differ) first = QPoint(x, y);
+          ++differ;
+        }
+    EXPECT_EQ(differ, 0) << c.what << " first at " << first.x() << "," << first.y();
+  }
 }
 
 }  // namespace
