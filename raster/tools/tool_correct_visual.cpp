@@ -191,7 +191,10 @@ CPoint SToolCorrectVisual::PixelCentreDev(SView* view, EBitmap* image, CPoint pi
 }
 
 void SToolCorrectVisual::RepaintPixels(SView* view, EBitmap* image, const CRect& pixels) {
-  CRect dev = PixelRectToDev(view, image, pixels);
+  // The corners convert through the pixels' middles: one pixel more on every
+  // side, so that the whole of the edge pixels is repainted.
+  const CRect around(pixels.left - 1, pixels.top - 1, pixels.right + 1, pixels.bottom + 1);
+  CRect dev = PixelRectToDev(view, image, around);
   dev.InflateRect(2, 2);
   view->InvalidateArea(&dev, TRUE);
 }
@@ -382,8 +385,15 @@ void SToolCorrectVisual::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, in
       ClampSquare();
       CopySourceSquare();
     }
+    // The outline goes to its new place before the blend's repaint is
+    // queued: that repaint draws the outline where it then is, and drawn
+    // between the rubbing out and the drawing again it left pieces of it
+    // behind along the stroke.
+    ShowOutline(view);
     BlendAt(view, t);
     dev = PixelCentreDev(view, m_target, t);
+    STool::OnMouseMove(view, dc, flags, dev.x, dev.y);
+    return;
   }
   ShowOutline(view);
   STool::OnMouseMove(view, dc, flags, dev.x, dev.y);
