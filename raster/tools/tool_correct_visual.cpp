@@ -88,6 +88,8 @@ void SToolCorrectVisual::Close() {
   m_stroke = m_sourceChosen = 0;
   m_mode = kClone;
   m_fixedOption = 0;
+  m_strokeBefore = RasterImage();
+  m_strokeStep = 0;
 }
 
 void SToolCorrectVisual::Deactivate(SView* view, CDC* dc) {
@@ -102,6 +104,8 @@ void SToolCorrectVisual::Deactivate(SView* view, CDC* dc) {
   m_fixedOption = 0;
   m_target = nullptr;
   m_stroke = m_movingOutline = 0;
+  m_strokeBefore = RasterImage();
+  m_strokeStep = 0;
   STool::Deactivate(view, dc);
 }
 
