@@ -198,23 +198,24 @@ void EBitmap::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bo
     const CRect docRepaint = DeviceToDocRect(view, repaint);
     CRect visible;
     if (!visible.IntersectRect(docRepaint, Normalised(m_placement))) visible = CRect(0, 0, 0, 0);
-    const CRect dest = Normalised(view->DocToDevRect(visible.left, visible.top, visible.right, visible.bottom));
     CRect meet;
     if (!meet.IntersectRect(Normalised(bounds), docRepaint)) {
         SElem::Draw(view, dc, left, top, right, bottom, rop);
         return;
     }
     const RasterImage& img = m_pImage->m_bitmap;
-    CPoint a = DocToPixel(CPoint(visible.left, visible.top));
-    CPoint b = DocToPixel(CPoint(visible.right, visible.bottom));
-    a.x = std::max<int>(a.x, 0);
-    a.y = std::min<int>(a.y, img.Height());
-    b.x = std::min<int>(b.x, img.Width());
-    b.y = std::max<int>(b.y, 0);
-    const CRect source = Normalised(CRect(a.x, a.y, b.x, b.y));
-    if (AllZero(source) || source.IsRectEmpty()) return;
+    if (img.Width() <= 0 || img.Height() <= 0) return;
+    // The whole picture onto its whole placement, clipped to the repaint: a
+    // part repainted on its own then shows each pixel exactly where a repaint
+    // of the whole puts it.  (A source cut at the repaint's edges loses the
+    // part pixels there while the destination still covers them, and the
+    // picture came out shifted or stretched by a pixel.)  Only the pixels
+    // inside the clip are sampled.
+    const CRect source(0, 0, img.Width(), img.Height());
+    const CRect dest = Normalised(view->DocToDevRect(m_placement.left, m_placement.top, m_placement.right, m_placement.bottom));
 
     const int saved = dc->SaveDC();
+    dc->IntersectClipRect(repaint.left, repaint.top, repaint.right, repaint.bottom);
     // A clip mask of the group holding the image.
     if (m_clipRegion) SelectGroupClip(dc, view, static_cast<const gdiplus::GraphicsPath*>(m_clipRegion));
     if (img.IsAllocated()) {
@@ -233,7 +234,7 @@ void EBitmap::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bo
             for (int i : {0, 1, 3, 2}) quad.push_back(view->DocToDev(m_corners[i].x, m_corners[i].y));
             SelectPolygonsClip(dc, quad, {4}, RGN_AND);
         }
-        img.Paint(*dc, dest, &source, nullptr, SRCCOPY);
+        if (!visible.IsRectEmpty()) img.Paint(*dc, dest, &source, nullptr, SRCCOPY);
         if (masked) {
             dc->RestoreDC(inner);
             if (g_rasterShowMaskOutline) {
@@ -309,7 +310,7 @@ void EBitmap::DrawToPrinter(CDC* dc, CRect clip)
             if (img.CopyRect(part, source)) part.Paint(*dc, dest);
         }
     } else {
-        img.Paint(*dc, dest, &source, nullptr, SRCCOPY);
+        if (!visible.IsRectEmpty()) img.Paint(*dc, dest, &source, nullptr, SRCCOPY);
     }
     dc->RestoreDC(saved);
 }

@@ -206,9 +206,11 @@ void CDlgAdoucir::OnStrengthReleased() {
 void CDlgAdoucir::accept() { BringToolBack(); }
 
 void CDlgAdoucir::reject() {
-  RetouchTool().Close();  // saves the values and closes this window
+  // The selection tool first: leaving, the retouch tool rubs its source
+  // outline out, which it no longer can once closed (it forgets the source).
   SView* view = ActiveDrawingView();
   SetCurrentTool(view, nullptr, kToolSel, TRUE);
+  RetouchTool().Close();  // saves the values and closes this window
 }
 
 void DeclareRetouchCommands() {

@@ -313,6 +313,17 @@ void SToolBmpRegion::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y)
   STool::OnMouseMove(view, dc, flags, x, y);
 }
 
+// Escape while a shape is dragged over a picture rubs its outline out and
+// forgets the picture: the release then cuts nothing.
+void SToolBmpRegion::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) {
+  if (key == VK_ESCAPE && m_target && m_mode <= kCircle) {
+    if (dc) DrawRubberBand(view, dc, Tools().downPoint, Tools().currentPoint);
+    m_target = nullptr;
+    return;
+  }
+  STool::OnKeyDown(view, dc, key, repeat, flags);
+}
+
 void SToolBmpRegion::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   SDoc* doc = view ? view->GetDocument() : nullptr;
   if (m_target && doc) {

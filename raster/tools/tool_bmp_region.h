@@ -42,6 +42,7 @@ class SToolBmpRegion : public STool {
   void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
 
   // Discards a region under construction and the target, then sets the mode
   // (0 to 4; anything else gives 0) and shows the mode's prompt.

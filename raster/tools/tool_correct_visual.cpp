@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "document/doc.h"
 #include "geometry/helpers.h"
@@ -86,6 +88,8 @@ void SToolCorrectVisual::Close() {
   m_stroke = m_sourceChosen = 0;
   m_mode = kClone;
   m_fixedOption = 0;
+  m_strokeBefore = RasterImage();
+  m_strokeStep = 0;
 }
 
 void SToolCorrectVisual::Deactivate(SView* view, CDC* dc) {
@@ -100,6 +104,8 @@ void SToolCorrectVisual::Deactivate(SView* view, CDC* dc) {
   m_fixedOption = 0;
   m_target = nullptr;
   m_stroke = m_movingOutline = 0;
+  m_strokeBefore = RasterImage();
+  m_strokeStep = 0;
   STool::Deactivate(view, dc);
 }
 
@@ -189,7 +195,10 @@ CPoint SToolCorrectVisual::PixelCentreDev(SView* view, EBitmap* image, CPoint pi
 }
 
 void SToolCorrectVisual::RepaintPixels(SView* view, EBitmap* image, const CRect& pixels) {
-  CRect dev = PixelRectToDev(view, image, pixels);
+  // The corners convert through the pixels' middles: one pixel more on every
+  // side, so that the whole of the edge pixels is repainted.
+  const CRect around(pixels.left - 1, pixels.top - 1, pixels.right + 1, pixels.bottom + 1);
+  CRect dev = PixelRectToDev(view, image, around);
   dev.InflateRect(2, 2);
   view->InvalidateArea(&dev, TRUE);
 }
@@ -280,7 +289,7 @@ void SToolCorrectVisual::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, 
       const int d = m_dimension / 2;
       m_brushDev = PixelRectToDev(view, image, CRect(p.x - d, p.y - d, p.x + d, p.y + d));
       // The undo copy is taken once, before the first change of the stroke.
-      rastertool::RecordImageChange(view->GetDocument(), image);
+      RecordStroke(view, image, view->GetDocument()->IsModified());
       if (image->m_pImage->m_bitmap.BitsPerPixel() < 16)
         image->SetColorResolution(24, image->m_pImage->m_bitmap.Order() == ColorOrder::BGR ? 4 : 0);
       view->InvalidateArea(&m_brushDev, TRUE);
@@ -317,13 +326,14 @@ void SToolCorrectVisual::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, 
     m_target = ImageUnder(view, x, y);
     if (m_target) MakeTrueColour(m_target);
     if (m_target && Alive(view, m_source) && view == m_outlineView) {
+      const BOOL wasModified = view->GetDocument()->IsModified();
       view->GetDocument()->SetModified(TRUE);
       m_stroke = 1;
       if (PixelRectToDev(view, m_source, m_square).PtInRect(CPoint(x, y))) {
         m_movingOutline = 1;
       } else {
         CopySourceSquare();
-        rastertool::RecordImageChange(view->GetDocument(), m_target);
+        RecordStroke(view, m_target, wasModified);
         const CPoint t = rastertool::ClientToPixel(view, m_target, x, y);
         BlendAt(view, t);
         m_strokeStart = m_centre;
@@ -379,8 +389,15 @@ void SToolCorrectVisual::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, in
       ClampSquare();
       CopySourceSquare();
     }
+    // The outline goes to its new place before the blend's repaint is
+    // queued: that repaint draws the outline where it then is, and drawn
+    // between the rubbing out and the drawing again it left pieces of it
+    // behind along the stroke.
+    ShowOutline(view);
     BlendAt(view, t);
     dev = PixelCentreDev(view, m_target, t);
+    STool::OnMouseMove(view, dc, flags, dev.x, dev.y);
+    return;
   }
   ShowOutline(view);
   STool::OnMouseMove(view, dc, flags, dev.x, dev.y);
@@ -397,6 +414,8 @@ void SToolCorrectVisual::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, in
     m_target = nullptr;
     m_outlineView = nullptr;
     m_imageDC = false;
+    m_strokeBefore = RasterImage();
+    m_strokeStep = 0;
     STool::OnLButtonUp(view, dc, flags, x, y);
     return;
   }
@@ -409,6 +428,8 @@ void SToolCorrectVisual::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, in
   }
   m_stroke = 0;
   m_movingOutline = 0;
+  m_strokeBefore = RasterImage();
+  m_strokeStep = 0;
   STool::OnLButtonUp(view, dc, flags, x, y);
 }
 
@@ -482,6 +503,55 @@ void SToolCorrectVisual::OnChar(SView* /*view*/, CDC* /*dc*/, UINT ch, UINT /*re
   }
 }
 
-void SToolCorrectVisual::OnKeyDown(SView* /*view*/, CDC* /*dc*/, UINT key, UINT /*repeat*/, UINT /*flags*/) {
+void SToolCorrectVisual::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UINT /*flags*/) {
   if (m_mode == kClone && key == VK_INSERT) m_fixedOption = !m_fixedOption;
+  if (key == VK_ESCAPE) DropStroke(view);
+}
+
+// ---------------------------------------------------------------------------
+// A stroke taken back
+
+void SToolCorrectVisual::RecordStroke(SView* view, EBitmap* image, BOOL wasModified) {
+  SDoc* doc = view->GetDocument();
+  m_strokeBefore = image->m_pImage->m_bitmap;
+  m_strokeWasModified = wasModified;
+  const int before = doc->m_undoStep;
+  rastertool::RecordImageChange(doc, image);
+  m_strokeStep = doc->m_undoStep > before ? doc->m_undoStep : 0;
+}
+
+bool SToolCorrectVisual::DropStroke(SView* view) {
+  const bool painting = m_mode == kSoften ? m_imageDC : (m_stroke && !m_movingOutline && m_sourceChosen);
+  if (!view || view != m_outlineView || !painting || !Alive(view, m_target) || !m_strokeBefore.IsAllocated())
+    return false;
+  SDoc* doc = view->GetDocument();
+  if (m_mode == kClone) ShowOutline(view);
+  if (m_strokeStep != 0 && doc->m_undoStep == m_strokeStep) {
+    // The step goes with the stroke; the taking back leaves the selection
+    // as it was.
+    std::vector<std::pair<SElem*, BOOL>> selected;
+    for (SElem* e : doc->m_elements) selected.emplace_back(e, e->IsSelected());
+    doc->RevertLastStep(view);
+    for (auto& [e, was] : selected) e->Select(was);
+    doc->RebuildSelectionKindMask(doc->m_elements);
+  } else {
+    m_target->m_pImage->m_bitmap = m_strokeBefore;
+  }
+  doc->SetModified(m_strokeWasModified);
+  rastertool::RepaintElement(view, m_target);
+  m_strokeBefore = RasterImage();
+  m_strokeStep = 0;
+  if (m_mode == kSoften) {
+    view->InvalidateArea(&m_brushDev, TRUE);
+    m_target = nullptr;
+    m_outlineView = nullptr;
+    m_imageDC = false;
+  } else {
+    m_work.clear();
+    m_centre = m_strokeStart;
+    ClampSquare();
+    ShowOutline(view);
+    m_stroke = 0;
+  }
+  return true;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gfx/raster_image.h"
 #include "platform/types.h"
 #include "tools/tool.h"
 
@@ -94,6 +95,13 @@ class SToolCorrectVisual : public STool {
   void ShowOutline(SView* view);
   void RepaintPixels(SView* view, EBitmap* image, const CRect& pixels);
   CPoint PixelCentreDev(SView* view, EBitmap* image, CPoint pixel) const;
+  // The undo record of a painting press, with what Escape needs to take the
+  // stroke back: the pixels, the step and the drawing's changed flag as they
+  // were before it.
+  void RecordStroke(SView* view, EBitmap* image, BOOL wasModified);
+  // Escape during a painting stroke: the picture as it was at the press, no
+  // step left behind; false when no stroke is under way.
+  bool DropStroke(SView* view);
 
   EBitmap* m_target = nullptr;
   EBitmap* m_source = nullptr;
@@ -106,6 +114,9 @@ class SToolCorrectVisual : public STool {
   std::vector<COLORREF> m_work;   // the source square (mode 0); CLR_INVALID outside the source
   std::vector<double> m_mask;     // the soft brush weights (mode 0)
   int m_strokeFixed = 0;
+  RasterImage m_strokeBefore;  // the target's pixels at the press of a painting stroke
+  int m_strokeStep = 0;        // the step that press recorded, 0 for none
+  BOOL m_strokeWasModified = FALSE;
   CRect m_square{0, 0, 5, 5};
   CPoint m_centre{0, 0};
   int m_radius = 5;

@@ -91,38 +91,75 @@ void SToolFillBmp::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y)
     }
   });
   m_rubberBand = (m_mode == kLine || m_mode == kRectangle) ? 1 : 0;
+  m_dropped = 0;
   STool::OnLButtonDown(view, dc, flags, x, y);
+}
+
+// The outline of the line or rectangle from the down point to a client
+// point, drawn over the view (a second drawing of the same outline rubs it
+// out).
+void SToolFillBmp::DrawBand(SView* view, CDC* dc, CPoint to) const {
+  CPen pen(PS_SOLID, 1, CurrentPen.lopnColor);
+  CBrush brush;
+  brush.CreateSolidBrush(CurrentBrush.lbColor);
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  const int rop = dc->SetROP2(R2_NOTXORPEN);  // also on the keys' device context
+  const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
+  if (m_mode == kLine) {
+    dc->MoveTo(d);
+    dc->LineTo(to);
+  } else if (m_mode == kRectangle) {
+    CRect r(d, to);
+    r.NormalizeRect();
+    dc->Rectangle(&r);
+  }
+  dc->SetROP2(rop);
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
 }
 
 void SToolFillBmp::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
   if (m_rubberBand && view && dc) {
-    CPen pen(PS_SOLID, 1, CurrentPen.lopnColor);
-    CBrush brush;
-    brush.CreateSolidBrush(CurrentBrush.lbColor);
-    CPen* oldPen = dc->SelectObject(&pen);
-    CBrush* oldBrush = dc->SelectObject(&brush);
-    const ToolShared& s = Tools();
-    const CPoint d = view->DocToDev(s.downPoint.x, s.downPoint.y);
-    const CPoint prev = view->DocToDev(s.currentPoint.x, s.currentPoint.y);
-    if (m_mode == kLine) {
-      dc->MoveTo(d);
-      dc->LineTo(prev);
-      dc->MoveTo(d);
-      dc->LineTo(x, y);
-    } else if (m_mode == kRectangle) {
-      CRect a(d, prev), b(d, CPoint(x, y));
-      a.NormalizeRect();
-      b.NormalizeRect();
-      dc->Rectangle(&a);
-      dc->Rectangle(&b);
-    }
-    dc->SelectObject(oldBrush);
-    dc->SelectObject(oldPen);
+    const CPoint& prev = Tools().currentPoint;
+    DrawBand(view, dc, view->DocToDev(prev.x, prev.y));
+    DrawBand(view, dc, CPoint(x, y));
   }
   STool::OnMouseMove(view, dc, flags, x, y);
 }
 
+// Escape drops the line or rectangle being dragged (its outline is rubbed
+// out and the release paints nothing) or the corners of the polygon set so
+// far.
+void SToolFillBmp::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) {
+  if (key == VK_ESCAPE && view && m_rubberBand) {
+    if (dc) {
+      const CPoint& cur = Tools().currentPoint;
+      DrawBand(view, dc, view->DocToDev(cur.x, cur.y));
+    }
+    if (m_mode == kLine) {  // the mark of the line's start
+      const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
+      CRect mark(d.x - 2, d.y - 2, d.x + 3, d.y + 3);
+      view->InvalidateArea(&mark, TRUE);
+    }
+    m_rubberBand = 0;
+    m_dropped = 1;
+    return;
+  }
+  if (key == VK_ESCAPE && view && m_mode == kPolygon && !m_points.empty()) {
+    m_points.clear();
+    view->InvalidateArea(nullptr, TRUE);  // the dashed sides drawn so far
+    return;
+  }
+  STool::OnKeyDown(view, dc, key, repeat, flags);
+}
+
 void SToolFillBmp::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
+  if (m_dropped) {  // Escape came first
+    m_dropped = 0;
+    STool::OnLButtonUp(view, dc, flags, x, y);
+    return;
+  }
   EBitmap* image = rastertool::FindTopmostImage(view, x, y);
   if (!image || !image->m_pImage || !image->m_pImage->m_bitmap.IsAllocated()) {
     if (m_mode == kLine || m_mode == kRectangle) m_rubberBand = 0;

@@ -25,6 +25,7 @@ class SToolFillBmp : public STool {
   void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
 
   // Empties the polygon, then picks the mode whose upper-cased name equals
   // name (case counts); another name keeps the mode.
@@ -40,7 +41,10 @@ class SToolFillBmp : public STool {
   static int ImagePenWidth(int xResolution);
 
  private:
+  void DrawBand(SView* view, CDC* dc, CPoint to) const;
+
   int m_rubberBand = 0;
+  int m_dropped = 0;  // Escape dropped the drag under way: its release paints nothing
   int m_mode = kPolygon;
   std::vector<CPoint> m_points;  // document units
 };
