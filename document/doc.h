@@ -565,6 +565,12 @@ class SDoc : public ElemDocument {
   // The last element of the list (the top of the drawing) is erased and
   // deselected; an empty list is left alone.
   void DiscardLastElement();
+  // The preview `preview`, appended without a record, goes into the history
+  // in the place of `replaced`: when `replaced` arrived in the latest step,
+  // `preview` takes that arrival over (undone, it goes as `replaced` would
+  // have; `replaced`, erased, keeps no part in the step); otherwise the
+  // preview's arrival is a step of its own.
+  void KeepPreviewInHistory(SElem* preview, SElem* replaced);
   // Every element the cutting panel marked (m_cutPanelMark) is erased.
   void EraseCutPanelElements();
   // TRUE when element is an outer shape among the selection: enclosed by an

@@ -133,6 +133,24 @@ void SDoc::InsertElementBefore(ElemPos pos, SElem* element, bool newStep) {
   if (element->IsSelected()) AddSelectionKind(element);
 }
 
+void SDoc::KeepPreviewInHistory(SElem* preview, SElem* replaced) {
+  if (!preview) return;
+  bool handed = false;
+  if (replaced && replaced != preview && replaced->m_erased && !replaced->m_undoList.empty()) {
+    SElem* last = replaced->m_undoList.back();
+    if (last->IsUndo() && static_cast<CUndo*>(last)->m_kind == CUndo::kInsert && last->m_stepNumber == m_undoStep &&
+        m_undoStep > 0) {
+      replaced->m_undoList.pop_back();
+      delete last;
+      replaced->m_stepNumber = replaced->m_undoList.empty() ? 0 : replaced->m_undoList.back()->m_stepNumber;
+      replaced->m_labelId = replaced->m_undoList.empty() ? 0 : replaced->m_undoList.back()->m_labelId;
+      ForgetHistoryIndex();
+      handed = true;
+    }
+  }
+  RecordInsertion(preview, !handed);
+}
+
 void SDoc::AppendElement(SElem* element) {
   if (!element) return;
   NoteArrival(element);

@@ -146,18 +146,23 @@ void MagicContour::OnHScroll(int id, int position)
       // The contour of the previous move goes (its area is repainted); an
       // element the user added on top since is not ours to erase.
       CRect area;
+      SElem* replaced = nullptr;
       if (!doc->m_elements.empty()) {
         SElem* last = doc->m_elements.back();
         if (last == m_traced || last == contour_) {
           last->GetBounds(&area, FALSE);
           area.NormalizeRect();
           doc->DiscardLastElement();
+          replaced = last;
         }
       }
       m_traced->m_erased = 1;
       const std::size_t before = doc->m_elements.size();
       doc->PreviewContour(m_view, position - 200, m_traced);
       contour_ = doc->m_elements.size() > before ? doc->m_elements.back() : nullptr;
+      // The line shown is the one Undo takes away: it stands in the history
+      // where the outline (or the line before it) arrived.
+      if (contour_) doc->KeepPreviewInHistory(contour_, replaced);
       if (!area.IsRectEmpty()) doc->InvalidateDocRect(m_view, area.left, area.top, area.right, area.bottom);
       Repaint();
     }

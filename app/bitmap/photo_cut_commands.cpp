@@ -6,8 +6,10 @@
 #include "app/shell/child_frame.h"
 #include "app/shell/main_frame.h"
 #include "app/bitmap/photo_cut_dialog.h"
+#include "app/path/offset_dialogs.h"
 #include "app/shell/texts.h"
 #include "raster/vectorize/centre_lines.h"
+#include "raster/vectorize/tool_take_col_bmp.h"
 #include "app/shell/qtext.h"
 
 namespace pavrino::app {
@@ -25,6 +27,9 @@ CMainFrame* FrontMainFrame() {
 
 void DeclarePhotoCutCommands() {
   Router().Declare(cmd::kPhotoCutSettings);
+  SToolTakeColBmp::s_photoCutProgress = []() -> std::unique_ptr<OperationProgress> {
+    return std::make_unique<QtOperationProgress>(FrontMainFrame());
+  };
   CenterLineFeedback& feedback = CenterLineFeedbackHooks();
   feedback.prompt = [](unsigned id) {
     if (CMainFrame* f = FrontMainFrame()) f->statusBar()->showMessage(QText(id));

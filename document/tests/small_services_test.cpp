@@ -109,4 +109,48 @@ TEST(SmallServices, OuterShapeOrHoleByTheParityOfTheSelectedOutlinesAround) {
   EXPECT_TRUE(middle->IsSelected());
 }
 
+// A preview standing in for an outline that arrived in the latest step takes
+// that arrival over: one Undo takes the preview away and leaves the outline
+// out, Redo brings the preview back alone. A preview of an outline that
+// arrived earlier, or of none, is a step of its own.
+TEST(SmallServices, APreviewTakesOverTheArrivalOfWhatItReplaces) {
+  struct Case {
+    const char* name;
+    bool drawnBetween;     // another element added after the outline
+    bool replacesOutline;  // the preview is handed the outline
+    int steps;             // steps in all once the preview is in
+  };
+  const Case cases[] = {
+      {"in the outline's step", false, true, 1},
+      {"after another step", true, true, 3},
+      {"replacing nothing", false, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDoc doc;
+    const int start = doc.m_undoStep;
+    EPath* outline = Square(0, 0, 100);
+    doc.AddElement(outline, true);
+    EPath* other = nullptr;
+    if (c.drawnBetween) {
+      other = Square(500, 500, 10);
+      doc.AddElement(other, true);
+    }
+    outline->m_erased = 1;
+    EPath* preview = Square(-10, -10, 120);
+    doc.AppendElement(preview);
+    doc.KeepPreviewInHistory(preview, c.replacesOutline ? outline : nullptr);
+    EXPECT_EQ(doc.m_undoStep, start + c.steps);
+    doc.Undo(nullptr);
+    EXPECT_TRUE(preview->m_erased);
+    EXPECT_TRUE(outline->m_erased);
+    if (other) {
+      EXPECT_FALSE(other->m_erased);
+    }
+    doc.Redo(nullptr);
+    EXPECT_FALSE(preview->m_erased);
+    EXPECT_TRUE(outline->m_erased);
+  }
+}
+
 }  // namespace small_services_test

@@ -6,6 +6,7 @@
 #include "color/pen_defaults.h"
 #include "document/doc.h"
 #include "path/path.h"
+#include "path/path_booleans.h"
 #include "document/services.h"
 #include "platform/imaging/raster_ops.h"
 #include "platform/message.h"
@@ -271,10 +272,6 @@ void SToolTakeColBmp::PickPhotoCut(SView* view, EBitmap* image)
 {
     SDoc* doc = view->GetDocument();
     std::unique_ptr<EBitmap> copy(static_cast<EBitmap*>(image->Clone()));
-    // The step opens on the image itself, which the hatching leaves as it
-    // is; the hatch line joins it, so that one Undo takes it away.
-    const bool step = g_nbImageUndo > 0;
-    if (step) doc->SaveElementForUndo(image, false, kUndoPhotoCut, true);
     const RasterImage& img = copy->m_pImage->m_bitmap;
     if (img.BitsPerPixel() != 1 && imaging::GreyscaleKind(img) <= 0) {
         AfxMessageBox(kMsgGreyImagesOnly, MB_OK);
@@ -282,10 +279,19 @@ void SToolTakeColBmp::PickPhotoCut(SView* view, EBitmap* image)
     }
     const photo_cut::Arguments a = photo_cut::ReadArguments();
     auto* path = new EPath();
-    if (!copy->BuildPhotoCutPath(path, a.lines, a.minWhite, a.minBlack, a.offset)) {
+    std::unique_ptr<OperationProgress> progress;
+    if (s_photoCutProgress) progress = s_photoCutProgress();
+    const bool built = copy->BuildPhotoCutPath(path, a.lines, a.minWhite, a.minBlack, a.offset, progress.get());
+    progress.reset();
+    if (!built) {
+        // Refused or cancelled: the history keeps no empty step.
         delete path;
         return;
     }
+    // The step opens on the image itself, which the hatching leaves as it
+    // is; the hatch line joins it, so that one Undo takes it away.
+    const bool step = g_nbImageUndo > 0;
+    if (step) doc->SaveElementForUndo(image, false, kUndoPhotoCut, true);
     doc->AddElement(path, !step);
     CRect b;
     path->GetBounds(&b, FALSE);

@@ -12,6 +12,8 @@
 #include "platform/types.h"
 #include "tools/tool.h"
 
+class OperationProgress;
+
 class CProgressSink;
 class EBitmap;
 class EPath;
@@ -112,6 +114,10 @@ public:
     // Asked whether the font identification window is open (its picks get
     // fewer points).  Unset: closed.
     static inline bool (*s_fontIdentificationOpen)() = nullptr;
+
+    // The progress window a photo-cut click shows while it hatches (its
+    // Cancel stops the hatching).  Unset or giving none: no window.
+    static inline std::function<std::unique_ptr<OperationProgress>()> s_photoCutProgress;
 
     double m_tolerance = 1.0;
     int m_wholeImage = 0;
