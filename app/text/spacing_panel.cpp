@@ -63,28 +63,6 @@ void SpacingSpin::keyPressEvent(QKeyEvent* event) {
   QDoubleSpinBox::keyPressEvent(event);
 }
 
-namespace {
-
-// The typed text with its comma or point as the spin box's decimal mark.
-QString WithDecimalMark(const QString& text, const QLocale& locale) {
-  QString out = text;
-  const QString mark = locale.decimalPoint();
-  for (QChar& c : out)
-    if (c == u',' || c == u'.') c = mark.front();
-  return out;
-}
-
-}  // namespace
-
-QValidator::State SpacingSpin::validate(QString& text, int& pos) const {
-  text = WithDecimalMark(text, locale());
-  return QDoubleSpinBox::validate(text, pos);
-}
-
-double SpacingSpin::valueFromText(const QString& text) const {
-  return QDoubleSpinBox::valueFromText(WithDecimalMark(text, locale()));
-}
-
 QString SpacingSpin::textFromValue(double value) const {
   QString text = locale().toString(value, 'f', shownDecimals);
   if (!isGroupSeparatorShown()) text.remove(locale().groupSeparator());

@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/qt_decimal_spin_box.h"
+
 class SView;
 
 namespace pavrino::app {
@@ -23,12 +25,10 @@ namespace pavrino::app {
 // The arrows stop at a floor; a lower number may still be typed, for the
 // panel to refuse it with the program's message. Enter on a text that is
 // no number is told to the panel rather than put back without a word.
-class SpacingSpin : public QDoubleSpinBox {
+class SpacingSpin : public DecimalSpinBox {
  public:
-  using QDoubleSpinBox::QDoubleSpinBox;
+  using DecimalSpinBox::DecimalSpinBox;
   void stepBy(int steps) override;
-  QValidator::State validate(QString& text, int& pos) const override;
-  double valueFromText(const QString& text) const override;
   // Shown with the program's precision; a value typed keeps more decimals.
   QString textFromValue(double value) const override;
   int shownDecimals = 3;

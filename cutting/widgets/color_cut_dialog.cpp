@@ -29,7 +29,7 @@
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/cutport.h"
-#include "cutting/widgets/decimal_spin_box.h"
+#include "platform/qt_decimal_spin_box.h"
 #include "geometry/scalcul.h"
 #include "platform/gfx/dc.h"
 #include "cutting/widgets/flat_glass.h"

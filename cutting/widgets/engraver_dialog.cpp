@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "cutting/engine/cut_env.h"
-#include "cutting/widgets/decimal_spin_box.h"
+#include "platform/qt_decimal_spin_box.h"
 #include "geometry/scalcul.h"
 #include "platform/qt_text.h"
 #include "platform/strings.h"

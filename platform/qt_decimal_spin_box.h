@@ -1,13 +1,12 @@
-// A number field of decimals that takes a comma and a point alike as the
-// decimal separator, whatever the locale of the desktop: "2,5" typed on an
-// English desktop is two and a half, not twenty-five with a thousands
-// separator, and "2.5" on a French desktop is not twenty-five either.
+// A number field of decimals (for the widget folders) that takes a comma
+// and a point alike as the decimal separator, whatever the locale of the
+// desktop: "2,5" typed on an English desktop is two and a half, not
+// twenty-five with a thousands separator, and "2.5" on a French desktop is
+// not twenty-five either.
 #pragma once
 
 #include <QDoubleSpinBox>
 #include <QLocale>
-
-namespace cutting {
 
 class DecimalSpinBox : public QDoubleSpinBox {
  public:
@@ -26,5 +25,3 @@ class DecimalSpinBox : public QDoubleSpinBox {
     return QDoubleSpinBox::valueFromText(t);
   }
 };
-
-}  // namespace cutting
