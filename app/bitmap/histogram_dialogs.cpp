@@ -43,6 +43,19 @@ QWidget* Place(QWidget* parent, const char* id, const QRect& r) {
   return w;
 }
 
+// A text set on two lines, broken at the space that makes the longer line
+// shortest, when it is wider than the room on one line.
+QString OnTwoLines(const QString& text, const QFontMetrics& metrics, int room) {
+  if (metrics.horizontalAdvance(text) <= room) return text;
+  int best = -1, bestWidth = 0;
+  for (int at = text.indexOf(' '); at >= 0; at = text.indexOf(' ', at + 1)) {
+    const int width = std::max(metrics.horizontalAdvance(text.left(at)), metrics.horizontalAdvance(text.mid(at + 1)));
+    if (best < 0 || width < bestWidth) best = at, bestWidth = width;
+  }
+  if (best < 0) return text;
+  return text.left(best) + '\n' + text.mid(best + 1);
+}
+
 template <typename W>
 W* Put(W* w, const char* id, const QRect& r) {
   w->setObjectName(id);
@@ -307,11 +320,22 @@ CDlgMaskEffect::CDlgMaskEffect(QWidget* parent) : FramedDialog(parent) {
   invertMaskBox_ = Put(new QCheckBox(QText(hist_text::kInvertMask), this), "3573", Du(280, 17, 72, 10));
   invertImageBox_ = Put(new QCheckBox(QText(hist_text::kInvertImage), this), "3578", Du(280, 31, 72, 10));
   customColourBox_ = Put(new QCheckBox(QText(hist_text::kCustomColour), this), "4026", Du(280, 45, 72, 20));
-  Put(new QLabel(QText(hist_text::kStep), this), "3575", Du(280, 73, 24, 10));
+  auto* stepLabel = Put(new QLabel(QText(hist_text::kStep), this), "3575", Du(280, 73, 24, 10));
   stepEdit_ = Put(new QLineEdit(this), "3576", Du(304, 71, 30, 12));
   spin_ = new CUpDown(this);
   Put(spin_, "4046", Du(335, 70, 10, 14));
-  setFixedSize(DuX(361), DuY(121));
+  // The custom-colour box is two lines high: its text goes on two lines
+  // when one is too short for it. The panel (and the whole dialog with it)
+  // grows when a box's text is wider than the panel's column.
+  customColourBox_->setText(OnTwoLines(customColourBox_->text(), customColourBox_->fontMetrics(), DuX(72)));
+  int column = DuX(72);
+  for (QCheckBox* box : {invertMaskBox_, invertImageBox_, customColourBox_})
+    column = std::max(column, box->sizeHint().width());
+  widening_ = column - DuX(72);
+  optionsBox_->resize(optionsBox_->width() + widening_, optionsBox_->height());
+  for (QCheckBox* box : {invertMaskBox_, invertImageBox_, customColourBox_}) box->resize(column, box->height());
+  optionWidgets_ = {optionsBox_, invertMaskBox_, invertImageBox_, customColourBox_, stepLabel, stepEdit_, spin_};
+  setFixedSize(FullWidth(), DuY(121));
 
   connect(apply, &QPushButton::clicked, this, [this] { accept(); });
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
@@ -344,11 +368,10 @@ CDlgMaskEffect::CDlgMaskEffect(QWidget* parent) : FramedDialog(parent) {
     operations_->setCurrentIndex(static_cast<int>(names.indexOf(QText(2571))));
   }
   stepEdit_->setText(QString::number(step_));
-  resize(CollapsedWidth(), height());
-  setFixedSize(CollapsedWidth(), DuY(121));
+  ShowOptions(false);
 }
 
-int CDlgMaskEffect::FullWidth() const { return DuX(361); }
+int CDlgMaskEffect::FullWidth() const { return DuX(361) + widening_; }
 int CDlgMaskEffect::CollapsedWidth() const { return FullWidth() - (optionsBox_->geometry().width() + 7); }
 
 void CDlgMaskEffect::showEvent(QShowEvent* e) { FramedDialog::showEvent(e); }
@@ -376,7 +399,14 @@ void CDlgMaskEffect::OnOperationChanged() {
 
 void CDlgMaskEffect::OnOptions() {
   ReadControls();
-  setFixedSize(optionsShown_ ? FullWidth() : CollapsedWidth(), DuY(121));
+  ShowOptions(optionsShown_);
+}
+
+void CDlgMaskEffect::ShowOptions(bool shown) {
+  // Out of the window the panel's controls are hidden too, so that the
+  // keyboard cannot reach them there.
+  for (QWidget* w : optionWidgets_) w->setVisible(shown);
+  setFixedSize(shown ? FullWidth() : CollapsedWidth(), DuY(121));
 }
 
 void CDlgMaskEffect::OnStepSpin(int delta) {

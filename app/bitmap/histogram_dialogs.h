@@ -141,6 +141,7 @@ class CDlgMaskEffect : public FramedDialog {
  private:
   void OnOperationChanged();
   void OnOptions();
+  void ShowOptions(bool shown);
   void OnStepSpin(int delta);
   void OnStepChanged();
   void InvalidateFrame(int type);
@@ -150,6 +151,8 @@ class CDlgMaskEffect : public FramedDialog {
 
   std::array<CRect, 4> frames_{};
   std::array<QWidget*, 4> framePlaces_{};
+  std::vector<QWidget*> optionWidgets_;  // the options panel and its controls
+  int widening_ = 0;                     // of the options panel, for its texts
   int type_ = 0;
   RasterImage custom_;
   int flags_ = 768;
