@@ -33,7 +33,9 @@ int EBitmap::SeparateColors(unsigned space, SDoc* doc, int keepColor)
         if (keepColor && img.BitsPerPixel() < 24) e->SetColorResolution(24, 4);
         if (img.ViewPerspective() == VIEW_BOTTOM_LEFT) img.ChangeViewPerspective(VIEW_TOP_LEFT);
         std::string title = e->m_pImage->m_title.str();
-        const auto cut = title.find_last_of('\\');
+        // The plane is named after the picture's file, without its folders
+        // (written with either separator).
+        const auto cut = title.find_last_of("\\/");
         if (cut != std::string::npos) title = title.substr(cut + 1);
         const bool inks = space == 1 || space == 4;
         const bool invert = (inks && !keepColor) || (space == 1 && p == 3);
