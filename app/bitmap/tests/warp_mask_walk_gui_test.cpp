@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include "app/bitmap/bitmap_perspective_dialog.h"
@@ -19,10 +20,12 @@
 #include "app/bitmap/histogram_dialogs.h"
 #include "app/bitmap/raster_effect_dialogs.h"
 #include "app/shell/command_router.h"
+#include "app/shell/progress_dialog.h"
 #include "app/testing/editing_window.h"
 #include "app/testing/gui_support.h"
 #include "formats/widgets/format_dialogs.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/profile.h"
 #include "platform/tests/readable_window.h"
 #include "raster/bitmap.h"
 #include "raster/picture.h"
@@ -137,6 +140,115 @@ TEST(WarpMaskWalk, TheDialogsShowTheirTextsWhole) {
     EXPECT_EQ(maskOptions, "");
     EXPECT_EQ(paint, "");
     EXPECT_EQ(transparent, "");
+  }
+}
+
+// The warp of a large picture: the progress window takes the window's
+// events in now and then, not at each of the picture's pixels, which held
+// the program for minutes on a photograph; its Cancel still stops the warp,
+// with the picture untouched and no undo step.
+TEST(WarpMaskWalk, TheWarpOfALargePictureIsQuickAndCanBeCancelled) {
+  EditingWindow d("walk_large_warp");
+  EBitmap* image = OpenPicture(d, TwoColours(900, 600));
+  ASSERT_NE(image, nullptr);
+  const RasterImage original = image->m_pImage->m_bitmap;
+  const auto before = d.doc->StoreToBytes();
+  const int step = d.doc->m_undoStep;
+  auto dragTopRight = [](CDlgBmpPerspective* dlg) {
+    const QRect r = dlg->PreviewRect();
+    QTest::mousePress(dlg, Qt::LeftButton, Qt::NoModifier, dlg->CornerOnScreen(1));
+    QTest::mouseMove(dlg, r.center());
+    QTest::mouseRelease(dlg, Qt::LeftButton, Qt::NoModifier, r.center());
+  };
+
+  // Cancel in the progress window as soon as it takes events in.
+  bool cancelled = false;
+  WhenModal<CDlgBmpPerspective>([&](CDlgBmpPerspective* dlg) {
+    dragTopRight(dlg);
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = dynamic_cast<CProgressDlg*>(w); progress && progress->isVisible()) {
+          QTest::keyClick(progress, Qt::Key_Escape);
+          cancelled = true;
+        }
+    });
+    dlg->ApplyButton()->click();
+  });
+  d.Choose(kPerspective);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_EQ(d.doc->m_undoStep, step);
+  EXPECT_FALSE(Images(*d.doc).front()->m_hasClipMask);
+
+  // Applied: a timer of no delay counts the passes of the event loop.
+  int passes = 0;
+  QTimer counter;
+  counter.setInterval(0);
+  QObject::connect(&counter, &QTimer::timeout, [&] { ++passes; });
+  WhenModal<CDlgBmpPerspective>([&](CDlgBmpPerspective* dlg) {
+    dragTopRight(dlg);
+    counter.start();
+    dlg->ApplyButton()->click();
+    counter.stop();
+  });
+  d.Choose(kPerspective);
+  image = Images(*d.doc).front();
+  EXPECT_TRUE(image->m_hasClipMask);
+  EXPECT_FALSE(image->m_pImage->m_bitmap == original);
+  // Two looks a row (its step and its first pixel) and one every few
+  // thousand pixels: some 1300 for 600 rows of 900 pixels, where one a
+  // pixel made 540000.
+  EXPECT_GT(passes, 0);
+  EXPECT_LT(passes, 5000);
+  EXPECT_GE(d.doc->GetUndoMenuText().Find("Perspective"), 0);
+}
+
+// Colour separation into inks from the main window: each plane is named
+// after the picture's file (not its whole path) and the plane's ink, in the
+// window's language, holds the ink of each half of the picture, and one
+// Ctrl+Z takes the planes of both selected pictures away.
+TEST(WarpMaskWalk, SeparatedPlanesAreNamedAfterThePictureFile) {
+  struct Case {
+    const char* language;
+    const char* names[3];
+  } cases[] = {{"fr", {"Cyan", "Magenta", "Jaune"}}, {"en", {"Cyan", "Magenta", "Yellow"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    EditingWindow d(c.language[0] == 'f' ? "walk_separation_fr" : "walk_separation_en");
+    LanguageForScope inLanguage(c.language);
+    EBitmap* image = OpenPicture(d, TwoColours(60, 40));
+    ASSERT_NE(image, nullptr);
+    // A second picture: the first copied and pasted.
+    d.Key(Qt::Key_C, Qt::ControlModifier);
+    d.Key(Qt::Key_V, Qt::ControlModifier);
+    d.Choose(kSelectAll);
+    ASSERT_EQ(Images(*d.doc).size(), 2u);
+    const auto before = d.doc->StoreToBytes();
+    WriteProfileInt("Preference", "ColorSpace", 0);
+    WriteProfileInt("Preference", "KeepColor", 0);
+    WhenModal<CDlgColorSepare>([&](CDlgColorSepare* dlg) {
+      dlg->ModelButton(1)->click();  // CMJ
+      dlg->AcceptButton()->click();
+    });
+    d.Choose(kColorSeparation);
+    const auto images = Images(*d.doc);
+    ASSERT_EQ(images.size(), 2u + 2u * 3u);
+    // Without colour an ink plane is grey, darker where there is more ink:
+    // the orange half (230, 120, 20) and the blue half (20, 60, 200).
+    const int left[3] = {230, 120, 20}, right[3] = {20, 60, 200};
+    for (std::size_t i = 2; i < images.size(); ++i) {
+      const int p = static_cast<int>((i - 2) % 3);
+      SCOPED_TRACE(p);
+      EXPECT_EQ(images[i]->m_pImage->m_title, CString("picture.png -- ") + c.names[p]);
+      const RasterImage& plane = images[i]->m_pImage->m_bitmap;
+      EXPECT_EQ(plane.GetPixelColor(2, 2), RGB(left[p], left[p], left[p]));
+      EXPECT_EQ(plane.GetPixelColor(57, 2), RGB(right[p], right[p], right[p]));
+    }
+    d.frame->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d.frame));
+    d.view->setFocus();
+    d.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
   }
 }
 
