@@ -187,6 +187,13 @@ void CDlgBmpPerspective::paintEvent(QPaintEvent*) {
   if (!m_image) return;
   QPolygon quad;
   for (int k = 0; k < 4; ++k) quad << CornerOnScreen(k);
+  // The quadrilateral is filled in navy mixed with what lies beneath; the
+  // warped picture covers it when the preview is on.
+  p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 128));
+  p.drawPolygon(quad);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   if (m_previewOn && !m_warped.isNull()) {
     p.save();
     QPainterPath clip;

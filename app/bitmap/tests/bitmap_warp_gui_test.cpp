@@ -231,11 +231,13 @@ TEST(PerspectiveDialog, CornersAreDraggedWithTheMouseAndThePreviewFollows) {
   EXPECT_EQ(shown.pixel(cut) & 0xFFFFFF, qRgb(64, 64, 64) & 0xFFFFFF);
   const QPoint red(r.left() + r.width() / 8, r.top() + r.height() / 4);
   EXPECT_EQ(shown.pixel(red) & 0xFFFFFF, qRgb(200, 30, 30) & 0xFFFFFF);
-  // Without the preview the area is grey inside the quadrilateral as well.
+  // Without the preview the quadrilateral shows navy mixed into the grey
+  // (not the navy exclusive-or the grey), and the grey stays outside it.
   dlg.PreviewButton()->click();
   EXPECT_FALSE(dlg.PreviewOn());
   shown = dlg.grab().toImage();
-  EXPECT_EQ(shown.pixel(red) & 0xFFFFFF, qRgb(64, 64, 64) & 0xFFFFFF);
+  EXPECT_EQ(shown.pixel(red) & 0xFFFFFF, qRgb(255 - (0 ^ 64), 255 - (0 ^ 64), 255 - (128 ^ 64)) & 0xFFFFFF);
+  EXPECT_EQ(shown.pixel(cut) & 0xFFFFFF, qRgb(64, 64, 64) & 0xFFFFFF);
   dlg.QuitButton()->click();
   // Quit leaves the picture as it was.
   EXPECT_TRUE(e->m_pImage->m_bitmap == Quadrants(80, 60));
