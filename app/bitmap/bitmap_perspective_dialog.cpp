@@ -89,6 +89,8 @@ CDlgBmpPerspective::CDlgBmpPerspective(SDoc* doc, QWidget* parent) : QDialog(par
   m_previewButton->setObjectName("button3988");
   m_previewButton->setCheckable(true);
   m_previewButton->setChecked(true);
+  // A check box that looks like a button: Enter stays with "Appliquer".
+  m_previewButton->setAutoDefault(false);
   m_apply->setDefault(true);
   const int x = kFrame.right() + 30;
   m_apply->setGeometry(x, 20, 100, 28);

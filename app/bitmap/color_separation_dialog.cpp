@@ -57,6 +57,8 @@ CDlgColorSepare::CDlgColorSepare(QWidget* parent) : QDialog(parent) {
   m_keep = new QPushButton(Text(kStrKeep), this);
   m_keep->setObjectName("check4133");
   m_keep->setCheckable(true);
+  // A check box that looks like a button: Enter stays with "Accepter".
+  m_keep->setAutoDefault(false);
   models->addWidget(m_keep);
   layout->addLayout(models);
   auto* buttons = new QHBoxLayout;

@@ -252,4 +252,75 @@ TEST(WarpMaskWalk, SeparatedPlanesAreNamedAfterThePictureFile) {
   }
 }
 
+// "Aperçu" and "Avec couleur" are check boxes that look like buttons: after
+// a click on one of them, Enter still presses the window's default button
+// ("Appliquer", "Accepter", "OK") and does not switch the box again.
+TEST(WarpMaskWalk, EnterPressesTheDefaultButtonAfterAClickOnAButtonLikeBox) {
+  EditingWindow d("walk_enter");
+  EBitmap* image = OpenPicture(d, TwoColours(60, 40));
+  ASSERT_NE(image, nullptr);
+  const RasterImage original = image->m_pImage->m_bitmap;
+
+  bool previewOff = false, stillOpen = true;
+  WhenModal<CDlgBmpPerspective>([&](CDlgBmpPerspective* dlg) {
+    const QRect r = dlg->PreviewRect();
+    QTest::mousePress(dlg, Qt::LeftButton, Qt::NoModifier, dlg->CornerOnScreen(2));
+    QTest::mouseMove(dlg, r.center());
+    QTest::mouseRelease(dlg, Qt::LeftButton, Qt::NoModifier, r.center());
+    QTest::mouseClick(dlg->PreviewButton(), Qt::LeftButton);
+    previewOff = !dlg->PreviewOn();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dlg, Qt::Key_Return);
+    stillOpen = dlg->isVisible();
+    if (stillOpen) dlg->QuitButton()->click();
+  });
+  d.Choose(kPerspective);
+  EXPECT_TRUE(previewOff);
+  EXPECT_FALSE(stillOpen);
+  image = Images(*d.doc).front();
+  EXPECT_TRUE(image->m_hasClipMask);
+  EXPECT_FALSE(image->m_pImage->m_bitmap == original);
+
+  WriteProfileInt("Preference", "ColorSpace", 0);
+  WriteProfileInt("Preference", "KeepColor", 0);
+  bool keep = false;
+  stillOpen = true;
+  WhenModal<CDlgColorSepare>([&](CDlgColorSepare* dlg) {
+    QTest::mouseClick(dlg->KeepColorButton(), Qt::LeftButton);
+    keep = dlg->KeepColorButton()->isChecked();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dlg, Qt::Key_Return);
+    stillOpen = dlg->isVisible();
+    if (stillOpen) dlg->CancelButton()->click();
+  });
+  d.Choose(kColorSeparation);
+  EXPECT_TRUE(keep);
+  EXPECT_FALSE(stillOpen);
+  EXPECT_EQ(Images(*d.doc).size(), 4u);
+  EXPECT_EQ(GetProfileInt("Preference", "KeepColor", -1), 1);
+
+  const auto out = d.box.dir / "sign.png";
+  stillOpen = true;
+  previewOff = false;
+  WhenModal<QFileDialog>([&](QFileDialog* fd) {
+    WhenModal<CExportImage>([&](CExportImage* options) {
+      WhenModal<CDlgChoixTransparent>([&](CDlgChoixTransparent* t) {
+        QTest::mouseClick(t->PreviewButton(), Qt::LeftButton);
+        previewOff = !t->PreviewOn();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : t, Qt::Key_Return);
+        stillOpen = t->isVisible();
+        if (stillOpen) t->reject();
+      });
+      options->BitsButton(5)->click();
+      options->accept();
+    });
+    auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromStdString(out.string()));
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  d.Choose(kExport);
+  EXPECT_TRUE(previewOff);
+  EXPECT_FALSE(stillOpen);
+  EXPECT_TRUE(std::filesystem::exists(out));
+}
+
 }  // namespace warp_mask_walk_gui_test
