@@ -175,19 +175,53 @@ bool ReduceNoise(RasterImage& image, int size) {
   if (size == 1) return true;
   const Planes in = Read(image);
   Planes out = in;
-  const int before = (size - 1) / 2, after = size / 2;
-  std::vector<int> window;
-  window.reserve(static_cast<size_t>(size) * size);
-  for (int k = 0; k < 3; ++k)
-    for (int y = 0; y < in.h; ++y)
-      for (int x = 0; x < in.w; ++x) {
-        window.clear();
-        for (int j = -before; j <= after; ++j)
-          for (int i = -before; i <= after; ++i) window.push_back(in.at(k, x + i, y + j));
-        auto mid = window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2);
-        std::nth_element(window.begin(), mid, window.end());
-        out.c[k][static_cast<size_t>(y) * in.w + x] = *mid;
+  const int w = in.w, h = in.h;
+  // The square reaches `before` pixels back and `after` on; beyond an edge
+  // the edge pixel counts again for each place it stands for. A histogram
+  // slides along each row, one column in and one out, and the middle value
+  // is followed as it moves (Huang's way), so that the time grows with the
+  // size and not with its square, and a square larger than the picture
+  // costs no more than the picture.
+  const long long before = (size - 1) / 2, after = size / 2;
+  const long long half = static_cast<long long>(size) * size / 2;
+  std::array<long long, 256> hist{};
+  int median = 0;
+  long long below = 0;  // how many values of the square lie below `median`
+  auto count = [&](int v, long long weight) {
+    hist[static_cast<size_t>(v)] += weight;
+    if (v < median) below += weight;
+  };
+  for (int k = 0; k < 3; ++k) {
+    const std::vector<int>& plane = in.c[k];
+    for (int y = 0; y < h; ++y) {
+      const long long lo = y - before, hi = y + after;
+      const int first = static_cast<int>(std::max(lo, 0LL)), last = static_cast<int>(std::min(hi, h - 1LL));
+      // One column of the square, weight times (negative to take it out).
+      auto column = [&](int x, long long weight) {
+        for (int r = first; r <= last; ++r) count(plane[static_cast<size_t>(r) * w + x], weight);
+        if (lo < 0) count(plane[static_cast<size_t>(x)], -lo * weight);
+        if (hi > h - 1) count(plane[static_cast<size_t>(h - 1) * w + x], (hi - (h - 1)) * weight);
+      };
+      hist.fill(0);
+      median = 0;
+      below = 0;
+      const long long xlo = -before, xhi = after;
+      for (int x = static_cast<int>(std::max(xlo, 0LL)); x <= std::min(xhi, w - 1LL); ++x) column(x, 1);
+      if (xlo < 0) column(0, -xlo);
+      if (xhi > w - 1) column(w - 1, xhi - (w - 1));
+      for (int x = 0; x < w; ++x) {
+        if (x > 0) {
+          column(static_cast<int>(std::clamp(x - 1 - before, 0LL, w - 1LL)), -1);
+          column(static_cast<int>(std::clamp(x + after, 0LL, w - 1LL)), 1);
+        }
+        // The middle value: the one at place size x size / 2 in order, the
+        // smallest with more than `half` values up to it.
+        while (below > half) below -= hist[static_cast<size_t>(--median)];
+        while (below + hist[static_cast<size_t>(median)] <= half) below += hist[static_cast<size_t>(median++)];
+        out.c[k][static_cast<size_t>(y) * w + x] = median;
       }
+    }
+  }
   Write(out, image);
   return true;
 }

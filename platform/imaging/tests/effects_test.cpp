@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <functional>
+#include <random>
+#include <vector>
 #include <string>
 
 #include "platform/imaging/image_effects.h"
@@ -156,6 +161,50 @@ TEST(ImagingEffects, PalettePicturesChangeTheirPaletteOrBecomeTrueColour) {
   ASSERT_TRUE(pal.Create(4, 4, 8));
   EXPECT_FALSE(ReduceNoise(pal, 3));
   EXPECT_EQ(pal.BitsPerPixel(), 8);
+}
+
+// The median as its definition reads: every pixel of the size x size square
+// sorted (an edge pixel standing for each place beyond the edge), the one
+// at place size x size / 2 taken.
+RasterImage PlainMedian(const RasterImage& img, int size) {
+  RasterImage out = img;
+  const int w = img.Width(), h = img.Height(), before = (size - 1) / 2, after = size / 2;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::array<std::vector<int>, 3> v;
+      for (int j = -before; j <= after; ++j)
+        for (int i = -before; i <= after; ++i) {
+          const COLORREF c = img.GetPixelColor(std::clamp(x + i, 0, w - 1), std::clamp(y + j, 0, h - 1));
+          v[0].push_back(GetRValue(c)), v[1].push_back(GetGValue(c)), v[2].push_back(GetBValue(c));
+        }
+      for (auto& c : v) std::nth_element(c.begin(), c.begin() + c.size() / 2, c.end());
+      out.SetPixelColor(x, y, RGB(v[0][v[0].size() / 2], v[1][v[1].size() / 2], v[2][v[2].size() / 2]));
+    }
+  return out;
+}
+
+// Noise reduction gives the median of every square, odd or even, smaller or
+// larger than the picture; a square as large as a user may type does not
+// hold the program up.
+TEST(ImagingEffects, NoiseReductionIsTheMedianOfItsSquare) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> level(0, 255);
+  RasterImage img;
+  ASSERT_TRUE(img.Create(9, 7, 24));
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x) img.SetPixelColor(x, y, RGB(level(random), level(random), level(random)));
+  for (int size : {2, 3, 4, 5, 8, 11, 20}) {
+    RasterImage got = img;
+    ASSERT_TRUE(ReduceNoise(got, size));
+    EXPECT_TRUE(got == PlainMedian(img, size)) << "size " << size;
+  }
+  RasterImage large;
+  ASSERT_TRUE(large.Create(300, 200, 24));
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) large.SetPixelColor(x, y, RGB(level(random), x % 256, y));
+  const auto start = std::chrono::steady_clock::now();
+  for (int size : {400, 2000000000}) ASSERT_TRUE(ReduceNoise(large, size));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // Bad arguments and empty pictures are refused and change nothing.
