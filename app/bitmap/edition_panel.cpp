@@ -170,7 +170,10 @@ QComboBox* CEditionBitmap::List(int id) const {
 QAbstractButton* CEditionBitmap::QuitButton() const { return findChild<QPushButton*>("1"); }
 
 void CEditionBitmap::FillControls() {
-  m_box->setText(QString::number(m_tolerance, 'g', 10));
+  // Written as the program's language writes a number: "12,5" in French.
+  QString text = QString::number(m_tolerance, 'g', 10);
+  if (GetStringLanguage() == CString("fr")) text.replace(QLatin1Char('.'), QLatin1Char(','));
+  m_box->setText(text);
 }
 
 void CEditionBitmap::OnToolButton(int id) {

@@ -22,6 +22,7 @@
 #include "app/testing/picture_window.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "raster/bitmap.h"
 #include "raster/tools/raster_tool.h"
@@ -305,16 +306,20 @@ TEST_F(EditionPanelWindows, ToleranceFromTheArrowsAndTheBox) {
     const char* text;
     double passed;
   };
-  for (const Typed& t : {Typed{"45", 45.0}, Typed{"12.5", 12.5}, Typed{"abc", 12.5}, Typed{"-3", 12.5}}) {
+  for (const Typed& t : {Typed{"45", 45.0}, Typed{"12.5", 12.5}, Typed{"7,5", 7.5}, Typed{"abc", 7.5}, Typed{"-3", 7.5}}) {
     EditionWindow::Type(box, t.text);
     EXPECT_EQ(panel->Tolerance(), t.passed) << t.text;
     EXPECT_EQ(ColorReplaceTool().Tolerance(), t.passed) << t.text;
     EXPECT_EQ(TakeColBmpTool().m_tolerance, t.passed) << t.text;
-    EXPECT_EQ(box->text().toDouble(), t.passed) << t.text;
+    bool read = false;
+    EXPECT_EQ(TypedNumber(box->text(), &read), t.passed) << t.text;
+    EXPECT_TRUE(read) << box->text().toStdString();
   }
+  // A French window writes the decimal comma back.
+  EXPECT_EQ(box->text().toStdString(), "7,5");
   // The arrow key in the box moves the spin too.
   QTest::keyClick(box, Qt::Key_Up);
-  EXPECT_EQ(box->text().toStdString(), "13");
+  EXPECT_EQ(box->text().toStdString(), "8");
 }
 
 TEST_F(EditionPanelWindows, QuitAndEscapeCloseItAndTheContourCutPanelTakesTurns) {

@@ -294,7 +294,7 @@ TEST(RasterEffectDialogs, ColourAdjustmentSlidersAndBoxes) {
   Child<QSlider>(&d, "3158")->setValue(250);
   EXPECT_EQ(Child<QLineEdit>(&d, "3164")->text(), "25");
   Child<QSlider>(&d, "3160")->setValue(150);
-  EXPECT_EQ(Child<QLineEdit>(&d, "3165")->text(), "1.5");
+  EXPECT_EQ(Child<QLineEdit>(&d, "3165")->text(), "1,5");  // the French decimal comma
   EXPECT_TRUE(d.Settings().useSaturation && d.Settings().useGamma);
   d.repaint();
   RasterImage expected = d.Source();
