@@ -22,6 +22,7 @@
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
 #include "platform/gfx/qt_surface.h"
+#include "platform/message.h"
 #include "raster/tools/raster_tool.h"
 #include "platform/qt_text.h"
 
@@ -81,9 +82,40 @@ bool ReadInt(const QLineEdit* e, int& out) {
 bool ReadDouble(const QLineEdit* e, double& out) {
   bool ok = false;
   const double v = TypedNumber(e->text(), &ok);
-  if (ok && std::isfinite(v)) out = v;
-  return ok;
+  if (!ok || !std::isfinite(v)) return false;
+  out = v;
+  return true;
 }
+
+// What a box takes: a whole number or any number, within a range or not.
+struct BoxRule {
+  bool integer = true;
+  bool ranged = false;
+  int low = 0, high = 0;
+};
+
+// The standard message for a box whose text the dialog cannot take, or ""
+// when it reads as a number of its kind within its range.
+std::string Refusal(const QLineEdit* e, const BoxRule& rule) {
+  double v = 0;
+  bool ok = false;
+  if (rule.integer) {
+    int i = 0;
+    ok = ReadInt(e, i);
+    v = i;
+  } else {
+    ok = ReadDouble(e, v);
+  }
+  if (!ok) return AppText(kStrEnterNumber);
+  if (rule.ranged && (v < rule.low || v > rule.high))
+    return EnterNumberBetween(std::to_string(rule.low), std::to_string(rule.high));
+  return {};
+}
+
+constexpr BoxRule kDepthRule{true, true, 0, 1000};
+constexpr BoxRule kSizeRule{true, false, 0, 0};
+constexpr BoxRule kSharpenRule{false, true, -100, 100};
+constexpr BoxRule kAmountRule{false, false, 0, 0};
 
 // A number in a box as the program's language writes it: "1,5" in French,
 // "1.5" in English (ReadDouble takes both back).
@@ -232,6 +264,25 @@ void EffectPreviewDialog::mousePressEvent(QMouseEvent* e) {
   FramedDialog::mousePressEvent(e);
 }
 
+bool EffectPreviewDialog::Takes(QLineEdit* box, const std::string& refusal, bool applying) {
+  if (refusal.empty()) return true;
+  // The message box takes the focus from the box, which is then left again.
+  if (saying_) return false;
+  // Enter in a box, or a click on Apply, leaves the box and then applies:
+  // the box has had its message an instant ago, and one is enough.
+  const bool saidJustNow = applying && box == saidBox_ && saidAt_.isValid() && saidAt_.elapsed() < 500;
+  if (!saidJustNow) {
+    saying_ = true;
+    AfxMessageBox(CString::FromUtf8(refusal), MB_OK | MB_ICONEXCLAMATION);
+    saying_ = false;
+  }
+  saidBox_ = box;
+  saidAt_.start();
+  box->setFocus();
+  box->selectAll();
+  return false;
+}
+
 void EffectPreviewDialog::reject() {
   ReleaseImages();
   FramedDialog::reject();
@@ -316,6 +367,7 @@ CEffectsSpeciaux::CEffectsSpeciaux(QWidget* parent) : EffectPreviewDialog(parent
     if (fx_.emboss) RedrawPreview();
   });
   connect(depth_, &QLineEdit::editingFinished, this, [this] {
+    if (!Takes(depth_, Refusal(depth_, kDepthRule))) return;
     ReadControls();
     if (fx_.emboss) RedrawPreview();
   });
@@ -325,6 +377,8 @@ CEffectsSpeciaux::CEffectsSpeciaux(QWidget* parent) : EffectPreviewDialog(parent
       RedrawPreview();
     });
   connect(softenSize_, &QLineEdit::textChanged, this, [this] {
+    // Read on every change: a text that is no number is said at once.
+    Takes(softenSize_, Refusal(softenSize_, kSizeRule));
     ReadControls();
     if (fx_.soften) RedrawPreview();
   });
@@ -334,6 +388,12 @@ CEffectsSpeciaux::CEffectsSpeciaux(QWidget* parent) : EffectPreviewDialog(parent
   connect(noise_, &QPushButton::clicked, this, [this] { OnNoiseClicked(); });
   connect(reset, &QPushButton::clicked, this, [this] { Reset(); });
   connect(apply, &QPushButton::clicked, this, [this] {
+    // A value the dialog cannot take keeps it open, its box to be typed again.
+    if (!Takes(depth_, Refusal(depth_, kDepthRule), true) ||
+        !Takes(softenSize_, Refusal(softenSize_, kSizeRule), true) ||
+        !Takes(sharpen_, Refusal(sharpen_, kSharpenRule), true) ||
+        !Takes(noiseSize_, Refusal(noiseSize_, kSizeRule), true))
+      return;
     ReadControls();
     accept();
   });
@@ -381,6 +441,7 @@ void CEffectsSpeciaux::OnSlider(int position) {
 }
 
 void CEffectsSpeciaux::OnSharpenBoxLeft() {
+  if (!Takes(sharpen_, Refusal(sharpen_, kSharpenRule))) return;
   const double old = fx_.sharpen;
   ReadControls();
   if (old == 0 && fx_.sharpen == 0) {
@@ -396,6 +457,7 @@ void CEffectsSpeciaux::OnSharpenBoxLeft() {
 }
 
 void CEffectsSpeciaux::OnNoiseSizeLeft() {
+  if (!Takes(noiseSize_, Refusal(noiseSize_, kSizeRule))) return;
   ReadControls();
   noiseSize_->setText(QString::number(fx_.noiseSize));
   if (fx_.noise) RedrawPreview();
@@ -469,6 +531,9 @@ CFiltreBitmap::CFiltreBitmap(QWidget* parent) : EffectPreviewDialog(parent, 12) 
   SetSliders();
   FillControls();
   connect(apply, &QPushButton::clicked, this, [this] {
+    // A box the dialog cannot read keeps it open, to be typed again.
+    for (QLineEdit* box : boxes_)
+      if (!Takes(box, Refusal(box, kAmountRule), true)) return;
     ReadControls();
     accept();
   });
@@ -527,6 +592,7 @@ void CFiltreBitmap::OnSlider(Which w, int position) {
 }
 
 void CFiltreBitmap::OnBoxLeft(Which w) {
+  if (!Takes(boxes_[w], Refusal(boxes_[w], kAmountRule))) return;
   const double neutral = w == kGam ? 1.0 : 0.0;
   const double old = Value(w);
   ReadControls();

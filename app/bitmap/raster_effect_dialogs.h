@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <array>
+#include <string>
 
 #include "app/shell/dialogs_kit_qt.h"
 #include "platform/gfx/raster_image.h"
@@ -108,6 +110,11 @@ class EffectPreviewDialog : public FramedDialog {
   void RedrawPreview();
   void ResetZoom();
   QWidget* Placeholder() const { return placeholder_; }
+  // Says why the box's text is refused (the standard message, `refusal`),
+  // gives the box the focus back with its text selected, and answers false;
+  // true when `refusal` is empty. When applying, a box refused an instant
+  // ago as it was left is not said twice.
+  bool Takes(QLineEdit* box, const std::string& refusal, bool applying = false);
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
 
@@ -122,6 +129,9 @@ class EffectPreviewDialog : public FramedDialog {
   effects::PreviewZoom zoom_;
   bool skipRender_ = false;
   int renders_ = 0;
+  bool saying_ = false;
+  const QLineEdit* saidBox_ = nullptr;
+  QElapsedTimer saidAt_;
   QWidget* placeholder_;
 };
 
