@@ -285,7 +285,24 @@ void MoveSelectionToZero(SDoc& doc, DocView* view, int keepX, int keepY) {
   doc.SetModified(TRUE);
 }
 
+namespace {
+
+// Where the characters of a text stand: moved by a new layout or not.
+std::vector<double> Placement(ETextLine& text) {
+  std::vector<double> v;
+  v.reserve(6 * static_cast<std::size_t>(std::max(text.GetCount(), 0)));
+  for (int i = 0; i < text.GetCount(); ++i) {
+    const auto& m = text.Char(i).transform;
+    v.insert(v.end(), {m.m00, m.m01, m.m02, m.m10, m.m11, m.m12});
+  }
+  return v;
+}
+
+}  // namespace
+
 void ResetFontKerning(SDoc& doc, DocView* view, CDC* dc, const std::function<void(SElem& compound)>& layAlongPath) {
+  // Letters the kerning no longer spaces move: the drawing has changed.
+  bool moved = false;
   for (SElem* e : doc.m_elements) {
     if (e->m_erased || !e->IsSelected()) continue;
     ETextLine* text = e->GetTextLine();
@@ -297,13 +314,19 @@ void ResetFontKerning(SDoc& doc, DocView* view, CDC* dc, const std::function<voi
       // Along a path the letters are laid again from the text the path
       // carries; laying out the letters shown would take them off the path.
       if (compound->m_sourceText && compound->m_sourceText->IsTextLine()) {
-        compound->m_sourceText->GetTextLine()->ResetLayout(dc, view);
+        ETextLine* source = compound->m_sourceText->GetTextLine();
+        const std::vector<double> before = Placement(*source);
+        source->ResetLayout(dc, view);
+        if (Placement(*source) != before) moved = true;
         if (layAlongPath) layAlongPath(*compound);
       }
       continue;
     }
+    const std::vector<double> before = Placement(*text);
     text->ResetLayout(dc, view);
+    if (Placement(*text) != before) moved = true;
   }
+  if (moved) doc.SetModified(TRUE);
 }
 
 void StoreKerningPair(SDoc& doc, CDC* dc) {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "geometry/scalcul.h"
 #include "path/path.h"
@@ -39,19 +41,28 @@ BOOL EPath::IsNearPoint(int x, int y)
     if (!SCalcul::PointInRect(x, y, left, bottom, right, top))
         return 0;
     std::unique_ptr<EPath> copy(CloneTransformed(0, 100));
+    // Which contours close, noted before the short steps go: a closed
+    // outline whose last step is short would otherwise lose its closing
+    // step and let a ray through the gap.
+    std::vector<std::pair<CPoint, bool>> starts;
+    for (const auto& r : pathops::PolylineContours(copy->m_kinds, static_cast<int>(copy->m_points.size())))
+        if (r.end > r.begin)
+            starts.emplace_back(copy->m_points[r.begin],
+                                r.end - r.begin > 2 && copy->m_points[r.begin] == copy->m_points[r.end - 1]);
     copy->RemoveShortSteps(30);
     const double rayEnd = static_cast<double>(right - left) + 1000.0;
     const auto& P = copy->m_points;
     long count = 0;
+    std::size_t source = 0;
     for (const auto& r : pathops::PolylineContours(copy->m_kinds, static_cast<int>(P.size()))) {
         int last = 1;
         bool carry = false;
-        for (int i = r.begin + 1; i < r.end; ++i) {
+        auto segment = [&](const CPoint& from, const CPoint& to) {
             // Coordinates relative to the test point, in 64 bits.
-            const double px = static_cast<double>(P[i - 1].x) - x, py = static_cast<double>(P[i - 1].y) - y;
-            const double qx = static_cast<double>(P[i].x) - x, qy = static_cast<double>(P[i].y) - y;
+            const double px = static_cast<double>(from.x) - x, py = static_cast<double>(from.y) - y;
+            const double qx = static_cast<double>(to.x) - x, qy = static_cast<double>(to.y) - y;
             if (px < 0 && qx < 0)
-                continue;
+                return;
             const int s0 = carry ? last : SignOf(py);
             const int s1 = SignOf(qy);
             carry = qy == 0;
@@ -59,7 +70,16 @@ BOOL EPath::IsNearPoint(int x, int y)
             if (s0 != s1 && SCalcul::IntersectSegments(px, py, qx, qy, 0.0, 0.0, rayEnd, 0.0, &ix, &iy) == 1)
                 ++count;
             last = s1;
-        }
+        };
+        for (int i = r.begin + 1; i < r.end; ++i)
+            segment(P[i - 1], P[i]);
+        // Every contour keeps its start: the closed one it came from.
+        if (r.end <= r.begin)
+            continue;
+        while (source < starts.size() && starts[source].first != P[r.begin])
+            ++source;
+        if (source < starts.size() && starts[source++].second && P[r.end - 1] != P[r.begin])
+            segment(P[r.end - 1], P[r.begin]);
     }
     return count % 2 == 1 ? 1 : 0;
 }

@@ -245,6 +245,12 @@ void RecherchePolice::ClearList() {
   list_->clear();
   writing_ = false;
   m_names.clear();
+  // No candidate any more: the samples of the one shown go too.
+  InvalidateSampleGrid();
+}
+
+void RecherchePolice::InvalidateSampleGrid() {
+  if (m_grown) update(QRect(0, m_initialClient.bottom() - 10, width(), height()));
 }
 
 void RecherchePolice::AddLine(const CString& line, const CString& name) {
@@ -314,7 +320,7 @@ void RecherchePolice::OnListSelChange() {
     m_grown = 1;
     update();
   }
-  update(QRect(0, m_initialClient.bottom() - 10, width(), height()));
+  InvalidateSampleGrid();
 }
 
 void RecherchePolice::OnCancel() {

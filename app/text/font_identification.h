@@ -115,6 +115,8 @@ class RecherchePolice : public FramedDialog, public fonts::IdentificationHost, p
   void DrawSelectionPreview(class QPainter& p);
   void DrawSampleGrid(class QPainter& p);
   void WriteControls();
+  // The strip below the results where a candidate's samples are drawn.
+  void InvalidateSampleGrid();
 
   int m_gridBaseline = 0;
   int m_gridRight = 0;

@@ -137,6 +137,36 @@ TEST(PathContain, OuterContoursAndEnclosure)
     EXPECT_EQ(core->IsNotEnclosed(nested, 2), 0);
 }
 
+// A closed outline whose last step is shorter than the steps the inside
+// test drops (an ellipse flattened and simplified ends so): the outline
+// still closes, so a ray through the gap that dropping the step would leave
+// still crosses it. Two concentric ellipses start level with their centres,
+// where the inner one's start looks right along that ray.
+TEST(PathContain, AShortClosingStepStillClosesTheOutline)
+{
+    // The square starts half-way up its right side and comes back to it by
+    // a step of 10 units.
+    auto square = Polyline({{1000, 500}, {1000, 1000}, {0, 1000}, {0, 0}, {1000, 0}, {1000, 490}, {1000, 500}}, 1);
+    auto inner = Polyline({{800, 500}, {500, 800}, {200, 500}, {500, 200}, {800, 500}}, 1);
+    struct Row {
+        int x, y, inside;
+    };
+    const Row rows[] = {
+        {500, 500, 1},  // level with the start: the ray passes where the short step was
+        {800, 500, 1},  {500, 495, 1}, {500, 300, 1}, {1500, 500, 0}, {-10, 500, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.x << ", " << r.y);
+        EXPECT_EQ(square->ContainsDocPoint(r.x, r.y), r.inside);
+    }
+    const std::vector<EPath*> ring = {square.get(), inner.get()};
+    EXPECT_EQ(square->IsOuterContour(ring, 0), 1);
+    EXPECT_EQ(inner->IsOuterContour(ring, 1), 0);
+    // An open run that merely ends near its start stays open.
+    auto hook = Polyline({{1000, 500}, {1000, 1000}, {0, 1000}, {0, 0}, {1000, 0}, {1000, 490}}, 0);
+    EXPECT_EQ(hook->ContainsDocPoint(500, 500), 0);
+}
+
 TEST(PathContain, RandomPolygonsAgreeWithWinding)
 {
     std::mt19937 rng(99);

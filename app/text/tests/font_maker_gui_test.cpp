@@ -401,6 +401,41 @@ TEST_F(FontMakerWindow, ClearingAFontsKerningAsksFirstAndNoKeepsTheFile) {
   }
 }
 
+// Clearing a font's kerning lays its selected texts out again: when their
+// letters move, the drawing has changed and is to be saved; "No" changes
+// nothing.
+TEST_F(FontMakerWindow, ClearingTheKerningMarksTheDrawingChangedWhenItsLettersMove) {
+  const fs::path font = WriteKernedFont(w.box.dir / "vector");
+  auto* t = new ETextLine();
+  const LOGFONTA none{};
+  // The kerning table spaces A and F (entry 5).
+  t->InitText("AF", 0.5, 10000, 40000, ScreenMeasureDC(), nullptr, CString::FromUtf8(font.string()), 0, &none,
+              false);
+  ASSERT_FALSE(t->IsTrueTypeChar(0));
+  t->Select(TRUE);
+  w.doc->AddElement(t, true);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  struct Row {
+    const char* what;
+    int answer;
+    bool moves;
+  };
+  const Row rows[] = {
+      {"No", IDNO, false},
+      {"Yes", IDYES, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    w.doc->SetModified(FALSE);
+    const double before = t->Char(1).transform.m02;
+    ScopedMessageRecorder box({r.answer});
+    Click(cmd::kResetFontKerning);
+    ASSERT_EQ(box.Count(), 1u);
+    EXPECT_EQ(t->Char(1).transform.m02 != before, r.moves);
+    EXPECT_EQ(w.doc->IsModified() != 0, r.moves);
+  }
+}
+
 // The letters of a vector text laid along a circle: the angle each turns by.
 std::vector<double> LetterTurns(CSuperPath* compound) {
   std::vector<double> turns;
