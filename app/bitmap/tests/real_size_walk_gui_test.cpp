@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QClipboard>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -121,6 +122,10 @@ TEST(RealSizeWalk, PicturesOfEveryKindImportedShownAtTheirSizeAndKept) {
       {"indexed.bmp", QImage::Format_Indexed8, red, blue, red, blue, 0},
       {"rgb.bmp", QImage::Format_RGB888, red, blue, red, blue, 0},
       {"scan.tif", QImage::Format_RGB32, red, blue, red, blue, 0},
+      {"alpha.tif", QImage::Format_ARGB32, red, QColor(0, 0, 0, 0), red, white, 0},
+      {"grey.tif", QImage::Format_Grayscale8, black, white, black, white, 0},
+      {"mono.tif", QImage::Format_Mono, black, white, black, white, 0},
+      {"grey.jpg", QImage::Format_Grayscale8, black, white, black, white, 24},
   };
   for (const char* language : {"fr", "en"}) {
     SCOPED_TRACE(language);
@@ -522,6 +527,43 @@ TEST(RealSizeWalk, TheTransparentGreyOrColourOfAPngLandsOnWhite) {
     w.Key(Qt::Key_E, Qt::AltModifier);
     EXPECT_TRUE(shown);
   }
+}
+
+
+// A logo with a transparent background that another program put on the
+// clipboard, pasted with Edit > Paste: its background lands on white, as
+// it does when the logo's file is imported; the real-size view shows it so.
+TEST(RealSizeWalk, APastedPictureWithTransparencyLandsOnWhite) {
+  const QColor red(220, 30, 30), white(255, 255, 255);
+  RoadWindow w("real_size_paste_alpha");
+  ScopedMessageRecorder messages;
+  QImage logo(40, 20, QImage::Format_ARGB32);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) logo.setPixelColor(x, y, x < 20 ? red : QColor(0, 0, 0, 0));
+  QGuiApplication::clipboard()->setImage(logo);
+  w.Focus();
+  const auto bytes = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  w.Key(Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(Pictures(w).size(), 1u);
+  const RasterImage& pixels = Pictures(w).back()->m_pImage->m_bitmap;
+  ASSERT_EQ(pixels.Width(), 40);
+  EXPECT_EQ(Of(pixels.GetPixelColor(10, 10)), red) << Text(Of(pixels.GetPixelColor(10, 10)));
+  EXPECT_EQ(Of(pixels.GetPixelColor(30, 10)), white) << Text(Of(pixels.GetPixelColor(30, 10)));
+  w.OneStep(bytes, steps, "paste of the logo");
+  bool shown = false;
+  w.Focus();
+  WhenModal<CPreviewImage>([&](CPreviewImage* d) {
+    shown = true;
+    const Shown s = Look(d);
+    EXPECT_EQ(s.left, red) << Text(s.left);
+    EXPECT_EQ(s.right, white) << Text(s.right);
+    Type(d, Qt::Key_Escape);
+    if (d->isVisible()) d->reject();
+  });
+  w.Key(Qt::Key_E, Qt::AltModifier);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(messages.Count(), 0u);
 }
 
 }  // namespace real_size_walk_gui_test
