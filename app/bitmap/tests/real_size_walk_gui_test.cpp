@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QDialog>
 #include <QClipboard>
 #include <QProcess>
 #include <QScrollArea>
@@ -564,6 +565,122 @@ TEST(RealSizeWalk, APastedPictureWithTransparencyLandsOnWhite) {
   w.Key(Qt::Key_E, Qt::AltModifier);
   EXPECT_TRUE(shown);
   EXPECT_EQ(messages.Count(), 0u);
+}
+
+
+// A picture turned and mirrored with the Bitmap menu's tools, a click on
+// it each: the real-size view shows it as the drawing now holds it, its
+// pixels at its resolution.
+TEST(RealSizeWalk, ATurnedOrMirroredPictureShowsAsTheDrawingHoldsIt) {
+  const QColor red(220, 30, 30), blue(30, 30, 220);
+  const struct Step {
+    CommandId id;
+    bool dialog;
+  } steps[] = {{33134, false}, {33135, false}, {33121, false}, {33122, false}, {33137, true}};
+  RoadWindow w("real_size_turned");
+  ScopedMessageRecorder messages;
+  const fs::path file = w.box.dir / "plate.png";
+  ASSERT_TRUE(WritePicture(file, QImage::Format_RGB32, 120, 40, red, blue));
+  w.Import(filecmd::kImportImage, file);
+  ASSERT_EQ(Pictures(w).size(), 1u);
+  EBitmap* picture = Pictures(w).front();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.id);
+    w.Choose(s.id);
+    if (s.dialog) WhenModal<QDialog>([](QDialog* d) { d->accept(); });
+    w.Click(w.Dev(w.Box(picture).CenterPoint()));
+    ASSERT_EQ(messages.Count(), 0u) << messages.Last().text.ToUtf8();
+    SetCurrentTool(&w.view->View(), nullptr, kToolSel, TRUE);
+    ASSERT_EQ(Pictures(w).size(), 1u);
+    picture = Pictures(w).front();
+    picture->Select(TRUE);
+    w.doc->AddSelectionKind(picture);
+    const RasterImage& pixels = picture->m_pImage->m_bitmap;
+    const CRect b = w.Box(picture);
+    const QSize held(static_cast<int>(std::abs(b.Width()) / 10000.0 * pixels.XResolution()),
+                     static_cast<int>(std::abs(b.Height()) / 10000.0 * pixels.YResolution()));
+    EXPECT_NEAR(held.width(), pixels.Width(), 1) << "the box and the pixels agree";
+    EXPECT_NEAR(held.height(), pixels.Height(), 1) << "the box and the pixels agree";
+    const Cut cut = LookAtCut(w);
+    EXPECT_EQ(cut.size, held);
+  }
+}
+
+
+// A picture given a hole by Bitmap > Région > Personnalisée (a rectangle
+// drawn over its lower left part), then turned and mirrored by the Bitmap
+// menu's tools: the real-size view shows the hole where the drawing shows
+// it, each time.
+TEST(RealSizeWalk, AHoleInAPictureShowsWhereTheDrawingShowsIt) {
+  constexpr CommandId kRegionCustom = 33143;
+  const QColor sky(90, 160, 220);
+  RoadWindow w("real_size_hole");
+  ScopedMessageRecorder messages({IDYES});
+  const fs::path file = w.box.dir / "sky.png";
+  ASSERT_TRUE(WritePicture(file, QImage::Format_RGB32, 100, 50, sky, sky));
+  w.Import(filecmd::kImportImage, file);
+  ASSERT_EQ(Pictures(w).size(), 1u);
+  EBitmap* picture = Pictures(w).front();
+  EPath* frame = w.DrawRectangle(On(w, picture, 0.2, 0.2), On(w, picture, 0.6, 0.5));
+  ASSERT_NE(frame, nullptr);
+  w.Choose(kRegionCustom);
+  w.Click(On(w, picture, 0.9, 0.9));
+  ASSERT_TRUE(picture->m_hasClipMask);
+  // The rectangle drawn is taken away to see the hole.
+  SetCurrentTool(&w.view->View(), nullptr, kToolSel, TRUE);
+  w.Click(w.Dev(CPoint(w.Box(frame).left, w.Box(frame).CenterPoint().y)));
+  ASSERT_EQ(w.Selected(), std::vector<SElem*>{frame});
+  w.Key(Qt::Key_Delete);
+  ASSERT_EQ(Pictures(w).size(), 1u);
+
+  const struct Step {
+    const char* what;
+    CommandId id;
+  } steps[] = {{"as cut", 0}, {"turned 90 degrees", 33134}, {"mirrored left to right", 33122},
+               {"mirrored top to bottom", 33121}, {"turned 180 degrees", 33135}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.id) {
+      w.Choose(s.id);
+      w.Click(On(w, picture, 0.9, 0.9));
+      SetCurrentTool(&w.view->View(), nullptr, kToolSel, TRUE);
+      picture = Pictures(w).front();
+    }
+    // What the drawing shows: the picture, or the paper through the hole.
+    w.doc->ClearSelection();
+    w.view->View().RemoveTracker();
+    const QImage drawn = w.Picture();
+    picture->Select(TRUE);
+    w.doc->AddSelectionKind(picture);
+    QImage previewed;
+    w.Focus();
+    WhenModal<CPreviewImage>([&](CPreviewImage* d) {
+      QApplication::processEvents();
+      previewed = d->Viewer()->Canvas()->grab().toImage();
+      Type(d, Qt::Key_Escape);
+      if (d->isVisible()) d->reject();
+    });
+    w.Key(Qt::Key_E, Qt::AltModifier);
+    ASSERT_FALSE(previewed.isNull());
+    int holes = 0;
+    std::string map;
+    for (double fy = 0.95; fy > 0.0; fy -= 0.1, map += "\n")
+      for (double fx = 0.05; fx < 1.0; fx += 0.1) {
+        const QPoint on = On(w, picture, fx, fy);
+        if (!drawn.rect().contains(on)) {
+          map += ' ';  // beyond the drawing's window
+          continue;
+        }
+        const bool holeDrawn = !Near(drawn.pixelColor(on), sky, 4);
+        const QPoint at(static_cast<int>(fx * previewed.width()), static_cast<int>((1.0 - fy) * previewed.height()));
+        const bool holeShown = !Near(previewed.pixelColor(at), sky, 4);
+        map += holeDrawn ? (holeShown ? 'H' : 'd') : (holeShown ? 's' : '.');
+        holes += holeDrawn ? 1 : 0;
+      }
+    EXPECT_EQ(map.find_first_of("ds"), std::string::npos) << "hole drawn (d) or shown (s) alone:\n" << map;
+    EXPECT_GT(holes, 5);
+    EXPECT_LT(holes, 50);
+  }
 }
 
 }  // namespace real_size_walk_gui_test
