@@ -423,8 +423,9 @@ TEST(RealSizeWalk, AMetafileAsAPictureHasTheSizeOfItsVectors) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_NEAR(boxes[0].Width(), 20000, 200);
   EXPECT_NEAR(std::abs(boxes[0].Height()), 10000, 200);
-  EXPECT_NEAR(boxes[1].Width(), boxes[0].Width(), 200);
-  EXPECT_NEAR(std::abs(boxes[1].Height()), std::abs(boxes[0].Height()), 200);
+  // The picture holds the line's thickness too.
+  EXPECT_NEAR(boxes[1].Width(), boxes[0].Width(), 300);
+  EXPECT_NEAR(std::abs(boxes[1].Height()), std::abs(boxes[0].Height()), 300);
 }
 
 
@@ -680,6 +681,46 @@ TEST(RealSizeWalk, AHoleInAPictureShowsWhereTheDrawingShowsIt) {
     EXPECT_EQ(map.find_first_of("ds"), std::string::npos) << "hole drawn (d) or shown (s) alone:\n" << map;
     EXPECT_GT(holes, 5);
     EXPECT_LT(holes, 50);
+  }
+}
+
+
+// Damaged and whole metafiles imported as pictures ("&Bitmap", or Escape,
+// in the question): a metafile that stops before its end is told so as
+// when it is imported as vectors, with the picture of what was read; a
+// whole one is taken without a word, at the size its vectors have.
+TEST(RealSizeWalk, AMetafileTakenAsAPictureIsToldDamagedAsItsVectorsAre) {
+  const struct Case {
+    const char* file;
+    bool told;
+  } cases[] = {{"cut_at_record.emf", true}, {"no_end_record.wmf", true}, {"end_record_cut.wmf", true},
+               {"whole.emf", false},        {"whole.wmf", false}};
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    RoadWindow w(language[0] == 'f' ? "real_size_hostile_fr" : "real_size_hostile_en");
+    LanguageForScope inLanguage(language);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.file);
+      const fs::path file = fs::path(PAVRINO_SOURCE_DIR) / "formats/tests/data/hostile" / c.file;
+      std::vector<std::string> said;
+      std::vector<CRect> boxes;
+      for (bool vectors : {true, false}) {
+        ScopedMessageRecorder messages;
+        const std::size_t before = w.Live().size();
+        w.Import(filecmd::kImportAll, file, [vectors] {
+          WhenModal<CDlgWmfToVec>(
+              [vectors](CDlgWmfToVec* q) { QTest::keyClick(q, vectors ? Qt::Key_Return : Qt::Key_Escape); });
+        });
+        ASSERT_EQ(w.Live().size(), before + 1);
+        EXPECT_EQ(w.Live().back()->IsBitmap() != 0, !vectors);
+        boxes.push_back(w.Box(w.Live().back()));
+        said.push_back(messages.Count() ? messages.Last().text.ToUtf8() : "");
+        EXPECT_EQ(messages.Count(), c.told ? 1u : 0u) << (vectors ? "vectors" : "picture");
+      }
+      EXPECT_EQ(said[1], said[0]) << "the picture is told as the vectors are";
+      EXPECT_NEAR(boxes[1].Width(), boxes[0].Width(), std::max(200, boxes[0].Width() / 50));
+      EXPECT_NEAR(std::abs(boxes[1].Height()), std::abs(boxes[0].Height()), std::max(200, std::abs(boxes[0].Height()) / 50));
+    }
   }
 }
 
