@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QDialog>
 #include <QClipboard>
 #include <QProcess>
@@ -28,6 +30,7 @@
 #include "view/sel_tracker.h"
 #include "view/view.h"
 #include "platform/profile.h"
+#include "platform/tests/readable_window.h"
 #include "app/bitmap/web_commands.h"
 #include "app/shell/app_settings.h"
 #include "platform/imaging/image_codec.h"
@@ -195,6 +198,25 @@ TEST(RealSizeWalk, PicturesOfEveryKindImportedShownAtTheirSizeAndKept) {
 
     w.ExpectTheSameAfterReopening(language[0] == 'f' ? "images.ovn" : "pictures.ovn");
     ASSERT_EQ(Pictures(w).size(), std::size(kinds));
+    // Looking changes nothing: the drawing just opened stays unchanged.
+    {
+      const auto bytes = w.Bytes();
+      const int steps = w.doc->m_undoStep;
+      w.Focus();
+      w.Key(Qt::Key_A, Qt::ControlModifier);
+      int seen = 0;
+      WhenModal<CPreviewImage>([&](CPreviewImage* d) {
+        seen = d->Count();
+        Type(d, Qt::Key_Tab);
+        Type(d, Qt::Key_Escape);
+        if (d->isVisible()) d->reject();
+      });
+      w.Key(Qt::Key_E, Qt::AltModifier);
+      EXPECT_EQ(seen, static_cast<int>(std::size(kinds)));
+      EXPECT_EQ(w.doc->m_undoStep, steps);
+      EXPECT_EQ(w.Bytes(), bytes);
+      EXPECT_FALSE(w.child->Document().IsModified()) << "the preview marked the drawing changed";
+    }
     for (std::size_t i = 0; i < std::size(kinds); ++i) {
       SCOPED_TRACE(kinds[i].name);
       const RasterImage& pixels = Pictures(w)[i]->m_pImage->m_bitmap;
@@ -306,7 +328,9 @@ TEST(RealSizeWalk, AnOvalPieceShowsCutOutWhereverItIsMovedStretchedOrTurned) {
     const CRect h = tracker->GetHandleRect(kHitRight);
     const QPoint side((h.left + h.right) / 2, (h.top + h.bottom) / 2);
     const CRect b = w.DeviceBox(piece);
+    const CRect was = w.Box(piece);
     w.Drag(side, side - QPoint(2 * b.Width(), 0), 8);
+    EXPECT_LT(w.Box(piece).left, was.left) << "the piece lies now left of where it was";
   }
   expectCut("turned over");
   EXPECT_EQ(messages.Count(), 0u);
@@ -721,6 +745,52 @@ TEST(RealSizeWalk, AMetafileTakenAsAPictureIsToldDamagedAsItsVectorsAre) {
       EXPECT_NEAR(boxes[1].Width(), boxes[0].Width(), std::max(200, boxes[0].Width() / 50));
       EXPECT_NEAR(std::abs(boxes[1].Height()), std::abs(boxes[0].Height()), std::max(200, std::abs(boxes[0].Height()) / 50));
     }
+  }
+}
+
+
+// The question File > Import asks of a metafile, in French and in English:
+// its title, its question centred over the two buttons, every text whole,
+// no close box; Enter answers "&Vectoriel", the default.
+TEST(RealSizeWalk, TheVectorOrBitmapQuestionReadsWholeInBothLanguages) {
+  const struct Case {
+    const char* language;
+    const char* title;
+    const char* question;
+    const char* vectors;
+    const char* bitmap;
+  } cases[] = {
+      {"fr", "Vecteur ou Bitmap ?", "Voulez-vous ouvrir ce fichier en mode vectoriel ?", "&Vectoriel", "&Bitmap"},
+      {"en", "Vector or Bitmap?", "Do you want to open this file as vectors?", "&Vectors", "&Bitmap"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    RoadWindow w(c.language[0] == 'f' ? "real_size_question_fr" : "real_size_question_en");
+    LanguageForScope inLanguage(c.language);
+    const fs::path file = w.box.dir / "frame.wmf";
+    std::ofstream(file, std::ios::binary) << RectangleMetafile();
+    bool asked = false;
+    w.Import(filecmd::kImportAll, file, [&] {
+      WhenModal<CDlgWmfToVec>([&](CDlgWmfToVec* q) {
+        asked = true;
+        QApplication::processEvents();
+        EXPECT_EQ(q->windowTitle().toStdString(), c.title);
+        EXPECT_FALSE(q->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_EQ(q->VectorButton()->text().toStdString(), c.vectors);
+        EXPECT_TRUE(q->VectorButton()->isDefault());
+        EXPECT_EQ(q->BitmapButton()->text().toStdString(), c.bitmap);
+        QLabel* question = nullptr;
+        for (QLabel* l : q->findChildren<QLabel*>())
+          if (l->text() == QString::fromUtf8(c.question)) question = l;
+        ASSERT_NE(question, nullptr) << "the question is not shown";
+        EXPECT_TRUE(question->alignment().testFlag(Qt::AlignHCenter)) << "the question stands centred";
+        EXPECT_EQ(readable::UnreadableText(q), "");
+        QTest::keyClick(q, Qt::Key_Return);
+      });
+    });
+    EXPECT_TRUE(asked);
+    ASSERT_FALSE(w.Live().empty());
+    EXPECT_FALSE(w.Live().back()->IsBitmap());
   }
 }
 
