@@ -166,7 +166,13 @@ int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel, bool* t
         const int dpi = 96;
         const long long w = std::max(1LL, (static_cast<long long>(r) - l) * dpi / 10000);
         const long long h = std::max(1LL, (static_cast<long long>(t) - bo) * dpi / 10000);
-        if (w > 20000 || h > 20000 || !image.Create(static_cast<int>(w), static_cast<int>(h), 24))
+        if (w > 20000 || h > 20000) {
+            // A drawing of several metres: too large a picture, not a bad file.
+            if (tooLarge)
+                *tooLarge = true;
+            return 0;
+        }
+        if (!image.Create(static_cast<int>(w), static_cast<int>(h), 24))
             return 0;
         image.Fill(0xFFFFFF);
         image.SetResolution(dpi, dpi);

@@ -407,10 +407,12 @@ TEST(RealSizeWalk, AScreenCapturePastedShowsPixelForPixelAndIsKept) {
 
 namespace {
 
-// A placeable metafile (1440 units an inch) of a rectangle's outline of
-// 2 by 1 inch.
-std::string RectangleMetafile() {
-  std::vector<std::uint8_t> wmf = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0x40, 0x0B, 0xA0, 0x05, 0xA0, 0x05, 0, 0, 0, 0};
+// A placeable metafile of a rectangle's outline of 2880 by 1440 units: 2 by
+// 1 inch at 1440 units an inch.
+std::string RectangleMetafile(int unitsAnInch = 1440) {
+  std::vector<std::uint8_t> wmf = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0x40, 0x0B, 0xA0, 0x05,
+                                   static_cast<std::uint8_t>(unitsAnInch), static_cast<std::uint8_t>(unitsAnInch >> 8),
+                                   0, 0, 0, 0};
   std::uint16_t sum = 0;
   for (std::size_t i = 0; i < 20; i += 2) sum ^= static_cast<std::uint16_t>(wmf[i] | (wmf[i + 1] << 8));
   auto word = [&wmf](int v) {
@@ -791,6 +793,39 @@ TEST(RealSizeWalk, TheVectorOrBitmapQuestionReadsWholeInBothLanguages) {
     EXPECT_TRUE(asked);
     ASSERT_FALSE(w.Live().empty());
     EXPECT_FALSE(w.Live().back()->IsBitmap());
+  }
+}
+
+
+// A metafile of a banner of 7 by 3.5 metres taken as a picture: the
+// picture would be too large, and the user is told so by the file's name,
+// not that the file is bad; as vectors it comes in.
+TEST(RealSizeWalk, ABannerMetafileTooLargeForAPictureIsToldSo) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    RoadWindow w(language[0] == 'f' ? "real_size_banner_fr" : "real_size_banner_en");
+    LanguageForScope inLanguage(language);
+    const fs::path file = w.box.dir / "banner.wmf";
+    std::ofstream(file, std::ios::binary) << RectangleMetafile(10);  // 288 by 144 inches
+    for (bool vectors : {false, true}) {
+      SCOPED_TRACE(vectors ? "vectors" : "picture");
+      ScopedMessageRecorder messages;
+      const std::size_t before = w.Live().size();
+      w.Import(filecmd::kImportAll, file, [vectors] {
+        WhenModal<CDlgWmfToVec>([vectors](CDlgWmfToVec* q) { QTest::keyClick(q, vectors ? Qt::Key_Return : Qt::Key_Escape); });
+      });
+      if (vectors) {
+        EXPECT_EQ(messages.Count(), 0u);
+        ASSERT_EQ(w.Live().size(), before + 1);
+        EXPECT_NEAR(w.Box(w.Live().back()).Width(), 2880000, 30000);
+        continue;
+      }
+      EXPECT_EQ(w.Live().size(), before);
+      ASSERT_EQ(messages.Count(), 1u);
+      const std::string told = messages.Last().text.ToUtf8();
+      EXPECT_EQ(told, language[0] == 'f' ? "L'image < " + file.string() + " > est trop grande."
+                                         : "The image < " + file.string() + " > is too large.");
+    }
   }
 }
 
