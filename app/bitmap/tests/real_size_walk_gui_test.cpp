@@ -185,7 +185,11 @@ TEST(RealSizeWalk, PicturesOfEveryKindImportedShownAtTheirSizeAndKept) {
     WhenModal<CPreviewImage>([&](CPreviewImage* d) {
       for (std::size_t i = 0; i <= std::size(kinds); ++i) {
         sizes.push_back(Look(d).size);
-        Type(d, Qt::Key_Tab);
+        // Shift held or not, Tab goes on to the next picture.
+        if (i % 2)
+          Type(d, Qt::Key_Backtab, Qt::ShiftModifier);  // what the keyboard gives for Shift+Tab
+        else
+          Type(d, Qt::Key_Tab);
         EXPECT_TRUE(d->isVisible()) << "Tab closed the preview";
       }
       d->reject();
