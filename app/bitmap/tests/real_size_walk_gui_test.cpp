@@ -7,6 +7,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QFileDialog>
+#include <QTimer>
+#include <QLineEdit>
+#include <functional>
 #include <QLabel>
 #include <QPushButton>
 #include <QDialog>
@@ -831,6 +835,38 @@ TEST(RealSizeWalk, ABannerMetafileTooLargeForAPictureIsToldSo) {
                                          : "The image < " + file.string() + " > is too large.");
     }
   }
+}
+
+
+// Two metafiles chosen together in File > Import: the question is asked
+// once, and its answer ("&Bitmap", Escape) holds for both.
+TEST(RealSizeWalk, TwoMetafilesChosenTogetherAreAskedAboutOnce) {
+  RoadWindow w("real_size_two_metafiles");
+  ScopedMessageRecorder messages;
+  for (const char* name : {"one.wmf", "two.wmf"})
+    std::ofstream(w.box.dir / name, std::ios::binary) << RectangleMetafile();
+  // Every question that comes is answered "&Bitmap" and counted.
+  int asked = 0;
+  QTimer answering;
+  QObject::connect(&answering, &QTimer::timeout, [&asked] {
+    if (auto* q = dynamic_cast<CDlgWmfToVec*>(QApplication::activeModalWidget())) {
+      ++asked;
+      QTest::keyClick(q, Qt::Key_Escape);
+    }
+  });
+  answering.start(20);
+  WhenModal<QFileDialog>([&](QFileDialog* d) {
+    d->setDirectory(QString::fromStdString(w.box.dir.string()));
+    auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText("\"one.wmf\" \"two.wmf\"");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  w.Choose(filecmd::kImportAll);
+  answering.stop();
+  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(Pictures(w).size(), 2u);
+  EXPECT_EQ(messages.Count(), 0u);
 }
 
 }  // namespace real_size_walk_gui_test
