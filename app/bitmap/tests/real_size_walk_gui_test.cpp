@@ -1,47 +1,48 @@
-// A sign maker's pictures of every kind shown at their real size through the
-// main window, in French and in English: PNG with transparency, JPEG, BMP of
-// 1, 8 and 24 bits and TIFF made here, imported by File > Import, looked at
-// with Bitmap > "Voir à l'écran" (Alt+E) one after the other with Tab, and
-// kept in the saved drawing.
+// A sign maker's pictures of every kind through the main window, in French
+// and in English: PNG (with an alpha channel or a transparent colour), JPEG,
+// BMP of 1, 8 and 24 bits and TIFF made here, metafiles taken as pictures,
+// screen captures and other programs' pictures pasted, imported by File >
+// Import, looked at with Bitmap > "Voir à l'écran" (Alt+E) one after the
+// other with Tab, made into a web picture, and kept in the saved drawing.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QImage>
-#include <QFileDialog>
-#include <QTimer>
-#include <QLineEdit>
-#include <functional>
-#include <QLabel>
-#include <QPushButton>
-#include <QDialog>
 #include <QClipboard>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/bitmap/image_commands.h"
+#include "app/bitmap/web_commands.h"
+#include "app/shell/app_settings.h"
 #include "app/testing/gui_support.h"
 #include "app/testing/road_window.h"
+#include "formats/widgets/format_dialogs.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/message.h"
+#include "platform/profile.h"
+#include "platform/tests/readable_window.h"
 #include "raster/bitmap.h"
 #include "raster/widgets/image_preview.h"
 #include "tools/tool.h"
 #include "view/file_commands.h"
 #include "view/sel_tracker.h"
 #include "view/view.h"
-#include "platform/profile.h"
-#include "platform/tests/readable_window.h"
-#include "app/bitmap/web_commands.h"
-#include "app/shell/app_settings.h"
-#include "platform/imaging/image_codec.h"
-#include "formats/widgets/format_dialogs.h"
-#include <fstream>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace real_size_walk_gui_test {
 
@@ -645,7 +646,7 @@ TEST(RealSizeWalk, ATurnedOrMirroredPictureShowsAsTheDrawingHoldsIt) {
 // A picture given a hole by Bitmap > Région > Personnalisée (a rectangle
 // drawn over its lower left part), then turned and mirrored by the Bitmap
 // menu's tools: the real-size view shows the hole where the drawing shows
-// it, each time.
+// it, each time, and so does the web picture made of it.
 TEST(RealSizeWalk, AHoleInAPictureShowsWhereTheDrawingShowsIt) {
   constexpr CommandId kRegionCustom = 33143;
   const QColor sky(90, 160, 220);
@@ -716,6 +717,25 @@ TEST(RealSizeWalk, AHoleInAPictureShowsWhereTheDrawingShowsIt) {
     EXPECT_GT(holes, 5);
     EXPECT_LT(holes, 50);
   }
+  // The web picture of it shows the page through the hole too.
+  std::filesystem::remove_all(Folders().program / "Images");
+  WhenModal<CDlgWebExport>([](CDlgWebExport* dlg) { dlg->accept(); });
+  w.Choose(cmd::kCreateWebImage);
+  RasterImage web;
+  ASSERT_EQ(imaging::LoadImage(Folders().program / "Images" / "Web.jpg", web), imaging::CodecError::None);
+  const QImage drawn = [&] {
+    w.doc->ClearSelection();
+    w.view->View().RemoveTracker();
+    return w.Picture();
+  }();
+  for (double fy = 0.15; fy < 0.9; fy += 0.1)
+    for (double fx = 0.15; fx < 0.9; fx += 0.1) {
+      const QPoint on = On(w, picture, fx, fy);
+      if (!drawn.rect().contains(on)) continue;
+      const bool holeDrawn = !Near(drawn.pixelColor(on), sky, 4);
+      const QColor c = Of(web.GetPixelColor(static_cast<int>(fx * web.Width()), static_cast<int>((1.0 - fy) * web.Height())));
+      EXPECT_EQ(!Near(c, sky, 30), holeDrawn) << fx << ", " << fy << ": " << Text(c);
+    }
 }
 
 
