@@ -72,8 +72,11 @@ public:
     // Metafiles (.wmf, .emf) are drawn into a picture at screen resolution.
     // 1 when loaded; 0 leaves the element without a picture, with *tooLarge
     // (when given) telling whether the picture was beyond what the program
-    // holds rather than unreadable.
-    int LoadImageFile(const std::filesystem::path& path, int targetBitsPerPixel = 0, bool* tooLarge = nullptr);
+    // holds rather than unreadable.  A metafile is drawn at the size its
+    // vectors take; how its reading went (damaged, cut short) is in
+    // *metafile when given.
+    int LoadImageFile(const std::filesystem::path& path, int targetBitsPerPixel = 0, bool* tooLarge = nullptr,
+                      struct MetafileResult* metafile = nullptr);
     // A metafile file read as drawing elements, added to the document as one
     // group with one undo step, sized as the metafile's frame says.  The
     // number of elements added to the group (0 when nothing was read); the

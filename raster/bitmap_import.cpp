@@ -73,6 +73,29 @@ EPicture* GatherGroup(std::vector<SElem*>& elements)
     return group;
 }
 
+// Sizes the group of a metafile's elements as the metafile says its drawing
+// is (the bounds it gives on its reference device), or within its frame.
+void SizeAsTheMetafileSays(EPicture& group, const MetafileResult& read)
+{
+    CRect b;
+    group.GetBounds(&b, 0);
+    const double bw = std::abs(ElemRight(b) - ElemLeft(b)), bh = std::abs(ElemTop(b) - ElemBottom(b));
+    const CRect& f = read.frame;
+    const double fw = std::abs(ElemRight(f) - ElemLeft(f)), fh = std::abs(ElemTop(f) - ElemBottom(f));
+    double kx = 1.0, ky = 1.0;
+    if (read.drawingWidth > 0 && read.drawingHeight > 0 && bw > 10 && bh > 10) {
+        kx = read.drawingWidth / bw;
+        ky = read.drawingHeight / bh;
+    } else if (bw > 0 && bh > 0 && fw > 0 && fh > 0 && (bw > fw * 1.01 || bh > fh * 1.01)) {
+        kx = ky = std::min(fw / bw, fh / bh);
+    }
+    if (std::fabs(kx - 1.0) > 0.01 || std::fabs(ky - 1.0) > 0.01) {
+        const int l = ElemLeft(b), bo = ElemBottom(b);
+        group.SetScaledBounds(l, bo, l + static_cast<int>(bw * kx), bo + static_cast<int>(bh * ky), kx, ky, 0);
+        group.RecalcBounds(1);
+    }
+}
+
 }  // namespace
 
 EBitmap* EBitmap::FromDib(const std::vector<BYTE>& header, const std::vector<BYTE>& bits, int left, int bottom,
@@ -107,10 +130,12 @@ EBitmap* EBitmap::FromDib(const std::vector<BYTE>& header, const std::vector<BYT
     return element;
 }
 
-int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel, bool* tooLarge)
+int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel, bool* tooLarge, MetafileResult* metafile)
 {
     if (tooLarge)
         *tooLarge = false;
+    if (metafile)
+        *metafile = MetafileResult{};
     CBitmapRecord& rec = *m_pImage;
     rec.m_bitmap.Free();
     RasterImage image;
@@ -120,23 +145,34 @@ int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel, bool* t
         if (!ReadWholeFile(path, bytes))
             return 0;
         MetafileResult read = ReadMetafile(bytes.data(), bytes.size(), Services());
-        if (read.kind == MetafileResult::Kind::none || read.elements.empty()) {
-            for (SElem* e : read.elements)
-                delete e;
-            return 0;
-        }
-        SDoc scratch;
-        for (SElem* e : read.elements) {
-            e->Select(1);
-            scratch.AppendElement(e);
-        }
+        EPicture* group = read.kind == MetafileResult::Kind::none ? nullptr : GatherGroup(read.elements);
+        for (SElem* e : read.elements)
+            delete e;
         read.elements.clear();
+        // The picture of the drawing at the size its vectors take (the
+        // metafile's own), so that both answers to the import's question
+        // give the same size.
+        if (group)
+            SizeAsTheMetafileSays(*group, read);
+        if (metafile)
+            *metafile = std::move(read);
+        if (!group)
+            return 0;
+        SDoc scratch;
+        group->Select(1);
+        scratch.AppendElement(group);
         const CRect b = scratch.GetListBounds(scratch.m_elements, true, true);
         const int l = ElemLeft(b), bo = ElemBottom(b), r = ElemRight(b), t = ElemTop(b);
         const int dpi = 96;
         const long long w = std::max(1LL, (static_cast<long long>(r) - l) * dpi / 10000);
         const long long h = std::max(1LL, (static_cast<long long>(t) - bo) * dpi / 10000);
-        if (w > 20000 || h > 20000 || !image.Create(static_cast<int>(w), static_cast<int>(h), 24))
+        if (w > 20000 || h > 20000) {
+            // A drawing of several metres: too large a picture, not a bad file.
+            if (tooLarge)
+                *tooLarge = true;
+            return 0;
+        }
+        if (!image.Create(static_cast<int>(w), static_cast<int>(h), 24))
             return 0;
         image.Fill(0xFFFFFF);
         image.SetResolution(dpi, dpi);
@@ -179,25 +215,7 @@ int EBitmap::ImportMetafile(SDoc& doc, const fs::path& path, MetafileResult* rep
     int count = 0;
     if (group) {
         count = group->GetCount();
-        // Sized as the metafile says its drawing is (the bounds it gives on
-        // its reference device), or within its frame.
-        CRect b;
-        group->GetBounds(&b, 0);
-        const double bw = std::abs(ElemRight(b) - ElemLeft(b)), bh = std::abs(ElemTop(b) - ElemBottom(b));
-        const CRect& f = read.frame;
-        const double fw = std::abs(ElemRight(f) - ElemLeft(f)), fh = std::abs(ElemTop(f) - ElemBottom(f));
-        double kx = 1.0, ky = 1.0;
-        if (read.drawingWidth > 0 && read.drawingHeight > 0 && bw > 10 && bh > 10) {
-            kx = read.drawingWidth / bw;
-            ky = read.drawingHeight / bh;
-        } else if (bw > 0 && bh > 0 && fw > 0 && fh > 0 && (bw > fw * 1.01 || bh > fh * 1.01)) {
-            kx = ky = std::min(fw / bw, fh / bh);
-        }
-        if (std::fabs(kx - 1.0) > 0.01 || std::fabs(ky - 1.0) > 0.01) {
-            const int l = ElemLeft(b), bo = ElemBottom(b);
-            group->SetScaledBounds(l, bo, l + static_cast<int>(bw * kx), bo + static_cast<int>(bh * ky), kx, ky, 0);
-            group->RecalcBounds(1);
-        }
+        SizeAsTheMetafileSays(*group, read);
         group->m_sourceName = CStringFromPath(path);
         doc.AddElement(group, true);
     }

@@ -345,10 +345,11 @@ void SelectLast(SDoc& doc)
 // A raster image file (or a metafile taken as an image) as one element.
 // *tooLarge (when given) tells a picture beyond what the program holds from
 // a file it cannot read.
-bool LoadRaster(SView* view, SDoc& doc, const std::string& path, bool* tooLarge = nullptr)
+bool LoadRaster(SView* view, SDoc& doc, const std::string& path, bool* tooLarge = nullptr,
+                MetafileResult* metafile = nullptr)
 {
     auto image = std::make_unique<EBitmap>();
-    if (!image->LoadImageFile(fs::path(path), 24, tooLarge))
+    if (!image->LoadImageFile(fs::path(path), 24, tooLarge, metafile))
         return false;
     FileFolders().image = FolderOf(path);
     Frame frame(view, doc);
@@ -362,8 +363,18 @@ bool LoadRaster(SView* view, SDoc& doc, const std::string& path, bool* tooLarge 
 void TellRasterNotTaken(SView* view, SDoc& doc, const std::string& path)
 {
     bool tooLarge = false;
-    if (LoadRaster(view, doc, path, &tooLarge))
+    MetafileResult metafile;
+    if (LoadRaster(view, doc, path, &tooLarge, &metafile)) {
+        // A metafile taken as a picture is told damaged or cut short as it
+        // is when taken as vectors: the picture shows what was read.
+        if (metafile.damaged || metafile.budgetHit)
+            AfxMessageBox(Text(IDS_METAFILE_DAMAGED, "This metafile is damaged: only the drawing before the damage was imported."),
+                          MB_OK | MB_ICONEXCLAMATION);
+        else if (metafile.cutShort)
+            AfxMessageBox(Text(IDS_CUT_SHORT, "This file stops before its end: some part of the drawing can be missing. What was read was imported."),
+                          MB_OK | MB_ICONEXCLAMATION);
         return;
+    }
     if (!tooLarge) {
         AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
         return;

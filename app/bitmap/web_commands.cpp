@@ -144,7 +144,15 @@ EBitmap* PasteClipboardImage(SDoc& doc, int dpi) {
   if (!ClipboardHasImage()) return nullptr;
   const QImage held = QGuiApplication::clipboard()->image();
   if (held.isNull()) return nullptr;
-  RasterImage pixels = FromQImage(held.convertToFormat(QImage::Format_RGB32));
+  // What is transparent lands on white, as in an imported picture (a plain
+  // conversion would show the hidden colour, mostly black).
+  QImage flat(held.size(), QImage::Format_RGB32);
+  flat.fill(Qt::white);
+  {
+    QPainter painter(&flat);
+    painter.drawImage(QRect(QPoint(0, 0), held.size()), held, held.rect());
+  }
+  RasterImage pixels = FromQImage(flat);
   if (pixels.Width() <= 0 || pixels.Height() <= 0) return nullptr;
   if (pixels.BitsPerPixel() != 24 && !pixels.ChangeColorResolution(24)) return nullptr;
   if (dpi > 0) pixels.SetResolution(dpi, dpi);

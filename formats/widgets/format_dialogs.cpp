@@ -171,7 +171,9 @@ CDlgWmfToVec::CDlgWmfToVec(QWidget* parent) : FramedFormatDialog(parent)
     // A question to answer: no close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(T(IDS_VEC_QUESTION, "Voulez-vous ouvrir ce fichier en mode vectoriel ?"), this));
+    auto* question = new QLabel(T(IDS_VEC_QUESTION, "Voulez-vous ouvrir ce fichier en mode vectoriel ?"), this);
+    question->setAlignment(Qt::AlignCenter);  // centred over the two answers
+    layout->addWidget(question);
     auto* row = new QHBoxLayout;
     m_vector = new QPushButton(T(IDS_VEC_VECTORS, "&Vectoriel"), this);
     m_bitmap = new QPushButton(T(IDS_VEC_BITMAP, "&Bitmap"), this);

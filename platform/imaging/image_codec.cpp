@@ -196,6 +196,25 @@ CodecError pngDecode(const std::uint8_t* data, std::size_t size, RasterImage& ou
   } else if (type == PNG_COLOR_TYPE_GRAY_ALPHA) {
     pal = greyPalette(256);
   }
+  // Transparency given by a tRNS chunk (an alpha per palette entry, or the
+  // one grey or colour that is transparent) lands on white, as the alpha of
+  // an image with an alpha channel does: a logo's transparent background
+  // does not turn black.
+  png_bytep trnsAlpha = nullptr;
+  int trnsCount = 0;
+  png_color_16p trnsColour = nullptr;
+  const bool keyed = png_get_tRNS(png, info, &trnsAlpha, &trnsCount, &trnsColour) != 0;
+  if (keyed && type == PNG_COLOR_TYPE_PALETTE && trnsAlpha) {
+    for (int i = 0; i < trnsCount && i < static_cast<int>(pal.size()); ++i) {
+      RGBQUAD& e = pal[static_cast<std::size_t>(i)];
+      e = RGBQUAD{overWhite(e.rgbBlue, trnsAlpha[i]), overWhite(e.rgbGreen, trnsAlpha[i]),
+                  overWhite(e.rgbRed, trnsAlpha[i]), 0};
+    }
+  } else if (keyed && type == PNG_COLOR_TYPE_GRAY && trnsColour && depth <= 8) {
+    // Grey pixels are indices into the grey palette (2 bits kept as 4).
+    if (trnsColour->gray < pal.size()) pal[trnsColour->gray] = RGBQUAD{255, 255, 255, 0};
+  }
+  const bool colourKey = keyed && type == PNG_COLOR_TYPE_RGB && trnsColour && depth == 8;
   if (!img.Create(static_cast<int>(w), static_cast<int>(h), target, ColorOrder::BGR, VIEW_TOP_LEFT,
                   pal.empty() ? nullptr : &pal))
     png_error(png, "no memory");
@@ -209,6 +228,15 @@ CodecError pngDecode(const std::uint8_t* data, std::size_t size, RasterImage& ou
     if (rowBytes > static_cast<std::size_t>(img.BytesPerLine())) png_error(png, "row size");
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = img.ScanLine(static_cast<int>(y));
     png_read_image(png, rows.data());
+    if (colourKey) {
+      const BYTE kb = static_cast<BYTE>(trnsColour->blue), kg = static_cast<BYTE>(trnsColour->green),
+                 kr = static_cast<BYTE>(trnsColour->red);
+      for (png_uint_32 y = 0; y < h; ++y) {
+        BYTE* d = img.ScanLine(static_cast<int>(y));
+        for (png_uint_32 x = 0; x < w; ++x, d += 3)
+          if (d[0] == kb && d[1] == kg && d[2] == kr) d[0] = d[1] = d[2] = 255;
+      }
+    }
   } else {
     work.resize(rowBytes * h);
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = work.data() + rowBytes * y;

@@ -109,7 +109,8 @@ void CPreviewImage::Next()
 
 void CPreviewImage::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Tab) {
+    // Tab, with Shift or not, shows the next picture.
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
         Next();
         e->accept();
         return;

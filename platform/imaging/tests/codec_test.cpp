@@ -209,6 +209,90 @@ TEST(ImageCodec, PeerToolsAcceptOurPngAndTiff) {
 // programs give it; one that states 0 reads 0. The fixtures are tiny files
 // of each kind (tests/data/README.md); the header reader and the decoder
 // agree.
+namespace {
+
+// A PNG made byte by byte: the header, the chunks given (type and data),
+// the rows (each with its filter byte 0) in one stored Deflate block.
+std::vector<std::uint8_t> HandMadePng(int w, int h, int depth, int colourType,
+                                      const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& chunks,
+                                      const std::vector<std::uint8_t>& rows) {
+  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto be32 = [](std::vector<std::uint8_t>& b, std::uint32_t v) {
+    for (int i = 3; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  auto chunk = [&](const std::string& type, const std::vector<std::uint8_t>& data) {
+    be32(out, static_cast<std::uint32_t>(data.size()));
+    std::vector<std::uint8_t> body(type.begin(), type.end());
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    be32(out, Crc32(body.data(), body.size()));
+  };
+  std::vector<std::uint8_t> ihdr;
+  be32(ihdr, static_cast<std::uint32_t>(w));
+  be32(ihdr, static_cast<std::uint32_t>(h));
+  for (int v : {depth, colourType, 0, 0, 0}) ihdr.push_back(static_cast<std::uint8_t>(v));
+  chunk("IHDR", ihdr);
+  for (const auto& [type, data] : chunks) chunk(type, data);
+  std::vector<std::uint8_t> z = {0x78, 0x01, 0x01, static_cast<std::uint8_t>(rows.size()),
+                                 static_cast<std::uint8_t>(rows.size() >> 8), static_cast<std::uint8_t>(~rows.size()),
+                                 static_cast<std::uint8_t>(~rows.size() >> 8)};
+  z.insert(z.end(), rows.begin(), rows.end());
+  std::uint32_t a = 1, b = 0;
+  for (std::uint8_t v : rows) {
+    a = (a + v) % 65521;
+    b = (b + a) % 65521;
+  }
+  be32(z, (b << 16) | a);
+  chunk("IDAT", z);
+  chunk("IEND", {});
+  return out;
+}
+
+}  // namespace
+
+// The transparency of a tRNS chunk lands on white, as an alpha channel
+// does: per palette entry (half transparent is half way to white), or the
+// one grey or colour it names; the other pixels keep their colour.
+TEST(ImageCodec, PngTransparencyOfTheTrnsChunkLandsOnWhite) {
+  struct Case {
+    const char* what;
+    int depth, type;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks;
+    std::vector<std::uint8_t> row;  // one row of 3 pixels, its filter byte first
+    std::array<COLORREF, 3> expected;
+  };
+  const Case cases[] = {
+      {"palette",
+       8,
+       3,
+       {{"PLTE", {200, 0, 0, 0, 0, 0, 0, 0, 200}}, {"tRNS", {255, 0, 128}}},
+       {0, 0, 1, 2},
+       {RGB(200, 0, 0), RGB(255, 255, 255), RGB(127, 127, 227)}},
+      {"grey", 8, 0, {{"tRNS", {0, 90}}}, {0, 40, 90, 91}, {RGB(40, 40, 40), RGB(255, 255, 255), RGB(91, 91, 91)}},
+      {"colour",
+       8,
+       2,
+       {{"tRNS", {0, 10, 0, 20, 0, 30}}},
+       {0, 10, 20, 30, 10, 20, 31, 200, 0, 0},
+       {RGB(255, 255, 255), RGB(10, 20, 31), RGB(200, 0, 0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> rows;
+    for (int y = 0; y < 2; ++y) rows.insert(rows.end(), c.row.begin(), c.row.end());
+    const std::vector<std::uint8_t> png = HandMadePng(3, 2, c.depth, c.type, c.chunks, rows);
+    RasterImage img;
+    ASSERT_EQ(LoadImage(png.data(), png.size(), img), CodecError::None);
+    ASSERT_EQ(img.Width(), 3);
+    for (int x = 0; x < 3; ++x)
+      for (int y = 0; y < 2; ++y) {
+        const COLORREF got = img.GetPixelColor(x, y);
+        EXPECT_EQ(got, c.expected[static_cast<std::size_t>(x)])
+            << x << "," << y << ": " << int(GetRValue(got)) << " " << int(GetGValue(got)) << " " << int(GetBValue(got));
+      }
+  }
+}
+
 TEST(ImageCodec, UnstatedResolutionReadsAs96AndStatedZeroAsZero) {
   struct Case {
     const char* file;
