@@ -156,10 +156,7 @@ void InstallFileCommands(CChildFrame* child) {
     if (QtFileCommandUi::ChosenScanner().empty() &&
         ui.ChooseScanner(true) == QtFileCommandUi::ScannerChoice::Cancelled)
       return;
-    ui.BeginWait();
-    const bool scanned = Scan(ViewOf(child), *d, QtFileCommandUi::ChosenScanner());
-    ui.EndWait();
-    if (scanned) Repaint(child);
+    if (Scan(ViewOf(child), *d, QtFileCommandUi::ChosenScanner(), 120, &ui)) Repaint(child);
   });
   doc.OnCommand(kFitPrint, [child] {
     SDoc* d = DrawingOf(child);

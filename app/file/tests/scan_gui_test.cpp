@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -69,6 +70,28 @@ void AnswerChooser(ChooserSeen* seen, bool ok) {
   });
 }
 
+// Messages answered OK, each kept with whether the wait cursor was over it.
+class MessagesSeen : public MessageService {
+ public:
+  MessagesSeen() : previous_(SetMessageService(this)) {}
+  ~MessagesSeen() override { SetMessageService(previous_); }
+  MessagesSeen(const MessagesSeen&) = delete;
+  MessagesSeen& operator=(const MessagesSeen&) = delete;
+  int Show(const CString& text, const CString&, UINT type) override {
+    const QCursor* c = QApplication::overrideCursor();
+    shown.push_back({text.str(), c && c->shape() == Qt::WaitCursor});
+    return DefaultMessageAnswer(type);
+  }
+  struct Shown {
+    std::string text;
+    bool underWait;
+  };
+  std::vector<Shown> shown;
+
+ private:
+  MessageService* previous_;
+};
+
 std::vector<EBitmap*> Pictures(const EditingWindow& d) {
   std::vector<EBitmap*> out;
   for (SElem* e : d.Live())
@@ -111,8 +134,8 @@ TEST(ScanInTheWindow, AScanAsksForTheScannerOnceAndAddsOnePictureWithOneUndoStep
   QApplication::processEvents();  // the chooser's watch ends unused
 }
 
-// No scanner: "Can't find scanner  " once, whichever command; nothing added,
-// the drawing not marked changed.
+// No scanner: "Can't find scanner  " once, whichever command, with the
+// ordinary cursor over it; nothing added, the drawing not marked changed.
 TEST(ScanInTheWindow, WithoutAScannerTheUserIsToldOnceAndTheDrawingStays) {
   EditingWindow d("scan_no_scanner");
   SaneScanners sane(false);
@@ -121,10 +144,12 @@ TEST(ScanInTheWindow, WithoutAScannerTheUserIsToldOnceAndTheDrawingStays) {
   const auto before = d.doc->StoreToBytes();
   for (CommandId id : {kScanAcquire, kScanSelect, kScanAcquire}) {
     SCOPED_TRACE(id);
-    ScopedMessageRecorder messages;
+    MessagesSeen messages;
     d.Choose(id);
-    ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_EQ(messages.Last().text.str(), "Can't find scanner  ");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Can't find scanner  ");
+    EXPECT_FALSE(messages.shown[0].underWait) << "the message under the wait cursor";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(d.doc->StoreToBytes(), before);
     EXPECT_FALSE(d.doc->IsModified());
   }
