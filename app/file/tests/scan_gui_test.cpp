@@ -34,12 +34,14 @@ constexpr CommandId kScanAcquire = filecmd::kScanAcquire;
 // takes the folder once per process, so every test writes the same one);
 // with scanner false it knows none.
 struct SaneScanners {
-  explicit SaneScanners(bool scanner) {
+  // readFails: the scanner fails while it sends the picture.
+  explicit SaneScanners(bool scanner, bool readFails = false) {
     const std::filesystem::path folder = std::filesystem::path(PAVRINO_TEST_OUTPUT) / "app_gui" / "scan_sane";
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "dll.conf") << (scanner ? "test\n" : "\n");
     std::ofstream(folder / "test.conf") << "number_of_devices 1\nmode Color\ndepth 8\nresolution 75\n"
-                                            "test-picture \"Color pattern\"\ntl_x 0\ntl_y 0\nbr_x 20\nbr_y 10\n";
+                                            "test-picture \"Color pattern\"\ntl_x 0\ntl_y 0\nbr_x 20\nbr_y 10\n"
+                                         << (readFails ? "read-status-code \"SANE_STATUS_IO_ERROR\"\n" : "");
     setenv("SANE_CONFIG_DIR", folder.c_str(), 1);
     // Each test starts as the program does: no scanner chosen yet.
     QtFileCommandUi::ChosenScanner().clear();
@@ -153,6 +155,28 @@ TEST(ScanInTheWindow, WithoutAScannerTheUserIsToldOnceAndTheDrawingStays) {
     EXPECT_EQ(d.doc->StoreToBytes(), before);
     EXPECT_FALSE(d.doc->IsModified());
   }
+}
+
+// A scan that fails on the way: "Scanner Error " with the ordinary cursor,
+// nothing added, the drawing not marked changed.
+TEST(ScanInTheWindow, AScanThatFailsSaysSoAndAddsNothing) {
+  EditingWindow d("scan_fails");
+  SaneScanners sane(true, true);
+  d.doc->AddElement(MakeSquare(0, 0, 10000), false);
+  d.doc->SetModified(FALSE);
+  const auto before = d.doc->StoreToBytes();
+  ChooserSeen seen;
+  AnswerChooser(&seen, true);
+  MessagesSeen messages;
+  d.Choose(kScanAcquire);
+  EXPECT_EQ(seen.times, 1);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "Scanner Error ");
+  EXPECT_FALSE(messages.shown[0].underWait);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(Pictures(d).empty());
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_FALSE(d.doc->IsModified());
 }
 
 // Cancel (or Escape) in the chooser of the first scan ends the command: no
