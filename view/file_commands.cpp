@@ -1130,11 +1130,15 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
 // ---------------------------------------------------------------------------
 // Scanner
 
-bool Scan(SView* view, SDoc& doc, const std::string& device, int timeoutSeconds)
+bool Scan(SView* view, SDoc& doc, const std::string& device, int timeoutSeconds, FileCommandUi* ui)
 {
     RasterImage picture;
     std::string why;
+    if (ui)
+        ui->BeginWait();
     const scanning::ScanError e = scanning::Acquire(device, picture, &why, timeoutSeconds);
+    if (ui)
+        ui->EndWait();
     if (e == scanning::ScanError::NoScanner) {
         AfxMessageBox("Can't find scanner  ", MB_OK);
         return false;

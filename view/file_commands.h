@@ -171,8 +171,10 @@ CRect MetafileFrame(const CRect& bounds);
 // ---- scanner, print, open paths ----
 // Scans one image from the scanner (empty: the first local one) into a new
 // image element, added with one undo step and not selected.  "Can't find
-// scanner  " when there is none, "Scanner Error " when the scan fails.
-bool Scan(SView* view, SDoc& doc, const std::string& device, int timeoutSeconds = 120);
+// scanner  " when there is none, "Scanner Error " when the scan fails.  The
+// ui, when given, shows its wait while the scanner works (not over the
+// messages).
+bool Scan(SView* view, SDoc& doc, const std::string& device, int timeoutSeconds = 120, FileCommandUi* ui = nullptr);
 // Prints the drawing scaled to one page; false when nothing was printed.
 bool PrintFitted(SDoc& doc, const PrinterSetup& setup, bool refreshBounds);
 // The same: the pages printed (0 for an empty drawing), -1 when the printer

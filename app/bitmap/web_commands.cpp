@@ -72,7 +72,12 @@ WebImageResult DeliverWebImage(SDoc& doc, const WebImageRequest& r) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const bool drawn = RenderWebImage(doc, o, picture, &sel);
   QApplication::restoreOverrideCursor();
-  if (!drawn) return WebImageResult::NoPicture;
+  if (!drawn) {
+    // Borders that leave nothing to draw or make a picture too large, a
+    // selection without width or height: the user is told, nothing is written.
+    AfxMessageBox(kStrFailed, MB_OK | MB_ICONEXCLAMATION);
+    return WebImageResult::NoPicture;
+  }
 
   if (!r.toFile) {
     if (QClipboard* cb = QGuiApplication::clipboard()) cb->setImage(ToQImage(picture));

@@ -41,8 +41,9 @@ enum class WebImageResult { NoPicture, Saved, Copied, Declined, Failed };
 // Draws the selection for the web and delivers it: the JPEG file under the
 // folder's "Images" subfolder (asking before replacing a file; a name leaving
 // that folder is refused), then the page naming it relatively; or the
-// clipboard. A failure is logged and reported by message 2715. The document
-// is not changed.
+// clipboard. A picture that cannot be drawn is reported by message 2715, a
+// write that fails is logged and reported by it too. The document is not
+// changed.
 WebImageResult DeliverWebImage(SDoc& doc, const WebImageRequest& request);
 
 // The capture delay in milliseconds ("Preference" "TimerCap"; 0 or missing

@@ -150,12 +150,13 @@ void InstallFileCommands(CChildFrame* child) {
     SDoc* d = DrawingOf(child);
     if (!d) return;
     QtFileCommandUi ui(child);
-    // The first scan of a run asks for the scanner first.
-    if (QtFileCommandUi::ChosenScanner().empty()) ui.ChooseScanner();
-    ui.BeginWait();
-    const bool scanned = Scan(ViewOf(child), *d, QtFileCommandUi::ChosenScanner());
-    ui.EndWait();
-    if (scanned) Repaint(child);
+    // The first scan of a run asks for the scanner first. Without any, the
+    // scan below says so (once); a choice cancelled ends the command, as no
+    // scanner window of its own follows to cancel in.
+    if (QtFileCommandUi::ChosenScanner().empty() &&
+        ui.ChooseScanner(true) == QtFileCommandUi::ScannerChoice::Cancelled)
+      return;
+    if (Scan(ViewOf(child), *d, QtFileCommandUi::ChosenScanner(), 120, &ui)) Repaint(child);
   });
   doc.OnCommand(kFitPrint, [child] {
     SDoc* d = DrawingOf(child);
@@ -359,12 +360,12 @@ std::string& QtFileCommandUi::ChosenScanner() {
   return device;
 }
 
-bool QtFileCommandUi::ChooseScanner() {
+QtFileCommandUi::ScannerChoice QtFileCommandUi::ChooseScanner(bool quietWhenNone) {
   std::string why;
   const std::vector<scanning::Device> devices = scanning::LocalDevices(&why);
   if (devices.empty()) {
-    AfxMessageBox("Can't find scanner  ", MB_OK);
-    return false;
+    if (!quietWhenNone) AfxMessageBox("Can't find scanner  ", MB_OK);
+    return ScannerChoice::NoScanner;
   }
   QStringList labels;
   int current = 0;
@@ -375,9 +376,9 @@ bool QtFileCommandUi::ChooseScanner() {
   bool ok = false;
   const QString chosen = QInputDialog::getItem(parent_, Text(29167, "Scanner selection"), Text(29168, "Scanner:"),
                                                labels, current, false, &ok);
-  if (!ok) return false;
+  if (!ok) return ScannerChoice::Cancelled;
   ChosenScanner() = devices[static_cast<std::size_t>(labels.indexOf(chosen))].name;
-  return true;
+  return ScannerChoice::Chosen;
 }
 
 }  // namespace pavrino::app

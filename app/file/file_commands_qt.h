@@ -69,8 +69,10 @@ class QtFileCommandUi : public filecmd::FileCommandUi {
 
   // The scanner chosen by "Sélection du numérisateur" (empty: none yet).
   static std::string& ChosenScanner();
-  // The selection dialog: false when cancelled or there is no scanner.
-  bool ChooseScanner();
+  // The selection dialog: Chosen, Cancelled, or NoScanner when there is
+  // none ("Can't find scanner  " shown unless quietWhenNone).
+  enum class ScannerChoice { Chosen, Cancelled, NoScanner };
+  ScannerChoice ChooseScanner(bool quietWhenNone = false);
 
   // Qt's name filter of a label and its patterns ("*.a;*.b").
   static QString NameFilter(const std::string& label, const std::string& patterns);

@@ -95,6 +95,19 @@ bool ChooseColor(QWidget* parent, COLORREF* c) {
 }
 
 constexpr QSize kPageSize(290, 170);
+constexpr int kPageMargin = 14;
+
+// Widens a list placed on a page to show its longest caption whole once
+// chosen (the list that drops down shows every one anyway); the page grows
+// with it.
+void FitToCaptions(QWidget* page, QComboBox* box, const QStringList& captions) {
+  box->addItems(captions);
+  box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  const int width = std::max(box->width(), box->sizeHint().width());
+  box->clear();
+  box->resize(width, box->height());
+  page->setMinimumWidth(std::max(page->minimumWidth(), box->geometry().right() + 1 + kPageMargin));
+}
 
 }  // namespace
 
@@ -126,13 +139,17 @@ CBkgStyle::CBkgStyle(QWidget* parent) : QWidget(parent) {
   m_type = new QComboBox(this);
   m_type->setObjectName("combo3582");
   m_type->setGeometry(96, 16, 180, 24);
+  QStringList captions{QText(bkg_text::kNone)};
+  for (const auto& entry : m_styles) captions << entry.second;
+  FitToCaptions(this, m_type, captions);
   Label(this, bkg_text::kBaseColor, nullptr, QRect(14, 56, 140, 20));
   m_baseEdit = HiddenEdit(this, "edit3586", QRect(160, 54, 60, 22));
   m_secondLabel = Label(this, bkg_text::kSecondColor, "static3587", QRect(14, 90, 140, 20));
   m_secondEdit = HiddenEdit(this, "edit3588", QRect(160, 88, 60, 22));
-  Label(this, bkg_text::kCount, nullptr, QRect(14, 126, 40, 20));
+  QLabel* countLabel = Label(this, bkg_text::kCount, nullptr, QRect(14, 126, 40, 20));
+  countLabel->resize(std::max(countLabel->width(), countLabel->sizeHint().width()), countLabel->height());
   m_spinCount = new CBkgSpin(this, "spin3605", "edit3604");
-  m_spinCount->setGeometry(60, 124, 80, 24);
+  m_spinCount->setGeometry(countLabel->geometry().right() + 7, 124, 80, 24);
   m_spinCount->setRange(1, 1);
   QObject::connect(m_type, &QComboBox::currentIndexChanged, this, [this](int) {
     if (initialised_) OnTypeChange();
@@ -298,6 +315,9 @@ CEffectBkg::CEffectBkg(QWidget* parent) : QWidget(parent) {
   m_effectBox = new QComboBox(this);
   m_effectBox->setObjectName("combo3591");
   m_effectBox->setGeometry(96, 16, 180, 24);
+  QStringList effects;
+  for (const auto& entry : m_effects) effects << entry.second;
+  FitToCaptions(this, m_effectBox, effects);
   Label(this, bkg_text::kGrain, nullptr, QRect(14, 56, 80, 20));
   m_spinGrain = new CBkgSpin(this, "spin3598", "edit3597");
   m_spinGrain->setGeometry(96, 54, 80, 24);
@@ -493,7 +513,8 @@ CBkgSheet::CBkgSheet(QWidget* parent) : QDialog(parent) {
   m_preview->hide();
 
   constexpr int margin = 8, buttonW = 84, buttonH = 26;
-  const QSize tabsSize = tabs_->sizeHint().expandedTo(kPageSize + QSize(8, 40));
+  const QSize pages = m_style->minimumSize().expandedTo(m_effectPage->minimumSize());
+  const QSize tabsSize = tabs_->sizeHint().expandedTo(pages + QSize(8, 40));
   tabs_->setGeometry(margin, margin, tabsSize.width(), tabsSize.height());
   pagesWidth_ = margin + tabsSize.width() + margin;
   const int buttonsY = margin + tabsSize.height() + margin;

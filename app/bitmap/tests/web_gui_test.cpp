@@ -245,6 +245,49 @@ TEST(WebImageInTheWindow, AWriteRefusedIsLoggedWithTheFileAndReported) {
   }
 }
 
+// A picture that cannot be made (borders that leave nothing to draw or
+// make it larger than any picture, a selection without height) is reported
+// with the command's failure message; nothing is written, no folder made, the
+// drawing unchanged.
+TEST(WebImageInTheWindow, APictureThatCannotBeMadeIsReportedAndNothingIsWritten) {
+  struct Case {
+    const char* what;
+    bool line;  // a horizontal line instead of a square
+    int borderX, borderY;
+  };
+  const Case cases[] = {
+      {"negative borders", false, -1000, -1000},
+      {"borders too large", false, 40000, 10},
+      {"a horizontal line", true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditingWindow d("web_not_made");
+    if (c.line) {
+      EPath* line = MakePolyline({CPoint(0, 5000), CPoint(20000, 5000)});
+      d.doc->AddElement(line, false);
+      line->Select(TRUE);
+      d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    } else {
+      AddSelectedSquare(*d.doc, 0, 0, 10000);
+    }
+    const auto before = d.doc->StoreToBytes();
+    const std::filesystem::path site = Folders().program;
+    std::filesystem::remove_all(site / "Images");
+    std::filesystem::remove(site / "Web.html");
+    ScopedMessageRecorder messages;
+    bool asked = false;
+    AnswerWebDialog(&asked, c.borderX, c.borderY, true, true);
+    d.Choose(cmd::kCreateWebImage);
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(messages.Count(), 1u) << "the command ended without a word";
+    EXPECT_EQ(messages.Last().text, LoadStringId(2715));
+    EXPECT_FALSE(std::filesystem::exists(site / "Images"));
+    EXPECT_FALSE(std::filesystem::exists(site / "Web.html"));
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
+}
+
 TEST(WebImageInTheWindow, RequestsLeavingTheImagesFolderWriteNothing) {
   EditingWindow d("web_escape");
   AddSelectedSquare(*d.doc, 0, 0, 10000);

@@ -11,9 +11,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "app/logos/logo_background_sheet.h"
 #include "app/testing/logo_window_fixture.h"
+#include "app/testing/window_texts.h"
 #include "logos/logo_media.h"
 
 namespace pavrino::app::testing {
@@ -155,6 +158,51 @@ TEST(LogoBackgroundButton, PresentationPaintsTheBackgroundBehindTheLogo) {
   for (const Corners& plain : {second, validation}) {
     EXPECT_GT(Distance(plain.top, blue), 200);
     EXPECT_GT(Distance(plain.bottom, yellow), 200);
+  }
+}
+
+// What the user reads of the sheet opened by "Arrière-Plan", in French and
+// in English: every text whole on both pages, the longest style and effect
+// once chosen included, and in English no French left.
+TEST(LogoBackgroundButton, TheSheetReadsWholeInFrenchAndInEnglish) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope scope(language);
+    LogoWindowFixture w((std::string("logo_background_read_") + language).c_str());
+    w.MakeGroup("SPic9.pic", "lecture", 3);
+    struct Seen {
+      bool opened = false;
+      std::vector<std::string> cut;
+      std::vector<ShownText> texts;
+    } seen;
+    w.OpenLogoWindow([&](CDlgNewLogo& d) {
+      ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "lecture"));
+      Press(d, CDlgNewLogo::IDC_VALIDATION);
+      WhenModal<CBkgSheet>([&](CBkgSheet* sheet) {
+        seen.opened = true;
+        for (int page = 0; page < 2; ++page) {
+          QTabBar* bar = sheet->Tabs()->tabBar();
+          QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+          QApplication::processEvents();
+          const std::string where = "page " + std::to_string(page) + ": ";
+          for (const std::string& f : readable::UnreadableParts(sheet)) seen.cut.push_back(where + f);
+          for (const std::string& f : readable::CutComboItems(sheet)) seen.cut.push_back(where + f);
+        }
+        ReadWindowTexts(sheet, "background sheet", seen.texts);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+      });
+      Press(d, CDlgNewLogo::IDC_BACKGROUND);
+      Press(d, CDlgNewLogo::IDC_VALIDATION);
+    });
+    ASSERT_TRUE(seen.opened);
+    std::string cut;
+    for (const std::string& f : seen.cut) cut += "\n  " + f;
+    EXPECT_TRUE(seen.cut.empty()) << cut;
+    if (std::string(language) == "en")
+      for (const ShownText& t : seen.texts) {
+        EXPECT_FALSE(ReadsFrench(t.text)) << t.where << ": " << t.text.toStdString();
+        EXPECT_NE(t.text, "Nb:") << t.where << ": French abbreviation";
+      }
   }
 }
 
