@@ -24,6 +24,8 @@
 #include "app/settings/preference_commands.h"
 #include "app/settings/preference_sheet.h"
 #include "app/shell/progress_dialog.h"
+#include "app/shell/sdoc_document.h"
+#include "app/shell/shell_dialogs.h"
 #include "app/testing/picture_window.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
@@ -563,6 +565,61 @@ TEST(VectorizationGui, CleaningChosenInThePreferencesActsAtTheNextClick)
     EXPECT_EQ(again, dusty);
     EXPECT_EQ(messages.Count(), 0u);
     delete g_pVectorizationPanel;
+}
+
+}  // namespace vectorization_gui_test
+
+namespace vectorization_gui_test {
+
+// Two drawings open: the panel, opened over the first, goes on working on
+// the drawing in front.  Its vectorise button traces the second drawing's
+// picture, and "Transforme sélection" refits the outlines selected there,
+// leaving the first drawing as it was.
+TEST(VectorizationGui, PanelWorksOnTheDrawingInFront)
+{
+    VectorizeWindow w("vectorize_two_drawings");
+    w.Choose(cmd::kVectorizeBezier);
+    CVectorization* panel = g_pVectorizationPanel;
+    ASSERT_NE(panel, nullptr);
+    const auto firstBytes = w.doc->StoreToBytes();
+
+    WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
+    w.app.OnNewDrawing();
+    QApplication::processEvents();
+    CChildFrame* const first = w.child;
+    SViewWidget* const firstView = w.view;
+    SDoc* const firstDoc = w.doc;
+    ASSERT_NE(w.frame->ActiveChild(), first);
+    w.child = w.frame->ActiveChild();
+    w.view = w.child->DrawingView();
+    w.doc = &static_cast<SDocDocument&>(w.child->Document()).Doc();
+    EBitmap* picture = InsertPictureFromMenu(w, DiscPicture(w.box.dir));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+
+    VectorizeWindow::ClickOn(panel->Control(CVectorization::kVectorizeButton));
+    EXPECT_EQ(GetCurrentToolId(), kToolColBmp);
+    w.frame->activateWindow();
+    w.view->setFocus();
+    w.Click(w.Dev(picture->m_placement.CenterPoint()));
+    auto paths = w.LivePaths();
+    ASSERT_FALSE(paths.empty());
+    for (EPath* p : paths) EXPECT_EQ(Count(p, kNodeArc), 0);
+    const auto bezierBytes = w.doc->StoreToBytes();
+
+    VectorizeWindow::ClickOn(panel->Control(CVectorization::kCornerDetection));
+    VectorizeWindow::ClickOn(panel->Control(CVectorization::kTransformSelection));
+    EXPECT_EQ(w.messages.Count(), 0u) << (w.messages.Count() ? w.messages.Last().text.ToUtf8() : "");
+    EXPECT_FALSE(w.doc->StoreToBytes() == bezierBytes) << "the outlines in front were not refitted";
+    int arcs = 0;
+    for (EPath* p : w.LivePaths()) arcs += Count(p, kNodeArc);
+    EXPECT_GT(arcs, 0);
+    EXPECT_TRUE(firstDoc->StoreToBytes() == firstBytes) << "the drawing behind changed";
+
+    w.child->Document().SetModified(false);
+    w.child = first;
+    w.view = firstView;
+    w.doc = firstDoc;
 }
 
 }  // namespace vectorization_gui_test
