@@ -623,3 +623,41 @@ TEST(VectorizationGui, PanelWorksOnTheDrawingInFront)
 }
 
 }  // namespace vectorization_gui_test
+
+namespace vectorization_gui_test {
+
+// A refit changes the drawing: saved just before, the drawing is marked
+// changed again (its closing asks to save), and saved again it keeps the
+// refitted outlines.
+TEST(VectorizationGui, RefitMarksASavedDrawingChanged)
+{
+    VectorizeWindow w("vectorize_refit_changed");
+    w.Choose(cmd::kVectorizeBezier);
+    CVectorization* panel = g_pVectorizationPanel;
+    ASSERT_NE(panel, nullptr);
+    w.frame->activateWindow();
+    w.view->setFocus();
+    w.Click(w.ImageCentre());
+    ASSERT_FALSE(w.LivePaths().empty());
+    const std::filesystem::path file = w.box.dir / "traced.ovn";
+    ASSERT_TRUE(w.doc->OnSaveDocument(CString(file.string())));
+    ASSERT_FALSE(w.child->Document().IsModified());
+
+    VectorizeWindow::ClickOn(panel->Control(CVectorization::kCornerDetection));
+    EXPECT_FALSE(w.child->Document().IsModified()) << "a choice alone changes nothing";
+    VectorizeWindow::ClickOn(panel->Control(CVectorization::kTransformSelection));
+    ASSERT_EQ(w.messages.Count(), 0u);
+    EXPECT_TRUE(w.child->Document().IsModified()) << "the refitted drawing is not marked changed";
+    int arcs = 0;
+    for (EPath* p : w.LivePaths()) arcs += Count(p, kNodeArc);
+    ASSERT_GT(arcs, 0);
+    ASSERT_TRUE(w.doc->OnSaveDocument(CString(file.string())));
+    SDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+    int arcsBack = 0;
+    for (SElem* e : reopened.m_elements)
+        if (!e->m_erased && e->IsPath()) arcsBack += Count(static_cast<EPath*>(e), kNodeArc);
+    EXPECT_EQ(arcsBack, arcs);
+}
+
+}  // namespace vectorization_gui_test
