@@ -6,7 +6,9 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "app/shell/child_frame.h"
 #include "app/shell/command_pictures.h"
+#include "app/shell/main_frame.h"
 #include "app/text/generated_texts.h"
 #include "platform/qt_text.h"
 #include "platform/strings.h"
@@ -148,8 +150,19 @@ QAbstractButton* CVectorization::Control(int id) const
   }
 }
 
+void CVectorization::FollowActiveDrawing()
+{
+  // The panel stays up while the user goes to another drawing: it works on
+  // the one in front, not on the one it was opened over.
+  auto* frame = dynamic_cast<CMainFrame*>(parentWidget());
+  CChildFrame* child = frame ? frame->ActiveChild() : nullptr;
+  SViewWidget* widget = child ? child->DrawingView() : nullptr;
+  if (widget && widget != widget_) SetViewWidget(widget);
+}
+
 void CVectorization::OnReplaceText()
 {
+  FollowActiveDrawing();
   m_text = textEdit_->text();
   if (m_view) AddTextFittedToSelection(*m_view, CString::FromUtf8(m_text.toStdString()));
 }
@@ -209,6 +222,7 @@ void CVectorization::OnDetectionCoin()
 
 void CVectorization::OnTransformSelection()
 {
+  FollowActiveDrawing();
   if (!m_tool || !m_view) return;
   m_tool->RefitSelectedPaths(m_view);
   if (widget_) widget_->RedrawAll();
@@ -216,6 +230,7 @@ void CVectorization::OnTransformSelection()
 
 void CVectorization::MakeCurrent(int toolId)
 {
+  FollowActiveDrawing();
   if (m_view) SetCurrentTool(m_view, nullptr, toolId, TRUE);
 }
 

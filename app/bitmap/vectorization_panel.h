@@ -67,6 +67,8 @@ class CVectorization : public FramedDialog {
   QString m_text;
 
  private:
+  // Links the panel to the main window's drawing in front, when there is one.
+  void FollowActiveDrawing();
   void MakeCurrent(int toolId);
 
   QRadioButton* bezier_ = nullptr;

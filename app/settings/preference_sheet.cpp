@@ -31,6 +31,7 @@
 #include "geometry/settings.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "raster/vectorize/tool_take_col_bmp.h"
 #include "text/text_settings.h"
 
 namespace pavrino::app {
@@ -690,6 +691,11 @@ class CPreference4 : public CPreferencePage {
     s.cleanTolerance = clean_v;
     s.arcTolerance = arc_v;
     s.segmentTolerance = seg_v;
+    // The vectorising tool works with them from its next click on.
+    SToolTakeColBmp& tool = TakeColBmpTool();
+    tool.m_placeOnImage = s.vectorOn ? 1 : 0;
+    tool.m_useClean = s.useClean ? 1 : 0;
+    tool.m_cleanTolerance = s.cleanTolerance;
     ProfileStore& p = Profile();
     p.WriteInt(kP, "Clean Tol", s.cleanTolerance);
     p.WriteInt(kP, "Use Clean", s.useClean ? 1 : 0);

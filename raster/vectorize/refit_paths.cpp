@@ -94,6 +94,8 @@ void SToolTakeColBmp::RefitSelectedPaths(SView* view)
     }
     progress.reset();
     if (!any) return;
+    // Outlines fitted anew: the drawing is to be saved again.
+    doc->SetModified(TRUE);
     CRect dev = view->DocToDevRect(ElemLeft(area), ElemBottom(area), ElemRight(area), ElemTop(area));
     view->InvalidateArea(&dev, TRUE);
 }

@@ -444,6 +444,9 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
         std::unique_ptr<CProgressSink> clean = OpenProgress(view, 2526, w);
         if (!copy->DespeckleColors(m_cleanTolerance, kYellow, clean.get())) return true;
     }
+    // An Escape released in the view before this click stopped nothing:
+    // the scan starts with no cancel pending, as its first poll would tell.
+    m_cancel = 0;
     std::unique_ptr<CProgressSink> progress = OpenProgress(view, kCaptionWorking, h);
     if (!m_useClean) {
         const COLORREF frame = biLevel ? kWhite : kYellow;

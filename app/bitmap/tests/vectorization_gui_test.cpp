@@ -7,15 +7,25 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <memory>
 
 #include "app/shell/bars.h"
 #include "app/bitmap/image_commands.h"
 #include "app/bitmap/vectorization_commands.h"
 #include "app/bitmap/vectorization_panel.h"
+#include "app/settings/preference_commands.h"
+#include "app/settings/preference_sheet.h"
+#include "app/shell/progress_dialog.h"
+#include "app/shell/sdoc_document.h"
+#include "app/shell/shell_dialogs.h"
 #include "app/testing/picture_window.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
@@ -44,12 +54,13 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 using Language = LanguageForScope;  // the language for a test, French again after
 
 // A 120 x 90 picture at 100 pixels per inch: a black disc of radius 35 round
-// (60, 45) on white.
-std::filesystem::path DiscPicture(const std::filesystem::path& dir)
+// (60, 45) on white; of 24 or of 1 bit a pixel.
+std::filesystem::path DiscPicture(const std::filesystem::path& dir, int bits = 24)
 {
     RasterImage img;
     img.SetResolution(100, 100);
-    img.Create(120, 90, 24);
+    const std::vector<RGBQUAD> blackWhite{RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+    img.Create(120, 90, bits, ColorOrder::BGR, VIEW_TOP_LEFT, bits == 1 ? &blackWhite : nullptr);
     img.Fill(kWhite);
     for (int y = 0; y < 90; ++y)
         for (int x = 0; x < 120; ++x)
@@ -60,9 +71,9 @@ std::filesystem::path DiscPicture(const std::filesystem::path& dir)
 }
 
 struct VectorizeWindow : EditingWindow {
-    explicit VectorizeWindow(const char* name) : EditingWindow(name)
+    explicit VectorizeWindow(const char* name, int bits = 24) : EditingWindow(name)
     {
-        image = InsertPictureFromMenu(*this, DiscPicture(box.dir));
+        image = InsertPictureFromMenu(*this, DiscPicture(box.dir, bits));
     }
     ~VectorizeWindow() { delete g_pVectorizationPanel; }
     QPoint ImageCentre() { return Dev(CPoint(image->m_placement.CenterPoint().x, image->m_placement.CenterPoint().y)); }
@@ -392,6 +403,261 @@ TEST(VectorizationGui, OutlinesTracedBesideAZoomedPictureComeIntoView)
     // F4, Previous zoom: back to the picture as it was shown.
     w.Key(Qt::Key_F4);
     EXPECT_DOUBLE_EQ(w.view->View().m_sx, scaleBefore);
+}
+
+}  // namespace vectorization_gui_test
+
+namespace vectorization_gui_test {
+
+// Escape pressed in the drawing while the vectorising tool waits for its
+// click stops a trace under way; there is none yet, so the next click on
+// the picture still traces it whole, in either fitting and whether the
+// picture is black and white or of two colours.
+TEST(VectorizationGui, EscapeBeforeTheClickLeavesTheTraceWhole)
+{
+    struct Case {
+        const char* name;
+        CommandId command;
+        int bits;
+    };
+    for (const Case& c : {Case{"Bezier, two colours", cmd::kVectorizeBezier, 24},
+                          Case{"corners, two colours", cmd::kVectorizeCorners, 24},
+                          Case{"Bezier, 1 bit", cmd::kVectorizeBezier, 1}}) {
+        SCOPED_TRACE(c.name);
+        VectorizeWindow w("vectorize_escape", c.bits);
+        ASSERT_NE(w.image, nullptr);
+        ASSERT_EQ(w.image->m_pImage->m_bitmap.BitsPerPixel(), c.bits);
+        // The outlines of an Escape-free click, for comparison.
+        w.Choose(c.command);
+        ASSERT_NE(g_pVectorizationPanel, nullptr);
+        g_pVectorizationPanel->hide();
+        w.frame->activateWindow();
+        w.view->setFocus();
+        const auto before = w.doc->StoreToBytes();
+        const int steps = w.doc->m_undoStep;
+        w.Click(w.ImageCentre());
+        const std::vector<std::uint8_t> traced = w.doc->StoreToBytes();
+        ASSERT_FALSE(w.LivePaths().empty());
+        w.Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(w.doc->StoreToBytes() == before);
+
+        w.Choose(c.command);
+        ASSERT_EQ(GetCurrentToolId(), kToolColBmp);
+        w.frame->activateWindow();
+        w.view->setFocus();
+        w.Key(Qt::Key_Escape);
+        w.Click(w.ImageCentre());
+        EXPECT_FALSE(w.LivePaths().empty()) << "Escape before the click left the trace empty";
+        EXPECT_TRUE(w.doc->StoreToBytes() == traced) << "not the outlines of a click without Escape";
+        EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+        EXPECT_EQ(w.messages.Count(), 0u);
+    }
+}
+
+}  // namespace vectorization_gui_test
+
+namespace vectorization_gui_test {
+
+namespace {
+
+// The disc picture with specks of dust: dark squares of two pixels by two
+// on the paper round it, a scan's dirt.
+std::filesystem::path DustyDiscPicture(const std::filesystem::path& dir)
+{
+    RasterImage img;
+    img.SetResolution(100, 100);
+    img.Create(120, 90, 24);
+    img.Fill(kWhite);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x)
+            if ((x - 60) * (x - 60) + (y - 45) * (y - 45) <= 35 * 35) img.SetPixelColor(x, y, kBlack);
+    for (const CPoint p : {CPoint(8, 8), CPoint(110, 12), CPoint(12, 80), CPoint(108, 78), CPoint(100, 40)})
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) img.SetPixelColor(p.x + dx, p.y + dy, kBlack);
+    const auto file = dir / "dusty.png";
+    EXPECT_EQ(imaging::SaveImage(file, img, imaging::ImageFormat::Png), imaging::CodecError::None);
+    return file;
+}
+
+// The captions of the progress windows shown while the main window waits.
+struct ProgressCaptions {
+    ProgressCaptions() { Watch(); }
+    ~ProgressCaptions() { *alive = false; }
+    void Watch()
+    {
+        QTimer::singleShot(2, [this, alive = alive] {
+            if (!*alive) return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = dynamic_cast<CProgressDlg*>(w); p && p->isVisible()) {
+                    const std::string t = p->windowTitle().toStdString();
+                    if (std::find(seen.begin(), seen.end(), t) == seen.end()) seen.push_back(t);
+                }
+            Watch();
+        });
+    }
+    bool Saw(const std::string& caption) const { return std::find(seen.begin(), seen.end(), caption) != seen.end(); }
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    std::vector<std::string> seen;
+};
+
+}  // namespace
+
+// The vectorisation page of the preferences, changed while the program
+// runs: the next whole-picture click cleans the picture first (its
+// "Traitement" window shows, and the dark outlines, the disc's and the
+// specks', come from the cleaned copy), and no longer does once the filter
+// is unticked.
+TEST(VectorizationGui, CleaningChosenInThePreferencesActsAtTheNextClick)
+{
+    EditingWindow w("vectorize_clean_preference");
+    ScopedMessageRecorder messages;
+    EBitmap* image = InsertPictureFromMenu(w, DustyDiscPicture(w.box.dir));
+    ASSERT_NE(image, nullptr);
+    const auto traceOnce = [&](std::vector<std::vector<CPoint>>& outlines, bool& cleaned) {
+        w.Choose(cmd::kVectorizeBezier);
+        ASSERT_NE(g_pVectorizationPanel, nullptr);
+        g_pVectorizationPanel->hide();
+        w.frame->activateWindow();
+        w.view->setFocus();
+        ProgressCaptions captions;
+        w.Click(w.Dev(image->m_placement.CenterPoint()));
+        outlines.clear();
+        for (EPath* p : w.LivePaths())
+            if (p->GetBrushColor() == kBlack) outlines.push_back(p->m_points);
+        cleaned = captions.Saw(LoadStringId(2526).ToUtf8());
+        w.Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(w.LivePaths().empty());
+    };
+    const auto setCleaning = [&](bool on, const char* tolerance) {
+        WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+            sheet->findChild<QTabWidget*>()->setCurrentIndex(kPrefVector);
+            auto* filter = sheet->Page(kPrefVector)->findChild<QCheckBox*>("check3636");
+            auto* edit = sheet->Page(kPrefVector)->findChild<QLineEdit*>("edit3638");
+            ASSERT_NE(filter, nullptr);
+            ASSERT_NE(edit, nullptr);
+            if (filter->isChecked() != on) filter->click();
+            if (on) {
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClicks(edit, tolerance);
+            }
+            sheet->OkButton()->click();
+        });
+        w.Choose(cmd::kPreferences);
+    };
+
+    std::vector<std::vector<CPoint>> dusty, clean, again;
+    bool cleaned = false;
+    traceOnce(dusty, cleaned);
+    EXPECT_FALSE(cleaned);
+    setCleaning(true, "7");
+    EXPECT_EQ(TakeColBmpTool().m_useClean, 1);
+    EXPECT_EQ(TakeColBmpTool().m_cleanTolerance, 7);
+    traceOnce(clean, cleaned);
+    EXPECT_TRUE(cleaned) << "the picture was not cleaned before the trace";
+    EXPECT_EQ(dusty.size(), 6u);
+    EXPECT_FALSE(clean.empty());
+    EXPECT_NE(clean, dusty) << "the outlines are those of the picture as it is";
+    setCleaning(false, nullptr);
+    EXPECT_EQ(TakeColBmpTool().m_useClean, 0);
+    traceOnce(again, cleaned);
+    EXPECT_FALSE(cleaned);
+    EXPECT_EQ(again, dusty);
+    EXPECT_EQ(messages.Count(), 0u);
+    delete g_pVectorizationPanel;
+}
+
+}  // namespace vectorization_gui_test
+
+namespace vectorization_gui_test {
+
+// Two drawings open: the panel, opened over the first, goes on working on
+// the drawing in front.  Its vectorise button traces the second drawing's
+// picture, and "Transforme sélection" refits the outlines selected there,
+// leaving the first drawing as it was.
+TEST(VectorizationGui, PanelWorksOnTheDrawingInFront)
+{
+    VectorizeWindow w("vectorize_two_drawings");
+    w.Choose(cmd::kVectorizeBezier);
+    CVectorization* panel = g_pVectorizationPanel;
+    ASSERT_NE(panel, nullptr);
+    const auto firstBytes = w.doc->StoreToBytes();
+
+    WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
+    w.app.OnNewDrawing();
+    QApplication::processEvents();
+    CChildFrame* const first = w.child;
+    SViewWidget* const firstView = w.view;
+    SDoc* const firstDoc = w.doc;
+    ASSERT_NE(w.frame->ActiveChild(), first);
+    w.child = w.frame->ActiveChild();
+    w.view = w.child->DrawingView();
+    w.doc = &static_cast<SDocDocument&>(w.child->Document()).Doc();
+    EBitmap* picture = InsertPictureFromMenu(w, DiscPicture(w.box.dir));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+
+    VectorizeWindow::ClickOn(panel->Control(CVectorization::kVectorizeButton));
+    EXPECT_EQ(GetCurrentToolId(), kToolColBmp);
+    w.frame->activateWindow();
+    w.view->setFocus();
+    w.Click(w.Dev(picture->m_placement.CenterPoint()));
+    auto paths = w.LivePaths();
+    ASSERT_FALSE(paths.empty());
+    for (EPath* p : paths) EXPECT_EQ(Count(p, kNodeArc), 0);
+    const auto bezierBytes = w.doc->StoreToBytes();
+
+    VectorizeWindow::ClickOn(panel->Control(CVectorization::kCornerDetection));
+    VectorizeWindow::ClickOn(panel->Control(CVectorization::kTransformSelection));
+    EXPECT_EQ(w.messages.Count(), 0u) << (w.messages.Count() ? w.messages.Last().text.ToUtf8() : "");
+    EXPECT_FALSE(w.doc->StoreToBytes() == bezierBytes) << "the outlines in front were not refitted";
+    int arcs = 0;
+    for (EPath* p : w.LivePaths()) arcs += Count(p, kNodeArc);
+    EXPECT_GT(arcs, 0);
+    EXPECT_TRUE(firstDoc->StoreToBytes() == firstBytes) << "the drawing behind changed";
+
+    w.child->Document().SetModified(false);
+    w.child = first;
+    w.view = firstView;
+    w.doc = firstDoc;
+}
+
+}  // namespace vectorization_gui_test
+
+namespace vectorization_gui_test {
+
+// A refit changes the drawing: saved just before, the drawing is marked
+// changed again (its closing asks to save), and saved again it keeps the
+// refitted outlines.
+TEST(VectorizationGui, RefitMarksASavedDrawingChanged)
+{
+    VectorizeWindow w("vectorize_refit_changed");
+    w.Choose(cmd::kVectorizeBezier);
+    CVectorization* panel = g_pVectorizationPanel;
+    ASSERT_NE(panel, nullptr);
+    w.frame->activateWindow();
+    w.view->setFocus();
+    w.Click(w.ImageCentre());
+    ASSERT_FALSE(w.LivePaths().empty());
+    const std::filesystem::path file = w.box.dir / "traced.ovn";
+    ASSERT_TRUE(w.doc->OnSaveDocument(CString(file.string())));
+    ASSERT_FALSE(w.child->Document().IsModified());
+
+    VectorizeWindow::ClickOn(panel->Control(CVectorization::kCornerDetection));
+    EXPECT_FALSE(w.child->Document().IsModified()) << "a choice alone changes nothing";
+    VectorizeWindow::ClickOn(panel->Control(CVectorization::kTransformSelection));
+    ASSERT_EQ(w.messages.Count(), 0u);
+    EXPECT_TRUE(w.child->Document().IsModified()) << "the refitted drawing is not marked changed";
+    int arcs = 0;
+    for (EPath* p : w.LivePaths()) arcs += Count(p, kNodeArc);
+    ASSERT_GT(arcs, 0);
+    ASSERT_TRUE(w.doc->OnSaveDocument(CString(file.string())));
+    SDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+    int arcsBack = 0;
+    for (SElem* e : reopened.m_elements)
+        if (!e->m_erased && e->IsPath()) arcsBack += Count(static_cast<EPath*>(e), kNodeArc);
+    EXPECT_EQ(arcsBack, arcs);
 }
 
 }  // namespace vectorization_gui_test
