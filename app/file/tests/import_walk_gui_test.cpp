@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 
+#include "app/testing/picture_window.h"
 #include "app/testing/road_window.h"
 #include "formats/format_services.h"
 #include "formats/widgets/format_dialogs.h"
@@ -478,6 +479,31 @@ TEST(ImportWalk, PhonePhotosArriveUprightWhicheverWayThePhoneWasHeld) {
       squeezed.SetPixelColor(x, y, back.GetPixelColor(inked.left + x * inked.Width() / 32,
                                                       inked.top + y * inked.Height() / 48));
   ExpectUprightBlocks(squeezed);
+}
+
+// The same photos chosen in "Bitmap > Insérer une image..." with the
+// window's open button and accepted as shown: the picture put in the
+// drawing stands upright too.
+TEST(ImportWalk, APhonePhotoChosenInTheInsertImageWindowStandsUpright) {
+  ImportWindow w("import_walk_phone_insert");
+  ScopedMessageRecorder messages;
+  const RasterImage upright = UprightPhoto();
+  for (const int orientation : {1, 3, 6, 8, 5}) {
+    SCOPED_TRACE(::testing::Message() << "orientation " << orientation);
+    const fs::path file = w.box.dir / ("IMG_010" + std::to_string(orientation) + ".jpg");
+    const std::vector<std::uint8_t> bytes = PhonePhoto(upright, orientation);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    const std::size_t before = w.Live().size();
+    EBitmap* inserted = InsertPictureFromMenu(w, file);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), before + 1);
+    ASSERT_NE(inserted, nullptr);
+    const RasterImage& picture = inserted->m_pImage->m_bitmap;
+    EXPECT_EQ(picture.Width(), 32);
+    EXPECT_EQ(picture.Height(), 48);
+    ExpectUprightBlocks(picture);
+  }
 }
 
 // A picture alone in the drawing (a customer's logo brought in as PNG),
