@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -406,7 +409,8 @@ TEST(ImportWalk, TheLunCommandShowsTheLunFilesWhereTheyAreKept) {
 // Orientation 1 to 8), brought in with "Fichier > Importer": each arrives
 // upright, as every photo program shows it, at its size (0.32 by 0.24
 // inch, the resolutions following the turn); the drawing saved and opened
-// again keeps them upright, not turned a second time; File > Export as JPG
+// again keeps them upright, not turned a second time (one of them dragged
+// onto the window as well); File > Export as JPG
 // (in English) writes the sign upright, with no EXIF block that would turn
 // it again.
 TEST(ImportWalk, PhonePhotosArriveUprightWhicheverWayThePhoneWasHeld) {
@@ -436,9 +440,27 @@ TEST(ImportWalk, PhonePhotosArriveUprightWhicheverWayThePhoneWasHeld) {
   }
   EXPECT_TRUE(w.doc->IsModified());
 
+  // The photo held a quarter turn clockwise, dragged from the file manager
+  // onto the window: upright as well.
+  {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString((w.box.dir / "IMG_0006.jpg").string()))});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.frame, &drop);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), 9u);
+    EXPECT_EQ(pictureOf(w.Live().back()).Width(), 32);
+    EXPECT_EQ(pictureOf(w.Live().back()).Height(), 48);
+    ExpectUprightBlocks(pictureOf(w.Live().back()));
+    w.Focus();
+  }
+
   w.SaveAndReopen("phone.ovn");
-  ASSERT_EQ(w.Live().size(), 8u);
-  for (std::size_t i = 0; i < 8; ++i) {
+  ASSERT_EQ(w.Live().size(), 9u);
+  for (std::size_t i = 0; i < 9; ++i) {
     SCOPED_TRACE(::testing::Message() << "opened again, element " << i);
     SElem* e = w.Live()[i];
     ASSERT_TRUE(e->IsBitmap());
