@@ -406,13 +406,13 @@ TEST(ImportWalk, TheLunCommandShowsTheLunFilesWhereTheyAreKept) {
 }
 
 // Photos from a phone, held each of the eight ways a camera tags (EXIF
-// Orientation 1 to 8), brought in with "Fichier > Importer": each arrives
-// upright, as every photo program shows it, at its size (0.32 by 0.24
-// inch, the resolutions following the turn); the drawing saved and opened
-// again keeps them upright, not turned a second time (one of them dragged
-// onto the window as well); File > Export as JPG
-// (in English) writes the sign upright, with no EXIF block that would turn
-// it again.
+// Orientation 1 to 8), brought in with "Fichier > Importer", and the one
+// held a quarter turn clockwise dragged onto the window as well: each
+// arrives upright, as every photo program shows it, at its size (0.32 by
+// 0.24 inch, the resolutions following the turn); the drawing saved and
+// opened again keeps them upright, not turned a second time; File > Export
+// as JPG (in English) writes the sign upright, with no EXIF block that
+// would turn it again.
 TEST(ImportWalk, PhonePhotosArriveUprightWhicheverWayThePhoneWasHeld) {
   ImportWindow w("import_walk_phone_photos");
   ScopedMessageRecorder messages;
