@@ -93,40 +93,22 @@ CodecError finishLoad(RasterImage& built, RasterImage& image, int bitsPerPixel, 
 
 bool orientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
 
-// The pixel of a 1, 4 or 8-bit row as an index, of a deeper row as bytes.
-void copyPixel(const BYTE* from, int fx, BYTE* to, int tx, int bpp) {
-  if (bpp >= 8) {
-    const int step = bpp / 8;
-    std::memcpy(to + tx * step, from + fx * step, static_cast<std::size_t>(step));
-    return;
-  }
-  const int perByte = 8 / bpp, mask = (1 << bpp) - 1;
-  const int fshift = 8 - bpp * (fx % perByte + 1), tshift = 8 - bpp * (tx % perByte + 1);
-  const int v = (from[fx / perByte] >> fshift) & mask;
-  BYTE& d = to[tx / perByte];
-  d = static_cast<BYTE>((d & ~(mask << tshift)) | (v << tshift));
-}
-
 // Turns a decoded picture upright as its orientation tag asks; the
 // resolutions follow the sides. Unknown values leave it as stored.
 bool turnUpright(RasterImage& image, int orientation) {
   if (orientation < 2 || orientation > 8) return true;
   if (orientationSwapsSides(orientation)) {
-    const int w = image.Width(), h = image.Height();
-    RasterImage turned;
-    turned.SetResolution(image.YResolution(), image.XResolution());
-    if (!turned.Create(h, w, image.BitsPerPixel(), image.Order(), VIEW_TOP_LEFT,
-                       image.BitsPerPixel() <= 8 ? &image.Palette() : nullptr))
-      return false;
-    // Row y of the stored picture becomes column y of the turned one.
-    for (int y = 0; y < h; ++y) {
-      const BYTE* from = image.ScanLine(y);
-      for (int x = 0; x < w; ++x) copyPixel(from, x, turned.ScanLine(x), y, image.BitsPerPixel());
-    }
-    image = std::move(turned);
+    // 6 and 5 (6 mirrored) a quarter clockwise, 8 and 7 (8 mirrored) a
+    // quarter anticlockwise; quarter turns move the pixels exactly.
+    const int xres = image.XResolution(), yres = image.YResolution();
+    const int hundredths = orientation == 5 || orientation == 6 ? 9000 : 27000;
+    if (!Rotate(image, hundredths, true, RGB(255, 255, 255))) return false;
+    image.SetResolution(yres, xres);
+    if (orientation == 5 || orientation == 7) image.Reverse();
+    return true;
   }
-  if (orientation == 2 || orientation == 3 || orientation == 6 || orientation == 7) image.Reverse();
-  if (orientation == 3 || orientation == 4 || orientation == 7 || orientation == 8) image.Flip();
+  if (orientation == 2 || orientation == 3) image.Reverse();
+  if (orientation == 3 || orientation == 4) image.Flip();
   return true;
 }
 
