@@ -412,7 +412,8 @@ TEST(ImportWalk, TheLunCommandShowsTheLunFilesWhereTheyAreKept) {
 // 0.24 inch, the resolutions following the turn); the drawing saved and
 // opened again keeps them upright, not turned a second time; File > Export
 // as JPG (in English) writes the sign upright, with no EXIF block that
-// would turn it again.
+// would turn it again, and "Bitmap > Exporter l'image" writes the photo
+// upright.
 TEST(ImportWalk, PhonePhotosArriveUprightWhicheverWayThePhoneWasHeld) {
   ImportWindow w("import_walk_phone_photos");
   ScopedMessageRecorder messages;
@@ -469,6 +470,30 @@ TEST(ImportWalk, PhonePhotosArriveUprightWhicheverWayThePhoneWasHeld) {
     EXPECT_EQ(pictureOf(e).Width(), 32);
     EXPECT_EQ(pictureOf(e).Height(), 48);
     ExpectUprightBlocks(pictureOf(e));
+  }
+
+  // "Bitmap > Exporter l'image" of the photo on top, picked with a click:
+  // a PNG of its pixels, upright and with no orientation of its own.
+  {
+    w.ClickOnPaper();
+    w.Click(w.Dev(w.Box(w.Live().back()).CenterPoint()));
+    ASSERT_TRUE(w.Live().back()->IsSelected());
+    const fs::path picture = w.box.dir / "photo.png";
+    WhenModal<QFileDialog>([picture](QFileDialog* d) {
+      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromStdString(picture.string()));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    w.Choose(cmd::kExportImagePng);
+    w.Focus();
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    EXPECT_EQ(ReadAll(picture).find("eXIf"), std::string::npos);
+    RasterImage back;
+    ASSERT_EQ(imaging::LoadImage(picture, back), imaging::CodecError::None);
+    EXPECT_EQ(back.Width(), 32);
+    EXPECT_EQ(back.Height(), 48);
+    ExpectUprightBlocks(back);
   }
 
   LanguageForScope english("en");
