@@ -553,6 +553,36 @@ TEST(ImportWalk, APhonePhotoChosenInTheInsertImageWindowStandsUpright) {
   }
 }
 
+// A picture scanned at 100 by 200 dots an inch (0.32 by 0.24 inch) turned
+// with the insert-image window's "90°" button and accepted: it comes in
+// turned, 0.24 wide by 0.32 high, its resolutions following its sides; not
+// stretched to 0.48 by 0.16 inch.
+TEST(ImportWalk, APictureTurnedInTheInsertImageWindowKeepsItsProportions) {
+  ImportWindow w("import_walk_insert_quarter");
+  ScopedMessageRecorder messages;
+  const fs::path file = w.box.dir / "scan.jpg";
+  const std::vector<std::uint8_t> bytes = PhonePhoto(UprightPhoto(), 1);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  WhenModal<CDlgInsertImage>([file](CDlgInsertImage* d) {
+    d->SetFileChooser([file](QWidget*) { return std::optional<std::filesystem::path>(file); });
+    d->Button(CDlgInsertImage::kOpen)->click();
+    d->Button(CDlgInsertImage::kQuarter)->click();
+    d->Button(CDlgInsertImage::kOk)->click();
+  });
+  w.Choose(cmd::kInsertImage);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  ASSERT_EQ(w.Live().size(), 1u);
+  ASSERT_TRUE(w.Live()[0]->IsBitmap());
+  const RasterImage& picture = static_cast<EBitmap*>(w.Live()[0])->m_pImage->m_bitmap;
+  EXPECT_EQ(picture.Width(), 48);
+  EXPECT_EQ(picture.Height(), 32);
+  EXPECT_EQ(picture.XResolution(), 200);
+  EXPECT_EQ(picture.YResolution(), 100);
+  EXPECT_EQ(w.Box(w.Live()[0]).Width(), 2400);
+  EXPECT_EQ(w.Box(w.Live()[0]).Height(), 3200);
+}
+
 // A picture alone in the drawing (a customer's logo brought in as PNG),
 // exported as DXF, PLT, LUN or AI, types that hold outlines only: a message
 // in the program's language says the file holds no outline and what to do;
