@@ -84,6 +84,66 @@ CodecError finishLoad(RasterImage& built, RasterImage& image, int bitsPerPixel, 
 }
 
 // ---------------------------------------------------------------------------
+// Orientation: cameras and phones store a picture as the sensor read it and
+// say in a tag (EXIF and TIFF Orientation, 1 to 8) how to turn it to show
+// it. 1 is upright; 2 mirrored; 3 turned half round; 4 upside down; 5 to 8
+// have rows and columns exchanged: 5 as in a mirror on the diagonal, 6 to
+// be turned a quarter clockwise, 7 as 5 on the other diagonal, 8 to be
+// turned a quarter anticlockwise.
+
+bool orientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+// Turns a decoded picture upright as its orientation tag asks; the
+// resolutions follow the sides. Unknown values leave it as stored.
+bool turnUpright(RasterImage& image, int orientation) {
+  if (orientation < 2 || orientation > 8) return true;
+  if (orientationSwapsSides(orientation)) {
+    // 6 and 5 (6 mirrored) a quarter clockwise, 8 and 7 (8 mirrored) a
+    // quarter anticlockwise; quarter turns move the pixels exactly.
+    const int xres = image.XResolution(), yres = image.YResolution();
+    const int hundredths = orientation == 5 || orientation == 6 ? 9000 : 27000;
+    if (!Rotate(image, hundredths, true, RGB(255, 255, 255))) return false;
+    image.SetResolution(yres, xres);
+    if (orientation == 5 || orientation == 7) image.Reverse();
+    return true;
+  }
+  if (orientation == 2 || orientation == 3) image.Reverse();
+  if (orientation == 3 || orientation == 4) image.Flip();
+  return true;
+}
+
+// The Orientation tag (0x0112) of the first directory of an EXIF block
+// ("Exif\0\0" and a TIFF header); 1 when there is none or it is damaged.
+int exifOrientation(const std::uint8_t* d, std::size_t n) {
+  if (n < 14 || std::memcmp(d, "Exif\0\0", 6) != 0) return 1;
+  d += 6;
+  n -= 6;
+  bool little = false;
+  if (d[0] == 'I' && d[1] == 'I') little = true;
+  else if (!(d[0] == 'M' && d[1] == 'M')) return 1;
+  auto u16 = [&](std::size_t at) {
+    return little ? static_cast<unsigned>(d[at] | (d[at + 1] << 8)) : static_cast<unsigned>((d[at] << 8) | d[at + 1]);
+  };
+  auto u32 = [&](std::size_t at) { return little ? le32(d + at) : be32(d + at); };
+  if (u16(2) != 42) return 1;
+  const std::uint32_t ifd = u32(4);
+  if (ifd < 8 || ifd > n - 2) return 1;
+  const unsigned count = u16(ifd);
+  for (unsigned i = 0; i < count; ++i) {
+    const std::size_t e = ifd + 2 + static_cast<std::size_t>(i) * 12;
+    if (e + 12 > n) return 1;
+    if (u16(e) != 0x0112) continue;
+    const unsigned type = u16(e + 2);
+    unsigned v = 0;
+    if (type == 3) v = u16(e + 8);          // SHORT, as the standard has it
+    else if (type == 4) v = u32(e + 8);     // LONG, from careless writers
+    else return 1;
+    return v >= 1 && v <= 8 ? static_cast<int>(v) : 1;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
 // PNG
 
 struct PngSource {
@@ -370,19 +430,29 @@ CodecError jpegDecode(const std::uint8_t* data, std::size_t size, RasterImage& o
   }
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
   const bool jfif = cinfo.saw_JFIF_marker != 0;
   const int xres = jpegDpi(jfif, cinfo.density_unit, cinfo.X_density);
   const int yres = jpegDpi(jfif, cinfo.density_unit, cinfo.Y_density);
   const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
   const bool inks = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  // A photo from a phone or camera: how it is to be turned to stand upright.
+  int orientation = 1;
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+    // The first EXIF block counts (an XMP block is also APP1).
+    if (m->marker != JPEG_APP0 + 1 || m->data_length < 6 || std::memcmp(m->data, "Exif\0\0", 6) != 0) continue;
+    orientation = exifOrientation(m->data, m->data_length);
+    break;
+  }
   if (infoOnly) {
+    const bool swapped = orientationSwapsSides(orientation);
     infoOnly->format = ImageFormat::Jpeg;
-    infoOnly->width = static_cast<int>(cinfo.image_width);
-    infoOnly->height = static_cast<int>(cinfo.image_height);
+    infoOnly->width = static_cast<int>(swapped ? cinfo.image_height : cinfo.image_width);
+    infoOnly->height = static_cast<int>(swapped ? cinfo.image_width : cinfo.image_height);
     infoOnly->bitsPerPixel = grey ? 8 : 24;
-    infoOnly->xResolution = xres;
-    infoOnly->yResolution = yres;
+    infoOnly->xResolution = swapped ? yres : xres;
+    infoOnly->yResolution = swapped ? xres : yres;
     jpeg_destroy_decompress(&cinfo);
     return CodecError::None;
   }
@@ -427,6 +497,7 @@ CodecError jpegDecode(const std::uint8_t* data, std::size_t size, RasterImage& o
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
+  if (!turnUpright(img, orientation)) return CodecError::TooLarge;
   out = std::move(img);
   return CodecError::None;
 }
@@ -575,6 +646,10 @@ CodecError tiffDecode(const std::uint8_t* data, std::size_t size, RasterImage& o
   if (!PAVRINO_TIFF(TIFFGetField)(tif, TIFFTAG_PHOTOMETRIC, &photo))
     photo = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   const int xres = tiffDpi(tif, TIFFTAG_XRESOLUTION), yres = tiffDpi(tif, TIFFTAG_YRESOLUTION);
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
+  PAVRINO_TIFF(TIFFGetFieldDefaulted)(tif, TIFFTAG_ORIENTATION, &orientation);
+  if (orientation < ORIENTATION_TOPLEFT || orientation > ORIENTATION_LEFTBOT) orientation = ORIENTATION_TOPLEFT;
+  const bool swapped = orientationSwapsSides(orientation);
   const bool strips = !PAVRINO_TIFF(TIFFIsTiled)(tif) && planar == PLANARCONFIG_CONTIG;
   const bool bilevel = spp == 1 && bps == 1 && (photo == PHOTOMETRIC_MINISBLACK || photo == PHOTOMETRIC_MINISWHITE);
   const bool paletted = spp == 1 && (bps == 1 || bps == 4 || bps == 8) && photo == PHOTOMETRIC_PALETTE;
@@ -583,11 +658,11 @@ CodecError tiffDecode(const std::uint8_t* data, std::size_t size, RasterImage& o
   const int target = (bilevel || paletted || greyish) ? bps : 24;
   if (infoOnly) {
     infoOnly->format = ImageFormat::Tiff;
-    infoOnly->width = static_cast<int>(std::min<std::uint32_t>(w, INT32_MAX));
-    infoOnly->height = static_cast<int>(std::min<std::uint32_t>(h, INT32_MAX));
+    infoOnly->width = static_cast<int>(std::min<std::uint32_t>(swapped ? h : w, INT32_MAX));
+    infoOnly->height = static_cast<int>(std::min<std::uint32_t>(swapped ? w : h, INT32_MAX));
     infoOnly->bitsPerPixel = target;
-    infoOnly->xResolution = xres;
-    infoOnly->yResolution = yres;
+    infoOnly->xResolution = swapped ? yres : xres;
+    infoOnly->yResolution = swapped ? xres : yres;
     return CodecError::None;
   }
   if (!sizeAccepted(w, h)) return CodecError::TooLarge;
@@ -614,12 +689,15 @@ CodecError tiffDecode(const std::uint8_t* data, std::size_t size, RasterImage& o
       if (PAVRINO_TIFF(TIFFReadScanline)(tif, line.data(), y, 0) < 0) return CodecError::Damaged;
       std::memcpy(img.ScanLine(static_cast<int>(y)), line.data(), line.size());
     }
+    if (!turnUpright(img, orientation)) return CodecError::TooLarge;
     out = std::move(img);
     return CodecError::None;
   }
-  // Anything else through the library's RGBA reader, blended over white.
+  // Anything else through the library's RGBA reader, blended over white;
+  // its rows are asked for as stored and turned upright here, the reader
+  // itself only mirroring and never exchanging rows and columns.
   std::vector<std::uint32_t> rgba(static_cast<std::size_t>(w) * h);
-  if (!PAVRINO_TIFF(TIFFReadRGBAImageOriented)(tif, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0))
+  if (!PAVRINO_TIFF(TIFFReadRGBAImageOriented)(tif, w, h, rgba.data(), orientation, 0))
     return CodecError::Damaged;
   if (!img.Create(static_cast<int>(w), static_cast<int>(h), 24, ColorOrder::BGR, VIEW_TOP_LEFT)) return CodecError::TooLarge;
   for (std::uint32_t y = 0; y < h; ++y) {
@@ -632,6 +710,7 @@ CodecError tiffDecode(const std::uint8_t* data, std::size_t size, RasterImage& o
       d[3 * x + 2] = overWhite(static_cast<int>(TIFFGetR(s[x])), a);
     }
   }
+  if (!turnUpright(img, orientation)) return CodecError::TooLarge;
   out = std::move(img);
   return CodecError::None;
 }

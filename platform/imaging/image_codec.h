@@ -60,7 +60,11 @@ CodecError ReadImageInfo(const std::uint8_t* data, std::size_t size, ImageFileIn
 
 // Decodes an image; bitsPerPixel 0 keeps the file's depth, else the image is
 // converted to that depth; 24-bit images take the colour order. The image is
-// top-left. On failure the image is left as it was.
+// top-left and upright: a JPEG or TIFF whose Orientation tag (EXIF in a
+// JPEG) says the pixels are stored turned or mirrored, as phones and
+// cameras store them, is turned as the tag says, and its width, height and
+// resolutions exchanged where the turn exchanges them; ReadImageInfo gives
+// the upright sizes. On failure the image is left as it was.
 CodecError LoadImage(const std::filesystem::path& path, RasterImage& image, int bitsPerPixel = 0,
                      ColorOrder order = ColorOrder::BGR);
 CodecError LoadImage(const std::uint8_t* data, std::size_t size, RasterImage& image, int bitsPerPixel = 0,

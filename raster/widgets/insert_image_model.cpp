@@ -190,7 +190,10 @@ void InsertImageModel::Flip()
 void InsertImageModel::QuarterTurn()
 {
     if (!HasImage()) return;
-    imaging::Rotate(m_image, 9000, true, RGB(255, 255, 255));
+    // The dots per inch across and down go with the sides they measure: a
+    // picture of unequal resolutions keeps its proportions once placed.
+    const int xres = m_image.XResolution(), yres = m_image.YResolution();
+    if (imaging::Rotate(m_image, 9000, true, RGB(255, 255, 255))) m_image.SetResolution(yres, xres);
     ShowWhole();
 }
 

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -20,10 +23,13 @@
 #include <functional>
 #include <string>
 
+#include "app/testing/picture_window.h"
 #include "app/testing/road_window.h"
 #include "formats/format_services.h"
 #include "formats/widgets/format_dialogs.h"
 #include "path/path.h"
+#include "platform/imaging/image_codec.h"
+#include "raster/bitmap.h"
 #include "text/text_line.h"
 #include "platform/message.h"
 #include "view/file_commands.h"
@@ -75,6 +81,77 @@ std::vector<std::string> Listed(QFileDialog* d) {
       names.push_back(model->index(i, 0, view->rootIndex()).data().toString().toStdString());
   }
   return names;
+}
+
+// Where stored pixel (sx, sy) of a w x h photo shows once turned as its
+// EXIF Orientation value says: the sides its first row and first column
+// show on, as the standard words them.
+std::pair<int, int> Shown(int orientation, int sx, int sy, int w, int h) {
+  switch (orientation) {
+    case 2: return {w - 1 - sx, sy};          // row 0 top, column 0 right
+    case 3: return {w - 1 - sx, h - 1 - sy};  // row 0 bottom, column 0 right
+    case 4: return {sx, h - 1 - sy};          // row 0 bottom, column 0 left
+    case 5: return {sy, sx};                  // row 0 left, column 0 top
+    case 6: return {h - 1 - sy, sx};          // row 0 right, column 0 top
+    case 7: return {h - 1 - sy, w - 1 - sx};  // row 0 right, column 0 bottom
+    case 8: return {sy, w - 1 - sx};          // row 0 left, column 0 bottom
+    default: return {sx, sy};
+  }
+}
+
+// A JPEG as a phone held `orientation`-wise writes it: the pixels as the
+// sensor read them, the resolutions with them, and an EXIF block (APP1,
+// right after the start marker) that says how to turn them to show
+// `upright`.
+std::vector<std::uint8_t> PhonePhoto(const RasterImage& upright, int orientation) {
+  const bool across = orientation >= 5;
+  const int w = across ? upright.Height() : upright.Width(), h = across ? upright.Width() : upright.Height();
+  RasterImage stored;
+  stored.SetResolution(across ? upright.YResolution() : upright.XResolution(),
+                       across ? upright.XResolution() : upright.YResolution());
+  EXPECT_TRUE(stored.Create(w, h, 24));
+  for (int sy = 0; sy < h; ++sy)
+    for (int sx = 0; sx < w; ++sx) {
+      const auto [x, y] = Shown(orientation, sx, sy, w, h);
+      stored.SetPixelColor(sx, sy, upright.GetPixelColor(x, y));
+    }
+  std::vector<std::uint8_t> jpeg;
+  EXPECT_EQ(imaging::SaveImage(stored, imaging::ImageFormat::Jpeg, 95, jpeg), imaging::CodecError::None);
+  const std::uint8_t exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,
+                               'M', 'M', 0, 42, 0, 0, 0, 8,     // big-endian TIFF header, directory at 8
+                               0, 1,                            // one entry:
+                               0x01, 0x12, 0, 3, 0, 0, 0, 1,    // Orientation, SHORT, one value
+                               0, static_cast<std::uint8_t>(orientation), 0, 0,
+                               0, 0, 0, 0};                     // no next directory
+  jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
+  return jpeg;
+}
+
+// Six blocks of 16 pixels, two across and three down, each of its colour:
+// a phone photo held upright, 32 by 48 pixels at 100 by 200 dots an inch,
+// so 0.32 by 0.24 inch: wider than high in the drawing only when upright.
+const COLORREF kBlocks[6] = {RGB(220, 30, 30), RGB(30, 200, 40),   RGB(30, 40, 220),
+                             RGB(230, 220, 30), RGB(210, 40, 200), RGB(40, 210, 220)};
+RasterImage UprightPhoto() {
+  RasterImage img;
+  img.SetResolution(100, 200);
+  EXPECT_TRUE(img.Create(32, 48, 24));
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 32; ++x) img.SetPixelColor(x, y, kBlocks[(y / 16) * 2 + x / 16]);
+  return img;
+}
+
+// Whether each block of `picture`, scaled to it, has its colour where the
+// upright photo has it.
+void ExpectUprightBlocks(const RasterImage& picture) {
+  for (int by = 0; by < 3; ++by)
+    for (int bx = 0; bx < 2; ++bx) {
+      const COLORREF want = kBlocks[by * 2 + bx];
+      const COLORREF got = picture.GetPixelColor((2 * bx + 1) * picture.Width() / 4, (2 * by + 1) * picture.Height() / 6);
+      EXPECT_NEAR(GetRValue(got), GetRValue(want), 32) << "block " << bx << "," << by;
+      EXPECT_NEAR(GetGValue(got), GetGValue(want), 32) << "block " << bx << "," << by;
+      EXPECT_NEAR(GetBValue(got), GetBValue(want), 32) << "block " << bx << "," << by;
+    }
 }
 
 }  // namespace
@@ -326,6 +403,184 @@ TEST(ImportWalk, TheLunCommandShowsTheLunFilesWhereTheyAreKept) {
   ASSERT_EQ(w.Live().size(), before + 1);
   EXPECT_TRUE(w.Live().back()->IsPicture());
   EXPECT_TRUE(w.Live().back()->IsSelected());
+}
+
+// Photos from a phone, held each of the eight ways a camera tags (EXIF
+// Orientation 1 to 8), brought in with "Fichier > Importer", and the one
+// held a quarter turn clockwise dragged onto the window as well: each
+// arrives upright, as every photo program shows it, at its size (0.32 by
+// 0.24 inch, the resolutions following the turn); the drawing saved and
+// opened again keeps them upright, not turned a second time; File > Export
+// as JPG (in English) writes the sign upright, with no EXIF block that
+// would turn it again, and "Bitmap > Exporter l'image" writes the photo
+// upright.
+TEST(ImportWalk, PhonePhotosArriveUprightWhicheverWayThePhoneWasHeld) {
+  ImportWindow w("import_walk_phone_photos");
+  ScopedMessageRecorder messages;
+  const RasterImage upright = UprightPhoto();
+  auto pictureOf = [](SElem* e) -> const RasterImage& { return static_cast<EBitmap*>(e)->m_pImage->m_bitmap; };
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(::testing::Message() << "orientation " << orientation);
+    const fs::path file = w.box.dir / ("IMG_000" + std::to_string(orientation) + ".jpg");
+    const std::vector<std::uint8_t> bytes = PhonePhoto(upright, orientation);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    const std::size_t before = w.Live().size();
+    w.Import(filecmd::kImportImage, file);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), before + 1);
+    SElem* added = w.Live().back();
+    ASSERT_TRUE(added->IsBitmap());
+    const CRect box = w.Box(added);
+    EXPECT_EQ(box.Width(), 3200);
+    EXPECT_EQ(box.Height(), 2400);
+    const RasterImage& picture = pictureOf(added);
+    EXPECT_EQ(picture.Width(), 32);
+    EXPECT_EQ(picture.Height(), 48);
+    ExpectUprightBlocks(picture);
+  }
+  EXPECT_TRUE(w.doc->IsModified());
+
+  // The photo held a quarter turn clockwise, dragged from the file manager
+  // onto the window: upright as well.
+  {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString((w.box.dir / "IMG_0006.jpg").string()))});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.frame, &drop);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), 9u);
+    EXPECT_EQ(pictureOf(w.Live().back()).Width(), 32);
+    EXPECT_EQ(pictureOf(w.Live().back()).Height(), 48);
+    ExpectUprightBlocks(pictureOf(w.Live().back()));
+    w.Focus();
+  }
+
+  w.SaveAndReopen("phone.ovn");
+  ASSERT_EQ(w.Live().size(), 9u);
+  for (std::size_t i = 0; i < 9; ++i) {
+    SCOPED_TRACE(::testing::Message() << "opened again, element " << i);
+    SElem* e = w.Live()[i];
+    ASSERT_TRUE(e->IsBitmap());
+    EXPECT_EQ(w.Box(e).Width(), 3200);
+    EXPECT_EQ(w.Box(e).Height(), 2400);
+    EXPECT_EQ(pictureOf(e).Width(), 32);
+    EXPECT_EQ(pictureOf(e).Height(), 48);
+    ExpectUprightBlocks(pictureOf(e));
+  }
+
+  // "Bitmap > Exporter l'image" of the photo on top, picked with a click:
+  // a PNG of its pixels, upright and with no orientation of its own.
+  {
+    w.ClickOnPaper();
+    w.Click(w.Dev(w.Box(w.Live().back()).CenterPoint()));
+    ASSERT_TRUE(w.Live().back()->IsSelected());
+    const fs::path picture = w.box.dir / "photo.png";
+    WhenModal<QFileDialog>([picture](QFileDialog* d) {
+      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromStdString(picture.string()));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    w.Choose(cmd::kExportImagePng);
+    w.Focus();
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    EXPECT_EQ(ReadAll(picture).find("eXIf"), std::string::npos);
+    RasterImage back;
+    ASSERT_EQ(imaging::LoadImage(picture, back), imaging::CodecError::None);
+    EXPECT_EQ(back.Width(), 32);
+    EXPECT_EQ(back.Height(), 48);
+    ExpectUprightBlocks(back);
+  }
+
+  LanguageForScope english("en");
+  const fs::path exported = w.box.dir / "sign.jpg";
+  w.ExportAs(exported, [] { WhenModal<CExportImage>([](CExportImage* options) { options->accept(); }); });
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  const std::string written = ReadAll(exported);
+  EXPECT_EQ(written.find(std::string("Exif\0\0", 6)), std::string::npos);
+  RasterImage back;
+  ASSERT_EQ(imaging::LoadImage(exported, back), imaging::CodecError::None);
+  // The eight photos lie on one another, on the page's white inside the
+  // export's borders: one upright photo, 4 wide for 3 high, 2 blocks by 3.
+  CRect inked(back.Width(), back.Height(), -1, -1);
+  for (int y = 0; y < back.Height(); ++y)
+    for (int x = 0; x < back.Width(); ++x) {
+      const COLORREF c = back.GetPixelColor(x, y);
+      if (std::min({GetRValue(c), GetGValue(c), GetBValue(c)}) > 200) continue;
+      inked.left = std::min<int>(inked.left, x);
+      inked.top = std::min<int>(inked.top, y);
+      inked.right = std::max<int>(inked.right, x + 1);
+      inked.bottom = std::max<int>(inked.bottom, y + 1);
+    }
+  ASSERT_GT(inked.Width(), 0);
+  ASSERT_GT(inked.Height(), 0);
+  EXPECT_NEAR(inked.Width() * 3.0 / inked.Height(), 4.0, 0.25) << inked.Width() << " by " << inked.Height();
+  RasterImage squeezed;
+  ASSERT_TRUE(squeezed.Create(32, 48, 24));
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 32; ++x)
+      squeezed.SetPixelColor(x, y, back.GetPixelColor(inked.left + x * inked.Width() / 32,
+                                                      inked.top + y * inked.Height() / 48));
+  ExpectUprightBlocks(squeezed);
+}
+
+// The same photos chosen in "Bitmap > Insérer une image..." with the
+// window's open button and accepted as shown: the picture put in the
+// drawing stands upright too.
+TEST(ImportWalk, APhonePhotoChosenInTheInsertImageWindowStandsUpright) {
+  ImportWindow w("import_walk_phone_insert");
+  ScopedMessageRecorder messages;
+  const RasterImage upright = UprightPhoto();
+  for (const int orientation : {1, 3, 6, 8, 5}) {
+    SCOPED_TRACE(::testing::Message() << "orientation " << orientation);
+    const fs::path file = w.box.dir / ("IMG_010" + std::to_string(orientation) + ".jpg");
+    const std::vector<std::uint8_t> bytes = PhonePhoto(upright, orientation);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    const std::size_t before = w.Live().size();
+    EBitmap* inserted = InsertPictureFromMenu(w, file);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), before + 1);
+    ASSERT_NE(inserted, nullptr);
+    const RasterImage& picture = inserted->m_pImage->m_bitmap;
+    EXPECT_EQ(picture.Width(), 32);
+    EXPECT_EQ(picture.Height(), 48);
+    ExpectUprightBlocks(picture);
+  }
+}
+
+// A picture scanned at 100 by 200 dots an inch (0.32 by 0.24 inch) turned
+// with the insert-image window's "90°" button and accepted: it comes in
+// turned, 0.24 wide by 0.32 high, its resolutions following its sides; not
+// stretched to 0.48 by 0.16 inch.
+TEST(ImportWalk, APictureTurnedInTheInsertImageWindowKeepsItsProportions) {
+  ImportWindow w("import_walk_insert_quarter");
+  ScopedMessageRecorder messages;
+  const fs::path file = w.box.dir / "scan.jpg";
+  const std::vector<std::uint8_t> bytes = PhonePhoto(UprightPhoto(), 1);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  WhenModal<CDlgInsertImage>([file](CDlgInsertImage* d) {
+    d->SetFileChooser([file](QWidget*) { return std::optional<std::filesystem::path>(file); });
+    d->Button(CDlgInsertImage::kOpen)->click();
+    d->Button(CDlgInsertImage::kQuarter)->click();
+    d->Button(CDlgInsertImage::kOk)->click();
+  });
+  w.Choose(cmd::kInsertImage);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  ASSERT_EQ(w.Live().size(), 1u);
+  ASSERT_TRUE(w.Live()[0]->IsBitmap());
+  const RasterImage& picture = static_cast<EBitmap*>(w.Live()[0])->m_pImage->m_bitmap;
+  EXPECT_EQ(picture.Width(), 48);
+  EXPECT_EQ(picture.Height(), 32);
+  EXPECT_EQ(picture.XResolution(), 200);
+  EXPECT_EQ(picture.YResolution(), 100);
+  EXPECT_EQ(w.Box(w.Live()[0]).Width(), 2400);
+  EXPECT_EQ(w.Box(w.Live()[0]).Height(), 3200);
 }
 
 // A picture alone in the drawing (a customer's logo brought in as PNG),

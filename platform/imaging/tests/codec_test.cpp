@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -481,6 +482,204 @@ TEST(ImageCodec, FailedSaveKeepsTheTarget) {
   EXPECT_NE(SaveImage(target, empty, ImageFormat::Png), CodecError::None);
   EXPECT_EQ(ReadAll(target), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(SaveImage(OutDir() / "no_such_dir" / "x.png", Fixture(24), ImageFormat::Png), CodecError::WriteFailed);
+}
+
+namespace {
+
+// Where stored pixel (sx, sy) of a w x h picture shows once the picture is
+// turned as its Orientation value says, as the EXIF and TIFF standards word
+// it: the side the stored first row and first column show on.
+std::pair<int, int> Shown(int orientation, int sx, int sy, int w, int h) {
+  switch (orientation) {
+    case 2: return {w - 1 - sx, sy};          // row 0 top, column 0 right
+    case 3: return {w - 1 - sx, h - 1 - sy};  // row 0 bottom, column 0 right
+    case 4: return {sx, h - 1 - sy};          // row 0 bottom, column 0 left
+    case 5: return {sy, sx};                  // row 0 left, column 0 top
+    case 6: return {h - 1 - sy, sx};          // row 0 right, column 0 top
+    case 7: return {h - 1 - sy, w - 1 - sx};  // row 0 right, column 0 bottom
+    case 8: return {sy, w - 1 - sx};          // row 0 left, column 0 bottom
+    default: return {sx, sy};
+  }
+}
+
+bool SidesSwap(int orientation) { return orientation >= 5; }
+
+// The picture as a camera held that way stores it: what shows upright is
+// `upright`.
+RasterImage StoredAs(const RasterImage& upright, int orientation) {
+  const int w = SidesSwap(orientation) ? upright.Height() : upright.Width();
+  const int h = SidesSwap(orientation) ? upright.Width() : upright.Height();
+  RasterImage stored;
+  if (SidesSwap(orientation))
+    stored.SetResolution(upright.YResolution(), upright.XResolution());
+  else
+    stored.SetResolution(upright.XResolution(), upright.YResolution());
+  EXPECT_TRUE(stored.Create(w, h, upright.BitsPerPixel(), upright.Order(), VIEW_TOP_LEFT,
+                            upright.BitsPerPixel() <= 8 ? &upright.Palette() : nullptr));
+  for (int sy = 0; sy < h; ++sy)
+    for (int sx = 0; sx < w; ++sx) {
+      const auto [x, y] = Shown(orientation, sx, sy, w, h);
+      stored.SetPixelColor(sx, sy, upright.GetPixelColor(x, y));
+    }
+  return stored;
+}
+
+// An EXIF block holding the Orientation tag alone, in either byte order,
+// put in as a phone does: the APP1 segment right after the start marker.
+std::vector<std::uint8_t> WithExifOrientation(const std::vector<std::uint8_t>& jpeg, int orientation, bool motorola) {
+  std::vector<std::uint8_t> tiff;
+  auto u16 = [&](unsigned v) {
+    if (motorola) {
+      tiff.push_back(static_cast<std::uint8_t>(v >> 8));
+      tiff.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    } else {
+      tiff.push_back(static_cast<std::uint8_t>(v & 0xFF));
+      tiff.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+  };
+  auto u32 = [&](std::uint32_t v) {
+    if (motorola) {
+      u16(v >> 16);
+      u16(v & 0xFFFF);
+    } else {
+      u16(v & 0xFFFF);
+      u16(v >> 16);
+    }
+  };
+  tiff.push_back(motorola ? 'M' : 'I');
+  tiff.push_back(motorola ? 'M' : 'I');
+  u16(42);
+  u32(8);
+  u16(2);  // two entries: the software name, then the orientation
+  u16(0x0131); u16(2); u32(4); tiff.insert(tiff.end(), {'c', 'a', 'm', 0});
+  u16(0x0112); u16(3); u32(1); u16(static_cast<unsigned>(orientation)); u16(0);
+  u32(0);
+  std::vector<std::uint8_t> app1 = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  app1.insert(app1.end(), tiff.begin(), tiff.end());
+  const std::size_t length = app1.size() - 2;
+  app1[2] = static_cast<std::uint8_t>(length >> 8);
+  app1[3] = static_cast<std::uint8_t>(length & 0xFF);
+  std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
+  out.insert(out.end(), app1.begin(), app1.end());
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
+// Our TIFF with its Orientation entry set to `orientation`.
+void SetTiffOrientation(std::vector<std::uint8_t>& tiff, int orientation) {
+  ASSERT_GE(tiff.size(), 8u);
+  ASSERT_EQ(tiff[0], 'I');
+  auto le16 = [&](std::size_t at) { return static_cast<unsigned>(tiff[at] | (tiff[at + 1] << 8)); };
+  const std::size_t ifd = tiff[4] | (tiff[5] << 8) | (tiff[6] << 16) | (static_cast<std::size_t>(tiff[7]) << 24);
+  for (unsigned i = 0, n = le16(ifd); i < n; ++i) {
+    const std::size_t e = ifd + 2 + 12 * i;
+    if (le16(e) == 0x0112) {
+      tiff[e + 8] = static_cast<std::uint8_t>(orientation);
+      return;
+    }
+  }
+  FAIL() << "no Orientation entry";
+}
+
+// A picture taller than wide whose pixels differ from all its mirrors and
+// turns, at different resolutions across and down.
+RasterImage UprightPhoto(int bpp) {
+  RasterImage img;
+  img.SetResolution(100, 200);
+  EXPECT_TRUE(img.Create(11, 19, bpp));
+  std::mt19937 random(bpp);
+  for (int y = 0; y < img.Height(); ++y)
+    for (int x = 0; x < img.Width(); ++x) {
+      if (bpp <= 8) {
+        const auto& pal = img.Palette();
+        const RGBQUAD q = pal[random() % pal.size()];
+        img.SetPixelColor(x, y, RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+      } else {
+        img.SetPixelColor(x, y, RGB(random() & 0xFF, random() & 0xFF, random() & 0xFF));
+      }
+    }
+  return img;
+}
+
+}  // namespace
+
+// A photo from a phone or camera stores its pixels as the sensor read them
+// and says in its EXIF Orientation tag how to show them: every value from
+// 1 to 8 reads upright, the sides and resolutions exchanged where the turn
+// exchanges them, the header read telling the same size. Blocks of one
+// colour, 16 pixels square, survive the compression; the EXIF block in
+// either byte order.
+TEST(ImageCodec, JpegPhotosReadUprightWhateverTheirOrientationTag) {
+  RasterImage upright;
+  upright.SetResolution(100, 200);
+  ASSERT_TRUE(upright.Create(32, 48, 24));
+  const COLORREF colours[6] = {RGB(220, 30, 30), RGB(30, 200, 40),   RGB(30, 40, 220),
+                               RGB(230, 220, 30), RGB(210, 40, 200), RGB(40, 210, 220)};
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 32; ++x) upright.SetPixelColor(x, y, colours[(y / 16) * 2 + x / 16]);
+  for (const bool motorola : {false, true})
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+      SCOPED_TRACE(testing::Message() << "orientation " << orientation << (motorola ? " MM" : " II"));
+      std::vector<std::uint8_t> plain;
+      ASSERT_EQ(SaveImage(StoredAs(upright, orientation), ImageFormat::Jpeg, 95, plain), CodecError::None);
+      const std::vector<std::uint8_t> photo = WithExifOrientation(plain, orientation, motorola);
+      ImageFileInfo info;
+      ASSERT_EQ(ReadImageInfo(photo.data(), photo.size(), info), CodecError::None);
+      EXPECT_EQ(info.width, 32);
+      EXPECT_EQ(info.height, 48);
+      EXPECT_EQ(info.xResolution, 100);
+      EXPECT_EQ(info.yResolution, 200);
+      RasterImage back;
+      ASSERT_EQ(LoadImage(photo.data(), photo.size(), back), CodecError::None);
+      ASSERT_EQ(back.Width(), 32);
+      ASSERT_EQ(back.Height(), 48);
+      EXPECT_EQ(back.XResolution(), 100);
+      EXPECT_EQ(back.YResolution(), 200);
+      for (int by = 0; by < 3; ++by)
+        for (int bx = 0; bx < 2; ++bx) {
+          const COLORREF want = colours[by * 2 + bx], got = back.GetPixelColor(bx * 16 + 8, by * 16 + 8);
+          EXPECT_NEAR(GetRValue(got), GetRValue(want), 24) << "block " << bx << "," << by;
+          EXPECT_NEAR(GetGValue(got), GetGValue(want), 24) << "block " << bx << "," << by;
+          EXPECT_NEAR(GetBValue(got), GetBValue(want), 24) << "block " << bx << "," << by;
+        }
+      // What we write again carries no tag that would turn it once more.
+      std::vector<std::uint8_t> again;
+      ASSERT_EQ(SaveImage(back, ImageFormat::Jpeg, 95, again), CodecError::None);
+      EXPECT_EQ(std::search(again.begin(), again.end(), photo.begin() + 6, photo.begin() + 12), again.end());
+      ASSERT_EQ(ReadImageInfo(again.data(), again.size(), info), CodecError::None);
+      EXPECT_EQ(info.width, 32);
+      EXPECT_EQ(info.height, 48);
+    }
+}
+
+// A TIFF states its orientation in the same tag: each value reads upright,
+// pixel for pixel, at 1, 4, 8 and 24 bits (the narrow rows exchanged with
+// the columns bit by bit), with the sides and resolutions the turn gives.
+TEST(ImageCodec, TiffPicturesReadUprightWhateverTheirOrientationTag) {
+  std::vector<std::uint8_t> probe;
+  if (SaveImage(UprightPhoto(24), ImageFormat::Tiff, -1, probe) == CodecError::Unsupported)
+    GTEST_SKIP() << "libtiff is not installed";
+  for (const int bpp : {1, 4, 8, 24}) {
+    const RasterImage upright = UprightPhoto(bpp);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+      SCOPED_TRACE(testing::Message() << bpp << " bits, orientation " << orientation);
+      std::vector<std::uint8_t> tiff;
+      ASSERT_EQ(SaveImage(StoredAs(upright, orientation), ImageFormat::Tiff, -1, tiff), CodecError::None);
+      SetTiffOrientation(tiff, orientation);
+      ImageFileInfo info;
+      ASSERT_EQ(ReadImageInfo(tiff.data(), tiff.size(), info), CodecError::None);
+      EXPECT_EQ(info.width, upright.Width());
+      EXPECT_EQ(info.height, upright.Height());
+      EXPECT_EQ(info.xResolution, 100);
+      EXPECT_EQ(info.yResolution, 200);
+      RasterImage back;
+      ASSERT_EQ(LoadImage(tiff.data(), tiff.size(), back), CodecError::None);
+      EXPECT_EQ(back.BitsPerPixel(), bpp);
+      EXPECT_EQ(back.XResolution(), 100);
+      EXPECT_EQ(back.YResolution(), 200);
+      ExpectSamePixels(upright, back);
+    }
+  }
 }
 
 }  // namespace codec_test
