@@ -230,18 +230,33 @@ bool QtOperationProgress::Open(unsigned captionId, int lower, int upper) {
     return false;
   }
   dialog_->SetRange(lower, upper);
+  looked_.invalidate();
   return true;
 }
 
 void QtOperationProgress::SetPos(int pos) {
-  if (dialog_) dialog_->SetPos(pos);
+  if (!dialog_) return;
+  dialog_->SetPos(pos);
+  looked_.start();
 }
 
 void QtOperationProgress::Step() {
-  if (dialog_) dialog_->StepIt();
+  if (!dialog_) return;
+  dialog_->StepIt();
+  looked_.start();
 }
 
-bool QtOperationProgress::PollCancel() { return dialog_ && dialog_->PollCancel(); }
+// Some operations ask at each pixel or point of their work (the photo cut
+// at each pixel of its bands): taking the events in at each question held
+// the program for minutes on a photograph. They are taken in when a few
+// milliseconds have gone by since the last time (a step or a question);
+// in between, the answer is whether Cancel was pressed meanwhile.
+bool QtOperationProgress::PollCancel() {
+  if (!dialog_) return false;
+  if (looked_.isValid() && !looked_.hasExpired(kMillisecondsBetweenLooks)) return dialog_->PollCancelWithoutEvents();
+  looked_.start();
+  return dialog_->PollCancel();
+}
 
 void QtOperationProgress::Close() {
   if (!dialog_) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 
 #include "app/shell/command_router.h"
 #include "app/shell/dialogs_kit_qt.h"
@@ -173,8 +174,10 @@ class QtOperationProgress : public OperationProgress {
   void Close() override;
 
  private:
+  static constexpr qint64 kMillisecondsBetweenLooks = 20;
   QWidget* owner_;
   CProgressDlg* dialog_ = nullptr;
+  QElapsedTimer looked_;  // since the events were last taken in
 };
 
 }  // namespace pavrino::app
