@@ -174,10 +174,13 @@ class QtOperationProgress : public OperationProgress {
   void Close() override;
 
  private:
+  bool TimeToLook();
+
   static constexpr qint64 kMillisecondsBetweenLooks = 20;
   QWidget* owner_;
   CProgressDlg* dialog_ = nullptr;
-  QElapsedTimer looked_;  // since the events were last taken in
+  int lower_ = 0, upper_ = 100, pos_ = 0;
+  QElapsedTimer looked_;  // since the window last took the events in
 };
 
 }  // namespace pavrino::app
