@@ -3,6 +3,7 @@
 // render's progress window and the options read from the image dialog.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 
 #include "app/shell/texts.h"
@@ -19,16 +20,28 @@ class RenderProgressWindow : public RenderProgress {
     m_dlg.setWindowModality(Qt::WindowModal);
     m_dlg.setMinimumDuration(500);
   }
-  void SetRange(int low, int high) override { m_dlg.setRange(low, high); }
+  void SetRange(int low, int high) override {
+    m_dlg.setRange(low, high);
+    m_value = low;
+  }
+  // A step is an element drawn, and a selection may hold thousands: the
+  // window is given the position and takes the events in every few
+  // milliseconds, not at each element. A Cancel arrives only then.
   void StepIt() override {
-    m_dlg.setValue(m_dlg.value() + 1);
+    ++m_value;
+    if (m_clock.isValid() && !m_clock.hasExpired(kMillisecondsBetweenLooks)) return;
+    m_clock.start();
+    m_dlg.setValue(m_value);
     QApplication::processEvents();
   }
   bool Cancelled() const override { return m_dlg.wasCanceled(); }
 
  private:
   static constexpr unsigned kStrCancel = 90205;
+  static constexpr qint64 kMillisecondsBetweenLooks = 20;
   QProgressDialog m_dlg;
+  QElapsedTimer m_clock;
+  int m_value = 0;
 };
 
 // The resolution, border and depth chosen in the image options dialog.

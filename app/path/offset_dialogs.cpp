@@ -230,18 +230,43 @@ bool QtOperationProgress::Open(unsigned captionId, int lower, int upper) {
     return false;
   }
   dialog_->SetRange(lower, upper);
+  lower_ = lower;
+  upper_ = upper;
+  pos_ = lower;
+  looked_.invalidate();
+  return true;
+}
+
+// Some operations step at each element and ask at each pixel or point of
+// their work (the photo cut at each pixel of its bands): taking the events
+// in at each of them held the program for seconds on a drawing of thousands
+// of paths and for minutes on a photograph. The window is given the
+// position and takes the events in when a few milliseconds have gone by
+// since the last time; in between, the answer to a question is whether
+// Cancel was pressed meanwhile.
+bool QtOperationProgress::TimeToLook() {
+  if (looked_.isValid() && !looked_.hasExpired(kMillisecondsBetweenLooks)) return false;
+  looked_.start();
   return true;
 }
 
 void QtOperationProgress::SetPos(int pos) {
-  if (dialog_) dialog_->SetPos(pos);
+  if (!dialog_) return;
+  pos_ = pos;
+  if (TimeToLook()) dialog_->SetPos(pos_);
 }
 
 void QtOperationProgress::Step() {
-  if (dialog_) dialog_->StepIt();
+  if (!dialog_) return;
+  // The bar goes back to its start when a step passes its end.
+  if (++pos_ > upper_) pos_ = lower_;
+  if (TimeToLook()) dialog_->SetPos(pos_);
 }
 
-bool QtOperationProgress::PollCancel() { return dialog_ && dialog_->PollCancel(); }
+bool QtOperationProgress::PollCancel() {
+  if (!dialog_) return false;
+  return TimeToLook() ? dialog_->PollCancel() : dialog_->PollCancelWithoutEvents();
+}
 
 void QtOperationProgress::Close() {
   if (!dialog_) return;

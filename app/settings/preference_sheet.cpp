@@ -448,6 +448,8 @@ class CPreference3 : public CPreferencePage {
     grid->addWidget(heightEdit_, 2, 2);
     printerPage_ = Named(new QPushButton(QText(label::kPrinterPage), this), "check4513", tip::kPrinterPage);
     printerPage_->setCheckable(true);
+    // A check box that looks like a button: Enter stays with OK.
+    printerPage_->setAutoDefault(false);
     grid->addWidget(printerPage_, 3, 2);
     colourButton_ = Named(new QPushButton(QText(label::kColour), this), "button3406", tip::kColour);
     grid->addWidget(colourButton_, 1, 3);

@@ -133,6 +133,8 @@ bool CProgressDlg::PollCancel() {
   return state_.PollCancel();
 }
 
+bool CProgressDlg::PollCancelWithoutEvents() { return state_.PollCancel(); }
+
 void CProgressDlg::SetCaption(const QString& text) {
   if (text.isEmpty()) return;
   setWindowTitle(OneLineTitle(text));

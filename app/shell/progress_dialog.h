@@ -28,6 +28,9 @@ class CProgressDlg : public FramedDialog {
   int OffsetPos(int delta);
   int StepIt();
   bool PollCancel();
+  // The same answer, without taking the events in: a Cancel pressed while
+  // they were last taken in.
+  bool PollCancelWithoutEvents();
   void SetCaption(const QString& text);
   void SetCaptionFromResource(unsigned id);
   void PumpMessages();

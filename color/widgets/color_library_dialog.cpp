@@ -48,6 +48,8 @@ CToolLibrairy::CToolLibrairy(QWidget* parent) : QDialog(parent) {
   auto* eraseAll = new QPushButton(ColorText(92272), this);
   m_replace = new QPushButton(ColorText(92273), this);
   m_replace->setCheckable(true);
+  // A check box that looks like a button: Enter stays with OK.
+  m_replace->setAutoDefault(false);
   connect(addAll, &QPushButton::clicked, this, [this] { OnAddAll(); });
   connect(eraseAll, &QPushButton::clicked, this, [this] { OnEraseAll(); });
   connect(m_replace, &QPushButton::clicked, this, [this] { m_lib.ToggleReplace(); });

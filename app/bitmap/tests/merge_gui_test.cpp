@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QToolBar>
 #include <cmath>
 #include <cstdio>
@@ -215,6 +217,57 @@ TEST(MergeInTheWindow, ConvertToImageAddsARenderedImageBesideTheSelection) {
   images.front()->GetBounds(&ib, FALSE);
   ib.NormalizeRect();
   EXPECT_EQ(ib.left, 20000 + 1000 + 1000);  // right of the bordered square
+}
+
+// A selection of ten thousand squares turned into an image: the render's
+// progress window takes the events in now and then, not twice at each
+// square, and its Cancel leaves the drawing as it was.
+TEST(MergeInTheWindow, ConvertToImageOfTenThousandSquaresDoesNotHoldTheProgram) {
+  EditingWindow d("merge_convert_large");
+  for (int i = 0; i < 10000; ++i) AddSquare(*d.doc, (i % 100) * 300, (i / 100) * 300, 200)->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const auto answer = [](CExportImage* dlg) {
+    dlg->SameBox()->setChecked(false);
+    dlg->XEdit()->setText("20");
+    dlg->YEdit()->setText("20");
+    dlg->BitsButton(4)->click();  // 24 bits
+    dlg->accept();
+  };
+
+  // Cancel pressed as soon as the window takes events in, with its window
+  // shown at once.
+  const std::size_t elements = d.doc->m_elements.size();
+  bool cancelled = false;
+  WhenModal<CExportImage>([&](CExportImage* dlg) {
+    answer(dlg);
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<QProgressDialog*>(w)) {
+          progress->cancel();
+          cancelled = true;
+        }
+    });
+  });
+  d.Choose(cmd::kConvertToImage);
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(Images(*d.doc).empty());
+  EXPECT_EQ(d.doc->m_elements.size(), elements);
+
+  // A timer of no delay counts the passes of the event loop.
+  int passes = 0;
+  QTimer counter;
+  counter.setInterval(0);
+  QObject::connect(&counter, &QTimer::timeout, [&] { ++passes; });
+  WhenModal<CExportImage>([&](CExportImage* dlg) {
+    answer(dlg);
+    counter.start();
+  });
+  d.Choose(cmd::kConvertToImage);
+  counter.stop();
+  EXPECT_EQ(Images(*d.doc).size(), 1u);
+  EXPECT_GT(passes, 0);
+  // Twice a square made 20000.
+  EXPECT_LT(passes, 2000);
 }
 
 // The image options that Convert to image asks for name the resolution's

@@ -245,6 +245,45 @@ TEST(PhotoCutWalk, ALargePhotoShowsItsProgressAndCancelLeavesNothing) {
   EXPECT_EQ(messages.Count(), 0u) << messages.Last().text.ToUtf8();
 }
 
+// A camera-size photo hatched: the progress window takes the events in now
+// and then while the line is built, not at each of the photo's pixels
+// (which held the program for minutes), and the line is made in one step.
+TEST(PhotoCutWalk, ACameraSizePhotoIsHatchedWithoutHoldingTheProgram) {
+  RoadWindow w("photo_cut_walk_camera");
+  ScopedMessageRecorder messages;
+  if (!Ghostscript(w.box.dir, "pnggray", 2000, "camera.png", kGreyRamp)) GTEST_SKIP() << "Ghostscript did not run";
+  w.Import(filecmd::kImportImage, w.box.dir / "camera.png");
+  ASSERT_EQ(Pictures(w).size(), 1u);
+  ASSERT_EQ(Pictures(w).front()->m_pImage->m_bitmap.Width(), 4000);
+  const CRect box = w.Box(Pictures(w).front());
+  WriteProfileInt("Preference", "NbLine_PC", 200);
+  const int steps = w.doc->m_undoStep;
+  w.Choose(cmd::kPhotoCut);
+  // A timer of no delay counts the passes of the event loop, and sees the
+  // progress window shown.
+  int passes = 0;
+  bool shown = false;
+  QTimer counter;
+  counter.setInterval(0);
+  QObject::connect(&counter, &QTimer::timeout, [&] {
+    ++passes;
+    if (ShownProgress()) shown = true;
+  });
+  counter.start();
+  QElapsedTimer clock;
+  clock.start();
+  w.Click(w.Dev(box.CenterPoint()));
+  counter.stop();
+  const qint64 took = clock.elapsed();
+  EXPECT_EQ(messages.Count(), 0u) << messages.Last().text.ToUtf8();
+  EXPECT_TRUE(shown);
+  ASSERT_EQ(Paths(w).size(), 1u);
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+  // 200 bands of twice 4000 points: one look a point made 1.6 million.
+  EXPECT_GT(passes, 0);
+  EXPECT_LT(passes, 20000) << took << " ms";
+}
+
 // A click of Photo cut on a colour picture is told so, and leaves no empty
 // step in the history.
 TEST(PhotoCutWalk, AColourPictureIsRefusedWithoutAStepOfHistory) {

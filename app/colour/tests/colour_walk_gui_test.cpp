@@ -263,6 +263,44 @@ TEST(ColourWalk, PaletteFilesWithoutAColourAreToldAndTheSwatchesStay) {
   }
 }
 
+// "Remplacer" in the colour library is a check box that looks like a
+// button: after a click on it, Enter presses OK, in both languages, and the
+// loaded colours replace the palette's; it is not switched off again.
+TEST(ColourWalk, EnterAfterAClickOnReplacePressesOk) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    FrenchAfter restore;
+    pavrino::app::testing::App();
+    SetStringLanguage(language);
+    Walk d((std::string("colour_walk_replace_") + language).c_str());
+    CDlgColorSetting* palette = ShowPaletteWindow(d.frame);
+    ASSERT_NE(palette, nullptr);
+    const auto file = std::filesystem::path(PAVRINO_SOURCE_DIR) / "color/tests/data/new_form.pal";
+    ColorServices().choosePaletteFile = [&](QWidget*, bool) -> std::optional<std::filesystem::path> { return file; };
+    bool opened = false, replace = false, stillOpen = true;
+    int offered = 0;
+    pavrino::app::testing::WhenModal<CToolLibrairy>(
+        [&](CToolLibrairy* dlg) {
+          opened = true;
+          dlg->OnAddAll();
+          offered = dlg->WorkingList()->count();
+          QTest::mouseClick(dlg->ReplaceButton(), Qt::LeftButton);
+          replace = dlg->ReplaceButton()->isChecked();
+          QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dlg, Qt::Key_Return);
+          stillOpen = dlg->isVisible();
+          if (stillOpen) dlg->reject();
+        },
+        5);
+    static_cast<QToolButton*>(palette->Control(kCtlLoad))->click();
+    QTest::qWait(100);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(replace);
+    EXPECT_FALSE(stillOpen);
+    EXPECT_GT(offered, 0);
+    EXPECT_EQ(palette->Entries().size(), static_cast<std::size_t>(offered));
+  }
+}
+
 // Save and Load in the palette window open their file windows under the
 // program's own titles, in the program's language, never the toolkit's.
 TEST(ColourWalk, PaletteFileWindowsHaveTheProgramsTitles) {

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "app/shell/command_pictures.h"
 #include "app/shell/command_ui.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/progress_dialog.h"
 #include "app/shell/sdoc_document.h"
 #include "app/draw/shape_commands.h"
 #include "app/draw/shape_dialogs.h"
@@ -446,6 +448,51 @@ TEST(ShapesWindow, TemplateFilesAreWrittenAndReadBackReplacingTheFrames) {
     if (!e->m_erased && e->IsTemplate()) ++frames;
   EXPECT_EQ(frames, 2) << "the frames stay when the file cannot be read";
   SetTemplatePathProvider(nullptr);
+}
+
+// The template file of a drawing of ten thousand paths: the progress window
+// takes the events in now and then, not twice at each element, and the
+// file is written.
+TEST(ShapesWindow, TheTemplateFileOfALargeDrawingIsWrittenWithoutHoldingTheProgram) {
+  Drawing d("shapes_gbt_large");
+  const auto file = d.box.dir / "large.gbt";
+  SetTemplatePathProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
+  for (int i = 0; i < 10000; ++i) {
+    const int x = (i % 100) * 800, y = (i / 100) * 800;
+    d.Doc().AddElement(new EPath(CRect(x, y, x + 500, y + 500)), true);
+  }
+  auto* frame = new CTemplate(1.0, 1.0, 2.0, 2.0);
+  d.Doc().AddElement(frame, true);
+  frame->Select(TRUE);
+  // A timer of no delay counts the passes of the event loop.
+  int passes = 0;
+  QTimer counter;
+  counter.setInterval(0);
+  QObject::connect(&counter, &QTimer::timeout, [&] { ++passes; });
+  counter.start();
+  d.MenuAction(cmd::kWriteTemplateFile)->trigger();
+  counter.stop();
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_GT(passes, 0);
+  // Twice an element made 20000.
+  EXPECT_LT(passes, 2000);
+
+  // Cancel in the progress window as soon as it takes events in: nothing
+  // is written.
+  const auto cancelledFile = d.box.dir / "cancelled.gbt";
+  SetTemplatePathProvider([cancelledFile](bool) { return std::optional<std::filesystem::path>(cancelledFile); });
+  bool cancelled = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = dynamic_cast<CProgressDlg*>(w); progress && progress->isVisible()) {
+        QTest::keyClick(progress, Qt::Key_Escape);
+        cancelled = true;
+      }
+  });
+  d.MenuAction(cmd::kWriteTemplateFile)->trigger();
+  SetTemplatePathProvider(nullptr);
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(std::filesystem::exists(cancelledFile));
 }
 
 TEST(ShapesWindow, EditTemplatesOpensTheTemplateFolder) {

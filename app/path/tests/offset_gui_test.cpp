@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QStyleOptionSpinBox>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -22,6 +23,7 @@
 
 #include "app/shell/app_settings.h"
 #include "app/shell/application.h"
+#include "app/shell/progress_dialog.h"
 #include "app/shell/child_frame.h"
 #include "app/path/contour_panel.h"
 #include "app/shell/main_frame.h"
@@ -189,6 +191,53 @@ TEST(OffsetCommands, WeldFromTheToolsMenuInOneUndoStep) {
 // hole, inserted where the first bar was: above the blue square drawn
 // earlier, which keeps its place under it and shows through the opening, also
 // in the reopened file.
+// A weld of ten thousand squares: the progress window takes the events in
+// now and then while the outlines are gathered, not at each square, and the
+// weld is one step.
+TEST(OffsetCommands, AWeldOfTenThousandSquaresDoesNotHoldTheProgram) {
+  Sandbox box("weld_large");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  for (int i = 0; i < 10000; ++i) {
+    // In pairs that overlap.
+    const int pair = i / 2, shift = (i % 2) * 1000;
+    EPath* p = Square((pair % 50) * 5000 + shift, (pair / 50) * 5000 + shift, 2000);
+    p->Select(1);
+    d.doc->AddElement(p, false);
+  }
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const int steps = d.doc->m_undoStep;
+  const auto before = d.doc->StoreToBytes();
+  // Cancel in the progress window as soon as it takes events in: nothing
+  // is welded and there is no step.
+  bool cancelled = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = dynamic_cast<CProgressDlg*>(w); progress && progress->isVisible()) {
+        QTest::keyClick(progress, Qt::Key_Escape);
+        cancelled = true;
+      }
+  });
+  d.Action(cmd::kWeld)->trigger();
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(d.doc->m_undoStep, steps);
+  EXPECT_TRUE(d.doc->StoreToBytes() == before);
+
+  int passes = 0;
+  QTimer counter;
+  counter.setInterval(0);
+  QObject::connect(&counter, &QTimer::timeout, [&] { ++passes; });
+  QElapsedTimer clock;
+  clock.start();
+  counter.start();
+  d.Action(cmd::kWeld)->trigger();
+  counter.stop();
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_GT(passes, 0);
+  EXPECT_LT(passes, 2000) << clock.elapsed() << " ms";
+}
+
 TEST(OffsetCommands, WeldKeepsWhatShowsThroughTheHoleOnTop) {
   DrawingWindow d("weld_hole");
   ScopedMessageRecorder messages;

@@ -359,6 +359,39 @@ TEST(PreferenceSheet, PagePresetsAndThePrinterPage) {
   Prefs().pageFollowsPrinter = false;
 }
 
+// "Page de l'imprimante" is a check box that looks like a button: after a
+// click on it, Enter presses OK, in both languages, and does not switch the
+// box off again.
+TEST(PreferenceSheet, EnterAfterAClickOnThePrinterPageBoxPressesOk) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope inLanguage(language);
+    DrawingWindow d((std::string("pref_printer_enter_") + language).c_str());
+    Prefs().pageFollowsPrinter = false;
+    auto saved = DefaultPrinterPaperQuery();
+    DefaultPrinterPaperQuery() = [](PrinterPaper& p) {
+      p.physicalWidth = 5100, p.physicalHeight = 6600, p.logPixelsX = 600;  // 8.5 x 11 in
+      return true;
+    };
+    bool checked = false, stillOpen = true;
+    WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+      auto* printer = Control<QPushButton>(sheet, kPrefUnitPage, "check4513");
+      QTest::mouseClick(printer, Qt::LeftButton);
+      checked = printer->isChecked();
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Return);
+      stillOpen = sheet->isVisible();
+      if (stillOpen) sheet->OkButton()->click();
+    });
+    d.Choose(cmd::kConfigPage);
+    DefaultPrinterPaperQuery() = saved;
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(stillOpen);
+    EXPECT_EQ(d.box.profile.GetInt("Preference", "U_P_P", 0), 1);
+    EXPECT_EQ(d.doc->m_pageWidth, 85000);
+    Prefs().pageFollowsPrinter = false;
+  }
+}
+
 TEST(PreferenceSheet, ADoubleClickInThePagesCornerOpensTheUnitPage) {
   DrawingWindow d("pref_corner");
   SView& view = d.view->View();
