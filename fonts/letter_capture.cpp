@@ -26,11 +26,24 @@ CRect NormalBounds(EPath& p) {
 
 std::filesystem::path FontFolderPackage(const std::filesystem::path& fontFolder) {
   namespace fs = std::filesystem;
-  if (auto found = FindFileAnyCase(fontFolder, "Data.fff")) return *found;
-  const fs::path target = fontFolder / "Data.fff";
+  // A package of no more than its head holds no font: the one the package
+  // makes when it opens a missing file, or a file cut to nothing. The
+  // program's own package takes its place; one holding fonts, even a
+  // damaged one, is the user's and stays.
+  auto holdsNoFont = [](const fs::path& p) {
+    std::error_code ec;
+    const auto size = fs::file_size(p, ec);
+    return !ec && size <= 5;
+  };
+  fs::path target = fontFolder / "Data.fff";
+  if (auto found = FindFileAnyCase(fontFolder, "Data.fff")) {
+    if (!holdsNoFont(*found)) return *found;
+    target = *found;
+  }
   for (const fs::path& folder : TemplateFolders()) {
     if (folder == fontFolder) continue;
     if (auto built = FindFileAnyCase(folder, "Data.fff")) {
+      if (holdsNoFont(*built)) continue;
       std::error_code ec;
       fs::create_directories(fontFolder, ec);
       fs::path temp = target;

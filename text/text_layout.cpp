@@ -228,7 +228,25 @@ void ETextLine::ResetLayout(CDC* dc, ElemView* /*view*/) {
   }
   m_circleRadius = 0;
   m_circleRotation = 0;
-  TranslateChars(x0, y0 - 10000);
+  if (GetCount() == 1) {
+    TranslateChars(x0, y0 - 10000);
+  } else {
+    // The first line's top and the text's left edge go back where they
+    // were. They are the ink of the letters, not their origins: a letter
+    // whose ink starts right of its origin or stops below the line's full
+    // height would otherwise take the whole text a little further left and
+    // lower at every new layout of a text already laid out. The boxes are
+    // whole units, so what is left after the first move is made up once.
+    CRect laid;
+    RecalcBounds(TRUE);
+    GetBounds(&laid, FALSE);
+    double dx = x0 - ElemLeft(laid), dy = y0 - ElemTop(laid);
+    TranslateChars(dx, dy);
+    RecalcBounds(TRUE);
+    GetBounds(&laid, FALSE);
+    if (ElemLeft(laid) != x0 || ElemTop(laid) != y0)
+      TranslateChars(x0 - ElemLeft(laid), y0 - ElemTop(laid));
+  }
   m_xScale = m_yScale = 1.0;
   TextSettings().xScale = TextSettings().yScale = 1.0;
   TextSettings().transform.SetIdentity();

@@ -20,6 +20,8 @@
 #include "app/shell/qtext.h"
 #include "document/doc.h"
 #include "path/path.h"
+#include "platform/file.h"
+#include "platform/message.h"
 #include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
@@ -56,6 +58,18 @@ std::vector<CharButton> CharacterButtons() {
 }
 
 QString Text(const CString& s) { return ToQString(s); }
+
+// False, after saying so, when the package cannot be read: a damaged
+// package would otherwise list no font and leave the user guessing why.
+bool PackageReadable(const std::filesystem::path& path) {
+  fonts::CListeFontFile package;
+  package.Open(path);
+  if (!package.IsDamaged()) return true;
+  CString text;
+  text.Format(LoadStringId(IDS_FILE_DAMAGED).GetString(), CStringFromPath(package.Path()).GetString());
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
 
 }  // namespace
 
@@ -286,6 +300,7 @@ void RecherchePolice::OnOK() {
   picture_->hide();
   SDoc* doc = ActiveDocument();
   if (!doc) return;
+  if (!PackageReadable(m_packagePath)) return;
   fonts::IdentifyFontFromSelection(*doc, *this);
   if (list_->count() > 1)
     m_searched += m_letter;
@@ -302,6 +317,7 @@ void RecherchePolice::OnNewSearch() {
 }
 
 void RecherchePolice::OnShowAllFonts() {
+  if (!PackageReadable(m_packagePath)) return;
   fonts::CListeFontFile package;
   package.Open(m_packagePath);
   ClearList();

@@ -48,14 +48,52 @@ TEST_F(Layout, ResetLaysEveryCharacterOutAtUnitSizeFromTheOldTop) {
   EXPECT_DOUBLE_EQ(m.m00, 1.0);
   EXPECT_DOUBLE_EQ(m.m11, 1.0);
   EXPECT_DOUBLE_EQ(m.m01, 0.0);
-  EXPECT_EQ(m.m02, ElemLeft(before));
-  EXPECT_EQ(m.m12, ElemTop(before) - 10000);
+  EXPECT_DOUBLE_EQ(m.m10, 0.0);
+  // The text's left edge and top stay where they were.
+  CRect after;
+  t->GetBounds(&after, FALSE);
+  EXPECT_EQ(ElemLeft(after), ElemLeft(before));
+  EXPECT_EQ(ElemTop(after), ElemTop(before));
   // Capital heights are on: lines 1.4 inches apart.
   EXPECT_NEAR(t->Char(3).transform.m12 - t->Char(6).transform.m12, 14000, 1);
   EXPECT_NEAR(t->Char(0).transform.m12 - t->Char(3).transform.m12, 14000, 1);
   TextSettings().capitalHeight = 0;
   t->ResetLayout(dc, nullptr);
   EXPECT_NEAR(t->Char(0).transform.m12 - t->Char(3).transform.m12, 12000, 1);
+}
+
+// A text laid out again, as it is or after its letters were edited back to
+// what they were, stays put: the ink's left edge and top are kept, not the
+// first letter's origin, so no bearing or ascent gap builds up.
+TEST_F(Layout, ResetTwiceGivesTheSamePlaces) {
+  struct Row {
+    const char* text;
+    double height;
+    int x, y;
+  };
+  const Row rows[] = {
+      {"AF", 2.0, 3000, 4000},
+      {"jolie\rVitrine", 0.7, -25000, -13000},
+      {"  x", 1.0, 100, 100},
+      {"Ty\r\rpq", 3.5, 70001, -1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    auto t = TrueTypeText(r.text, r.height, r.x, r.y);
+    t->RecalcBounds(1);
+    t->ResetLayout(dc, nullptr);
+    std::vector<std::pair<double, double>> once;
+    for (const CCaractere& c : t->Chars()) once.emplace_back(c.transform.m02, c.transform.m12);
+    CRect b1;
+    t->GetBounds(&b1, FALSE);
+    for (int again = 0; again < 3; ++again) t->ResetLayout(dc, nullptr);
+    std::vector<std::pair<double, double>> later;
+    for (const CCaractere& c : t->Chars()) later.emplace_back(c.transform.m02, c.transform.m12);
+    CRect b2;
+    t->GetBounds(&b2, FALSE);
+    EXPECT_EQ(later, once);
+    EXPECT_EQ(b2, b1);
+  }
 }
 
 TEST_F(Layout, WrapLinesNeverBreaksBeforeACharacterThatStartsALine) {

@@ -13,15 +13,18 @@
 #include <QPushButton>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 
 #include "app/shell/app_settings.h"
 #include "app/text/font_identification.h"
 #include "app/shell/profile_port.h"
 #include "app/testing/drawing_window.h"
+#include "fonts/font_maker.h"
 #include "fonts/installed_fonts.h"
 #include "fonts/outline_matching.h"
 #include "fonts/signature_package.h"
 #include "path/path.h"
+#include "platform/message.h"
 #include "platform/strings.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
@@ -371,5 +374,101 @@ TEST(FontIdentificationCaption, BreaksOnlyBetweenWordsAndFitsItsRoom) {
     EXPECT_EQ(lines.join(' '), caption.simplified()) << "broken within a word: " << lines.join(" | ").toStdString();
     EXPECT_LE(height, label->contentsRect().height()) << lines.join(" | ").toStdString();
     dlg->close();
+  }
+}
+
+namespace {
+
+std::string FileBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The package the program ships beside its fonts.
+fs::path ShippedPackage() {
+  for (const fs::path& folder : fonts::TemplateFolders())
+    if (auto found = fonts::FindFileAnyCase(folder, "Data.fff")) return *found;
+  return {};
+}
+
+}  // namespace
+
+// A package in the font folder that holds no font (left empty when it was
+// missing, or cut to nothing) gives way to the program's own when the window
+// opens: "Visualiser toutes les polices" lists the shipped fonts, without a
+// message, and the shipped package is as it was.
+TEST_F(FontIdentificationWindow, AnEmptyPackageGivesWayToTheProgramsOwn) {
+  const fs::path shipped = ShippedPackage();
+  ASSERT_FALSE(shipped.empty());
+  const std::string shippedBytes = FileBytes(shipped);
+  ASSERT_GT(shippedBytes.size(), 5u);
+  struct Row {
+    const char* what;
+    std::string bytes;
+  };
+  const Row rows[] = {
+      {"no byte", ""},
+      {"its head alone, as the package leaves a missing file", std::string("1\0\0\0\0", 5)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const fs::path package = Folders().vlm / "Data.fff";
+    WriteBytes(package, r.bytes);
+    w.Choose(cmd::kFontIdentification);
+    RecherchePolice* dlg = RecherchePolice::Instance();
+    ASSERT_NE(dlg, nullptr);
+    ScopedMessageRecorder box;
+    QTest::mouseClick(dlg->AllFontsButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(box.Count(), 0u);
+    EXPECT_GT(dlg->ResultList()->count(), 1);
+    EXPECT_EQ(FileBytes(package), shippedBytes);
+    EXPECT_EQ(FileBytes(shipped), shippedBytes);
+    w.Choose(cmd::kFontIdentification);
+    QApplication::processEvents();
+    ASSERT_EQ(RecherchePolice::Instance(), nullptr);
+  }
+}
+
+// A damaged package (its table runs past the file's end) is said, with its
+// name, in the program's language, both by "Visualiser toutes les polices"
+// and by "Recherche"; it lists nothing and is left as it was.
+TEST_F(FontIdentificationWindow, ADamagedPackageIsSaidInTheProgramsLanguageAndKept) {
+  FrenchAfter restore;
+  const std::string damaged = std::string("1\x10\x27\0\0", 5) + std::string(40, '\x07');
+  const fs::path package = Folders().vlm / "Data.fff";
+  DrawLetterAsPaths("G", 10000);
+  struct Case {
+    const char* language;
+    const char* words;
+  };
+  const Case cases[] = {{"fr", "est endommag\xC3\xA9 ou incomplet"}, {"en", "is damaged or incomplete"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    WriteBytes(package, damaged);
+    w.Choose(cmd::kFontIdentification);
+    RecherchePolice* dlg = RecherchePolice::Instance();
+    ASSERT_NE(dlg, nullptr);
+    for (QPushButton* button : {dlg->AllFontsButton(), dlg->SearchButton()}) {
+      SCOPED_TRACE(button->text().toStdString());
+      ScopedMessageRecorder box;
+      QTest::mouseClick(button, Qt::LeftButton);
+      QApplication::processEvents();
+      ASSERT_EQ(box.Count(), 1u);
+      const std::string said = box.Last().text.ToUtf8();
+      EXPECT_NE(said.find(c.words), std::string::npos) << said;
+      EXPECT_NE(said.find(package.string()), std::string::npos) << said;
+      EXPECT_EQ(dlg->ResultList()->count(), 0);
+      EXPECT_EQ(FileBytes(package), damaged);
+    }
+    w.Choose(cmd::kFontIdentification);
+    QApplication::processEvents();
+    ASSERT_EQ(RecherchePolice::Instance(), nullptr);
   }
 }

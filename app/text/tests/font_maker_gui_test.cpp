@@ -565,3 +565,42 @@ TEST_F(FontMakerWindow, TheKerningButtonStoresTheTypedPairOnlyWhileItsLettersAre
   w.frame->Commands().Action(33089)->trigger();
   lettering = kept;
 }
+
+// Clearing the kerning again, once the table is zero, moves no letter: the
+// text is laid out where the first clearing put it, keeps the left edge and
+// top it had before, and the drawing is not marked changed.
+TEST_F(FontMakerWindow, ClearingTheKerningAgainLeavesTheLettersWhereTheyAre) {
+  const fs::path font = WriteKernedFont(w.box.dir / "vector");
+  auto* t = new ETextLine();
+  const LOGFONTA none{};
+  // A and F are kerned; the box glyphs' ink starts right of their origin
+  // and stops short of the full letter height.
+  t->InitText("AF", 0.5, 10000, 40000, ScreenMeasureDC(), nullptr, CString::FromUtf8(font.string()), 0, &none,
+              false);
+  t->Select(TRUE);
+  w.doc->AddElement(t, true);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  CRect start;
+  t->GetBounds(&start, FALSE);
+  std::vector<std::pair<double, double>> first;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    w.doc->SetModified(FALSE);
+    ScopedMessageRecorder box({IDYES});
+    Click(cmd::kResetFontKerning);
+    ASSERT_EQ(box.Count(), 1u);
+    CRect b;
+    t->GetBounds(&b, FALSE);
+    EXPECT_EQ(ElemLeft(b), ElemLeft(start));
+    EXPECT_EQ(ElemTop(b), ElemTop(start));
+    std::vector<std::pair<double, double>> at;
+    for (const CCaractere& c : t->Chars()) at.emplace_back(c.transform.m02, c.transform.m12);
+    if (round == 0) {
+      first = at;
+      EXPECT_TRUE(w.doc->IsModified());
+    } else {
+      EXPECT_EQ(at, first);
+      EXPECT_FALSE(w.doc->IsModified());
+    }
+  }
+}

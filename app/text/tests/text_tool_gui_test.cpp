@@ -1244,6 +1244,47 @@ TEST(TextToolWindow, ItalicAndUnderlineButtonsStyleSelectedTextsOneStepEach) {
 
 // ---------------------------------------------------------------- mirror and reset
 
+// "Annule transformation" on upright texts that it laid out already moves
+// nothing: the letters stay where the first use put them, the texts' left
+// edge and top stay where they were before it, and the drawing is not
+// marked changed by letters that did not move.
+TEST(TextToolWindow, ResettingTextsAgainLeavesTheirLettersWhereTheyAre) {
+  Drawing d("text_reset_again");
+  ETextLine* first = d.Letter(QPoint(80, 100), "Bd");
+  ETextLine* second = d.Letter(QPoint(80, 220), "pqTy");
+  ASSERT_TRUE(first && second && first != second);
+  d.SelectEverything();
+  const CRect firstBox = PlainBounds(first), secondBox = PlainBounds(second);
+  QAction* reset = d.MenuAction(cmd::kResetTextTransformations);
+  ASSERT_NE(reset, nullptr);
+  auto letters = [](ETextLine* t) {
+    std::vector<std::pair<double, double>> v;
+    for (const CCaractere& c : t->Chars()) v.emplace_back(c.transform.m02, c.transform.m12);
+    return v;
+  };
+  std::vector<std::pair<double, double>> laid[2];
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    d.frame->Commands().UpdateAll();
+    ASSERT_TRUE(reset->isEnabled());
+    reset->trigger();
+    QApplication::processEvents();
+    const CRect a = PlainBounds(first), b = PlainBounds(second);
+    EXPECT_EQ(a.left, firstBox.left);
+    EXPECT_EQ(a.bottom, firstBox.bottom) << "the top";
+    EXPECT_EQ(b.left, secondBox.left);
+    EXPECT_EQ(b.bottom, secondBox.bottom) << "the top";
+    if (round == 0) {
+      laid[0] = letters(first);
+      laid[1] = letters(second);
+    } else {
+      EXPECT_EQ(letters(first), laid[0]);
+      EXPECT_EQ(letters(second), laid[1]);
+    }
+  }
+}
+
+
 TEST(TextToolWindow, MirrorAndResetOfSelectedTextsAreOneStepEach) {
   Drawing d("text_mirror");
   ETextLine* first = d.Letter(QPoint(80, 100), "Bd");
