@@ -340,3 +340,40 @@ TEST(ToneCurvesInTheWindow, AcceptedCurvesThatChangeNothingLeaveNoStep) {
     }
   }
 }
+
+// A .lut file whose cyan curve runs from right to left (only a damaged file
+// holds one) opens with the tables it stores, and right clicks in the empty
+// grid leave the cyan table as it is; they turned it upside down at every
+// click, and the entries the file does not hold came out upside down.
+TEST(ToneCurvesInTheWindow, ACurveRunningBackwardsKeepsItsTable) {
+  EditingWindow d("tone_backwards");
+  d.Choose(kColorCalibration);
+  const auto file = Clut::LutFolder() / "à rebours.lut";
+  std::vector<ToneTable> tables;
+  bool opened = false;
+  WhenModal<Clut>([&](Clut* dlg) {
+    opened = true;
+    const CRect area = dlg->CurveArea();
+    ToneCurves damaged;
+    damaged.SetArea(area);
+    damaged.Points(kToneCyan) = {CPoint(area.right, area.top), CPoint(area.left, area.bottom)};
+    ASSERT_EQ(damaged.SaveFile(file), LutError::None);
+    WhenModal<QFileDialog>([&](QFileDialog* f) { TypeFileName(f, file); }, 200);
+    dlg->OpenButton()->click();
+    EXPECT_EQ(dlg->Curves().Points(kToneCyan).size(), 2u);
+    tables.push_back(dlg->Curves().Table(kToneCyan));
+    const QPoint empty(area.left + 100, area.top + 20);
+    for (int i = 0; i < 2; ++i) {
+      Mouse(dlg, QEvent::MouseButtonPress, empty, Qt::RightButton, Qt::RightButton);
+      Mouse(dlg, QEvent::MouseButtonRelease, empty, Qt::RightButton, Qt::NoButton);
+      tables.push_back(dlg->Curves().Table(kToneCyan));
+    }
+    dlg->CancelButton()->click();
+  });
+  d.Click(QPoint(5, 5));
+  ASSERT_TRUE(opened);
+  ASSERT_EQ(tables.size(), 3u);
+  ToneTable identity;
+  ToneCurves::SetIdentity(identity);
+  for (std::size_t i = 0; i < tables.size(); ++i) EXPECT_EQ(tables[i], identity) << i;
+}
