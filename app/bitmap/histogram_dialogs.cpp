@@ -86,7 +86,9 @@ CDlgHistogramme::CDlgHistogramme(QWidget* parent) : FramedDialog(parent) {
   channels_ = new QButtonGroup(this);
   const char* ids[4] = {"4555", "4557", "3352", "3574"};
   for (int i = 0; i < 4; ++i) {
-    auto* b = Put(new QPushButton(QText(hist_text::kRed + static_cast<unsigned>(i)), this), ids[i], Du(18 + i * 36, 14, 34, 12));
+    // Below the frame's title, which the program's font makes taller than
+    // the dialog units allow for.
+    auto* b = Put(new QPushButton(QText(hist_text::kRed + static_cast<unsigned>(i)), this), ids[i], Du(18 + i * 36, 15, 34, 12));
     b->setCheckable(true);
     b->setFlat(true);
     b->setAutoDefault(false);
@@ -100,9 +102,11 @@ CDlgHistogramme::CDlgHistogramme(QWidget* parent) : FramedDialog(parent) {
   const char* labels[4] = {"4565", "4563", "4040", "4042"};
   const char* values[4] = {"3581", "4567", "4569", "4571"};
   const unsigned texts[4] = {hist_text::kHighest, hist_text::kLowest, hist_text::kMedian, hist_text::kPeak};
+  // The labels take the room the values do not need: a value is at most
+  // three digits ("255", "-1").
   for (int i = 0; i < 4; ++i) {
-    Put(new QLabel(QText(texts[i]), this), labels[i], Du(176, 15 + i * 12, 66, 10));
-    values_[static_cast<size_t>(i)] = Put(new QLabel("0", this), values[i], Du(244, 15 + i * 12, 30, 10));
+    Put(new QLabel(QText(texts[i]), this), labels[i], Du(176, 15 + i * 12, 76, 10));
+    values_[static_cast<size_t>(i)] = Put(new QLabel("0", this), values[i], Du(253, 15 + i * 12, 21, 10));
   }
   imagePlace_ = Place(this, "3216", Du(171, 71, 59, 47));
   previous_ = Put(new QPushButton("<<", this), "4575", Du(234, 80, 20, 14));

@@ -28,6 +28,11 @@ int Median(const Counts& c) {
   std::uint64_t total = 0;
   for (std::uint32_t n : c) total += n;
   const std::uint64_t half = total / 2;
+  // A single pixel: the walk would take no step, yet its one intensity is
+  // the middle one.
+  if (total == 1)
+    for (int i = 0; i < 256; ++i)
+      if (c[static_cast<size_t>(i)] != 0) return i;
   std::uint64_t sum = 0;
   int last = 0;
   for (int i = 0; i < 256 && sum < half; ++i) {

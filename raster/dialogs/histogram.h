@@ -29,7 +29,8 @@ struct Statistics {
 };
 
 // The median: walking the bins from 0 while the running sum is below half
-// the total (integer halving), the last bin added; 0 when no step is taken.
+// the total (integer halving), the last bin added; for a single pixel its
+// own intensity, and 0 for an empty histogram.
 int Median(const Counts& c);
 // The largest count (0 for an empty histogram).
 std::uint32_t PeakCount(const Counts& c);

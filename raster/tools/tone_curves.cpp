@@ -229,10 +229,14 @@ void ToneCurves::ComputeTable(int channel) {
     const double intercept = a.y - a.x * slope;
     for (; k < 256 && b.x >= x; x += step) table[k++] = entry(x * slope + intercept - m_area.top);
   }
+  // A curve that gives no sample at all (its points run from right to left,
+  // as only a damaged file holds them) leaves the table as it is, like a
+  // curve of fewer than two points: inverting the old entries would turn the
+  // table upside down at every click.
+  if (k == 0) return;
   // An area whose width is no whole number of steps can leave the last
   // entries unsampled: they take the last sample.
-  if (k > 0)
-    for (std::size_t j = k; j < 256; ++j) table[j] = table[k - 1];
+  for (std::size_t j = k; j < 256; ++j) table[j] = table[k - 1];
   InvertTable(table);
 }
 

@@ -79,7 +79,7 @@ class ToneCurves {
   void Reset();
 
   // Computes a channel's table from its curve. A curve of fewer than two
-  // points leaves the table as it is.
+  // points, or one that gives no sample, leaves the table as it is.
   void ComputeTable(int channel);
   static void SetIdentity(ToneTable& table);
   // Every entry v becomes 255 - v, or 0 when that is negative.

@@ -88,9 +88,16 @@ void SToolLut::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   if (!Editor()(view, request, accepted)) return;
   if (!image->m_pImage) return;
   rastertool::OrientationGuard keepRows(image);
+  RasterImage changed = image->m_pImage->m_bitmap;
+  if (changed.IsAllocated()) {
+    // Curves that change no colour of this picture (the editor closed as it
+    // opened, or a curve of an ink the picture holds none of) leave the
+    // drawing as it was: no undo step that undoes nothing.
+    accepted.ApplyTables(changed);
+    if (changed == image->m_pImage->m_bitmap) return;
+  }
   rastertool::RecordImageChange(view->GetDocument(), image, kStrUndoImageChange);
-  RasterImage& pixels = image->m_pImage->m_bitmap;
-  if (pixels.IsAllocated()) accepted.ApplyTables(pixels);
+  if (image->m_pImage && changed.IsAllocated()) image->m_pImage->m_bitmap = std::move(changed);
   keepRows.Restore();
   rastertool::InvalidateElement(view->GetDocument(), view, image);
 }

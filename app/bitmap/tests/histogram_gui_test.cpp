@@ -22,6 +22,7 @@
 #include "app/testing/gui_support.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
+#include "platform/tests/readable_window.h"
 #include "raster/bitmap.h"
 #include "raster/dialogs/histogram.h"
 #include "raster/dialogs/mask_effect.h"
@@ -362,6 +363,79 @@ TEST(HistogramWindow, HistogramDialogOfTheSelectedImages) {
   EXPECT_GT(qGreen(beside), 200);
   EXPECT_TRUE(Images(*w.doc)[0]->m_pImage->m_bitmap == bigBefore);  // nothing changes
   EXPECT_FALSE(w.doc->IsModified());
+}
+
+// The histogram dialog opened on a selected image reads whole in both
+// languages: every statistic's label beside its value, the channel buttons
+// below their frame's title; and its figures are those of the picture's
+// known counts, a one-pixel picture giving its own value four times.
+TEST(HistogramWindow, HistogramDialogReadsWholeInBothLanguages) {
+  struct Case {
+    const char* language;
+    const char* labels[4];  // highest, lowest, median, peak
+  };
+  const Case cases[] = {
+      {"fr", {"Intensité Max:", "Intensité Min:", "Intensité Moy.", "Intensité Globale:"}},
+      {"en", {"Highest intensity:", "Lowest intensity:", "Median intensity:", "Peak intensity:"}},
+  };
+  const char* labelIds[4] = {"4565", "4563", "4040", "4042"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope language(c.language);
+    EditingWindow w("histogram_texts");
+    // 8 x 4: 24 pixels of (40, 120, 250), 8 of (200, 120, 10); one pixel
+    // of (77, 140, 210) beside it.
+    RasterImage picture;
+    picture.SetResolution(100, 100);
+    picture.Create(8, 4, 24);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x) picture.SetPixelColor(x, y, y == 3 ? RGB(200, 120, 10) : RGB(40, 120, 250));
+    RasterImage dot;
+    dot.SetResolution(100, 100);
+    dot.Create(1, 1, 24);
+    dot.SetPixelColor(0, 0, RGB(77, 140, 210));
+    EBitmap* blocks = Import(w, picture, "blocks.png");
+    EBitmap* single = Import(w, dot, "dot.png");
+    ASSERT_TRUE(blocks && single);
+    SelectOnly(*w.doc, {blocks, single});
+    w.doc->SetModified(FALSE);
+    std::string unreadable = "not opened";
+    QString labels[4];
+    std::string red[4], blue[4], dotGreen[4];
+    WhenModal<CDlgHistogramme>([&](CDlgHistogramme* d) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+      unreadable = readable::UnreadableText(d);
+      for (int i = 0; i < 4; ++i) labels[i] = Child<QLabel>(d, labelIds[i])->text();
+      const auto figures = [&](std::string* out) {
+        out[0] = d->HighestText().toStdString();
+        out[1] = d->LowestText().toStdString();
+        out[2] = d->MedianText().toStdString();
+        out[3] = d->PeakText().toStdString();
+      };
+      figures(red);
+      Child<QPushButton>(d, "3352")->click();  // "Bleu"
+      figures(blue);
+      Child<QPushButton>(d, "4557")->click();  // "Vert"
+      Child<QPushButton>(d, "4573")->click();  // >>: the one pixel
+      figures(dotGreen);
+      QTest::keyClick(d, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(Router().Execute(kCmdShowHistogram));
+    EXPECT_EQ(unreadable, "");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(labels[i].toStdString(), c.labels[i]);
+    // Red: 24 at 40 and 8 at 200; half of 32 is reached at 40.
+    EXPECT_EQ(red[0], "200");
+    EXPECT_EQ(red[1], "40");
+    EXPECT_EQ(red[2], "40");
+    EXPECT_EQ(red[3], "40");
+    // Blue: 8 at 10 and 24 at 250; half of 32 needs the 250s.
+    EXPECT_EQ(blue[0], "250");
+    EXPECT_EQ(blue[1], "10");
+    EXPECT_EQ(blue[2], "250");
+    EXPECT_EQ(blue[3], "250");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(dotGreen[i], "140") << i;
+    EXPECT_FALSE(w.doc->IsModified());
+  }
 }
 
 // The mask dialog's own controls.

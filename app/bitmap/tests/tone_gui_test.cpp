@@ -280,3 +280,100 @@ TEST(ToneCurvesInTheWindow, ThePreviewKeepsToTheRegion) {
   EXPECT_EQ(whole.pixel(r.left + 3 * r.Width() / 4, middle), qRgb(GetRValue(kSky), GetGValue(kSky), GetBValue(kSky)));
   dlg.close();
 }
+
+// Curves accepted that change no colour of the image (the editor looked at
+// and closed with Enter; the cyan curve bent over a grey picture, which
+// holds no cyan ink) add no undo step and leave the drawing unchanged;
+// curves that do change it add one.
+TEST(ToneCurvesInTheWindow, AcceptedCurvesThatChangeNothingLeaveNoStep) {
+  struct Case {
+    const char* what;
+    int channel;   // the curve bent, or kToneAll for none
+    bool changes;  // whether the picture changes
+  };
+  const Case cases[] = {
+      {"accepted as opened", kToneAll, false},
+      {"cyan over grey", kToneCyan, false},
+      {"black over grey", kToneBlack, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditingWindow d("tone_nothing");
+    RasterImage grey;
+    grey.SetResolution(20, 20);
+    grey.Create(30, 20, 24);
+    grey.Fill(kGrey);
+    const auto png = d.box.dir / "grey.png";
+    ASSERT_EQ(imaging::SaveImage(png, grey, imaging::ImageFormat::Png), imaging::CodecError::None);
+    EXPECT_EQ(d.app.OpenDocumentFile(png), nullptr);
+    EBitmap* image = LiveImage(*d.doc);
+    ASSERT_NE(image, nullptr);
+    d.doc->SetModified(FALSE);
+    d.Choose(kColorCalibration);
+    const auto before = d.doc->StoreToBytes();
+    const int steps = d.doc->m_undoStep;
+    const CString undoBefore = d.doc->GetUndoMenuText();
+    CRect b;
+    image->GetBounds(&b, FALSE);
+    const CPoint centre = d.view->View().DocToDev((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    bool opened = false;
+    WhenModal<Clut>([&](Clut* dlg) {
+      opened = true;
+      if (c.channel != kToneAll) {
+        dlg->ChannelButton(c.channel)->click();
+        const QPoint middle = OnStraightCurve(dlg->CurveArea(), 120);
+        DragIn(dlg, middle, middle - QPoint(0, 50));
+      }
+      QTest::keyClick(dlg, Qt::Key_Return);
+    });
+    d.Click(QPoint(centre.x, centre.y));
+    EXPECT_TRUE(opened);
+    if (c.changes) {
+      EXPECT_NE(d.doc->StoreToBytes(), before);
+      EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+      EXPECT_TRUE(d.doc->IsModified());
+    } else {
+      EXPECT_EQ(d.doc->StoreToBytes(), before);
+      EXPECT_EQ(d.doc->m_undoStep, steps);
+      EXPECT_EQ(d.doc->GetUndoMenuText(), undoBefore);
+      EXPECT_FALSE(d.doc->IsModified());
+    }
+  }
+}
+
+// A .lut file whose cyan curve runs from right to left (only a damaged file
+// holds one) opens with the tables it stores, and right clicks in the empty
+// grid leave the cyan table as it is; they turned it upside down at every
+// click, and the entries the file does not hold came out upside down.
+TEST(ToneCurvesInTheWindow, ACurveRunningBackwardsKeepsItsTable) {
+  EditingWindow d("tone_backwards");
+  d.Choose(kColorCalibration);
+  const auto file = Clut::LutFolder() / "à rebours.lut";
+  std::vector<ToneTable> tables;
+  bool opened = false;
+  WhenModal<Clut>([&](Clut* dlg) {
+    opened = true;
+    const CRect area = dlg->CurveArea();
+    ToneCurves damaged;
+    damaged.SetArea(area);
+    damaged.Points(kToneCyan) = {CPoint(area.right, area.top), CPoint(area.left, area.bottom)};
+    ASSERT_EQ(damaged.SaveFile(file), LutError::None);
+    WhenModal<QFileDialog>([&](QFileDialog* f) { TypeFileName(f, file); }, 200);
+    dlg->OpenButton()->click();
+    EXPECT_EQ(dlg->Curves().Points(kToneCyan).size(), 2u);
+    tables.push_back(dlg->Curves().Table(kToneCyan));
+    const QPoint empty(area.left + 100, area.top + 20);
+    for (int i = 0; i < 2; ++i) {
+      Mouse(dlg, QEvent::MouseButtonPress, empty, Qt::RightButton, Qt::RightButton);
+      Mouse(dlg, QEvent::MouseButtonRelease, empty, Qt::RightButton, Qt::NoButton);
+      tables.push_back(dlg->Curves().Table(kToneCyan));
+    }
+    dlg->CancelButton()->click();
+  });
+  d.Click(QPoint(5, 5));
+  ASSERT_TRUE(opened);
+  ASSERT_EQ(tables.size(), 3u);
+  ToneTable identity;
+  ToneCurves::SetIdentity(identity);
+  for (std::size_t i = 0; i < tables.size(); ++i) EXPECT_EQ(tables[i], identity) << i;
+}

@@ -64,8 +64,10 @@ TEST(Histogram, StatisticsOfHandCountedHistograms) {
       {"walk", Only({{10, 1}, {20, 2}, {30, 4}, {40, 3}}), {10, 40, 30, 30}},
       // nothing counted
       {"empty", Counts{}, {-1, -1, 0, 0}},
-      // one pixel: the walk takes no step
-      {"one pixel", Only({{128, 1}}), {128, 128, 0, 128}},
+      // one pixel: the walk would take no step; its value is the median
+      {"one pixel", Only({{128, 1}}), {128, 128, 128, 128}},
+      // two pixels: half is 1, reached at the lower
+      {"two pixels", Only({{30, 1}, {220, 1}}), {30, 220, 30, 30}},
   };
   for (const Case& c : cases) {
     const Statistics s = Compute(c.counts);
