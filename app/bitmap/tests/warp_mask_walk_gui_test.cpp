@@ -23,6 +23,7 @@
 #include "app/shell/progress_dialog.h"
 #include "app/testing/editing_window.h"
 #include "app/testing/gui_support.h"
+#include "app/testing/typing.h"
 #include "formats/widgets/format_dialogs.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/profile.h"
@@ -269,7 +270,7 @@ TEST(WarpMaskWalk, EnterPressesTheDefaultButtonAfterAClickOnAButtonLikeBox) {
     QTest::mouseRelease(dlg, Qt::LeftButton, Qt::NoModifier, r.center());
     QTest::mouseClick(dlg->PreviewButton(), Qt::LeftButton);
     previewOff = !dlg->PreviewOn();
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dlg, Qt::Key_Return);
+    ReturnAfterClickOn(dlg->PreviewButton());
     stillOpen = dlg->isVisible();
     if (stillOpen) dlg->QuitButton()->click();
   });
@@ -287,7 +288,7 @@ TEST(WarpMaskWalk, EnterPressesTheDefaultButtonAfterAClickOnAButtonLikeBox) {
   WhenModal<CDlgColorSepare>([&](CDlgColorSepare* dlg) {
     QTest::mouseClick(dlg->KeepColorButton(), Qt::LeftButton);
     keep = dlg->KeepColorButton()->isChecked();
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dlg, Qt::Key_Return);
+    ReturnAfterClickOn(dlg->KeepColorButton());
     stillOpen = dlg->isVisible();
     if (stillOpen) dlg->CancelButton()->click();
   });
@@ -305,7 +306,7 @@ TEST(WarpMaskWalk, EnterPressesTheDefaultButtonAfterAClickOnAButtonLikeBox) {
       WhenModal<CDlgChoixTransparent>([&](CDlgChoixTransparent* t) {
         QTest::mouseClick(t->PreviewButton(), Qt::LeftButton);
         previewOff = !t->PreviewOn();
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : t, Qt::Key_Return);
+        ReturnAfterClickOn(t->PreviewButton());
         stillOpen = t->isVisible();
         if (stillOpen) t->reject();
       });

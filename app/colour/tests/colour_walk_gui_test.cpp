@@ -24,6 +24,7 @@
 #include "app/testing/file_dialog_answer.h"
 #include "app/testing/gui_support.h"
 #include "app/testing/lettering.h"
+#include "app/testing/typing.h"
 #include "color/palette_file.h"
 #include "color/widgets/color_library_dialog.h"
 #include "color/widgets/color_services.h"
@@ -286,7 +287,7 @@ TEST(ColourWalk, EnterAfterAClickOnReplacePressesOk) {
           offered = dlg->WorkingList()->count();
           QTest::mouseClick(dlg->ReplaceButton(), Qt::LeftButton);
           replace = dlg->ReplaceButton()->isChecked();
-          QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dlg, Qt::Key_Return);
+          pavrino::app::testing::ReturnAfterClickOn(dlg->ReplaceButton());
           stillOpen = dlg->isVisible();
           if (stillOpen) dlg->reject();
         },

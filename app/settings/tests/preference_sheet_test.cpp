@@ -27,6 +27,7 @@
 #include "app/settings/preference_sheet.h"
 #include "app/shell/texts.h"
 #include "app/testing/drawing_window.h"
+#include "app/testing/typing.h"
 #include "color/pen_defaults.h"
 #include "color/widgets/pen_brush_panel.h"
 #include "elements/display_settings.h"
@@ -378,7 +379,7 @@ TEST(PreferenceSheet, EnterAfterAClickOnThePrinterPageBoxPressesOk) {
       auto* printer = Control<QPushButton>(sheet, kPrefUnitPage, "check4513");
       QTest::mouseClick(printer, Qt::LeftButton);
       checked = printer->isChecked();
-      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet, Qt::Key_Return);
+      ReturnAfterClickOn(printer);
       stillOpen = sheet->isVisible();
       if (stillOpen) sheet->OkButton()->click();
     });
