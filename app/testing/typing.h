@@ -24,8 +24,10 @@ inline void ReturnAfterClickOn(QWidget* clicked) {
   QWidget* window = clicked->window();
   QWidget* focus = QApplication::focusWidget();
   if (focus == nullptr || focus->window() != window) {
+    // The window keeps the control its focus went to (the click's, or
+    // wherever the click's handler moved it) while it is not active.
     focus = window->focusWidget();
-    if ((clicked->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) focus = clicked;
+    if (focus == nullptr && (clicked->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) focus = clicked;
   }
   QTest::keyClick(focus ? focus : window, Qt::Key_Return);
 }

@@ -527,6 +527,8 @@ CDlgChoixTransparent::CDlgChoixTransparent(QWidget* parent) : FramedFormatDialog
     m_previewButton->setCheckable(true);
     m_previewButton->setChecked(true);
     m_previewButton->setFlat(true);
+    // A box shown as a button: Enter after a click on it presses OK, not it again.
+    m_previewButton->setAutoDefault(false);
     m_zoom = new QComboBox(this);
     for (const char* item : {"1x", "2x", "3x", "4x", "5x"}) m_zoom->addItem(item);
     m_reset = new QPushButton(T(kStrReset, "Réinitialiser"), this);
