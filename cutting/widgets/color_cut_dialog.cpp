@@ -191,6 +191,23 @@ void BrontelTips::accept() {
 
 namespace {
 
+// A micro-adjustment field: whole steps are shown without decimals; a
+// decimal typed, with a comma or a point, is taken as it is (the dialog's
+// caller cuts it to whole steps).
+class MicroSpinBox : public DecimalSpinBox {
+ public:
+  using DecimalSpinBox::DecimalSpinBox;
+  QString textFromValue(double value) const override {
+    QString text = locale().toString(value, 'f', decimals());
+    const QString point = locale().decimalPoint();
+    if (text.contains(point)) {
+      while (text.endsWith('0')) text.chop(1);
+      if (text.endsWith(point)) text.chop(point.size());
+    }
+    return text;
+  }
+};
+
 class CropPreview : public QWidget {
  public:
   explicit CropPreview(CCropMark* dialog) : QWidget(dialog), dialog_(dialog) {
@@ -235,9 +252,12 @@ CCropMark::CCropMark(QWidget* parent) : QDialog(parent) {
   layout->addWidget(offsets);
   auto* micro = new QGroupBox(Text(kIdsMicroGroup), this);
   auto* microForm = new QFormLayout(micro);
-  m_microX = new QSpinBox(micro);
-  m_microY = new QSpinBox(micro);
-  for (QSpinBox* e : {m_microX, m_microY}) e->setRange(-300, 300);
+  m_microX = new MicroSpinBox(micro);
+  m_microY = new MicroSpinBox(micro);
+  for (QDoubleSpinBox* e : {m_microX, m_microY}) {
+    e->setDecimals(2);
+    e->setRange(-300, 300);
+  }
   m_microX->setObjectName("microX");
   m_microY->setObjectName("microY");
   microForm->addRow(Label(kIdcMicroX), m_microX);
@@ -253,8 +273,8 @@ CCropMark::CCropMark(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  for (QSpinBox* e : {m_microX, m_microY})
-    connect(e, &QSpinBox::valueChanged, preview, [this] { preview->update(); });
+  for (QDoubleSpinBox* e : {m_microX, m_microY})
+    connect(e, &QDoubleSpinBox::valueChanged, preview, [this] { preview->update(); });
 }
 
 QPoint CCropMark::CircleCentre() const { return QPoint(60, 40); }
@@ -708,9 +728,10 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   aasButton->setObjectName("aas");
   readMarks = new QPushButton(Label(kIdcReadMarks), this);
   readMarks->setObjectName("readMarks");
-  markWidth = new QDoubleSpinBox(this);
+  // Typed with a comma or a point, whatever the desktop.
+  markWidth = new DecimalSpinBox(this);
   markWidth->setObjectName("markWidth");
-  markHeight = new QDoubleSpinBox(this);
+  markHeight = new DecimalSpinBox(this);
   markHeight->setObjectName("markHeight");
   for (QDoubleSpinBox* e : {markWidth, markHeight}) {
     e->setRange(0, 100000);

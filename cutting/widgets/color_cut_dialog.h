@@ -145,8 +145,10 @@ class CCropMark : public QDialog {
   explicit CCropMark(QWidget* parent = nullptr);
   QDoubleSpinBox* m_offsetX = nullptr;
   QDoubleSpinBox* m_offsetY = nullptr;
-  QSpinBox* m_microX = nullptr;
-  QSpinBox* m_microY = nullptr;
+  // Whole steps; a decimal typed (with a comma or a point) is cut off when
+  // the dialog is confirmed.
+  QDoubleSpinBox* m_microX = nullptr;
+  QDoubleSpinBox* m_microY = nullptr;
   QWidget* preview = nullptr;
   QPushButton* okButton = nullptr;
   // Centre of the preview's circle and of the adjusted cross, in the
