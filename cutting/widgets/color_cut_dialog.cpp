@@ -306,8 +306,11 @@ OFFSETSETUP::OFFSETSETUP(QWidget* parent) : QDialog(parent) {
   m_offsetX = new QSpinBox(this);
   m_offsetY = new QSpinBox(this);
   for (QSpinBox* e : {m_offsetX, m_offsetY}) e->setRange(-100000, 100000);
-  m_offsetX->setValue(CutEnv().ProfileInt("Settings", "OffsetX", 0));
-  m_offsetY->setValue(CutEnv().ProfileInt("Settings", "OffsetY", 0));
+  // Until the user sets it, the laser's own offset from the knife.
+  shownX_ = CutEnv().ProfileInt("Settings", "OffsetX", 84);
+  shownY_ = CutEnv().ProfileInt("Settings", "OffsetY", 10);
+  m_offsetX->setValue(shownX_);
+  m_offsetY->setValue(shownY_);
   form->addRow(Label(kIdcOffsetX), m_offsetX);
   form->addRow(Label(kIdcOffsetY), m_offsetY);
   okButton = new QPushButton(Label(kIdcOk), this);
@@ -315,6 +318,14 @@ OFFSETSETUP::OFFSETSETUP(QWidget* parent) : QDialog(parent) {
   form->addRow(okButton, cancel);
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void OFFSETSETUP::closeEvent(QCloseEvent* e) {
+  // The close box keeps the offset the dialog opened with, not what was
+  // typed since; the dialog is then cancelled.
+  CutEnv().WriteProfileInt("Settings", "OffsetX", shownX_);
+  CutEnv().WriteProfileInt("Settings", "OffsetY", shownY_);
+  QDialog::closeEvent(e);
 }
 
 VIzoMedia::VIzoMedia(const AddMediaFamily& family, QWidget* parent) : QDialog(parent), family_(family) {

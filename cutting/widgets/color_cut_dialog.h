@@ -164,13 +164,20 @@ class CRaftWarning : public QDialog {
   QPushButton* okButton = nullptr;
 };
 
-// The laser offset of the Drovast cutters.
+// The laser offset of the Drovast cutters: the stored one, else the
+// laser's own (84, 10). The close box keeps the offset shown at opening.
 class OFFSETSETUP : public QDialog {
  public:
   explicit OFFSETSETUP(QWidget* parent = nullptr);
   QSpinBox* m_offsetX = nullptr;
   QSpinBox* m_offsetY = nullptr;
   QPushButton* okButton = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  int shownX_ = 0, shownY_ = 0;
 };
 
 // The push button of the jog arrows: it reports the press and the release

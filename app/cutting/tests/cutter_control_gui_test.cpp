@@ -270,4 +270,63 @@ TEST(CutterControl, AJaguarMicroAdjustmentTypedWithDecimalsIsKeptAsWholeSteps) {
   }
 }
 
+// "Laser Offset" of a Drovast cutter: the laser's offset from the knife,
+// 84 and 10 until the user sets it. OK keeps what was typed; the close box
+// keeps what the dialog showed; Esc keeps nothing. Nothing goes to the
+// cutter. In French and in English.
+TEST(CutterControl, TheDrovastLaserOffsetStartsAtTheLasersOwnAndIsKeptAsConfirmed) {
+  FrenchAfter french;
+  enum class End { ok, closeBox, escape };
+  struct Case {
+    const char* language;
+    End end;
+    int storedX, storedY;  // -1: nothing stored
+  };
+  const Case cases[] = {{"fr", End::ok, 90, 12},       {"en", End::ok, 90, 12},
+                        {"fr", End::closeBox, 84, 10}, {"en", End::closeBox, 84, 10},
+                        {"fr", End::escape, -1, -1},   {"en", End::escape, -1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(static_cast<int>(c.end)));
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_laser");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    CutterLine line;
+    ASSERT_FALSE(line.path.empty());
+    InstallCutter("DROVAST", line.path);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    line.Take();
+    ASSERT_TRUE(panel->readMarks->isVisible());
+    EXPECT_EQ(panel->readMarks->text(), "Laser Offset");
+    bool shown = false;
+    WhenModal<cutting::OFFSETSETUP>([&](cutting::OFFSETSETUP* dlg) {
+      shown = true;
+      EXPECT_EQ(dlg->m_offsetX->value(), 84);
+      EXPECT_EQ(dlg->m_offsetY->value(), 10);
+      TypeNumber(dlg->m_offsetX, "90");
+      TypeNumber(dlg->m_offsetY, "12");
+      switch (c.end) {
+        case End::ok: QTest::mouseClick(dlg->okButton, Qt::LeftButton); break;
+        case End::closeBox: dlg->close(); break;
+        case End::escape: QTest::keyClick(dlg, Qt::Key_Escape); break;
+      }
+    });
+    QTest::mouseClick(panel->readMarks, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(cutting::CutEnv().ProfileInt("Settings", "OffsetX", -1), c.storedX);
+    EXPECT_EQ(cutting::CutEnv().ProfileInt("Settings", "OffsetY", -1), c.storedY);
+    if (c.end == End::ok) {
+      EXPECT_EQ(panel->Panel().m_offsetX, 90);
+      EXPECT_EQ(panel->Panel().m_offsetY, 12);
+    }
+    EXPECT_EQ(Printable(line.Take()), "");
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
 }  // namespace cutter_control_test
