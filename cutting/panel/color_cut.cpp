@@ -449,6 +449,13 @@ void CColorCut::OpenPanel() {
   m_currentLayer = -1;
   m_allColors = 1;
   m_rotated = m_mirrored = 0;
+  // A job aligned on the drawing's registration marks starts at their
+  // origin, upright and without the weeding frame.
+  if (m_useRegistration) {
+    m_moveToOrigin = 1;
+    m_weed = 0;
+    m_landscape = 0;
+  }
   if (m_rotate || m_mirror || m_moveToOrigin) ApplyOrientation();
   UpdateJobSizeText();
 }

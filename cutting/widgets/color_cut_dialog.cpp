@@ -846,6 +846,9 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   FillMedia();
   if (ready_) panel_->OpenPanel();
   ShowMembers();
+  // The drawing's registration marks align the job: the registration dialog
+  // comes up as the panel opens, and its OK gives the cutter their origin.
+  if (ready_ && panel_->m_useRegistration) QTimer::singleShot(0, this, [this] { OnRegistration(); });
 
   connect(plotterList, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (!panel_->OnPlotterChosen(i)) {

@@ -29,6 +29,8 @@
 #include "cutting/engine/output_device.h"
 #include "cutting/engine/usb_cutters.h"
 #include "cutting/widgets/color_cut_dialog.h"
+#include "document/doc.h"
+#include "elements/shapes/registre.h"
 #include "platform/message.h"
 
 namespace cutter_control_test {
@@ -324,6 +326,68 @@ TEST(CutterControl, TheDrovastLaserOffsetStartsAtTheLasersOwnAndIsKeptAsConfirme
     }
     EXPECT_EQ(Printable(line.Take()), "");
     EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
+// A Jaguar cutter on a drawing printed with its four registration marks,
+// 5 by 7 inches apart: the panel asks whether the marks align the job. Yes
+// brings up the registration dialog as the panel opens, showing the marks'
+// offset; its OK gives the cutter the marks' origin (7 inches across, 5 up,
+// in 1/40 mm), its Cancel gives it nothing. No asks nothing more. In French
+// and in English.
+TEST(CutterControl, AJaguarPanelOpenedOnTheDrawingsMarksGivesTheCutterTheirOrigin) {
+  FrenchAfter french;
+  struct Case {
+    const char* language;
+    int answer;
+    bool confirmed;
+    const char* sent;
+  };
+  const Case cases[] = {{"fr", IDYES, true, "\x1B.D1;7112;5080:"},
+                        {"en", IDYES, true, "\x1B.D1;7112;5080:"},
+                        {"fr", IDYES, false, ""},
+                        {"en", IDNO, true, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.answer == IDYES ? " yes" : " no") + (c.confirmed ? " OK" : " Cancel"));
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_aas_open");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    for (int k = 0; k < 4; ++k) {
+      auto* mark = new CRegistre();
+      mark->m_heightInches = 5;
+      mark->m_widthInches = 7;
+      w.doc->m_elements.push_back(mark);
+    }
+    CutterLine line;
+    ASSERT_FALSE(line.path.empty());
+    InstallCutter("JAGUARIII", line.path);
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    ScopedMessageRecorder messages({c.answer});
+    int shown = 0;
+    WhenModal<cutting::CCropMark>([&](cutting::CCropMark* dlg) {
+      ++shown;
+      EXPECT_NEAR(dlg->m_offsetX->value(), 7 * cutting::UnitsPerInch(cutting::CutEnv().unitMode), 0.005);
+      EXPECT_NEAR(dlg->m_offsetY->value(), 5 * cutting::UnitsPerInch(cutting::CutEnv().unitMode), 0.005);
+      if (c.confirmed)
+        QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+      else
+        QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    (void)QTest::qWaitFor([&] { return shown > 0; }, c.answer == IDYES ? 3000 : 500);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(panel->Panel().m_useRegistration, c.answer == IDYES ? 1 : 0);
+    EXPECT_EQ(shown, c.answer == IDYES ? 1 : 0);
+    const std::string got = line.Take();
+    if (*c.sent)
+      EXPECT_NE(got.find(c.sent), std::string::npos) << Printable(got);
+    else
+      EXPECT_EQ(Printable(got), "");
+    EXPECT_EQ(messages.Count(), 1u) << messages.Last().text.GetString();
     QTest::mouseClick(panel->backButton, Qt::LeftButton);
     Flush();
   }
