@@ -744,10 +744,13 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   markWidth->setObjectName("markWidth");
   markHeight = new DecimalSpinBox(this);
   markHeight->setObjectName("markHeight");
+  markWidthLabel = new QLabel(Label(kIdcMarkWidth), this);
+  markHeightLabel = new QLabel(Label(kIdcMarkHeight), this);
   for (QDoubleSpinBox* e : {markWidth, markHeight}) {
     e->setRange(0, 100000);
     e->setDecimals(2);
     e->setToolTip(Label(e == markWidth ? kIdcMarkWidth : kIdcMarkHeight));
+    (e == markWidth ? markWidthLabel : markHeightLabel)->setBuddy(e);
   }
   auto zoom = [&](unsigned id, const char* name, const char* icon) {
     auto* b = new QPushButton(this);
@@ -774,7 +777,9 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   marks->addWidget(helpButton);
   marks->addWidget(aasButton);
   marks->addWidget(readMarks);
+  marks->addWidget(markWidthLabel);
   marks->addWidget(markWidth);
+  marks->addWidget(markHeightLabel);
   marks->addWidget(markHeight);
   layout->addLayout(marks);
 
@@ -843,6 +848,7 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     plotterList->addItem(QString::fromStdString(panel_->Plotter(i)[1]));
   if (ready_) plotterList->setCurrentIndex(panel_->SelectedPlotter());
   SetUpFamily();
+  ShowMarkDistances();
   FillMedia();
   if (ready_) panel_->OpenPanel();
   ShowMembers();
@@ -857,6 +863,7 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
       plotterList->setCurrentIndex(panel_->SelectedPlotter());
     }
     SetUpFamily();
+    ShowMarkDistances();
     FillMedia();
     // The cutter's material width: the field and the panels show the width
     // the cut takes.
@@ -1286,8 +1293,9 @@ void CColorCutDialog::SetUpFamily() {
   // Registration: the Jaguar origin; the mark reading names what it does
   // for the family.
   aasButton->setVisible(f.isJaguar);
-  markWidth->setVisible(f.isGraphtec);
-  markHeight->setVisible(f.isGraphtec);
+  for (QWidget* mark : {static_cast<QWidget*>(markWidth), static_cast<QWidget*>(markHeight),
+                        static_cast<QWidget*>(markWidthLabel), static_cast<QWidget*>(markHeightLabel)})
+    mark->setVisible(f.isGraphtec);
   if (f.isGraphtec)
     readMarks->setText(Label(kIdcReadMarks));
   else if (f.isDrovast)
@@ -1296,13 +1304,15 @@ void CColorCutDialog::SetUpFamily() {
     readMarks->setText(Text(kIdsNext));
   else
     readMarks->setText(Text(kIdsShowMe));
-  if (f.isGraphtec) {
-    double a = 0, b = 0;
-    if (panel_->GetRegistrationMarks(a, b)) {
-      const double k = UnitsPerInch(CutEnv().unitMode);
-      markHeight->setValue(a / 10000.0 * k);
-      markWidth->setValue(b / 10000.0 * k);
-    }
+}
+
+void CColorCutDialog::ShowMarkDistances() {
+  if (!panel_->Family().isGraphtec) return;
+  double a = 0, b = 0;
+  if (panel_->GetRegistrationMarks(a, b)) {
+    const double k = UnitsPerInch(CutEnv().unitMode);
+    markHeight->setValue(a / 10000.0 * k);
+    markWidth->setValue(b / 10000.0 * k);
   }
 }
 

@@ -409,6 +409,8 @@ class CColorCutDialog : public QDialog {
   QPushButton* readMarks = nullptr;
   QDoubleSpinBox* markWidth = nullptr;
   QDoubleSpinBox* markHeight = nullptr;
+  QLabel* markWidthLabel = nullptr;   // "Largeur", beside its field
+  QLabel* markHeightLabel = nullptr;  // "Hauteur"
   void OnRegistration();
   void OnReadRegistration();
   // Router and engraving controls.
@@ -453,6 +455,10 @@ class CColorCutDialog : public QDialog {
   SDoc* doc_ = nullptr;
   int guardDepth_ = 0;
   void SetUpFamily();
+  // The distances between the drawing's registration marks, in the mark
+  // fields of a Graphtec cutter (when the cutter is chosen: a medium chosen
+  // later keeps what the user typed).
+  void ShowMarkDistances();
   void ShowPictures();
   void FillMedia();
   std::string AskCutFile();

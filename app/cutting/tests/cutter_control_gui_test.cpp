@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
@@ -30,6 +32,7 @@
 #include "cutting/engine/usb_cutters.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "document/doc.h"
+#include "elements/display_settings.h"
 #include "elements/shapes/registre.h"
 #include "platform/message.h"
 
@@ -390,6 +393,72 @@ TEST(CutterControl, AJaguarPanelOpenedOnTheDrawingsMarksGivesTheCutterTheirOrigi
     EXPECT_EQ(messages.Count(), 1u) << messages.Last().text.GetString();
     QTest::mouseClick(panel->backButton, Qt::LeftButton);
     Flush();
+  }
+}
+
+// A Graphtec cutter on a drawing with its four registration marks, 7 by 5
+// inches apart: the panel shows the distances, labelled. A distance the
+// user corrects stays as typed when a medium is chosen afterwards, and the
+// cutter is asked to read the marks at the distances typed.
+TEST(CutterControl, MarkDistancesTypedStayWhenAMediumIsChosen) {
+  FrenchAfter french;
+  struct Case {
+    const char* language;
+    const char* width;
+    const char* height;
+  };
+  for (const Case& c : {Case{"fr", "Largeur", "Hauteur"}, Case{"en", "Width", "Height"}}) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_marks_media");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    for (int k = 0; k < 4; ++k) {
+      auto* mark = new CRegistre();
+      mark->m_heightInches = 5;
+      mark->m_widthInches = 7;
+      w.doc->m_elements.push_back(mark);
+    }
+    CutterLine line;
+    ASSERT_FALSE(line.path.empty());
+    auto owned = std::make_unique<LineUsb>();
+    owned->line = line.path;
+    cutting::SetUsbBackend(std::move(owned));
+    InstallCutter("GLGRAPHTEC", "USB");
+    ScopedMessageRecorder messages;
+    const int unit = g_displayUnit;
+    g_displayUnit = 1;  // inches
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    g_displayUnit = unit;
+    ASSERT_NE(panel, nullptr);
+    line.Take();
+    EXPECT_DOUBLE_EQ(panel->markWidth->value(), 7.0);
+    EXPECT_DOUBLE_EQ(panel->markHeight->value(), 5.0);
+    // Each field is named beside it.
+    for (auto [field, name] : {std::pair{panel->markWidth, c.width}, std::pair{panel->markHeight, c.height}}) {
+      QLabel* label = nullptr;
+      for (QLabel* l : panel->findChildren<QLabel*>())
+        if (l->buddy() == field) label = l;
+      if (label == nullptr) {
+        ADD_FAILURE() << name << " is not named beside its field";
+        continue;
+      }
+      EXPECT_TRUE(label->isVisible()) << name;
+      EXPECT_EQ(label->text().remove('&'), QString::fromUtf8(name));
+    }
+    TypeNumber(panel->markWidth, "7,5");
+    ASSERT_GE(panel->mediaCombo->count(), 2);
+    panel->mediaCombo->setFocus();
+    QTest::keyClick(panel->mediaCombo, panel->mediaCombo->currentIndex() > 0 ? Qt::Key_Up : Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(panel->markWidth->value(), 7.5);
+    EXPECT_DOUBLE_EQ(panel->markHeight->value(), 5.0);
+    QTest::mouseClick(panel->readMarks, Qt::LeftButton);
+    const std::string etx(1, '\x03');
+    EXPECT_EQ(Printable(line.Take()), Printable("TB99" + etx + "TB55,1" + etx + "TB23,3810,2540" + etx + "V"));
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+    cutting::SetUsbBackend(nullptr);
   }
 }
 
