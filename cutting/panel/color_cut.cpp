@@ -462,6 +462,7 @@ void CColorCut::OpenPanel() {
 
 bool CColorCut::OnCancel() {
   if (m_job || m_finishing) return false;
+  StopHeadBeforeClosing();
   if (m_cutportReady) {
     if (BrontelLibrary().Connected()) BrontelLibrary().Disconnect();
     m_cutportReady = false;
@@ -1389,6 +1390,13 @@ void CColorCut::JogGraphtec(int button, int& held, const UsbMessages& m) {
     WriteUsb(std::string{kEsc, '.'} + j.pro);
   else
     WriteUsb(std::string{kEsc, '\0', j.standard});
+}
+
+void CColorCut::StopHeadBeforeClosing() {
+  // Only a held arrow leaves the connection open: its head is still moving.
+  if (!m_usbOpen || !m_usbWrite) return;
+  int held = 1;
+  StopHeldJog(held);
 }
 
 void CColorCut::StopHeldJog(int& held) {

@@ -462,4 +462,52 @@ TEST(CutterControl, MarkDistancesTypedStayWhenAMediumIsChosen) {
   }
 }
 
+// A Graphtec cutter's head moves while an arrow is held. The panel closed
+// meanwhile, with Esc or its close box, stops the head before the
+// connection goes: the cutter receives the stop after the start, standard
+// and Pro command sets alike.
+TEST(CutterControl, ClosingThePanelWhileAnArrowIsHeldStopsTheHead) {
+  struct Case {
+    const char* family;
+    bool escape;  // else the close box
+    std::string start, stop;
+  };
+  const std::string pro = "\x1B.";
+  const Case cases[] = {
+      {"GLGRAPHTEC", true, std::string("\x1B\0\x08", 3), std::string("\x1B\0\0", 3)},
+      {"GLGRAPHTEC", false, std::string("\x1B\0\x08", 3), std::string("\x1B\0\0", 3)},
+      {"GLGRAPHTECPRO", true, pro + "C21;4:", pro + "C21;0:"},
+      {"GLGRAPHTECPRO", false, pro + "C21;4:", pro + "C21;0:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + (c.escape ? " Esc" : " close box"));
+    Sandbox box("cutter_control_held");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    CutterLine line;
+    ASSERT_FALSE(line.path.empty());
+    auto owned = std::make_unique<LineUsb>();
+    owned->line = line.path;
+    cutting::SetUsbBackend(std::move(owned));
+    InstallCutter(c.family, "USB");
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    line.Take();
+    QTest::mousePress(panel->jogPlusY, Qt::LeftButton);
+    Flush();
+    ASSERT_EQ(panel->jogPlusY->m_held, 1);
+    EXPECT_EQ(Printable(line.Take()), Printable(c.start));
+    if (c.escape)
+      QTest::keyClick(panel, Qt::Key_Escape);
+    else
+      panel->close();
+    Flush();
+    EXPECT_EQ(w.Panel() == nullptr || !w.Panel()->isVisible(), true) << "the panel closed";
+    EXPECT_EQ(Printable(line.Take()), Printable(c.stop));
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    cutting::SetUsbBackend(nullptr);
+  }
+}
+
 }  // namespace cutter_control_test
