@@ -1151,6 +1151,8 @@ CColorCut::RunResult CColorCut::OnOK() {
 }
 
 void CColorCut::Abort() {
+  // A Brontel cutter finishing the job: the wait for it stops.
+  if (m_finishing) m_abortRequested = true;
   if (!m_job) return;
   m_abortRequested = true;
   m_job->RequestAbort();

@@ -1281,7 +1281,15 @@ void CColorCutDialog::SetUpFamily() {
   pageFeed->setVisible(familyCutter);
   landscape->setVisible(f.showLandscape);
   pauseButton->setVisible(f.isBrontel);
-  pauseButton->setText(f.isBrontel ? Text(kIdsTips) : Label(kIdcPause));
+  // A Brontel cutter's button pauses the job it cuts ("Continue" while it
+  // is paused); between jobs it shows the tips.
+  const bool busy = panel_->RunningJob() != nullptr || panel_->m_finishing;
+  if (!f.isBrontel || (busy && !panel_->m_pauseRequested))
+    pauseButton->setText(Label(kIdcPause));
+  else if (panel_->m_pauseRequested)
+    pauseButton->setText(Text(kIdsContinue));
+  else
+    pauseButton->setText(Text(kIdsTips));
   // A Brontel job goes to the cutter only.
   toFile->setVisible(!f.isBrontel);
   const bool graphtecFamily =
