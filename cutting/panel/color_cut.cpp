@@ -449,12 +449,20 @@ void CColorCut::OpenPanel() {
   m_currentLayer = -1;
   m_allColors = 1;
   m_rotated = m_mirrored = 0;
+  // A job aligned on the drawing's registration marks starts at their
+  // origin, upright and without the weeding frame.
+  if (m_useRegistration) {
+    m_moveToOrigin = 1;
+    m_weed = 0;
+    m_landscape = 0;
+  }
   if (m_rotate || m_mirror || m_moveToOrigin) ApplyOrientation();
   UpdateJobSizeText();
 }
 
 bool CColorCut::OnCancel() {
   if (m_job || m_finishing) return false;
+  StopHeadBeforeClosing();
   if (m_cutportReady) {
     if (BrontelLibrary().Connected()) BrontelLibrary().Disconnect();
     m_cutportReady = false;
@@ -1143,6 +1151,8 @@ CColorCut::RunResult CColorCut::OnOK() {
 }
 
 void CColorCut::Abort() {
+  // A Brontel cutter finishing the job: the wait for it stops.
+  if (m_finishing) m_abortRequested = true;
   if (!m_job) return;
   m_abortRequested = true;
   m_job->RequestAbort();
@@ -1382,6 +1392,13 @@ void CColorCut::JogGraphtec(int button, int& held, const UsbMessages& m) {
     WriteUsb(std::string{kEsc, '.'} + j.pro);
   else
     WriteUsb(std::string{kEsc, '\0', j.standard});
+}
+
+void CColorCut::StopHeadBeforeClosing() {
+  // Only a held arrow leaves the connection open: its head is still moving.
+  if (!m_usbOpen || !m_usbWrite) return;
+  int held = 1;
+  StopHeldJog(held);
 }
 
 void CColorCut::StopHeldJog(int& held) {

@@ -348,6 +348,9 @@ class CColorCut {
   void BrontelEndOfJob();
   // A held Graphtec jog stops (the mouse left the panel).
   void StopHeldJog(int& held);
+  // The panel closes while an arrow is held: the head is stopped before
+  // the connection goes.
+  void StopHeadBeforeClosing();
   bool UsbOpen() const { return m_usbOpen != 0; }
   // The chosen cutter is connected by USB (port "USB").
   bool OnUsbPort() const;

@@ -191,6 +191,23 @@ void BrontelTips::accept() {
 
 namespace {
 
+// A micro-adjustment field: whole steps are shown without decimals; a
+// decimal typed, with a comma or a point, is taken as it is (the dialog's
+// caller cuts it to whole steps).
+class MicroSpinBox : public DecimalSpinBox {
+ public:
+  using DecimalSpinBox::DecimalSpinBox;
+  QString textFromValue(double value) const override {
+    QString text = locale().toString(value, 'f', decimals());
+    const QString point = locale().decimalPoint();
+    if (text.contains(point)) {
+      while (text.endsWith('0')) text.chop(1);
+      if (text.endsWith(point)) text.chop(point.size());
+    }
+    return text;
+  }
+};
+
 class CropPreview : public QWidget {
  public:
   explicit CropPreview(CCropMark* dialog) : QWidget(dialog), dialog_(dialog) {
@@ -235,9 +252,12 @@ CCropMark::CCropMark(QWidget* parent) : QDialog(parent) {
   layout->addWidget(offsets);
   auto* micro = new QGroupBox(Text(kIdsMicroGroup), this);
   auto* microForm = new QFormLayout(micro);
-  m_microX = new QSpinBox(micro);
-  m_microY = new QSpinBox(micro);
-  for (QSpinBox* e : {m_microX, m_microY}) e->setRange(-300, 300);
+  m_microX = new MicroSpinBox(micro);
+  m_microY = new MicroSpinBox(micro);
+  for (QDoubleSpinBox* e : {m_microX, m_microY}) {
+    e->setDecimals(2);
+    e->setRange(-300, 300);
+  }
   m_microX->setObjectName("microX");
   m_microY->setObjectName("microY");
   microForm->addRow(Label(kIdcMicroX), m_microX);
@@ -253,8 +273,8 @@ CCropMark::CCropMark(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  for (QSpinBox* e : {m_microX, m_microY})
-    connect(e, &QSpinBox::valueChanged, preview, [this] { preview->update(); });
+  for (QDoubleSpinBox* e : {m_microX, m_microY})
+    connect(e, &QDoubleSpinBox::valueChanged, preview, [this] { preview->update(); });
 }
 
 QPoint CCropMark::CircleCentre() const { return QPoint(60, 40); }
@@ -286,8 +306,11 @@ OFFSETSETUP::OFFSETSETUP(QWidget* parent) : QDialog(parent) {
   m_offsetX = new QSpinBox(this);
   m_offsetY = new QSpinBox(this);
   for (QSpinBox* e : {m_offsetX, m_offsetY}) e->setRange(-100000, 100000);
-  m_offsetX->setValue(CutEnv().ProfileInt("Settings", "OffsetX", 0));
-  m_offsetY->setValue(CutEnv().ProfileInt("Settings", "OffsetY", 0));
+  // Until the user sets it, the laser's own offset from the knife.
+  shownX_ = CutEnv().ProfileInt("Settings", "OffsetX", 84);
+  shownY_ = CutEnv().ProfileInt("Settings", "OffsetY", 10);
+  m_offsetX->setValue(shownX_);
+  m_offsetY->setValue(shownY_);
   form->addRow(Label(kIdcOffsetX), m_offsetX);
   form->addRow(Label(kIdcOffsetY), m_offsetY);
   okButton = new QPushButton(Label(kIdcOk), this);
@@ -295,6 +318,14 @@ OFFSETSETUP::OFFSETSETUP(QWidget* parent) : QDialog(parent) {
   form->addRow(okButton, cancel);
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void OFFSETSETUP::closeEvent(QCloseEvent* e) {
+  // The close box keeps the offset the dialog opened with, not what was
+  // typed since; the dialog is then cancelled.
+  CutEnv().WriteProfileInt("Settings", "OffsetX", shownX_);
+  CutEnv().WriteProfileInt("Settings", "OffsetY", shownY_);
+  QDialog::closeEvent(e);
 }
 
 VIzoMedia::VIzoMedia(const AddMediaFamily& family, QWidget* parent) : QDialog(parent), family_(family) {
@@ -708,14 +739,18 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   aasButton->setObjectName("aas");
   readMarks = new QPushButton(Label(kIdcReadMarks), this);
   readMarks->setObjectName("readMarks");
-  markWidth = new QDoubleSpinBox(this);
+  // Typed with a comma or a point, whatever the desktop.
+  markWidth = new DecimalSpinBox(this);
   markWidth->setObjectName("markWidth");
-  markHeight = new QDoubleSpinBox(this);
+  markHeight = new DecimalSpinBox(this);
   markHeight->setObjectName("markHeight");
+  markWidthLabel = new QLabel(Label(kIdcMarkWidth), this);
+  markHeightLabel = new QLabel(Label(kIdcMarkHeight), this);
   for (QDoubleSpinBox* e : {markWidth, markHeight}) {
     e->setRange(0, 100000);
     e->setDecimals(2);
     e->setToolTip(Label(e == markWidth ? kIdcMarkWidth : kIdcMarkHeight));
+    (e == markWidth ? markWidthLabel : markHeightLabel)->setBuddy(e);
   }
   auto zoom = [&](unsigned id, const char* name, const char* icon) {
     auto* b = new QPushButton(this);
@@ -742,7 +777,9 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   marks->addWidget(helpButton);
   marks->addWidget(aasButton);
   marks->addWidget(readMarks);
+  marks->addWidget(markWidthLabel);
   marks->addWidget(markWidth);
+  marks->addWidget(markHeightLabel);
   marks->addWidget(markHeight);
   layout->addLayout(marks);
 
@@ -811,9 +848,13 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     plotterList->addItem(QString::fromStdString(panel_->Plotter(i)[1]));
   if (ready_) plotterList->setCurrentIndex(panel_->SelectedPlotter());
   SetUpFamily();
+  ShowMarkDistances();
   FillMedia();
   if (ready_) panel_->OpenPanel();
   ShowMembers();
+  // The drawing's registration marks align the job: the registration dialog
+  // comes up as the panel opens, and its OK gives the cutter their origin.
+  if (ready_ && panel_->m_useRegistration) QTimer::singleShot(0, this, [this] { OnRegistration(); });
 
   connect(plotterList, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (!panel_->OnPlotterChosen(i)) {
@@ -822,6 +863,7 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
       plotterList->setCurrentIndex(panel_->SelectedPlotter());
     }
     SetUpFamily();
+    ShowMarkDistances();
     FillMedia();
     // The cutter's material width: the field and the panels show the width
     // the cut takes.
@@ -1239,7 +1281,15 @@ void CColorCutDialog::SetUpFamily() {
   pageFeed->setVisible(familyCutter);
   landscape->setVisible(f.showLandscape);
   pauseButton->setVisible(f.isBrontel);
-  pauseButton->setText(f.isBrontel ? Text(kIdsTips) : Label(kIdcPause));
+  // A Brontel cutter's button pauses the job it cuts ("Continue" while it
+  // is paused); between jobs it shows the tips.
+  const bool busy = panel_->RunningJob() != nullptr || panel_->m_finishing;
+  if (!f.isBrontel || (busy && !panel_->m_pauseRequested))
+    pauseButton->setText(Label(kIdcPause));
+  else if (panel_->m_pauseRequested)
+    pauseButton->setText(Text(kIdsContinue));
+  else
+    pauseButton->setText(Text(kIdsTips));
   // A Brontel job goes to the cutter only.
   toFile->setVisible(!f.isBrontel);
   const bool graphtecFamily =
@@ -1251,8 +1301,9 @@ void CColorCutDialog::SetUpFamily() {
   // Registration: the Jaguar origin; the mark reading names what it does
   // for the family.
   aasButton->setVisible(f.isJaguar);
-  markWidth->setVisible(f.isGraphtec);
-  markHeight->setVisible(f.isGraphtec);
+  for (QWidget* mark : {static_cast<QWidget*>(markWidth), static_cast<QWidget*>(markHeight),
+                        static_cast<QWidget*>(markWidthLabel), static_cast<QWidget*>(markHeightLabel)})
+    mark->setVisible(f.isGraphtec);
   if (f.isGraphtec)
     readMarks->setText(Label(kIdcReadMarks));
   else if (f.isDrovast)
@@ -1261,13 +1312,15 @@ void CColorCutDialog::SetUpFamily() {
     readMarks->setText(Text(kIdsNext));
   else
     readMarks->setText(Text(kIdsShowMe));
-  if (f.isGraphtec) {
-    double a = 0, b = 0;
-    if (panel_->GetRegistrationMarks(a, b)) {
-      const double k = UnitsPerInch(CutEnv().unitMode);
-      markHeight->setValue(a / 10000.0 * k);
-      markWidth->setValue(b / 10000.0 * k);
-    }
+}
+
+void CColorCutDialog::ShowMarkDistances() {
+  if (!panel_->Family().isGraphtec) return;
+  double a = 0, b = 0;
+  if (panel_->GetRegistrationMarks(a, b)) {
+    const double k = UnitsPerInch(CutEnv().unitMode);
+    markHeight->setValue(a / 10000.0 * k);
+    markWidth->setValue(b / 10000.0 * k);
   }
 }
 

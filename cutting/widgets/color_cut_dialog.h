@@ -145,8 +145,10 @@ class CCropMark : public QDialog {
   explicit CCropMark(QWidget* parent = nullptr);
   QDoubleSpinBox* m_offsetX = nullptr;
   QDoubleSpinBox* m_offsetY = nullptr;
-  QSpinBox* m_microX = nullptr;
-  QSpinBox* m_microY = nullptr;
+  // Whole steps; a decimal typed (with a comma or a point) is cut off when
+  // the dialog is confirmed.
+  QDoubleSpinBox* m_microX = nullptr;
+  QDoubleSpinBox* m_microY = nullptr;
   QWidget* preview = nullptr;
   QPushButton* okButton = nullptr;
   // Centre of the preview's circle and of the adjusted cross, in the
@@ -162,13 +164,20 @@ class CRaftWarning : public QDialog {
   QPushButton* okButton = nullptr;
 };
 
-// The laser offset of the Drovast cutters.
+// The laser offset of the Drovast cutters: the stored one, else the
+// laser's own (84, 10). The close box keeps the offset shown at opening.
 class OFFSETSETUP : public QDialog {
  public:
   explicit OFFSETSETUP(QWidget* parent = nullptr);
   QSpinBox* m_offsetX = nullptr;
   QSpinBox* m_offsetY = nullptr;
   QPushButton* okButton = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  int shownX_ = 0, shownY_ = 0;
 };
 
 // The push button of the jog arrows: it reports the press and the release
@@ -400,6 +409,8 @@ class CColorCutDialog : public QDialog {
   QPushButton* readMarks = nullptr;
   QDoubleSpinBox* markWidth = nullptr;
   QDoubleSpinBox* markHeight = nullptr;
+  QLabel* markWidthLabel = nullptr;   // "Largeur", beside its field
+  QLabel* markHeightLabel = nullptr;  // "Hauteur"
   void OnRegistration();
   void OnReadRegistration();
   // Router and engraving controls.
@@ -444,6 +455,10 @@ class CColorCutDialog : public QDialog {
   SDoc* doc_ = nullptr;
   int guardDepth_ = 0;
   void SetUpFamily();
+  // The distances between the drawing's registration marks, in the mark
+  // fields of a Graphtec cutter (when the cutter is chosen: a medium chosen
+  // later keeps what the user typed).
+  void ShowMarkDistances();
   void ShowPictures();
   void FillMedia();
   std::string AskCutFile();

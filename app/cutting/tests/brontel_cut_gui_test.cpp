@@ -488,3 +488,142 @@ TEST(BrontelCutter, WhileItCutsTheCutterCanBePausedAndItsPressureShows) {
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();
 }
+
+
+// The cutter paused at the end of the job, while the program waits for it
+// to finish: "Annuler" ends the wait (it did nothing, and only "Continue"
+// got the panel back); nothing is fed out, and "Continue" still resumes
+// the cutter afterwards.
+TEST(BrontelCutter, AnnulerEndsTheWaitForAPausedCutter) {
+  Sandbox box("brontel_pause_abort");
+  ScopedBrontel bus;
+  BrontelDevice& cutter = *bus.cutter;
+  cutter.pollsToCut = 1 << 30;
+  Window w;
+  ASSERT_TRUE(w.Open());
+  InstallBrontelModel();
+  w.doc->m_elements.push_back(PenRect(10000, 10000, 10000, 10000, kRed));
+  cutting::CutEnv().WriteProfileInt("PREFERENCE", "BrontelTips", 3);
+  cutting::CColorCutDialog* panel = w.OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->Panel().CutportReady());
+  if (!panel->feed->isChecked()) Tick(panel->feed);
+  int step = 0;
+  bool resumedToEnd = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (cutter.Taken(0x42).empty()) return;
+    ++step;
+    if (step == 1) QTest::mouseClick(panel->pauseButton, Qt::LeftButton);
+    if (step == 4) QTest::mouseClick(panel->abortButton, Qt::LeftButton);
+    if (step == 40 && panel->Panel().m_pauseRequested) {
+      // Not ended: the only way out left.
+      resumedToEnd = true;
+      QTest::mouseClick(panel->pauseButton, Qt::LeftButton);
+      cutter.pollsToCut = 2;
+    }
+  });
+  watch.start(50);
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  watch.stop();
+  Flush();
+  EXPECT_FALSE(resumedToEnd) << "Annuler did not end the wait";
+  const auto codes = cutter.Codes();
+  const auto end = std::find(codes.begin(), codes.end(), 0x42);
+  ASSERT_NE(end, codes.end());
+  EXPECT_EQ(std::count(end, codes.end(), 0x04), 0) << "fed out after Annuler";
+  ASSERT_TRUE(panel->Panel().m_pauseRequested);
+  QTest::mouseClick(panel->pauseButton, Qt::LeftButton);
+  EXPECT_FALSE(panel->Panel().m_pauseRequested);
+  EXPECT_EQ(panel->pauseButton->text(), "Pause");
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+}
+
+// A medium chosen while the cutter is paused in the middle of a job leaves
+// the button as it was: "Continue" still resumes the cutter (it read "Tips"
+// and showed the tips, and the paused cutter could not be resumed), and
+// "Pause" pauses it again; in French and in English.
+TEST(BrontelCutter, AMediumChosenWhilePausedKeepsContinueThatResumesTheCutter) {
+  FrenchAfter french;
+  struct Case {
+    const char* language;
+    std::vector<QString> labels;
+  };
+  const Case cases[] = {{"fr", {"Pause", "Continue", "Continue", "Pause", "Pause"}},
+                        {"en", {"Pause", "Continue", "Continue", "Pause", "Pause"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    Sandbox box("brontel_pause_medium");
+    ScopedBrontel bus;
+    BrontelDevice& cutter = *bus.cutter;
+    cutter.pollsToCut = 1 << 30;
+    Window w;
+    ASSERT_TRUE(w.Open());
+    InstallBrontelModel();
+    w.doc->m_elements.push_back(PenRect(10000, 10000, 10000, 10000, kRed));
+    cutting::CutEnv().WriteProfileInt("PREFERENCE", "BrontelTips", 3);
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->Panel().CutportReady());
+    if (panel->feed->isChecked()) Tick(panel->feed);
+    ASSERT_GE(panel->mediaCombo->count(), 2);
+    std::vector<QString> labels;
+    int tips = 0, pausedStates = 0;
+    QTimer watch;
+    int step = 0;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (cutter.Taken(0x42).empty()) return;
+      // The step moves on before the clicks: a dialog they bring up runs
+      // this again meanwhile.
+      if (step == 0) {
+        step = 1;
+        labels.push_back(panel->pauseButton->text());
+        QTest::mouseClick(panel->pauseButton, Qt::LeftButton);
+        labels.push_back(panel->pauseButton->text());
+        // Another medium, with the keyboard.
+        panel->mediaCombo->setFocus();
+        QTest::keyClick(panel->mediaCombo, panel->mediaCombo->currentIndex() > 0 ? Qt::Key_Up : Qt::Key_Down);
+        labels.push_back(panel->pauseButton->text());
+      } else if (step < 4) {
+        ++step;
+      } else if (step == 4) {
+        step = 5;
+        pausedStates += cutter.state == 2;
+        if (panel->pauseButton->text() == "Tips") {
+          WhenModal<cutting::BrontelTips>([&](cutting::BrontelTips* dlg) {
+            ++tips;
+            dlg->close();
+          });
+        }
+        QTest::mouseClick(panel->pauseButton, Qt::LeftButton);
+        labels.push_back(panel->pauseButton->text());
+      } else if (step < 8) {
+        ++step;
+      } else if (step == 8) {
+        step = 9;
+        pausedStates += cutter.state == 2;
+        // Still paused: "Annuler" ends the wait for the cutter.
+        if (panel->Panel().m_pauseRequested) QTest::mouseClick(panel->abortButton, Qt::LeftButton);
+        // A medium chosen while it cuts again.
+        QTest::keyClick(panel->mediaCombo, panel->mediaCombo->currentIndex() > 0 ? Qt::Key_Up : Qt::Key_Down);
+        labels.push_back(panel->pauseButton->text());
+        cutter.pollsToCut = 2;
+      }
+    });
+    watch.start(50);
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    watch.stop();
+    Flush();
+    EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(tips, 0) << "the tips showed instead of the cutter resuming";
+    EXPECT_EQ(pausedStates, 1) << "paused, then cutting again";
+    EXPECT_EQ(cutter.state, 0);
+    EXPECT_FALSE(panel->Panel().m_pauseRequested);
+    EXPECT_EQ(panel->pauseButton->text(), "Tips");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}

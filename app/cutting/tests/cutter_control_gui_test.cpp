@@ -1,0 +1,513 @@
+// The cutter driven by hand from the cutting panel: the registration of a
+// printed sheet (the Jaguar origin and its micro-adjustment, the Graphtec
+// mark reading) with the numbers typed as a sign maker types them, on a
+// French desktop and on others, in French and in English. What the cutter
+// receives is read back from a pseudo-terminal.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtTest/QTest>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/testing/cut_panel_window.h"
+#include "app/testing/gui_support.h"
+#include "cutting/engine/cut_env.h"
+#include "cutting/engine/output_device.h"
+#include "cutting/engine/usb_cutters.h"
+#include "cutting/widgets/color_cut_dialog.h"
+#include "document/doc.h"
+#include "elements/display_settings.h"
+#include "elements/shapes/registre.h"
+#include "platform/message.h"
+
+namespace cutter_control_test {
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+// The cutter's end of a line: a kernel pseudo-terminal whose far end keeps
+// what it is sent.
+class CutterLine {
+ public:
+  CutterLine() {
+    char name[256] = {};
+    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
+    termios t{};
+    ::tcgetattr(master_, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(master_, TCSANOW, &t);
+    path = name;
+    reader_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{master_, POLLIN, 0};
+        if (::poll(&p, 1, 10) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n > 0) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          got_.append(buf, static_cast<size_t>(n));
+        }
+      }
+    });
+  }
+  ~CutterLine() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  // What reached the cutter since the last Take, once the line has been
+  // quiet for 300 ms (the window works meanwhile).
+  std::string Take() {
+    size_t seen = static_cast<size_t>(-1);
+    for (int i = 0; i < 50; ++i) {
+      QTest::qWait(300);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (got_.size() == seen) break;
+      seen = got_.size();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string fresh = got_.substr(taken_);
+    taken_ = got_.size();
+    return fresh;
+  }
+  std::string path;
+
+ private:
+  int master_ = -1, slave_ = -1;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string got_;
+  size_t taken_ = 0;
+  std::thread reader_;
+};
+
+// The Graphtec USB connection of a cutter whose write pipe is the line
+// given and whose read pipe answers `reply`.
+class LineUsb : public cutting::UsbBackend {
+ public:
+  struct Pipe : cutting::OutputDevice {
+    Pipe(LineUsb* owner, bool reading) : owner_(owner), reading_(reading) {
+      std::string error;
+      if (!reading) device_ = cutting::OpenCharacterDevice(owner->line, 2000, &error);
+    }
+    bool Write(const void* data, size_t size, std::string* error) override {
+      return device_ && device_->Write(data, size, error);
+    }
+    bool Read(void* buffer, size_t max, size_t* got, std::string*) override {
+      *got = std::min(max, owner_->reply.size());
+      std::copy(owner_->reply.begin(), owner_->reply.begin() + static_cast<long>(*got), static_cast<char*>(buffer));
+      return reading_ && *got > 0;
+    }
+    std::string Describe() const override { return "Graphtec USB on a line"; }
+    LineUsb* owner_;
+    bool reading_;
+    std::unique_ptr<cutting::OutputDevice> device_;
+  };
+  bool GraphtecLibraryPresent(const std::string&) override { return true; }
+  std::unique_ptr<cutting::OutputDevice> GraphtecOpenUsb(const std::string&, int, int b, int) override {
+    if (unplugged) return nullptr;
+    return std::make_unique<Pipe>(this, b == 1);
+  }
+  std::string line;
+  std::string reply = "0";
+  bool unplugged = false;
+};
+
+// One cutter of the family given on the port given.
+void InstallCutter(const char* family, const std::string& port) {
+  const auto dir = Folders().program / "cutting";
+  std::filesystem::create_directories(dir);
+  std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+  f << "[Cutter]\n1=Cutter\n10=40\n11=40\n16=" << family << "\n24=10\n25=" << port
+    << "\n26=9600\n27=8\n29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n";
+}
+
+std::string Printable(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// A number typed into a field as the user types it, then Tab.
+void TypeNumber(QAbstractSpinBox* field, const char* text) {
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(field, text);
+  QTest::keyClick(field, Qt::Key_Tab);
+}
+
+// The desktop's number format for a scope.
+struct DesktopLocale {
+  explicit DesktopLocale(const char* name) { QLocale::setDefault(QLocale(name)); }
+  ~DesktopLocale() { QLocale::setDefault(before); }
+  QLocale before;
+};
+
+struct Desktop {
+  const char* locale;
+  const char* language;
+};
+const Desktop kDesktops[] = {{"fr_FR", "fr"}, {"en_US", "en"}, {"C", "fr"}, {"de_DE", "en"}};
+
+}  // namespace
+
+// The distances between the marks typed with a comma or a point, on a
+// French desktop and on others: the cutter is asked to read marks 7.5 by
+// 5.25 inches apart (3810 by 2667 twentieths of a millimetre), never 75 by
+// 525.
+TEST(CutterControl, MarkDistancesTypedWithACommaOrAPointReachTheCutterAsTyped) {
+  FrenchAfter french;
+  for (const Desktop& d : kDesktops) {
+    for (const char* point : {",", "."}) {
+      SCOPED_TRACE(std::string(d.locale) + " " + point);
+      DesktopLocale desktop(d.locale);
+      SetStringLanguage(d.language);
+      Sandbox box("cutter_control_marks");
+      CutPanelWindow w;
+      ASSERT_TRUE(w.Open());
+      CutterLine line;
+      ASSERT_FALSE(line.path.empty());
+      auto owned = std::make_unique<LineUsb>();
+      owned->line = line.path;
+      cutting::SetUsbBackend(std::move(owned));
+      InstallCutter("GLGRAPHTEC", "USB");
+      ScopedMessageRecorder messages;
+      cutting::CColorCutDialog* panel = w.OpenPanel();
+      ASSERT_NE(panel, nullptr);
+      cutting::CutEnv().unitMode = 1;  // inches
+      line.Take();
+      ASSERT_TRUE(panel->markWidth->isVisible());
+      TypeNumber(panel->markWidth, (std::string("7") + point + "5").c_str());
+      TypeNumber(panel->markHeight, (std::string("5") + point + "25").c_str());
+      EXPECT_DOUBLE_EQ(panel->markWidth->value(), 7.5);
+      EXPECT_DOUBLE_EQ(panel->markHeight->value(), 5.25);
+      QTest::mouseClick(panel->readMarks, Qt::LeftButton);
+      const std::string etx(1, '\x03');
+      EXPECT_EQ(Printable(line.Take()), Printable("TB99" + etx + "TB55,1" + etx + "TB23,3810,2667" + etx + "V"));
+      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+      QTest::mouseClick(panel->backButton, Qt::LeftButton);
+      Flush();
+      cutting::SetUsbBackend(nullptr);
+    }
+  }
+}
+
+// The micro-adjustment of the Jaguar origin typed with decimals, as a
+// comma or a point: 2.7 and -1.2 are kept as 2 and -1, never 27 and -12;
+// the origin goes down the line.
+TEST(CutterControl, AJaguarMicroAdjustmentTypedWithDecimalsIsKeptAsWholeSteps) {
+  FrenchAfter french;
+  for (const Desktop& d : kDesktops) {
+    for (const char* point : {",", "."}) {
+      SCOPED_TRACE(std::string(d.locale) + " " + point);
+      DesktopLocale desktop(d.locale);
+      SetStringLanguage(d.language);
+      Sandbox box("cutter_control_aas");
+      CutPanelWindow w;
+      ASSERT_TRUE(w.Open());
+      CutterLine line;
+      ASSERT_FALSE(line.path.empty());
+      InstallCutter("JAGUARIII", line.path);
+      ScopedMessageRecorder messages;
+      cutting::CColorCutDialog* panel = w.OpenPanel();
+      ASSERT_NE(panel, nullptr);
+      cutting::CutEnv().deviceTimeoutMs = 3000;
+      line.Take();
+      ASSERT_TRUE(panel->aasButton->isVisible());
+      bool shown = false;
+      WhenModal<cutting::CCropMark>([&](cutting::CCropMark* dlg) {
+        shown = true;
+        TypeNumber(dlg->m_microX, (std::string("2") + point + "7").c_str());
+        TypeNumber(dlg->m_microY, (std::string("-1") + point + "2").c_str());
+        QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+      });
+      QTest::mouseClick(panel->aasButton, Qt::LeftButton);
+      EXPECT_TRUE(shown);
+      const std::string sent = line.Take();
+      EXPECT_NE(sent.find("\x1B.D1;0;0:"), std::string::npos) << Printable(sent);
+      EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "MicroX", 99), 2);
+      EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "MicroY", 99), -1);
+      EXPECT_EQ(panel->Panel().m_microX, 2);
+      EXPECT_EQ(panel->Panel().m_microY, -1);
+      // The next time the dialog shows the whole steps kept; Cancel sends
+      // nothing and keeps them.
+      WhenModal<cutting::CCropMark>([&](cutting::CCropMark* dlg) {
+        EXPECT_EQ(dlg->m_microX->text(), "2");
+        EXPECT_EQ(dlg->m_microY->text(), "-1");
+        TypeNumber(dlg->m_microX, "5");
+        dlg->reject();
+      });
+      QTest::mouseClick(panel->aasButton, Qt::LeftButton);
+      EXPECT_EQ(Printable(line.Take()), "");
+      EXPECT_EQ(panel->Panel().m_microX, 2);
+      EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "MicroX", 99), 2);
+      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+      QTest::mouseClick(panel->backButton, Qt::LeftButton);
+      Flush();
+    }
+  }
+}
+
+// "Laser Offset" of a Drovast cutter: the laser's offset from the knife,
+// 84 and 10 until the user sets it. OK keeps what was typed; the close box
+// keeps what the dialog showed; Esc keeps nothing. Nothing goes to the
+// cutter. In French and in English.
+TEST(CutterControl, TheDrovastLaserOffsetStartsAtTheLasersOwnAndIsKeptAsConfirmed) {
+  FrenchAfter french;
+  enum class End { ok, closeBox, escape };
+  struct Case {
+    const char* language;
+    End end;
+    int storedX, storedY;  // -1: nothing stored
+  };
+  const Case cases[] = {{"fr", End::ok, 90, 12},       {"en", End::ok, 90, 12},
+                        {"fr", End::closeBox, 84, 10}, {"en", End::closeBox, 84, 10},
+                        {"fr", End::escape, -1, -1},   {"en", End::escape, -1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(static_cast<int>(c.end)));
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_laser");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    CutterLine line;
+    ASSERT_FALSE(line.path.empty());
+    InstallCutter("DROVAST", line.path);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    line.Take();
+    ASSERT_TRUE(panel->readMarks->isVisible());
+    EXPECT_EQ(panel->readMarks->text(), "Laser Offset");
+    bool shown = false;
+    WhenModal<cutting::OFFSETSETUP>([&](cutting::OFFSETSETUP* dlg) {
+      shown = true;
+      EXPECT_EQ(dlg->m_offsetX->value(), 84);
+      EXPECT_EQ(dlg->m_offsetY->value(), 10);
+      TypeNumber(dlg->m_offsetX, "90");
+      TypeNumber(dlg->m_offsetY, "12");
+      switch (c.end) {
+        case End::ok: QTest::mouseClick(dlg->okButton, Qt::LeftButton); break;
+        case End::closeBox: dlg->close(); break;
+        case End::escape: QTest::keyClick(dlg, Qt::Key_Escape); break;
+      }
+    });
+    QTest::mouseClick(panel->readMarks, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(cutting::CutEnv().ProfileInt("Settings", "OffsetX", -1), c.storedX);
+    EXPECT_EQ(cutting::CutEnv().ProfileInt("Settings", "OffsetY", -1), c.storedY);
+    if (c.end == End::ok) {
+      EXPECT_EQ(panel->Panel().m_offsetX, 90);
+      EXPECT_EQ(panel->Panel().m_offsetY, 12);
+    }
+    EXPECT_EQ(Printable(line.Take()), "");
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
+// A Jaguar cutter on a drawing printed with its four registration marks,
+// 5 by 7 inches apart: the panel asks whether the marks align the job. Yes
+// brings up the registration dialog as the panel opens, showing the marks'
+// offset; its OK gives the cutter the marks' origin (7 inches across, 5 up,
+// in 1/40 mm), its Cancel gives it nothing. No asks nothing more. In French
+// and in English.
+TEST(CutterControl, AJaguarPanelOpenedOnTheDrawingsMarksGivesTheCutterTheirOrigin) {
+  FrenchAfter french;
+  struct Case {
+    const char* language;
+    int answer;
+    bool confirmed;
+    const char* sent;
+  };
+  const Case cases[] = {{"fr", IDYES, true, "\x1B.D1;7112;5080:"},
+                        {"en", IDYES, true, "\x1B.D1;7112;5080:"},
+                        {"fr", IDYES, false, ""},
+                        {"en", IDNO, true, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.answer == IDYES ? " yes" : " no") + (c.confirmed ? " OK" : " Cancel"));
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_aas_open");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    for (int k = 0; k < 4; ++k) {
+      auto* mark = new CRegistre();
+      mark->m_heightInches = 5;
+      mark->m_widthInches = 7;
+      w.doc->m_elements.push_back(mark);
+    }
+    CutterLine line;
+    ASSERT_FALSE(line.path.empty());
+    InstallCutter("JAGUARIII", line.path);
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    ScopedMessageRecorder messages({c.answer});
+    int shown = 0;
+    WhenModal<cutting::CCropMark>([&](cutting::CCropMark* dlg) {
+      ++shown;
+      EXPECT_NEAR(dlg->m_offsetX->value(), 7 * cutting::UnitsPerInch(cutting::CutEnv().unitMode), 0.005);
+      EXPECT_NEAR(dlg->m_offsetY->value(), 5 * cutting::UnitsPerInch(cutting::CutEnv().unitMode), 0.005);
+      if (c.confirmed)
+        QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+      else
+        QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    (void)QTest::qWaitFor([&] { return shown > 0; }, c.answer == IDYES ? 3000 : 500);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(panel->Panel().m_useRegistration, c.answer == IDYES ? 1 : 0);
+    EXPECT_EQ(shown, c.answer == IDYES ? 1 : 0);
+    const std::string got = line.Take();
+    if (*c.sent)
+      EXPECT_NE(got.find(c.sent), std::string::npos) << Printable(got);
+    else
+      EXPECT_EQ(Printable(got), "");
+    EXPECT_EQ(messages.Count(), 1u) << messages.Last().text.GetString();
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
+// A Graphtec cutter on a drawing with its four registration marks, 7 by 5
+// inches apart: the panel shows the distances, labelled. A distance the
+// user corrects stays as typed when a medium is chosen afterwards, and the
+// cutter is asked to read the marks at the distances typed.
+TEST(CutterControl, MarkDistancesTypedStayWhenAMediumIsChosen) {
+  FrenchAfter french;
+  struct Case {
+    const char* language;
+    const char* width;
+    const char* height;
+  };
+  for (const Case& c : {Case{"fr", "Largeur", "Hauteur"}, Case{"en", "Width", "Height"}}) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_marks_media");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    for (int k = 0; k < 4; ++k) {
+      auto* mark = new CRegistre();
+      mark->m_heightInches = 5;
+      mark->m_widthInches = 7;
+      w.doc->m_elements.push_back(mark);
+    }
+    CutterLine line;
+    ASSERT_FALSE(line.path.empty());
+    auto owned = std::make_unique<LineUsb>();
+    owned->line = line.path;
+    cutting::SetUsbBackend(std::move(owned));
+    InstallCutter("GLGRAPHTEC", "USB");
+    ScopedMessageRecorder messages;
+    const int unit = g_displayUnit;
+    g_displayUnit = 1;  // inches
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    g_displayUnit = unit;
+    ASSERT_NE(panel, nullptr);
+    line.Take();
+    EXPECT_DOUBLE_EQ(panel->markWidth->value(), 7.0);
+    EXPECT_DOUBLE_EQ(panel->markHeight->value(), 5.0);
+    // Each field is named beside it.
+    for (auto [field, name] : {std::pair{panel->markWidth, c.width}, std::pair{panel->markHeight, c.height}}) {
+      QLabel* label = nullptr;
+      for (QLabel* l : panel->findChildren<QLabel*>())
+        if (l->buddy() == field) label = l;
+      if (label == nullptr) {
+        ADD_FAILURE() << name << " is not named beside its field";
+        continue;
+      }
+      EXPECT_TRUE(label->isVisible()) << name;
+      EXPECT_EQ(label->text().remove('&'), QString::fromUtf8(name));
+    }
+    TypeNumber(panel->markWidth, "7,5");
+    ASSERT_GE(panel->mediaCombo->count(), 2);
+    panel->mediaCombo->setFocus();
+    QTest::keyClick(panel->mediaCombo, panel->mediaCombo->currentIndex() > 0 ? Qt::Key_Up : Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(panel->markWidth->value(), 7.5);
+    EXPECT_DOUBLE_EQ(panel->markHeight->value(), 5.0);
+    QTest::mouseClick(panel->readMarks, Qt::LeftButton);
+    const std::string etx(1, '\x03');
+    EXPECT_EQ(Printable(line.Take()), Printable("TB99" + etx + "TB55,1" + etx + "TB23,3810,2540" + etx + "V"));
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+    cutting::SetUsbBackend(nullptr);
+  }
+}
+
+// A Graphtec cutter's head moves while an arrow is held. The panel closed
+// meanwhile, with Esc or its close box, stops the head before the
+// connection goes: the cutter receives the stop after the start, standard
+// and Pro command sets alike.
+TEST(CutterControl, ClosingThePanelWhileAnArrowIsHeldStopsTheHead) {
+  struct Case {
+    const char* family;
+    bool escape;  // else the close box
+    std::string start, stop;
+  };
+  const std::string pro = "\x1B.";
+  const Case cases[] = {
+      {"GLGRAPHTEC", true, std::string("\x1B\0\x08", 3), std::string("\x1B\0\0", 3)},
+      {"GLGRAPHTEC", false, std::string("\x1B\0\x08", 3), std::string("\x1B\0\0", 3)},
+      {"GLGRAPHTECPRO", true, pro + "C21;4:", pro + "C21;0:"},
+      {"GLGRAPHTECPRO", false, pro + "C21;4:", pro + "C21;0:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + (c.escape ? " Esc" : " close box"));
+    Sandbox box("cutter_control_held");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    CutterLine line;
+    ASSERT_FALSE(line.path.empty());
+    auto owned = std::make_unique<LineUsb>();
+    owned->line = line.path;
+    cutting::SetUsbBackend(std::move(owned));
+    InstallCutter(c.family, "USB");
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    line.Take();
+    QTest::mousePress(panel->jogPlusY, Qt::LeftButton);
+    Flush();
+    ASSERT_EQ(panel->jogPlusY->m_held, 1);
+    EXPECT_EQ(Printable(line.Take()), Printable(c.start));
+    if (c.escape)
+      QTest::keyClick(panel, Qt::Key_Escape);
+    else
+      panel->close();
+    Flush();
+    EXPECT_EQ(w.Panel() == nullptr || !w.Panel()->isVisible(), true) << "the panel closed";
+    EXPECT_EQ(Printable(line.Take()), Printable(c.stop));
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    cutting::SetUsbBackend(nullptr);
+  }
+}
+
+}  // namespace cutter_control_test
