@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <chrono>
+#include <random>
 #include <set>
 
 #include "app/testing/typing.h"
@@ -232,6 +234,50 @@ TEST_F(KitEffectsWindow, ColourModesOfThePictureTools) {
   Answer({{12, 4}, {20, 0}}, true);
   ClickOn(w, image);
   EXPECT_EQ(OnlyImage(*w.doc)->m_pImage->m_bitmap.BitsPerPixel(), 4);
+}
+
+// "Résolution de couleur" down to 256 colours on a camera-size photograph
+// of many colours: the window answers again within seconds, where the
+// median cut used to look for the widest box among all the colours at
+// every cut and held it for a minute. Ctrl+Z gives the true-colour picture
+// back.
+TEST_F(KitEffectsWindow, ColourResolutionOfACameraPicture) {
+  DrawingWindow w("kit-effects-camera");
+  RasterImage photo;
+  photo.SetResolution(300, 300);
+  photo.Create(4000, 3000, 24);
+  std::mt19937 random(4);
+  for (int y = 0; y < 3000; ++y) {
+    BYTE* row = photo.ScanLine(y);
+    for (int x = 0; x < 4000; ++x) {
+      const unsigned grain = random();
+      row[3 * x] = static_cast<BYTE>(x / 16 + (grain & 31));
+      row[3 * x + 1] = static_cast<BYTE>(y / 12 + (grain >> 5 & 31));
+      row[3 * x + 2] = static_cast<BYTE>(100 + (grain >> 10 & 63));
+    }
+  }
+  const auto file = w.box.dir / "camera.bmp";
+  ASSERT_EQ(imaging::SaveImage(file, photo, imaging::ImageFormat::Bmp), imaging::CodecError::None);
+  CString error;
+  ASSERT_NE(ImportImageFile(*w.doc, file, &error), nullptr);
+  EBitmap* image = OnlyImage(*w.doc);
+  const RasterImage original = image->m_pImage->m_bitmap;
+
+  w.Choose(33120);
+  EXPECT_EQ(GetCurrentToolId(), kToolTransBmp);
+  Answer({{12, 8}, {20, 256}}, true);
+  const auto start = std::chrono::steady_clock::now();
+  ClickOn(w, image);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  RasterImage expected = original;
+  ASSERT_TRUE(imaging::ChangeBitsPerPixel(expected, 8, 256));
+  image = OnlyImage(*w.doc);
+  EXPECT_EQ(image->m_pImage->m_bitmap.BitsPerPixel(), 8);
+  EXPECT_TRUE(image->m_pImage->m_bitmap == expected);
+  EXPECT_TRUE(w.doc->IsModified());
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original);
 }
 
 TEST_F(KitEffectsWindow, ColourPictureIsTracedAfterTheColourCount) {
