@@ -17,6 +17,8 @@
 #include <chrono>
 #include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/testing/typing.h"
 #include "app/shell/command_router.h"
@@ -611,6 +613,51 @@ TEST_F(KitEffectsWindow, PicturizeFillsTheCellsWithThePicturesOfAFolder) {
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == mosaic);
   w.SaveAndReopen("mosaic.ovn");
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == mosaic);
+}
+
+// A photo mosaic of a camera-size photograph in cells of one pixel, from a
+// folder of 200 pictures: each cell used to go through every picture for
+// the nearest mean, and the window stood still for a quarter of a minute.
+TEST_F(KitEffectsWindow, PicturizeInCellsOfOnePixelFromALargeFolder) {
+  DrawingWindow w("kit-picturize-camera");
+  std::mt19937 random(12);
+  std::vector<std::string> names;
+  std::vector<std::pair<const char*, COLORREF>> pictures;
+  for (int k = 0; k < 200; ++k) names.push_back("p" + std::to_string(1000 + k) + ".png");
+  for (const std::string& name : names) pictures.emplace_back(name.c_str(), static_cast<COLORREF>(random() & 0xFFFFFF));
+  PictureFolder folder(w.box.dir / "many", pictures);
+  RasterImage photo;
+  photo.SetResolution(300, 300);
+  photo.Create(4000, 3000, 24);
+  for (int y = 0; y < 3000; ++y) {
+    BYTE* row = photo.ScanLine(y);
+    for (int x = 0; x < 3 * 4000; ++x) row[x] = static_cast<BYTE>(random());
+  }
+  const auto file = w.box.dir / "camera.bmp";
+  ASSERT_EQ(imaging::SaveImage(file, photo, imaging::ImageFormat::Bmp), imaging::CodecError::None);
+  CString error;
+  ASSERT_NE(ImportImageFile(*w.doc, file, &error), nullptr);
+  EBitmap* image = OnlyImage(*w.doc);
+  const RasterImage original = image->m_pImage->m_bitmap;
+  if (!w.doc->GetSelectedBitmap()) ClickOn(w, image);
+  ASSERT_EQ(w.doc->GetSelectedBitmap(), image);
+
+  AnswerPicturize(folder.dir.string(), false, 1, true);
+  const auto start = std::chrono::steady_clock::now();
+  w.Choose(33443);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  // Each pixel is now the colour of one of the pictures.
+  std::set<COLORREF> colours;
+  for (const auto& [name, colour] : pictures) colours.insert(colour);
+  const RasterImage& mosaic = OnlyImage(*w.doc)->m_pImage->m_bitmap;
+  EXPECT_FALSE(mosaic == original);
+  int strays = 0;
+  for (int y = 0; y < 3000; y += 7)
+    for (int x = 0; x < 4000; x += 13) strays += colours.count(mosaic.GetPixelColor(x, y)) ? 0 : 1;
+  EXPECT_EQ(strays, 0);
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original);
 }
 
 // Picturize before any folder was chosen: the dialog and the message ask for
