@@ -281,37 +281,62 @@ bool OilPaint(RasterImage& image, int zone) {
   const Planes in = Read(image);
   Planes out = in;
   constexpr int kLevels = 32;
+  const int w = in.w, h = in.h;
   const int before = (zone - 1) / 2, after = zone / 2;
   std::vector<int> level(in.c[0].size());
   for (size_t i = 0; i < level.size(); ++i)
     level[i] = effect_pixels::Grey(in.c[0][i], in.c[1][i], in.c[2][i]) * kLevels / 256;
-  auto levelAt = [&](int x, int y) {
-    return level[static_cast<size_t>(std::clamp(y, 0, in.h - 1)) * in.w + std::clamp(x, 0, in.w - 1)];
+  // For each level: how many pixels, and their red, green and blue sums.
+  // Beyond an edge the edge pixel counts again for each place it stands for.
+  struct Tally {
+    std::array<long long, kLevels> count{}, red{}, green{}, blue{};
   };
-  // A sliding window along each row: one column enters, one leaves.
-  std::array<int, kLevels> count{};
-  std::array<std::array<long, 3>, kLevels> sum{};
-  auto column = [&](int x, int y, int sign) {
-    for (int j = -before; j <= after; ++j) {
-      const int l = levelAt(x, y + j);
-      count[static_cast<size_t>(l)] += sign;
-      for (int k = 0; k < 3; ++k) sum[static_cast<size_t>(l)][static_cast<size_t>(k)] += sign * in.at(k, x, y + j);
+  // One tally per column over the rows of the square, moved down a row at a
+  // time (one pixel in, one out); along a row the square's tally takes one
+  // column tally in and one out. The time no longer grows with the zone.
+  std::vector<Tally> columns(static_cast<size_t>(w));
+  auto pixel = [&](int x, int y, int sign) {
+    const size_t i = static_cast<size_t>(std::clamp(y, 0, h - 1)) * w + x;
+    Tally& t = columns[static_cast<size_t>(x)];
+    const size_t l = static_cast<size_t>(level[i]);
+    t.count[l] += sign;
+    t.red[l] += sign * in.c[0][i];
+    t.green[l] += sign * in.c[1][i];
+    t.blue[l] += sign * in.c[2][i];
+  };
+  for (int x = 0; x < w; ++x)
+    for (int j = -before; j <= after; ++j) pixel(x, j, 1);
+  Tally square;
+  auto take = [&](int x, int sign) {
+    const Tally& t = columns[static_cast<size_t>(std::clamp(x, 0, w - 1))];
+    for (size_t l = 0; l < kLevels; ++l) {
+      square.count[l] += sign * t.count[l];
+      square.red[l] += sign * t.red[l];
+      square.green[l] += sign * t.green[l];
+      square.blue[l] += sign * t.blue[l];
     }
   };
-  for (int y = 0; y < in.h; ++y) {
-    count.fill(0);
-    for (auto& s : sum) s.fill(0);
-    for (int i = -before; i <= after; ++i) column(i, y, 1);
-    for (int x = 0; x < in.w; ++x) {
+  for (int y = 0; y < h; ++y) {
+    if (y > 0)
+      for (int x = 0; x < w; ++x) {
+        pixel(x, y - before - 1, -1);
+        pixel(x, y + after, 1);
+      }
+    square = Tally{};
+    for (int i = -before; i <= after; ++i) take(i, 1);
+    for (int x = 0; x < w; ++x) {
       if (x > 0) {
-        column(x - before - 1, y, -1);
-        column(x + after, y, 1);
+        take(x - before - 1, -1);
+        take(x + after, 1);
       }
       size_t best = 0;
       for (size_t l = 1; l < kLevels; ++l)
-        if (count[l] > count[best]) best = l;
-      const size_t i = static_cast<size_t>(y) * in.w + x;
-      for (size_t k = 0; k < 3; ++k) out.c[k][i] = static_cast<int>(sum[best][k] / count[best]);
+        if (square.count[l] > square.count[best]) best = l;
+      const size_t i = static_cast<size_t>(y) * w + x;
+      const long long n = square.count[best];
+      out.c[0][i] = static_cast<int>(square.red[best] / n);
+      out.c[1][i] = static_cast<int>(square.green[best] / n);
+      out.c[2][i] = static_cast<int>(square.blue[best] / n);
     }
   }
   Write(out, image);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstdint>
+#include <unordered_map>
 #include <random>
 #include <vector>
 
@@ -38,38 +39,90 @@ void MapColours(RasterImage& image, F&& f) {
   WriteAll(image, px);
 }
 
-struct Box {
-  std::vector<std::pair<COLORREF, long>> colours;
-};
-
 int Channel(COLORREF c, int k) { return k == 0 ? GetRValue(c) : k == 1 ? GetGValue(c) : GetBValue(c); }
 
+// The colours of a picture in increasing order with their pixel counts, and
+// a value kept for each of them. From a million pixels on, a table of every
+// 24-bit colour is cheaper than sorting the pixels and searching them.
+class ColourCounts {
+ public:
+  explicit ColourCounts(const std::vector<COLORREF>& px) {
+    if (px.size() >= kTableFrom) {
+      m_table.assign(kAllColours, 0);
+      for (COLORREF c : px) ++m_table[c & 0xFFFFFF];
+      for (size_t c = 0; c < kAllColours; ++c)
+        if (m_table[c] != 0) m_colours.emplace_back(static_cast<COLORREF>(c), static_cast<long>(m_table[c]));
+      return;
+    }
+    m_sorted = px;
+    std::sort(m_sorted.begin(), m_sorted.end());
+    for (size_t i = 0; i < m_sorted.size();) {
+      size_t j = i;
+      while (j < m_sorted.size() && m_sorted[j] == m_sorted[i]) ++j;
+      m_colours.emplace_back(m_sorted[i], static_cast<long>(j - i));
+      i = j;
+    }
+    m_sorted.clear();
+    for (const auto& e : m_colours) m_sorted.push_back(e.first);
+    m_values.assign(m_sorted.size(), 0);
+  }
+  const std::vector<std::pair<COLORREF, long>>& Colours() const { return m_colours; }
+  // Only for colours of the picture.
+  void Set(COLORREF c, COLORREF value) { Slot(c) = value; }
+  COLORREF Get(COLORREF c) { return Slot(c); }
+
+ private:
+  static constexpr size_t kTableFrom = size_t{1} << 20;
+  static constexpr size_t kAllColours = size_t{1} << 24;
+  std::uint32_t& Slot(COLORREF c) {
+    if (!m_table.empty()) return m_table[c & 0xFFFFFF];
+    const auto at = std::lower_bound(m_sorted.begin(), m_sorted.end(), c);
+    return m_values[static_cast<size_t>(at - m_sorted.begin())];
+  }
+  std::vector<std::pair<COLORREF, long>> m_colours;
+  std::vector<std::uint32_t> m_table;   // counts, then values (large pictures)
+  std::vector<COLORREF> m_sorted;       // the colours alone (smaller pictures)
+  std::vector<std::uint32_t> m_values;  // their values (smaller pictures)
+};
+
+// A box of colours with the extent of each channel among them.
+struct Box {
+  std::vector<std::pair<COLORREF, long>> colours;
+  int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+  void Measure() {
+    for (int k = 0; k < 3; ++k) lo[k] = 255, hi[k] = 0;
+    for (const auto& e : colours)
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], Channel(e.first, k));
+        hi[k] = std::max(hi[k], Channel(e.first, k));
+      }
+  }
+};
+
 // Median cut: the colours (with their pixel counts) split into at most
-// count boxes; each colour maps to its box's weighted mean.
-std::map<COLORREF, COLORREF> MedianCut(const std::vector<COLORREF>& px, int count) {
-  std::map<COLORREF, long> hist;
-  for (COLORREF c : px) ++hist[c];
+// count boxes; each colour maps to its box's weighted mean, which is
+// written over the picture. The box to split is the one with the widest
+// channel (the first box and channel on a tie); its extents are measured
+// once, when it is made, so that the cost does not grow with the number of
+// boxes times the number of colours.
+void MedianCut(std::vector<COLORREF>& px, int count) {
+  ColourCounts counts(px);
   std::vector<Box> boxes(1);
-  boxes[0].colours.assign(hist.begin(), hist.end());
+  boxes[0].colours = counts.Colours();
+  boxes[0].Measure();
   while (static_cast<int>(boxes.size()) < count) {
     int best = -1, bestChannel = 0, bestRange = 0;
     for (size_t i = 0; i < boxes.size(); ++i) {
       if (boxes[i].colours.size() < 2) continue;
-      for (int k = 0; k < 3; ++k) {
-        int lo = 255, hi = 0;
-        for (const auto& [c, n] : boxes[i].colours) {
-          lo = std::min(lo, Channel(c, k));
-          hi = std::max(hi, Channel(c, k));
-        }
-        if (hi - lo > bestRange) {
-          bestRange = hi - lo;
+      for (int k = 0; k < 3; ++k)
+        if (boxes[i].hi[k] - boxes[i].lo[k] > bestRange) {
+          bestRange = boxes[i].hi[k] - boxes[i].lo[k];
           best = static_cast<int>(i);
           bestChannel = k;
         }
-      }
     }
     if (best < 0) break;
-    auto& cs = boxes[best].colours;
+    auto& cs = boxes[static_cast<size_t>(best)].colours;
     std::sort(cs.begin(), cs.end(),
               [&](const auto& a, const auto& b) { return Channel(a.first, bestChannel) < Channel(b.first, bestChannel); });
     long total = 0;
@@ -84,9 +137,10 @@ std::map<COLORREF, COLORREF> MedianCut(const std::vector<COLORREF>& px, int coun
     Box other;
     other.colours.assign(cs.begin() + static_cast<long>(cut), cs.end());
     cs.erase(cs.begin() + static_cast<long>(cut), cs.end());
+    boxes[static_cast<size_t>(best)].Measure();
+    other.Measure();
     boxes.push_back(std::move(other));
   }
-  std::map<COLORREF, COLORREF> to;
   for (const Box& b : boxes) {
     double s[3] = {0, 0, 0};
     long n = 0;
@@ -96,9 +150,9 @@ std::map<COLORREF, COLORREF> MedianCut(const std::vector<COLORREF>& px, int coun
     }
     const COLORREF mean = RGB(static_cast<int>(std::lround(s[0] / n)), static_cast<int>(std::lround(s[1] / n)),
                               static_cast<int>(std::lround(s[2] / n)));
-    for (const auto& e : b.colours) to[e.first] = mean;
+    for (const auto& e : b.colours) counts.Set(e.first, mean);
   }
-  return to;
+  for (COLORREF& c : px) c = counts.Get(c);
 }
 
 }  // namespace
@@ -251,8 +305,7 @@ bool Posterize(RasterImage& image, int levels) {
 bool ReduceColours(RasterImage& image, int count) {
   if (count < 2 || !MakeTrueColour(image)) return false;
   std::vector<COLORREF> px = ReadAll(image);
-  const std::map<COLORREF, COLORREF> to = MedianCut(px, count);
-  for (COLORREF& c : px) c = to.at(c);
+  MedianCut(px, count);
   WriteAll(image, px);
   return true;
 }
@@ -270,22 +323,45 @@ bool ChangeBitsPerPixel(RasterImage& image, int bitsPerPixel, int count) {
   RasterImage work = image;
   if (!ReduceColours(work, n)) return false;
   std::vector<COLORREF> px = ReadAll(work);
+  // The palette in the order the colours first appear; each pixel gets the
+  // entry of its own colour (no search: every colour is in the palette).
   std::vector<RGBQUAD> palette;
-  std::map<COLORREF, int> seen;
-  for (COLORREF c : px)
-    if (seen.emplace(c, static_cast<int>(palette.size())).second) {
+  std::vector<BYTE> index(px.size());
+  std::unordered_map<COLORREF, BYTE> seen;
+  for (size_t i = 0; i < px.size(); ++i) {
+    const COLORREF c = px[i];
+    const auto [at, added] = seen.emplace(c, static_cast<BYTE>(palette.size()));
+    if (added) {
       RGBQUAD q;
       q.rgbRed = GetRValue(c);
       q.rgbGreen = GetGValue(c);
       q.rgbBlue = GetBValue(c);
       palette.push_back(q);
     }
+    index[i] = at->second;
+  }
   while (static_cast<int>(palette.size()) < most) palette.push_back(palette.empty() ? RGBQUAD{} : palette.back());
   RasterImage out;
   if (!out.Create(work.Width(), work.Height(), bitsPerPixel, work.Order(), image.ViewPerspective(), &palette))
     return false;
   out.SetResolution(image.XResolution(), image.YResolution());
-  WriteAll(out, px);
+  const int w = out.Width();
+  for (int y = 0; y < out.Height(); ++y) {
+    BYTE* row = out.ScanLine(y);
+    const BYTE* in = index.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) {
+      const int i = in[x];
+      if (bitsPerPixel == 8) {
+        row[x] = static_cast<BYTE>(i);
+      } else if (bitsPerPixel == 4) {
+        BYTE& b = row[x >> 1];
+        b = (x & 1) ? static_cast<BYTE>((b & 0xF0) | i) : static_cast<BYTE>((b & 0x0F) | (i << 4));
+      } else {
+        const BYTE m = static_cast<BYTE>(0x80 >> (x & 7));
+        row[x >> 3] = static_cast<BYTE>(i ? row[x >> 3] | m : row[x >> 3] & ~m);
+      }
+    }
+  }
   image = std::move(out);
   return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <system_error>
+#include <vector>
 
 #include "platform/imaging/effect_pixels.h"
 #include "platform/imaging/image_codec.h"
@@ -27,6 +28,47 @@ int Distance(COLORREF a, COLORREF b) {
   const int dr = GetRValue(a) - GetRValue(b), dg = GetGValue(a) - GetGValue(b), db = GetBValue(a) - GetBValue(b);
   return dr * dr + dg * dg + db * db;
 }
+
+// The picture whose mean is nearest to a colour, the first of them on a tie.
+// The means are kept in order of red, and the search spreads out from the
+// colour's red until the red alone is farther than the nearest found, so
+// that a cell does not go through every picture of a large folder.
+class NearestMean {
+ public:
+  explicit NearestMean(const std::vector<MosaicPicture>& pictures) {
+    for (std::size_t k = 0; k < pictures.size(); ++k) m_byRed.push_back({pictures[k].mean, k});
+    std::stable_sort(m_byRed.begin(), m_byRed.end(),
+                     [](const Entry& a, const Entry& b) { return GetRValue(a.mean) < GetRValue(b.mean); });
+  }
+  std::size_t operator()(COLORREF c) const {
+    const int red = GetRValue(c);
+    const auto start = std::lower_bound(m_byRed.begin(), m_byRed.end(), red,
+                                        [](const Entry& e, int r) { return GetRValue(e.mean) < r; });
+    std::size_t best = m_byRed.size();
+    int bestDistance = 0;
+    auto consider = [&](const Entry& e) {
+      const int d = Distance(e.mean, c);
+      if (best == m_byRed.size() || d < bestDistance || (d == bestDistance && e.index < best)) {
+        best = e.index;
+        bestDistance = d;
+      }
+    };
+    auto tooFar = [&](const Entry& e) {
+      const int dr = GetRValue(e.mean) - red;
+      return best != m_byRed.size() && dr * dr > bestDistance;
+    };
+    for (auto up = start; up != m_byRed.end() && !tooFar(*up); ++up) consider(*up);
+    for (auto down = start; down != m_byRed.begin() && !tooFar(*(down - 1)); --down) consider(*(down - 1));
+    return best;
+  }
+
+ private:
+  struct Entry {
+    COLORREF mean;
+    std::size_t index;
+  };
+  std::vector<Entry> m_byRed;
+};
 
 // The picture made to cover w x h pixels.
 bool Fitted(const RasterImage& picture, int w, int h, int flags, RasterImage& out) {
@@ -101,14 +143,12 @@ bool Picturize(RasterImage& image, const std::vector<MosaicPicture>& pictures, i
   for (std::size_t k = 0; k < pictures.size(); ++k)
     if (!Fitted(pictures[k].picture, cellWidth, cellHeight, flags, fitted[k])) return false;
   if (!effect_pixels::MakeTrueColour(image)) return false;
+  const NearestMean nearest(pictures);
   for (int y0 = 0; y0 < h; y0 += cellHeight)
     for (int x0 = 0; x0 < w; x0 += cellWidth) {
       const int x1 = std::min(w, x0 + cellWidth), y1 = std::min(h, y0 + cellHeight);
       const COLORREF mean = MeanOf(image, x0, y0, x1, y1);
-      std::size_t best = 0;
-      for (std::size_t k = 1; k < pictures.size(); ++k)
-        if (Distance(pictures[k].mean, mean) < Distance(pictures[best].mean, mean)) best = k;
-      const RasterImage& tile = fitted[best];
+      const RasterImage& tile = fitted[nearest(mean)];
       for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) image.SetPixelColor(x, y, tile.GetPixelColor(x - x0, y - y0));
     }

@@ -39,12 +39,14 @@ CRect FitImageInFrame(const CRect& frame, int w, int h) {
   const int l = frame.left, t = frame.top, r = frame.right, b = frame.bottom;
   if (w <= 0 || h <= 0 || r <= l || b <= t) return CRect(0, 0, 0, 0);
   CRect out;
+  // A very thin picture keeps at least one pixel across, where the scaled
+  // side would round to nothing and leave the preview empty.
   if (w > h) {
-    const int ph = (r - l) * h / w;
+    const int ph = std::max(1, static_cast<int>(static_cast<long long>(r - l) * h / w));
     const int top = static_cast<int>(t + ((b - t) - ph) / 2.0);
     out = CRect(l, top, r, top + ph);
   } else {
-    const int pw = (b - t) * w / h;
+    const int pw = std::max(1, static_cast<int>(static_cast<long long>(b - t) * w / h));
     const int left = static_cast<int>(l + ((r - l) - pw) / 2.0);
     out = CRect(left, t, left + pw, b);
   }

@@ -37,8 +37,8 @@ void CopyBottomUp(const RasterImage& image, RasterImage& out);
 // Fits a picture of w x h pixels into a frame (left, top, right, bottom,
 // client pixels, rows down): the wider side spans the frame, the other is
 // scaled in integer arithmetic and centred (the halving in double,
-// truncated). The result is normalised; an empty frame or picture gives an
-// empty rectangle.
+// truncated), and is at least one pixel. The result is normalised; an empty
+// frame or picture gives an empty rectangle.
 CRect FitImageInFrame(const CRect& frame, int w, int h);
 
 // Zoom of a preview by mouse clicks: level 0 whole picture, 1 twofold,

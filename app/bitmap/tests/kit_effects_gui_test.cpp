@@ -14,7 +14,11 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <chrono>
+#include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/testing/typing.h"
 #include "app/shell/command_router.h"
@@ -232,6 +236,50 @@ TEST_F(KitEffectsWindow, ColourModesOfThePictureTools) {
   Answer({{12, 4}, {20, 0}}, true);
   ClickOn(w, image);
   EXPECT_EQ(OnlyImage(*w.doc)->m_pImage->m_bitmap.BitsPerPixel(), 4);
+}
+
+// "Résolution de couleur" down to 256 colours on a camera-size photograph
+// of many colours: the window answers again within seconds, where the
+// median cut used to look for the widest box among all the colours at
+// every cut and held it for a minute. Ctrl+Z gives the true-colour picture
+// back.
+TEST_F(KitEffectsWindow, ColourResolutionOfACameraPicture) {
+  DrawingWindow w("kit-effects-camera");
+  RasterImage photo;
+  photo.SetResolution(300, 300);
+  photo.Create(4000, 3000, 24);
+  std::mt19937 random(4);
+  for (int y = 0; y < 3000; ++y) {
+    BYTE* row = photo.ScanLine(y);
+    for (int x = 0; x < 4000; ++x) {
+      const unsigned grain = random();
+      row[3 * x] = static_cast<BYTE>(x / 16 + (grain & 31));
+      row[3 * x + 1] = static_cast<BYTE>(y / 12 + (grain >> 5 & 31));
+      row[3 * x + 2] = static_cast<BYTE>(100 + (grain >> 10 & 63));
+    }
+  }
+  const auto file = w.box.dir / "camera.bmp";
+  ASSERT_EQ(imaging::SaveImage(file, photo, imaging::ImageFormat::Bmp), imaging::CodecError::None);
+  CString error;
+  ASSERT_NE(ImportImageFile(*w.doc, file, &error), nullptr);
+  EBitmap* image = OnlyImage(*w.doc);
+  const RasterImage original = image->m_pImage->m_bitmap;
+
+  w.Choose(33120);
+  EXPECT_EQ(GetCurrentToolId(), kToolTransBmp);
+  Answer({{12, 8}, {20, 256}}, true);
+  const auto start = std::chrono::steady_clock::now();
+  ClickOn(w, image);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  RasterImage expected = original;
+  ASSERT_TRUE(imaging::ChangeBitsPerPixel(expected, 8, 256));
+  image = OnlyImage(*w.doc);
+  EXPECT_EQ(image->m_pImage->m_bitmap.BitsPerPixel(), 8);
+  EXPECT_TRUE(image->m_pImage->m_bitmap == expected);
+  EXPECT_TRUE(w.doc->IsModified());
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original);
 }
 
 TEST_F(KitEffectsWindow, ColourPictureIsTracedAfterTheColourCount) {
@@ -565,6 +613,51 @@ TEST_F(KitEffectsWindow, PicturizeFillsTheCellsWithThePicturesOfAFolder) {
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == mosaic);
   w.SaveAndReopen("mosaic.ovn");
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == mosaic);
+}
+
+// A photo mosaic of a camera-size photograph in cells of one pixel, from a
+// folder of 200 pictures: each cell used to go through every picture for
+// the nearest mean, and the window stood still for a quarter of a minute.
+TEST_F(KitEffectsWindow, PicturizeInCellsOfOnePixelFromALargeFolder) {
+  DrawingWindow w("kit-picturize-camera");
+  std::mt19937 random(12);
+  std::vector<std::string> names;
+  std::vector<std::pair<const char*, COLORREF>> pictures;
+  for (int k = 0; k < 200; ++k) names.push_back("p" + std::to_string(1000 + k) + ".png");
+  for (const std::string& name : names) pictures.emplace_back(name.c_str(), static_cast<COLORREF>(random() & 0xFFFFFF));
+  PictureFolder folder(w.box.dir / "many", pictures);
+  RasterImage photo;
+  photo.SetResolution(300, 300);
+  photo.Create(4000, 3000, 24);
+  for (int y = 0; y < 3000; ++y) {
+    BYTE* row = photo.ScanLine(y);
+    for (int x = 0; x < 3 * 4000; ++x) row[x] = static_cast<BYTE>(random());
+  }
+  const auto file = w.box.dir / "camera.bmp";
+  ASSERT_EQ(imaging::SaveImage(file, photo, imaging::ImageFormat::Bmp), imaging::CodecError::None);
+  CString error;
+  ASSERT_NE(ImportImageFile(*w.doc, file, &error), nullptr);
+  EBitmap* image = OnlyImage(*w.doc);
+  const RasterImage original = image->m_pImage->m_bitmap;
+  if (!w.doc->GetSelectedBitmap()) ClickOn(w, image);
+  ASSERT_EQ(w.doc->GetSelectedBitmap(), image);
+
+  AnswerPicturize(folder.dir.string(), false, 1, true);
+  const auto start = std::chrono::steady_clock::now();
+  w.Choose(33443);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  // Each pixel is now the colour of one of the pictures.
+  std::set<COLORREF> colours;
+  for (const auto& [name, colour] : pictures) colours.insert(colour);
+  const RasterImage& mosaic = OnlyImage(*w.doc)->m_pImage->m_bitmap;
+  EXPECT_FALSE(mosaic == original);
+  int strays = 0;
+  for (int y = 0; y < 3000; y += 7)
+    for (int x = 0; x < 4000; x += 13) strays += colours.count(mosaic.GetPixelColor(x, y)) ? 0 : 1;
+  EXPECT_EQ(strays, 0);
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original);
 }
 
 // Picturize before any folder was chosen: the dialog and the message ask for

@@ -14,6 +14,8 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <chrono>
+#include <cstdlib>
 
 #include "app/shell/command_router.h"
 #include "app/bitmap/raster_effect_dialogs.h"
@@ -418,6 +420,140 @@ TEST(RasterEffectDialogs, PreviewKeepsToTheRegion) {
   EXPECT_NE(at(0.25, 0.25), QColor(255, 0, 0));  // the hole, near the bottom
   d.reject();
   EXPECT_TRUE(d.OutlineList().empty());
+}
+
+}  // namespace raster_effects_gui_test
+
+namespace raster_effects_gui_test {
+
+namespace {
+
+EBitmap* ImportPicture(DrawingWindow& w, const RasterImage& picture, const char* name) {
+  const auto file = w.box.dir / name;
+  EXPECT_EQ(imaging::SaveImage(file, picture, imaging::ImageFormat::Bmp), imaging::CodecError::None);
+  CString error;
+  EXPECT_NE(ImportImageFile(*w.doc, file, &error), nullptr);
+  const std::vector<EBitmap*> images = Images(*w.doc);
+  EXPECT_EQ(images.size(), 1u);
+  return images.empty() ? nullptr : images.front();
+}
+
+// Whether the middle of a rectangle of a dialog shows the colour, give or
+// take the little that painting the preview may shift it.
+bool ShownAt(QWidget* d, const CRect& r, COLORREF colour) {
+  const QColor c = d->grab().toImage().pixelColor((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  return std::abs(c.red() - GetRValue(colour)) <= 4 && std::abs(c.green() - GetGValue(colour)) <= 4 &&
+         std::abs(c.blue() - GetBValue(colour)) <= 4;
+}
+
+}  // namespace
+
+// A strip of 1000 x 3 pixels: its copy in the dialogs is a single row, and
+// the fitted preview used to round to no height at all, so that the paint
+// effect and the special effects showed nothing of it.
+TEST(RasterEffectsWindow, AThinStripIsPreviewedInTheEffectDialogs) {
+  DrawingWindow w("raster-effects-strip");
+  RasterImage strip;
+  strip.SetResolution(100, 100);
+  strip.Create(1000, 3, 24);
+  strip.Fill(RGB(200, 120, 40));
+  EBitmap* image = ImportPicture(w, strip, "strip.bmp");
+  ASSERT_NE(image, nullptr);
+  const RasterImage original = image->m_pImage->m_bitmap;
+
+  w.Choose(33220);
+  bool paintShown = false;
+  WhenModal<CDlgOilyField>([&](CDlgOilyField* d) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+    d->repaint();
+    for (int i = 0; i < 5; ++i) {
+      const CRect r = d->PreviewRectAt(i);
+      EXPECT_FALSE(r.IsRectEmpty()) << "preview " << i;
+      if (!r.IsRectEmpty()) {
+        EXPECT_TRUE(ShownAt(d, r, RGB(200, 120, 40))) << "preview " << i;
+      }
+    }
+    paintShown = true;
+    QTest::keyClick(d, Qt::Key_Escape);
+  });
+  ClickOn(w, image);
+  EXPECT_TRUE(paintShown);
+  image = Images(*w.doc).front();
+  EXPECT_TRUE(image->m_pImage->m_bitmap == original);
+
+  w.Choose(33139);
+  bool effectsShown = false;
+  WhenModal<CEffectsSpeciaux>([&](CEffectsSpeciaux* d) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+    d->repaint();
+    const CRect r = d->PreviewRect();
+    EXPECT_FALSE(r.IsRectEmpty());
+    if (!r.IsRectEmpty()) {
+      EXPECT_TRUE(ShownAt(d, r, RGB(200, 120, 40)));
+    }
+    effectsShown = true;
+    Child<QPushButton>(d, "2")->click();
+  });
+  ClickOn(w, image);
+  EXPECT_TRUE(effectsShown);
+  EXPECT_TRUE(Images(*w.doc).front()->m_pImage->m_bitmap == original);
+  SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
+}
+
+// The paint effect at the largest zone its window takes, on a camera-size
+// picture: once accepted, it holds the window about as long as the
+// smallest zone does, where it used to take several times as long (each
+// pixel counted its whole square again along every row). The picture gets
+// the pixels of the effect, and Ctrl+Z takes them back.
+TEST(RasterEffectsWindow, PaintEffectOfTheLargestZoneOnACameraPicture) {
+  DrawingWindow w("raster-effects-camera");
+  RasterImage photo;
+  photo.SetResolution(300, 300);
+  photo.Create(4000, 3000, 24);
+  for (int y = 0; y < 3000; ++y) {
+    BYTE* row = photo.ScanLine(y);
+    for (int x = 0; x < 4000; ++x) {
+      row[3 * x] = static_cast<BYTE>((x * 7 + y) & 255);
+      row[3 * x + 1] = static_cast<BYTE>((x / 3 + y * 5) & 255);
+      row[3 * x + 2] = static_cast<BYTE>(((x ^ y) * 13) & 255);
+    }
+  }
+  EBitmap* image = ImportPicture(w, photo, "camera.bmp");
+  ASSERT_NE(image, nullptr);
+  const RasterImage original = image->m_pImage->m_bitmap;
+
+  // Seconds from "Accepter" until the window answers again.
+  auto paint = [&](int zone) {
+    w.Choose(33220);
+    std::chrono::steady_clock::time_point accepted{};
+    WhenModal<CDlgOilyField>([&, zone](CDlgOilyField* d) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+      d->ZoneEdit()->setText(QString::number(zone));
+      EXPECT_EQ(d->Zone(), zone);
+      accepted = std::chrono::steady_clock::now();
+      Child<QPushButton>(d, "1")->click();
+    });
+    ClickOn(w, Images(*w.doc).front());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - accepted).count();
+  };
+  const double smallest = paint(3);
+  RasterImage expected = original;
+  ASSERT_TRUE(effects::ApplyPaintEffect(expected, 3));
+  EXPECT_TRUE(Images(*w.doc).front()->m_pImage->m_bitmap == expected);
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(Images(*w.doc).front()->m_pImage->m_bitmap == original);
+
+  const double largest = paint(30);
+  EXPECT_LT(largest, 2 * smallest + 0.5) << largest << " s at zone 30 against " << smallest << " s at zone 3";
+  expected = original;
+  ASSERT_TRUE(effects::ApplyPaintEffect(expected, 30));
+  EXPECT_TRUE(Images(*w.doc).front()->m_pImage->m_bitmap == expected);
+  EXPECT_TRUE(w.doc->IsModified());
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(Images(*w.doc).front()->m_pImage->m_bitmap == original);
+  SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
 }
 
 }  // namespace raster_effects_gui_test

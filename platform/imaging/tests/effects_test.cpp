@@ -207,6 +207,67 @@ TEST(ImagingEffects, NoiseReductionIsTheMedianOfItsSquare) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+// The oil-paint look as its definition reads: the zone x zone square around
+// each pixel (an edge pixel standing for each place beyond the edge) counted
+// by 32 grey levels, the most frequent level (the darkest on a tie) giving
+// the mean of its pixels, truncated.
+RasterImage PlainOilPaint(const RasterImage& img, int zone) {
+  RasterImage out = img;
+  const int w = img.Width(), h = img.Height(), before = (zone - 1) / 2, after = zone / 2;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::array<long, 32> count{};
+      std::array<std::array<long, 3>, 32> sum{};
+      for (int j = -before; j <= after; ++j)
+        for (int i = -before; i <= after; ++i) {
+          const COLORREF c = img.GetPixelColor(std::clamp(x + i, 0, w - 1), std::clamp(y + j, 0, h - 1));
+          const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+          const size_t l = static_cast<size_t>((r * 299 + g * 587 + b * 114 + 500) / 1000 * 32 / 256);
+          ++count[l];
+          sum[l][0] += r, sum[l][1] += g, sum[l][2] += b;
+        }
+      size_t best = 0;
+      for (size_t l = 1; l < 32; ++l)
+        if (count[l] > count[best]) best = l;
+      out.SetPixelColor(x, y, RGB(sum[best][0] / count[best], sum[best][1] / count[best], sum[best][2] / count[best]));
+    }
+  return out;
+}
+
+// The oil-paint look gives the same pixels as its definition for every
+// zone, smaller or larger than the picture, in both storage orders; and a
+// zone of 30, the largest the paint-effect window takes, costs about what a
+// zone of 3 costs instead of ten times as much.
+TEST(ImagingEffects, OilPaintIsTheMostFrequentLevelOfItsSquare) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> level(0, 255);
+  for (int view : {VIEW_TOP_LEFT, VIEW_BOTTOM_LEFT}) {
+    RasterImage img;
+    ASSERT_TRUE(img.Create(9, 7, 24, ColorOrder::BGR, view));
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 9; ++x)
+        img.SetPixelColor(x, y, x < 4 ? RGB(level(random), level(random), level(random))
+                                      : RGB(level(random) / 8 + 100, 90, level(random) / 16 + 40));
+    for (int zone : {1, 2, 3, 4, 5, 8, 11, 20, 34}) {
+      RasterImage got = img;
+      ASSERT_TRUE(OilPaint(got, zone));
+      EXPECT_TRUE(got == PlainOilPaint(img, zone)) << "zone " << zone << " view " << view;
+    }
+  }
+  RasterImage large;
+  ASSERT_TRUE(large.Create(800, 600, 24));
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) large.SetPixelColor(x, y, RGB(level(random), x % 256, y % 256));
+  auto timed = [&](int zone) {
+    RasterImage copy = large;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(OilPaint(copy, zone));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  const double small = std::min(timed(3), timed(3)), wide = std::min(timed(30), timed(30));
+  EXPECT_LT(wide, 2.5 * small) << wide << " s for 30 against " << small << " s for 3";
+}
+
 // Bad arguments and empty pictures are refused and change nothing.
 TEST(ImagingEffects, UnusableArgumentsAreRefused) {
   RasterImage empty;

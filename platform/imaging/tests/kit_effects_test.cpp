@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <map>
+#include <random>
 #include <set>
+#include <vector>
 
 #include "platform/imaging/kit_effects.h"
 
@@ -238,6 +244,119 @@ TEST(KitEffects, ChangingTheDepthKeepsTheFewColoursExactly) {
   ASSERT_TRUE(imaging::ChangeBitsPerPixel(one, 1, 16));
   EXPECT_EQ(one.BitsPerPixel(), 1);
   EXPECT_LE(Colours(one).size(), 2u);
+}
+
+// The median cut as it reads: the colours present, in increasing order with
+// their pixel counts; while there are fewer boxes than wanted, the box with
+// the widest channel (the first on a tie) is sorted along that channel and
+// cut where half its pixels are passed; each colour becomes its box's mean.
+std::map<COLORREF, COLORREF> PlainMedianCut(const RasterImage& img, int count) {
+  auto channel = [](COLORREF c, int k) { return k == 0 ? GetRValue(c) : k == 1 ? GetGValue(c) : GetBValue(c); };
+  std::map<COLORREF, long> hist;
+  for (int y = 0; y < img.Height(); ++y)
+    for (int x = 0; x < img.Width(); ++x) ++hist[img.GetPixelColor(x, y)];
+  std::vector<std::vector<std::pair<COLORREF, long>>> boxes(1);
+  boxes[0].assign(hist.begin(), hist.end());
+  while (static_cast<int>(boxes.size()) < count) {
+    int best = -1, bestChannel = 0, bestRange = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      if (boxes[i].size() < 2) continue;
+      for (int k = 0; k < 3; ++k) {
+        int lo = 255, hi = 0;
+        for (const auto& e : boxes[i]) lo = std::min<int>(lo, channel(e.first, k)), hi = std::max<int>(hi, channel(e.first, k));
+        if (hi - lo > bestRange) bestRange = hi - lo, best = static_cast<int>(i), bestChannel = k;
+      }
+    }
+    if (best < 0) break;
+    auto& cs = boxes[static_cast<size_t>(best)];
+    std::sort(cs.begin(), cs.end(),
+              [&](const auto& a, const auto& b) { return channel(a.first, bestChannel) < channel(b.first, bestChannel); });
+    long total = 0, run = 0;
+    for (const auto& e : cs) total += e.second;
+    size_t cut = 1;
+    for (size_t i = 0; i + 1 < cs.size(); ++i) {
+      run += cs[i].second;
+      cut = i + 1;
+      if (run * 2 >= total) break;
+    }
+    std::vector<std::pair<COLORREF, long>> other(cs.begin() + static_cast<long>(cut), cs.end());
+    cs.erase(cs.begin() + static_cast<long>(cut), cs.end());
+    boxes.push_back(std::move(other));
+  }
+  std::map<COLORREF, COLORREF> to;
+  for (const auto& b : boxes) {
+    double s[3] = {0, 0, 0};
+    long n = 0;
+    for (const auto& [c, k] : b) {
+      for (int i = 0; i < 3; ++i) s[i] += static_cast<double>(channel(c, i)) * k;
+      n += k;
+    }
+    const COLORREF mean = RGB(static_cast<int>(std::lround(s[0] / n)), static_cast<int>(std::lround(s[1] / n)),
+                              static_cast<int>(std::lround(s[2] / n)));
+    for (const auto& e : b) to[e.first] = mean;
+  }
+  return to;
+}
+
+// Photo-like noise over a few hues, with the number of different colours
+// held to about `spread` cubed per hue.
+RasterImage Speckled(int w, int h, int spread, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> jitter(0, spread - 1);
+  const COLORREF hues[] = {RGB(200, 60, 30), RGB(20, 120, 200), RGB(240, 230, 40), RGB(30, 30, 30)};
+  RasterImage img;
+  img.Create(w, h, 24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = hues[(x * 4 / w + y * 2 / h) % 4];
+      auto near = [&](int v) { return std::clamp(v + jitter(random) - spread / 2, 0, 255); };
+      const int r = near(GetRValue(c)), g = near(GetGValue(c)), b = near(GetBValue(c));
+      img.SetPixelColor(x, y, RGB(r, g, b));
+    }
+  return img;
+}
+
+// Colour reduction and the change to a palette depth give the colours of the
+// plain median cut, on small pictures and on one of more than a million
+// pixels (counted another way), and the palette picture's pixels show the
+// same colours.
+TEST(KitEffects, ColourReductionIsThePlainMedianCut) {
+  struct Case {
+    int w, h, spread, count;
+  } cases[] = {{9, 7, 40, 2}, {9, 7, 40, 5}, {30, 20, 16, 16}, {30, 20, 16, 256}, {64, 48, 30, 200}, {1100, 1000, 8, 256}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", " + std::to_string(c.count) + " colours");
+    const RasterImage img = Speckled(c.w, c.h, c.spread, static_cast<unsigned>(c.w + c.count));
+    const std::map<COLORREF, COLORREF> to = PlainMedianCut(img, c.count);
+    RasterImage reduced = img;
+    ASSERT_TRUE(imaging::ReduceColours(reduced, c.count));
+    bool same = true;
+    for (int y = 0; y < img.Height() && same; ++y)
+      for (int x = 0; x < img.Width() && same; ++x) same = reduced.GetPixelColor(x, y) == to.at(img.GetPixelColor(x, y));
+    EXPECT_TRUE(same);
+    for (int bpp : {1, 4, 8}) {
+      if (c.w > 100 && bpp != 8) continue;
+      const std::map<COLORREF, COLORREF> fewer = PlainMedianCut(img, std::min(c.count, 1 << bpp));
+      RasterImage palette = img;
+      ASSERT_TRUE(imaging::ChangeBitsPerPixel(palette, bpp, c.count));
+      ASSERT_EQ(palette.BitsPerPixel(), bpp);
+      same = true;
+      for (int y = 0; y < img.Height() && same; ++y)
+        for (int x = 0; x < img.Width() && same; ++x) same = palette.GetPixelColor(x, y) == fewer.at(img.GetPixelColor(x, y));
+      EXPECT_TRUE(same) << bpp << " bits";
+    }
+  }
+}
+
+// Bringing a camera-size picture of many colours down to 256 no longer
+// takes a minute: the widest box is not looked for again among all the
+// colours at each cut.
+TEST(KitEffects, ColourReductionOfALargePictureIsQuick) {
+  RasterImage img = Speckled(2000, 1500, 64, 3);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(imaging::ChangeBitsPerPixel(img, 8, 256));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_LE(Colours(img).size(), 256u);
 }
 
 TEST(KitEffects, TintColoursTheGreyLevels) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <unistd.h>
 
@@ -70,6 +72,63 @@ TEST(PhotoMosaic, EachCellTakesThePictureOfNearestMeanColour) {
   const COLORREF expected[2][2] = {{kRed, kGreen}, {kBlue, kRed}};
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) ASSERT_EQ(img.GetPixelColor(x, y), expected[y / 10][x / 10]) << x << "," << y;
+}
+
+// Each cell takes the picture of nearest mean as a plain search through
+// them all finds it, the first in name order on a tie (several pictures of
+// one mean, and means as far from a cell as each other); the pictures are
+// told apart by a colour of their own that differs from their mean. A
+// camera-size picture in cells of one pixel against a folder of 200
+// pictures takes seconds, not a quarter of a minute.
+TEST(PhotoMosaic, NearestMeanIsTheFirstOfAPlainSearch) {
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int> level(0, 255);
+  std::vector<imaging::MosaicPicture> pictures(60);
+  for (std::size_t k = 0; k < pictures.size(); ++k) {
+    // Means on a coarse grid, so that equal and equally far means occur.
+    pictures[k].mean = k % 7 == 3 ? pictures[k - 1].mean : RGB(level(random) / 64 * 64, level(random) / 64 * 64, level(random) / 64 * 64);
+    pictures[k].picture.Create(2, 2, 24);
+    pictures[k].picture.Fill(RGB(static_cast<int>(k), 0, 7));
+  }
+  auto plain = [&](COLORREF c) {
+    auto distance = [](COLORREF a, COLORREF b) {
+      const int dr = GetRValue(a) - GetRValue(b), dg = GetGValue(a) - GetGValue(b), db = GetBValue(a) - GetBValue(b);
+      return dr * dr + dg * dg + db * db;
+    };
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < pictures.size(); ++k)
+      if (distance(pictures[k].mean, c) < distance(pictures[best].mean, c)) best = k;
+    return best;
+  };
+  RasterImage img;
+  ASSERT_TRUE(img.Create(40, 30, 24));
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      img.SetPixelColor(x, y, (x + y) % 3 ? RGB(level(random), level(random), level(random))
+                                          : RGB(level(random) / 32 * 32, level(random) / 32 * 32, level(random) / 32 * 32));
+  RasterImage got = img;
+  ASSERT_TRUE(imaging::Picturize(got, pictures, 1, 1, 0));
+  int wrong = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (got.GetPixelColor(x, y) != RGB(static_cast<int>(plain(img.GetPixelColor(x, y))), 0, 7)) ++wrong;
+  EXPECT_EQ(wrong, 0);
+
+  RasterImage camera;
+  ASSERT_TRUE(camera.Create(4000, 3000, 24));
+  for (int y = 0; y < 3000; ++y) {
+    BYTE* row = camera.ScanLine(y);
+    for (int x = 0; x < 3 * 4000; ++x) row[x] = static_cast<BYTE>(level(random));
+  }
+  std::vector<imaging::MosaicPicture> folder(200);
+  for (auto& p : folder) {
+    p.mean = RGB(level(random), level(random), level(random));
+    p.picture.Create(8, 8, 24);
+    p.picture.Fill(p.mean);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(imaging::Picturize(camera, folder, 1, 1, 1));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
 }
 
 TEST(PhotoMosaic, CellsCutShortAtTheEdgesAndPicturesResampled) {

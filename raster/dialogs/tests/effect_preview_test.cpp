@@ -68,6 +68,11 @@ TEST(EffectPreview, PicturesFitTheirFrameCentred) {
       {CRect(0, 0, 100, 50), 40, 40, CRect(25, 0, 75, 50)},
       // odd remainder: (7 - 2) / 2 = 2.5 truncated
       {CRect(0, 0, 10, 7), 5, 1, CRect(0, 2, 10, 4)},
+      // a strip of 1000 x 3 in a 54-pixel frame: 54 x 3 / 1000 rounds to
+      // nothing, the strip keeps one row in the middle
+      {CRect(0, 0, 54, 50), 1000, 3, CRect(0, 24, 54, 25)},
+      // and a column of 3 x 1000 one column
+      {CRect(0, 0, 50, 54), 3, 1000, CRect(24, 0, 25, 54)},
   };
   for (const Case& c : cases) EXPECT_EQ(FitImageInFrame(c.frame, c.w, c.h), c.fitted);
   EXPECT_TRUE(FitImageInFrame(CRect(0, 0, 10, 10), 0, 5).IsRectEmpty());
