@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -232,10 +233,10 @@ namespace {
 // seconds, never a second without data.
 const char* const kSlowScan =
     "br_x 100\nbr_y 100\nread-limit true\nread-limit-size 256\nread-delay true\nread-delay-duration 200000\n";
-// A 200 x 200 mm scan (over 1 MB) in the same small steps: far longer than
-// a test waits.
+// A 200 x 200 mm scan at 150 dpi (over 4 MB) in the same small steps: a
+// quarter of a minute.
 const char* const kEndlessScan =
-    "br_x 200\nbr_y 200\nread-limit true\nread-limit-size 256\nread-delay true\nread-delay-duration 200000\n";
+    "resolution 150\nbr_x 200\nbr_y 200\nread-limit true\nread-limit-size 256\nread-delay true\nread-delay-duration 200000\n";
 
 // The progress window that is up, if any.
 CProgressDlg* ProgressUp() {
@@ -258,7 +259,7 @@ struct PaintCounter : QObject {
 // While a slow scanner sends its picture the window keeps answering: the
 // program's timers run and the drawing repaints, under a progress window
 // titled with the command's name and holding Cancel, in the program's
-// language. The scan then ends as a fast one does: one picture, one undo
+// language, its bar following the picture as it comes. The scan then ends as a fast one does: one picture, one undo
 // step, no message, the progress window gone.
 TEST(ScanInTheWindow, ASlowScanKeepsTheWindowAnsweringUnderAProgressWindow) {
   struct Case {
@@ -279,7 +280,7 @@ TEST(ScanInTheWindow, ASlowScanKeepsTheWindowAnsweringUnderAProgressWindow) {
     PaintCounter painted;
     d.view->installEventFilter(&painted);
     struct Seen {
-      int ticks = 0, paintsBefore = -1;
+      int ticks = 0, paintsBefore = -1, percent = 0;
       QString title, cancel;
     } seen;
     QTimer tick;
@@ -291,6 +292,7 @@ TEST(ScanInTheWindow, ASlowScanKeepsTheWindowAnsweringUnderAProgressWindow) {
         seen.cancel = p->CancelButton()->text();
         seen.paintsBefore = painted.paints;
       }
+      seen.percent = std::max(seen.percent, p->PercentLabel().remove('%').trimmed().toInt());
       d.view->update();
     });
     tick.start(20);
@@ -305,6 +307,7 @@ TEST(ScanInTheWindow, ASlowScanKeepsTheWindowAnsweringUnderAProgressWindow) {
     EXPECT_GE(took, 500) << "the scanner was not slow";
     EXPECT_GE(seen.ticks, 10) << "the window froze while the scanner worked (" << took << " ms)";
     EXPECT_GT(painted.paints, seen.paintsBefore + 3) << "the drawing did not repaint while scanning";
+    EXPECT_GE(seen.percent, 30) << "the progress window does not follow the scan";
     EXPECT_EQ(seen.title, c.title);
     EXPECT_EQ(seen.cancel, c.cancel);
     EXPECT_EQ(ProgressUp(), nullptr);
@@ -345,7 +348,7 @@ TEST(ScanInTheWindow, CancelInTheProgressWindowStopsTheScanAndAddsNothing) {
   press.stop();
 
   EXPECT_TRUE(pressed) << "no progress window to cancel in";
-  EXPECT_LT(took, 10000) << "Cancel did not stop the scanner";
+  EXPECT_LT(took, 4000) << "Cancel did not stop the scanner";
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "Scanner Error ");
   EXPECT_FALSE(messages.shown[0].underWait);
