@@ -120,7 +120,7 @@ void CDlgNewLogo::LoadGroupMedia(const std::filesystem::path& groupPath) {
 }
 
 bool CDlgNewLogo::SaveGroupMedia(const std::filesystem::path& groupPath) {
-  if (groupPath.empty()) return false;
+  if (groupPath.empty()) return true;  // no group: nothing to keep
   logos::GroupMedia media;
   media.displayTimes = m_displayTimes;
   media.sounds = m_sounds;
