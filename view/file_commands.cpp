@@ -1130,15 +1130,24 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
 // ---------------------------------------------------------------------------
 // Scanner
 
-bool Scan(SView* view, SDoc& doc, const std::string& device, int timeoutSeconds, FileCommandUi* ui)
+bool Scan(SView* view, SDoc& doc, const std::string& device, int stallSeconds, FileCommandUi* ui)
 {
     RasterImage picture;
     std::string why;
-    if (ui)
+    scanning::ScanError e = scanning::ScanError::Failed;
+    scanning::ScanControl control;
+    // The scanner works on a thread of its own: a flatbed at a high
+    // resolution may take minutes, during which the window keeps answering
+    // and Cancel stops the scanner.
+    auto work = [&] { e = scanning::Acquire(device, picture, &why, stallSeconds, &control); };
+    if (ui) {
         ui->BeginWait();
-    const scanning::ScanError e = scanning::Acquire(device, picture, &why, timeoutSeconds);
-    if (ui)
+        ui->RunWithProgress(kScanAcquire, work, [&control] { return control.Percent(); },
+                            [&control] { control.Cancel(); });
         ui->EndWait();
+    } else {
+        work();
+    }
     if (e == scanning::ScanError::NoScanner) {
         AfxMessageBox("Can't find scanner  ", MB_OK);
         return false;

@@ -133,6 +133,16 @@ class FileCommandUi {
   virtual void EffectsLeftOut() {}
   virtual void BeginWait() {}
   virtual void EndWait() {}
+  // Runs work (which must not touch the window) away from the window's
+  // thread and returns when it has ended; meanwhile the window keeps
+  // answering, with a progress window titled by the text captionId showing
+  // percent() (-1: not known yet) whose Cancel calls cancel(). Without a
+  // window the work runs here.
+  virtual void RunWithProgress(unsigned captionId, const std::function<void()>& work,
+                               const std::function<int()>& percent, const std::function<void()>& cancel) {
+    (void)captionId, (void)percent, (void)cancel;
+    work();
+  }
 };
 
 // ---- import ----
@@ -171,10 +181,11 @@ CRect MetafileFrame(const CRect& bounds);
 // ---- scanner, print, open paths ----
 // Scans one image from the scanner (empty: the first local one) into a new
 // image element, added with one undo step and not selected.  "Can't find
-// scanner  " when there is none, "Scanner Error " when the scan fails.  The
-// ui, when given, shows its wait while the scanner works (not over the
-// messages).
-bool Scan(SView* view, SDoc& doc, const std::string& device, int timeoutSeconds = 120, FileCommandUi* ui = nullptr);
+// scanner  " when there is none, "Scanner Error " when the scan fails, is
+// cancelled or the scanner sends nothing for stallSeconds.  The ui, when
+// given, runs the scanner away from the window with its progress window and
+// Cancel, under its wait (not over the messages).
+bool Scan(SView* view, SDoc& doc, const std::string& device, int stallSeconds = 120, FileCommandUi* ui = nullptr);
 // Prints the drawing scaled to one page; false when nothing was printed.
 bool PrintFitted(SDoc& doc, const PrinterSetup& setup, bool refreshBounds);
 // The same: the pages printed (0 for an empty drawing), -1 when the printer

@@ -2,14 +2,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <thread>
 
 #include "app/file/file_routing.h"
 #include "app/file/print_commands.h"
@@ -19,6 +23,7 @@
 #include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/profile_port.h"
+#include "app/shell/progress_dialog.h"
 #include "app/shell/texts.h"
 #include "document/doc.h"
 #include "formats/dxf.h"
@@ -354,6 +359,40 @@ void QtFileCommandUi::EffectsLeftOut() { TellEffectsLeftOut(); }
 
 void QtFileCommandUi::BeginWait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 void QtFileCommandUi::EndWait() { QApplication::restoreOverrideCursor(); }
+
+void QtFileCommandUi::RunWithProgress(unsigned captionId, const std::function<void()>& work,
+                                      const std::function<int()>& percent, const std::function<void()>& cancel) {
+  // The work runs on a thread of its own while this one goes on with the
+  // window's events (repaints, the progress window and its Cancel); the
+  // progress window keeps input away from the other windows meanwhile.
+  CProgressDlg progress(captionId);
+  const bool shown = progress.Create(parent_);
+  std::atomic<bool> done{false};
+  std::thread worker([&work, &done] {
+    work();
+    done = true;
+  });
+  QEventLoop wait;
+  QTimer poll;
+  bool cancelled = false;
+  QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+    if (done) {
+      wait.quit();
+      return;
+    }
+    if (!shown) return;
+    if (const int p = percent(); p >= 0) progress.SetPos(p);
+    if (!cancelled && progress.PollCancel()) {
+      cancelled = true;
+      cancel();
+    }
+  });
+  poll.start(30);
+  if (!done) wait.exec();
+  poll.stop();
+  worker.join();
+  if (shown) progress.DestroyWindow();
+}
 
 std::string& QtFileCommandUi::ChosenScanner() {
   static std::string device;

@@ -66,6 +66,8 @@ class QtFileCommandUi : public filecmd::FileCommandUi {
   void EffectsLeftOut() override;
   void BeginWait() override;
   void EndWait() override;
+  void RunWithProgress(unsigned captionId, const std::function<void()>& work, const std::function<int()>& percent,
+                       const std::function<void()>& cancel) override;
 
   // The scanner chosen by "Sélection du numérisateur" (empty: none yet).
   static std::string& ChosenScanner();

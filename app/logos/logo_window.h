@@ -207,7 +207,8 @@ class CDlgNewLogo : public FramedDialog {
   void SetCaption(const QString& text);
   void UpdatePageButtons();
   void LoadGroupMedia(const std::filesystem::path& groupPath);
-  void SaveGroupMedia(const std::filesystem::path& groupPath);
+  // False, after telling the user, when the media file cannot be written.
+  bool SaveGroupMedia(const std::filesystem::path& groupPath);
   void InvalidateLogoArea();
   void SetFullScreen(int mode);
   void UpdatePurchaseChecks(int firstLogo);

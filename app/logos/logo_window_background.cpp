@@ -1,9 +1,10 @@
 // Button 3580 "Arrière-Plan" of the logo window: the background sheet opened
 // on the current logo's definition; at OK the result goes into that logo and
 // the following ones, as many as the count chosen, and the group's media file
-// is saved.
+// is saved; when it cannot be, the user is told and the logos keep theirs.
 #include <QDialog>
 #include <algorithm>
+#include <vector>
 
 #include "app/logos/logo_background_sheet.h"
 #include "app/logos/logo_window.h"
@@ -38,8 +39,11 @@ void CDlgNewLogo::OnBackground() {
   // With no style chosen the stored style code stays what it was.
   if (r[1] == kNoBackgroundStyle) r[1] = v[1];
   count = std::clamp(count, 1, limit);
+  const std::vector<Def_BackGround> before = m_backgrounds;
   for (int i = 0; i < count; ++i) m_backgrounds[first + static_cast<std::size_t>(i)] = result;
-  SaveGroupMedia(GetGroupPath());
+  // Backgrounds that cannot be saved are not shown as if they were: the
+  // logos keep those of the file.
+  if (!SaveGroupMedia(GetGroupPath())) m_backgrounds = before;
   InvalidateLogoArea();
 }
 

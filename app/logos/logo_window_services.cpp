@@ -15,7 +15,9 @@
 #include "app/logos/logo_window_util.h"
 #include "logos/logo_group.h"
 #include "logos/logo_library.h"
+#include "logos/logo_media.h"
 #include "platform/file.h"
+#include "platform/qt_text.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +26,9 @@ namespace pavrino::app {
 using namespace logowin;
 
 namespace {
+
+// "The presentation of the group cannot be written to < %s >..."
+constexpr unsigned kStrMediaNotWritten = 97741;
 
 // Controls of the page view (hidden in the group list).
 constexpr int kPageControls[] = {CDlgNewLogo::IDC_PREVIOUS_PAGE, CDlgNewLogo::IDC_NEXT_PAGE,
@@ -114,15 +119,21 @@ void CDlgNewLogo::LoadGroupMedia(const std::filesystem::path& groupPath) {
   m_oneSoundForGroup = media.oneSoundForGroup;
 }
 
-void CDlgNewLogo::SaveGroupMedia(const std::filesystem::path& groupPath) {
-  if (groupPath.empty()) return;
+bool CDlgNewLogo::SaveGroupMedia(const std::filesystem::path& groupPath) {
+  if (groupPath.empty()) return true;  // no group: nothing to keep
   logos::GroupMedia media;
   media.displayTimes = m_displayTimes;
   media.sounds = m_sounds;
   media.backgrounds = m_backgrounds;
   media.groupSound = m_groupSound;
   media.oneSoundForGroup = m_oneSoundForGroup;
-  logos::SaveGroupMedia(groupPath, media);
+  if (logos::SaveGroupMedia(groupPath, media)) return true;
+  // A folder that cannot be written (read-only, a full disk): the file there
+  // is left as it was, and the user hears of it.
+  QString text = QText(kStrMediaNotWritten);
+  text.replace(QStringLiteral("%s"), QStringFromPath(logos::MediaPathFor(groupPath)));
+  AfxMessageBox(C(text), MB_OK | MB_ICONEXCLAMATION);
+  return false;
 }
 
 void CDlgNewLogo::InvalidateLogoArea() {

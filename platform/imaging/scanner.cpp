@@ -3,6 +3,7 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -118,11 +119,52 @@ std::vector<Device> LocalDevices(std::string* error) {
   return List(error);
 }
 
-ScanError Acquire(const std::string& device, RasterImage& image, std::string* error, int timeoutSeconds) {
+void ScanControl::Attach(void (*cancel)(void*), void* handle) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cancel_ = cancel;
+  handle_ = handle;
+}
+
+void ScanControl::Cancel() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cancelled_ = true;
+  if (cancel_ && handle_) cancel_(handle_);
+}
+
+int ScanControl::Percent() const {
+  const long long expected = expected_, received = received_;
+  if (expected <= 0) return -1;
+  return static_cast<int>(std::min<long long>(100, received * 100 / expected));
+}
+
+namespace {
+
+// The device handed to a control for the time it is open; let go before
+// the session closes it.
+class Attached {
+ public:
+  Attached(ScanControl* control, SANE_Handle handle) : control_(control) {
+    if (control_) control_->Attach([](void* h) { SaneLibrary()->cancel(h); }, handle);
+  }
+  ~Attached() {
+    if (control_) control_->Detach();
+  }
+  Attached(const Attached&) = delete;
+  Attached& operator=(const Attached&) = delete;
+
+ private:
+  ScanControl* control_;
+};
+
+}  // namespace
+
+ScanError Acquire(const std::string& device, RasterImage& image, std::string* error, int stallSeconds,
+                  ScanControl* control) {
   auto fail = [error](ScanError e, const std::string& why) {
     if (error) *error = why;
     return e;
   };
+  auto cancelled = [control] { return control && control->Cancelled(); };
   Session s;
   if (!s.ok_) return fail(ScanError::NoScanner, "SANE could not start");
   std::string name = device;
@@ -136,8 +178,14 @@ ScanError Acquire(const std::string& device, RasterImage& image, std::string* er
     s.handle_ = nullptr;
     return fail(ScanError::NoScanner, SaneLibrary()->strstatus(st));
   }
+  const Attached attached(control, s.handle_);
   const int dpi = Resolution(s.handle_);
+  if (cancelled()) return fail(ScanError::Cancelled, "cancelled");
   st = s.api_->start(s.handle_);
+  if (cancelled()) {
+    s.api_->cancel(s.handle_);
+    return fail(ScanError::Cancelled, "cancelled");
+  }
   if (st != SANE_STATUS_GOOD) return fail(ScanError::Failed, SaneLibrary()->strstatus(st));
   SANE_Parameters p{};
   st = s.api_->getParameters(s.handle_, &p);
@@ -152,7 +200,11 @@ ScanError Acquire(const std::string& device, RasterImage& image, std::string* er
     s.api_->cancel(s.handle_);
     return fail(ScanError::Failed, "unsupported frame");
   }
-  const auto started = std::chrono::steady_clock::now();
+  if (control && p.lines > 0) control->SetExpected(static_cast<long long>(p.bytes_per_line) * p.lines);
+  // A slow scanner at a high resolution may take minutes: the scan goes on
+  // as long as data keeps coming; only a scanner that sends nothing for
+  // stallSeconds is given up.
+  auto lastData = std::chrono::steady_clock::now();
   std::vector<SANE_Byte> data;
   const std::size_t limit = static_cast<std::size_t>(p.bytes_per_line) * 60000;
   std::vector<SANE_Byte> buffer(64 * 1024);
@@ -160,12 +212,22 @@ ScanError Acquire(const std::string& device, RasterImage& image, std::string* er
   for (;;) {
     SANE_Int got = 0;
     st = s.api_->read(s.handle_, buffer.data(), static_cast<SANE_Int>(buffer.size()), &got);
+    if (cancelled()) {
+      s.api_->cancel(s.handle_);
+      return fail(ScanError::Cancelled, "cancelled");
+    }
     if (st == SANE_STATUS_EOF) break;
     if (st != SANE_STATUS_GOOD) {
       s.api_->cancel(s.handle_);
       return fail(ScanError::Failed, SaneLibrary()->strstatus(st));
     }
     data.insert(data.end(), buffer.begin(), buffer.begin() + got);
+    if (control) control->SetReceived(static_cast<long long>(data.size()));
+    const auto now = std::chrono::steady_clock::now();
+    if (got > 0)
+      lastData = now;
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // a scanner that answers "nothing yet"
     if (!frameRead && p.lines > 0 &&
         data.size() >= static_cast<std::size_t>(p.bytes_per_line) * static_cast<std::size_t>(p.lines)) {
       // Backends that read through a thread of their own end it once the frame
@@ -174,10 +236,13 @@ ScanError Acquire(const std::string& device, RasterImage& image, std::string* er
       frameRead = true;
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
-    if (data.size() > limit ||
-        std::chrono::steady_clock::now() - started > std::chrono::seconds(timeoutSeconds)) {
+    if (data.size() > limit) {
       s.api_->cancel(s.handle_);
-      return fail(ScanError::Failed, "the scan takes too long");
+      return fail(ScanError::Failed, "the picture is too large");
+    }
+    if (now - lastData > std::chrono::seconds(stallSeconds)) {
+      s.api_->cancel(s.handle_);
+      return fail(ScanError::Failed, "the scanner sends nothing");
     }
   }
   s.api_->cancel(s.handle_);

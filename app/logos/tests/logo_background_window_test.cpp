@@ -13,11 +13,14 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
+#include <cstring>
 
 #include "app/logos/logo_background_sheet.h"
 #include "app/testing/logo_window_fixture.h"
 #include "app/testing/window_texts.h"
 #include "logos/logo_media.h"
+#include "platform/message.h"
 
 namespace pavrino::app::testing {
 namespace {
@@ -203,6 +206,59 @@ TEST(LogoBackgroundButton, TheSheetReadsWholeInFrenchAndInEnglish) {
         EXPECT_FALSE(ReadsFrench(t.text)) << t.where << ": " << t.text.toStdString();
         EXPECT_NE(t.text, "Nb:") << t.where << ": French abbreviation";
       }
+  }
+}
+
+// A group whose media file cannot be written (here a folder stands where the
+// file goes; a read-only folder or a full disk does the same): OK in the
+// sheet tells the user once, in the program's language, naming the file;
+// what was there stays, on disk and in the window.
+TEST(LogoBackgroundButton, BackgroundsThatCannotBeSavedAreToldAndTheLogosKeepTheirs) {
+  struct Case {
+    const char* language;
+    const char* opening;
+    const char* closing;
+  };
+  const Case cases[] = {
+      {"fr", "La présentation du groupe ne peut pas être enregistrée dans « ",
+       " » ; le fichier qui s'y trouve est conservé."},
+      {"en", "The group's presentation cannot be saved to \"", "\"; the file there is kept."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    LogoWindowFixture w((std::string("logo_background_unwritable_") + c.language).c_str());
+    const std::filesystem::path group = w.MakeGroup("SPic9.pic", "fonds", 3);
+    const std::filesystem::path media = logos::MediaPathFor(group);
+    std::filesystem::remove_all(media);
+    std::filesystem::create_directories(media / "kept");
+    LanguageForScope language(c.language);
+    ScopedMessageRecorder messages;
+    bool sheetOpened = false;
+    std::vector<logos::Def_BackGround> before, after;
+    w.OpenLogoWindow([&](CDlgNewLogo& d) {
+      ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "fonds"));
+      Press(d, CDlgNewLogo::IDC_VALIDATION);
+      before = d.m_backgrounds;
+      WhenModal<CBkgSheet>([&](CBkgSheet* sheet) {
+        sheetOpened = true;
+        sheet->findChild<QComboBox*>("combo3582")->setCurrentIndex(2);
+        QTest::keyClick(sheet->findChild<QSpinBox*>("spin3605"), Qt::Key_Up);
+        QTest::mouseClick(sheet->findChild<QPushButton*>("ok"), Qt::LeftButton);
+      });
+      Press(d, CDlgNewLogo::IDC_BACKGROUND);
+      after = d.m_backgrounds;
+      Press(d, CDlgNewLogo::IDC_VALIDATION);
+    });
+    ASSERT_TRUE(sheetOpened);
+    ASSERT_EQ(messages.Count(), 1u) << "the failure is told once";
+    const std::string said = messages.Last().text.ToUtf8();
+    EXPECT_EQ(said.rfind(c.opening, 0), 0u) << said;
+    EXPECT_NE(said.find(media.string()), std::string::npos) << said;
+    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), std::strlen(c.closing))), c.closing) << said;
+    ASSERT_EQ(before.size(), 3u);
+    ASSERT_EQ(after.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(after[i] == before[i]) << "logo " << i + 1;
+    EXPECT_TRUE(std::filesystem::is_directory(media / "kept")) << "what stood there is kept";
   }
 }
 
