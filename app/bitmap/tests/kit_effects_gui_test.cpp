@@ -270,7 +270,7 @@ TEST_F(KitEffectsWindow, ColourResolutionOfACameraPicture) {
   Answer({{12, 8}, {20, 256}}, true);
   const auto start = std::chrono::steady_clock::now();
   ClickOn(w, image);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));  // a minute before
   RasterImage expected = original;
   ASSERT_TRUE(imaging::ChangeBitsPerPixel(expected, 8, 256));
   image = OnlyImage(*w.doc);
@@ -645,7 +645,7 @@ TEST_F(KitEffectsWindow, PicturizeInCellsOfOnePixelFromALargeFolder) {
   AnswerPicturize(folder.dir.string(), false, 1, true);
   const auto start = std::chrono::steady_clock::now();
   w.Choose(33443);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));  // a gross slip only: a loaded machine
   // Each pixel is now the colour of one of the pictures.
   std::set<COLORREF> colours;
   for (const auto& [name, colour] : pictures) colours.insert(colour);

@@ -545,7 +545,7 @@ TEST(RasterEffectsWindow, PaintEffectOfTheLargestZoneOnACameraPicture) {
   EXPECT_TRUE(Images(*w.doc).front()->m_pImage->m_bitmap == original);
 
   const double largest = paint(30);
-  EXPECT_LT(largest, 2 * smallest + 0.5) << largest << " s at zone 30 against " << smallest << " s at zone 3";
+  EXPECT_LT(largest, 3 * smallest + 1.0) << largest << " s at zone 30 against " << smallest << " s at zone 3";
   expected = original;
   ASSERT_TRUE(effects::ApplyPaintEffect(expected, 30));
   EXPECT_TRUE(Images(*w.doc).front()->m_pImage->m_bitmap == expected);

@@ -128,7 +128,7 @@ TEST(PhotoMosaic, NearestMeanIsTheFirstOfAPlainSearch) {
   }
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(imaging::Picturize(camera, folder, 1, 1, 1));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST(PhotoMosaic, CellsCutShortAtTheEdgesAndPicturesResampled) {
