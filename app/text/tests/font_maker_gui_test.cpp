@@ -15,6 +15,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "app/shell/bars.h"
 #include "app/text/font_commands.h"
@@ -28,6 +30,7 @@
 #include "elements/shapes/superpath.h"
 #include "fonts/shipped_fonts.h"
 #include "app/testing/drawing_window.h"
+#include "app/testing/gui_support.h"
 #include "path/path.h"
 #include "platform/message.h"
 #include "platform/paths.h"
@@ -603,4 +606,105 @@ TEST_F(FontMakerWindow, ClearingTheKerningAgainLeavesTheLettersWhereTheyAre) {
       EXPECT_FALSE(w.doc->IsModified());
     }
   }
+}
+
+namespace {
+
+// A vector font of box glyphs (codes 33 to 154) whose kerning table spaces
+// V and A apart: their entry is -500, a negative kerning.
+fs::path WriteSpacedPairFont(const fs::path& folder) {
+  fs::create_directories(folder);
+  const int first = 33, last = 154, count = last - first + 1;
+  std::vector<std::int16_t> words = {first, last};
+  for (int i = 0; i < count; ++i) words.push_back(9000);
+  const std::size_t kerning = words.size();
+  words.resize(words.size() + 3364, 0);
+  words[kerning + ('V' - 65) * 58 + ('A' - 65)] = -500;
+  std::vector<std::int32_t> index;
+  for (int i = 0; i < count; ++i) {
+    index.push_back(static_cast<std::int32_t>(words.size()));
+    const std::vector<std::int16_t> glyph = {30000, 4000, 5000, 31000, 12000, 5000, 31000, 12000, 17000,
+                                             31000, 4000, 17000, 31000, 4000, 5000};
+    words.insert(words.end(), glyph.begin(), glyph.end());
+  }
+  std::ofstream(folder / "Spaced.vlm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(words.size() * 2));
+  std::ofstream(folder / "Spacedind.vlm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(index.data()), static_cast<std::streamsize>(index.size() * 4));
+  return folder / "Spaced.vlm";
+}
+
+// Where the letters of a text stand along its baseline.
+std::vector<double> OriginsX(const ETextLine& t) {
+  std::vector<double> x;
+  for (const CCaractere& c : t.Chars()) x.push_back(c.transform.m02);
+  return x;
+}
+
+}  // namespace
+
+// A V typed inside "AVAWAT" (after the first V, so that a V-A pair of the
+// font's negative kerning follows it) and deleted again with Backspace or
+// Delete: the letters after it go back where they stood, round after round,
+// rather than 700 units further left each time.
+TEST_F(FontMakerWindow, ALetterTypedAndDeletedBeforeASpacedPairLeavesTheLettersWhereTheyWere) {
+  const fs::path font = WriteSpacedPairFont(w.box.dir / "spaced");
+  CurrentTextSettings& lettering = TextSettings();
+  const CurrentTextSettings kept = lettering;
+  lettering.fontKind = 0;
+  lettering.fontName = CString::FromUtf8(font.string());
+  lettering.height = 1.0;
+
+  QAction* textTool = w.frame->Commands().Action(33077);
+  ASSERT_NE(textTool, nullptr);
+  textTool->trigger();
+  const QPoint at(40, 250);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent ev(type, QPointF(at), QPointF(w.view->mapToGlobal(at)), Qt::LeftButton,
+                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view, &ev);
+  }
+  QTest::keyClicks(w.view, "AVAWAT");
+  QApplication::processEvents();
+  ETextLine* text = nullptr;
+  for (SElem* e : w.Live())
+    if (e->GetTextLine()) text = e->GetTextLine();
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->GetString(), "AVAWAT");
+  ASSERT_FALSE(text->IsTrueTypeChar(0));
+  const std::vector<double> typed = OriginsX(*text);
+  // The font spaces the V and the A that follows it.
+  ASSERT_GT(typed[2] - typed[1], typed[1] - typed[0] + 100);
+
+  struct Row {
+    const char* what;
+    std::function<void()> erase;
+  };
+  const Row rows[] = {
+      {"Backspace", [&] { QTest::keyClick(w.view, Qt::Key_Backspace); }},
+      {"Delete", [&] {
+         QTest::keyClick(w.view, Qt::Key_Left);
+         QTest::keyClick(w.view, Qt::Key_Delete);
+       }},
+  };
+  for (const Row& r : rows) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(::testing::Message() << r.what << " round " << round);
+      // The caret goes back from the end to index 2, between the V and the A.
+      QTest::keyClick(w.view, Qt::Key_End);
+      for (int i = 0; i < 4; ++i) QTest::keyClick(w.view, Qt::Key_Left);
+      ASSERT_EQ(text->m_caret, 2);
+      QTest::keyClicks(w.view, "V");
+      QApplication::processEvents();
+      ASSERT_EQ(text->GetString(), "AVVAWAT");
+      r.erase();
+      QApplication::processEvents();
+      ASSERT_EQ(text->GetString(), "AVAWAT");
+      const std::vector<double> now = OriginsX(*text);
+      ASSERT_EQ(now.size(), typed.size());
+      for (std::size_t i = 0; i < now.size(); ++i) EXPECT_NEAR(now[i], typed[i], 2.0) << i;
+    }
+  }
+  w.frame->Commands().Action(33089)->trigger();
+  lettering = kept;
 }
