@@ -708,3 +708,66 @@ TEST_F(FontMakerWindow, ALetterTypedAndDeletedBeforeASpacedPairLeavesTheLettersW
   w.frame->Commands().Action(33089)->trigger();
   lettering = kept;
 }
+
+// Clearing the kerning lays the selected text out again at unit size: one
+// undo step, named as the other text transformations in both languages,
+// brings back the size and turn it had, and the drawing is marked changed.
+TEST_F(FontMakerWindow, ClearingTheKerningIsOneUndoStepThatGivesTheTextsBackTheirSizeAndTurn) {
+  const fs::path font = WriteKernedFont(w.box.dir / "vector");
+  auto* t = new ETextLine();
+  const LOGFONTA none{};
+  // A and F are kerned; half an inch high, then turned a quarter.
+  t->InitText("AF", 0.5, 10000, 40000, ScreenMeasureDC(), nullptr, CString::FromUtf8(font.string()), 0, &none,
+              false);
+  ASSERT_FALSE(t->IsTrueTypeChar(0));
+  t->Select(TRUE);
+  w.doc->AddElement(t, true);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.doc->RotateSelection(20000, 40000, 30.0, 0);
+  w.doc->SetModified(FALSE);
+  auto transforms = [](ETextLine* text) {
+    std::vector<double> v;
+    for (const CCaractere& c : text->Chars())
+      v.insert(v.end(), {c.transform.m00, c.transform.m01, c.transform.m02, c.transform.m10, c.transform.m11,
+                         c.transform.m12});
+    return v;
+  };
+  auto live = [&] {
+    ETextLine* found = nullptr;
+    for (SElem* e : w.Live())
+      if (e->GetTextLine()) found = e->GetTextLine();
+    return found;
+  };
+  const std::vector<double> before = transforms(t);
+  const int steps = w.doc->m_undoStep;
+  {
+    ScopedMessageRecorder box({IDYES});
+    Click(cmd::kResetFontKerning);
+    ASSERT_EQ(box.Count(), 1u);
+  }
+  ETextLine* laid = live();
+  ASSERT_NE(laid, nullptr);
+  ASSERT_NE(transforms(laid), before) << "laid out again at unit size";
+  EXPECT_TRUE(w.doc->IsModified());
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+  struct Label {
+    const char* language;
+  };
+  for (const Label& l : {Label{"fr"}, Label{"en"}}) {
+    SCOPED_TRACE(l.language);
+    LanguageForScope language(l.language);
+    EXPECT_EQ(w.doc->GetUndoMenuText(), LoadStringId(2702));
+  }
+  EXPECT_EQ(LoadStringId(2702), "&Annule   Transformation sur le texte\tCtrl+Z");
+
+  // Ctrl+Z in the window.
+  w.view->setFocus();
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  ETextLine* back = live();
+  ASSERT_NE(back, nullptr);
+  const std::vector<double> again = transforms(back);
+  ASSERT_EQ(again.size(), before.size());
+  for (std::size_t i = 0; i < again.size(); ++i) EXPECT_NEAR(again[i], before[i], 1e-6) << i;
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+}
