@@ -38,6 +38,7 @@
 #include "text/text_line.h"
 #include "text/text_records.h"
 #include "text/text_settings.h"
+#include "tools/effects/tool_tex.h"
 #include "tools/tool.h"
 
 using namespace pavrino::app;
@@ -704,6 +705,54 @@ TEST_F(FontMakerWindow, ALetterTypedAndDeletedBeforeASpacedPairLeavesTheLettersW
       ASSERT_EQ(now.size(), typed.size());
       for (std::size_t i = 0; i < now.size(); ++i) EXPECT_NEAR(now[i], typed[i], 2.0) << i;
     }
+  }
+
+  // The V typed again, then cut with the mouse and Ctrl+X, and pasted back
+  // with Ctrl+V or typed again: the letters stand as typed each time.
+  QTest::keyClick(w.view, Qt::Key_End);
+  for (int i = 0; i < 4; ++i) QTest::keyClick(w.view, Qt::Key_Left);
+  QTest::keyClicks(w.view, "V");
+  QApplication::processEvents();
+  ASSERT_EQ(text->GetString(), "AVVAWAT");
+  const std::vector<double> withV = OriginsX(*text);
+  SToolTex& tool = TextToolObject();
+  // The edit keys go to the main window, active again after the bars dialog.
+  w.frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.frame));
+  w.view->setFocus();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(::testing::Message() << "cut round " << round);
+    tool.RebuildCharacterRecords(text);
+    const CRect v = tool.CellOf(&w.view->View(), 2);
+    const int y = (v.top + v.bottom) / 2;
+    const QPoint from(v.left + 1, y), to(v.right - 1, y);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(w.view->mapToGlobal(from)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(w.view->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w.view, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(w.view->mapToGlobal(to)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view, &release);
+    QApplication::processEvents();
+    ASSERT_TRUE(tool.HasTextSelection());
+    QTest::keyClick(w.view, Qt::Key_X, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(text->GetString(), "AVAWAT");
+    std::vector<double> now = OriginsX(*text);
+    ASSERT_EQ(now.size(), typed.size());
+    for (std::size_t i = 0; i < now.size(); ++i) EXPECT_NEAR(now[i], typed[i], 2.0) << i;
+    // Pasted first, then typed on the keyboard.
+    if (round == 0)
+      QTest::keyClick(w.view, Qt::Key_V, Qt::ControlModifier);
+    else
+      QTest::keyClicks(w.view, "V");
+    QApplication::processEvents();
+    ASSERT_EQ(text->GetString(), "AVVAWAT");
+    now = OriginsX(*text);
+    ASSERT_EQ(now.size(), withV.size());
+    for (std::size_t i = 0; i < now.size(); ++i) EXPECT_NEAR(now[i], withV[i], 2.0) << i;
   }
   w.frame->Commands().Action(33089)->trigger();
   lettering = kept;
