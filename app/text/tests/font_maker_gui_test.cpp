@@ -475,6 +475,7 @@ TEST_F(FontMakerWindow, ClearingTheKerningOfATextAlongAPathKeepsItOnThePath) {
   ASSERT_EQ(laid.size(), 6u);
   ASSERT_GT(std::fabs(laid.front() - laid.back()), 0.3) << "the letters turn round the circle";
   ASSERT_EQ(w.doc->FindSelectedTextOwner(), compound);
+  const double sourceScale = compound->m_sourceText->GetTextLine()->Char(1).transform.m00;
 
   ScopedMessageRecorder box({IDYES});
   Click(cmd::kResetFontKerning);
@@ -488,6 +489,22 @@ TEST_F(FontMakerWindow, ClearingTheKerningOfATextAlongAPathKeepsItOnThePath) {
   for (std::size_t i = 0; i < laid.size(); ++i) EXPECT_NEAR(again[i], laid[i], 0.35) << i;
   EXPECT_GT(std::fabs(again.front() - again.back()), 0.3) << "still turning round the circle";
   EXPECT_EQ(compound->m_fittedText->GetTextLine()->GetString(), "AVAVAV");
+  EXPECT_TRUE(w.doc->IsModified());
+
+  // Ctrl+Z gives back the text along the circle as it was first laid.
+  w.frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.frame));
+  w.view->setFocus();
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  CSuperPath* back = nullptr;
+  for (SElem* e : w.Live())
+    if (e->IsSuperPath()) back = static_cast<CSuperPath*>(e);
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->m_fittedText, nullptr);
+  EXPECT_EQ(LetterTurns(back), laid);
+  ASSERT_NE(back->m_sourceText, nullptr);
+  EXPECT_EQ(back->m_sourceText->GetTextLine()->Char(1).transform.m00, sourceScale);
 }
 
 TEST_F(FontMakerWindow, TheKerningButtonStoresTheTypedPairOnlyWhileItsLettersAreSpaced) {
