@@ -287,6 +287,9 @@ void MoveSelectionToZero(SDoc& doc, DocView* view, int keepX, int keepY) {
 
 namespace {
 
+// The undo label of the commands that lay a text out again.
+constexpr UINT kUndoTextTransformation = 2702;
+
 // Where the characters of a text stand: moved by a new layout or not.
 std::vector<double> Placement(ETextLine& text) {
   std::vector<double> v;
@@ -301,8 +304,20 @@ std::vector<double> Placement(ETextLine& text) {
 }  // namespace
 
 void ResetFontKerning(SDoc& doc, DocView* view, CDC* dc, const std::function<void(SElem& compound)>& layAlongPath) {
-  // Letters the kerning no longer spaces move: the drawing has changed.
-  bool moved = false;
+  // Laying a text out again takes its size, slant and turn away with the
+  // kerning: the element is recorded first ("Transformation sur le texte",
+  // one step for all the texts of the command), and only when its letters
+  // are to move, so that clearing an empty table leaves no empty step.
+  bool firstStep = true;
+  auto relay = [&](SElem* owner, ETextLine& text) {
+    std::unique_ptr<SElem> trial(text.Clone());
+    auto* laid = static_cast<ETextLine*>(trial.get());
+    laid->ResetLayout(dc, view);
+    if (Placement(*laid) == Placement(text)) return;
+    doc.SaveElementForUndo(owner, false, kUndoTextTransformation, firstStep);
+    firstStep = false;
+    text.ResetLayout(dc, view);
+  };
   for (SElem* e : doc.m_elements) {
     if (e->m_erased || !e->IsSelected()) continue;
     ETextLine* text = e->GetTextLine();
@@ -314,19 +329,15 @@ void ResetFontKerning(SDoc& doc, DocView* view, CDC* dc, const std::function<voi
       // Along a path the letters are laid again from the text the path
       // carries; laying out the letters shown would take them off the path.
       if (compound->m_sourceText && compound->m_sourceText->IsTextLine()) {
-        ETextLine* source = compound->m_sourceText->GetTextLine();
-        const std::vector<double> before = Placement(*source);
-        source->ResetLayout(dc, view);
-        if (Placement(*source) != before) moved = true;
+        relay(compound, *compound->m_sourceText->GetTextLine());
         if (layAlongPath) layAlongPath(*compound);
       }
       continue;
     }
-    const std::vector<double> before = Placement(*text);
-    text->ResetLayout(dc, view);
-    if (Placement(*text) != before) moved = true;
+    relay(e, *text);
   }
-  if (moved) doc.SetModified(TRUE);
+  // Letters the kerning no longer spaces moved: the drawing has changed.
+  if (!firstStep) doc.SetModified(TRUE);
 }
 
 void StoreKerningPair(SDoc& doc, CDC* dc) {

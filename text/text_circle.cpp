@@ -49,7 +49,7 @@ void ETextLine::DistributeOnArc(ElemView* /*view*/, CDC* dc, double startOffset)
   for (int k = 0; k < GetCount(); ++k) {
     CCaractere& c = Char(k);
     prefix[static_cast<std::size_t>(k) + 1] =
-        prefix[static_cast<std::size_t>(k)] + GetAdvanceWithTabs(c.code, dc, c, TRUE, TRUE) - ScaledLength(GetKerningAfter(k, dc), c);
+        prefix[static_cast<std::size_t>(k)] + GetAdvanceWithTabs(c.code, dc, c, TRUE, TRUE) - ScaledKerning(GetKerningAfter(k, dc), c);
   }
   auto raw = [&](int i) { return ScaledLength(GetRawCharWidth(Char(i), dc), Char(i)); };
   auto widthTo = [&](int i) { return i == 0 ? raw(0) : prefix[static_cast<std::size_t>(i)] + raw(i); };

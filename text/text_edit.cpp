@@ -678,8 +678,10 @@ void ETextLine::DeleteChars(ElemView* view, CDC* dc, int first, int last) {
       CCaractere c0 = C;
       D.UnionRect(D, toDev(AdjustLinesForDeletedChar(view, dc, i, c0)));
       RemoveCharAt(i);
+      // The pair the deletion brings together takes its kerning as typing
+      // gives it: a negative kerning keeps the letters further apart.
       double v = g;
-      if (i > 0) v += ScaledLength(GetKerningAfter(i - 1, dc), C);
+      if (i > 0) v += ScaledKerning(GetKerningAfter(i - 1, dc), C);
       CRect second = C.box;
       int lastPen = C.penWidth;
       for (int j = i; j < GetCount(); ++j) {

@@ -168,6 +168,10 @@ class ETextLine : public EShape {
   double GetRawCharWidth(CCaractere c, CDC* dc);
   static double CharDistance(const CCaractere& c, double x1, double y1, double x2, double y2);
   static double ScaledLength(double d, const CCaractere& c);
+  // A pair kerning in document units along the character's baseline, with
+  // its sign: a negative kerning spaces the pair out, as the letters were
+  // placed when typed.
+  static double ScaledKerning(short kerning, const CCaractere& c);
   double GetAdvanceUpTo(int n, CDC* dc);
   double GetRangeWidth(int first, int last, CDC* dc);
   void ShiftCharAlongBaseline(int distance, CCaractere& c);

@@ -421,6 +421,10 @@ double ETextLine::ScaledLength(double d, const CCaractere& c) {
   return std::fabs(d) * std::hypot(c.transform.m00, c.transform.m10);
 }
 
+double ETextLine::ScaledKerning(short kerning, const CCaractere& c) {
+  return kerning < 0 ? -ScaledLength(kerning, c) : ScaledLength(kerning, c);
+}
+
 double ETextLine::GetAdvanceUpTo(int n, CDC* dc) {
   double sum = 0;
   for (int i = 0; i < n; ++i) {
@@ -442,7 +446,7 @@ double ETextLine::GetRangeWidth(int first, int last, CDC* dc) {
     if (i == last) {
       sum += ScaledLength(GetRawCharWidth(c, dc), c);
     } else {
-      sum += GetAdvanceWithTabs(c.code, dc, c, TRUE, TRUE) - ScaledLength(GetKerningAfter(i, dc), c);
+      sum += GetAdvanceWithTabs(c.code, dc, c, TRUE, TRUE) - ScaledKerning(GetKerningAfter(i, dc), c);
     }
   }
   return sum;

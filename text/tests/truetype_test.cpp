@@ -309,6 +309,31 @@ TEST_F(TrueType, AFaceNameThatExtendsAnotherIsAnotherFont) {
   text.ReleaseFont(dc);
 }
 
+// The width of a range of vector letters is where its last letter stands
+// from its first, plus that letter's own width: a pair kerned apart
+// (negative entries: A-V and V-A in the test font) widens it as the layout
+// spaced the letters, a pair drawn together (E-v) narrows it.
+TEST_F(TrueType, VectorRangeWidthsFollowTheLettersAsKerned) {
+  CDC* dc = ScreenMeasureDC();
+  struct Case {
+    const char* text;
+    int kernedAfter;  // index of a kerned pair's first letter
+  };
+  const Case cases[] = {{"AVAV", 0}, {"VAVA", 0}, {"OEvO", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto t = VectorText(c.text, 0.5, 1000, 2000);
+    ASSERT_FALSE(t->IsTrueTypeChar(0));
+    ASSERT_NE(t->GetKerningAfter(c.kernedAfter, dc), 0);
+    const double x0 = t->Char(0).transform.m02;
+    for (int last = 1; last < 4; ++last) {
+      const CCaractere& l = t->Char(last);
+      const double laid = l.transform.m02 - x0 + ETextLine::ScaledLength(t->GetRawCharWidth(l, dc), l);
+      EXPECT_NEAR(t->GetRangeWidth(0, last, dc), laid, 1.0) << last;
+    }
+  }
+}
+
 TEST_F(TrueType, RangeWidthsAndBaselineShifts) {
   auto t = TrueTypeText("AVA");
   CDC* dc = ScreenMeasureDC();

@@ -556,12 +556,16 @@ void SToolTex::DeleteSelection(SView* view, CDC* dc) {
     EditOnPath(view, dc, compound, [&](ETextLine& source) {
       source.DeleteChars(view, dc, first, last);
       source.m_caret = std::min(first, source.GetCount() - 1);
+      source.SelectChar(source.m_caret);
     });
     return;
   }
   DcFontScope fonts(m_edited, dc);
   m_edited->DeleteChars(view, dc, first, last);
   m_edited->m_caret = std::min(first, m_edited->GetCount() - 1);
+  // What is typed or pasted next goes where the letter after the cut now
+  // stands, not where the first cut letter stood (a kerned pair moves it).
+  m_edited->SelectChar(m_edited->m_caret);
   m_edited->RecalcBounds(1);
   if (SDoc* doc = DocOf(view)) doc->SetModified(TRUE);
   ClearSelection();
@@ -604,6 +608,7 @@ void SToolTex::PasteAtCaret(SView* view, CDC* dc, const std::function<void(EText
   p = std::clamp(p, 0, m_edited->GetCount() - 1);
   // The typing point moves to p with the style of the character there.
   m_edited->m_caret = p;
+  m_edited->SelectChar(p);
   m_edited->StoreCaretCharStyle();
   m_edited->UpdateCaret(view, dc, 0);
   typeAll(*m_edited);

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "app/shell/bars.h"
 #include "app/text/font_commands.h"
@@ -28,6 +30,7 @@
 #include "elements/shapes/superpath.h"
 #include "fonts/shipped_fonts.h"
 #include "app/testing/drawing_window.h"
+#include "app/testing/gui_support.h"
 #include "path/path.h"
 #include "platform/message.h"
 #include "platform/paths.h"
@@ -35,6 +38,7 @@
 #include "text/text_line.h"
 #include "text/text_records.h"
 #include "text/text_settings.h"
+#include "tools/effects/tool_tex.h"
 #include "tools/tool.h"
 
 using namespace pavrino::app;
@@ -471,6 +475,7 @@ TEST_F(FontMakerWindow, ClearingTheKerningOfATextAlongAPathKeepsItOnThePath) {
   ASSERT_EQ(laid.size(), 6u);
   ASSERT_GT(std::fabs(laid.front() - laid.back()), 0.3) << "the letters turn round the circle";
   ASSERT_EQ(w.doc->FindSelectedTextOwner(), compound);
+  const double sourceScale = compound->m_sourceText->GetTextLine()->Char(1).transform.m00;
 
   ScopedMessageRecorder box({IDYES});
   Click(cmd::kResetFontKerning);
@@ -484,6 +489,22 @@ TEST_F(FontMakerWindow, ClearingTheKerningOfATextAlongAPathKeepsItOnThePath) {
   for (std::size_t i = 0; i < laid.size(); ++i) EXPECT_NEAR(again[i], laid[i], 0.35) << i;
   EXPECT_GT(std::fabs(again.front() - again.back()), 0.3) << "still turning round the circle";
   EXPECT_EQ(compound->m_fittedText->GetTextLine()->GetString(), "AVAVAV");
+  EXPECT_TRUE(w.doc->IsModified());
+
+  // Ctrl+Z gives back the text along the circle as it was first laid.
+  w.frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.frame));
+  w.view->setFocus();
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  CSuperPath* back = nullptr;
+  for (SElem* e : w.Live())
+    if (e->IsSuperPath()) back = static_cast<CSuperPath*>(e);
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->m_fittedText, nullptr);
+  EXPECT_EQ(LetterTurns(back), laid);
+  ASSERT_NE(back->m_sourceText, nullptr);
+  EXPECT_EQ(back->m_sourceText->GetTextLine()->Char(1).transform.m00, sourceScale);
 }
 
 TEST_F(FontMakerWindow, TheKerningButtonStoresTheTypedPairOnlyWhileItsLettersAreSpaced) {
@@ -603,4 +624,216 @@ TEST_F(FontMakerWindow, ClearingTheKerningAgainLeavesTheLettersWhereTheyAre) {
       EXPECT_FALSE(w.doc->IsModified());
     }
   }
+}
+
+namespace {
+
+// A vector font of box glyphs (codes 33 to 154) whose kerning table spaces
+// V and A apart: their entry is -500, a negative kerning.
+fs::path WriteSpacedPairFont(const fs::path& folder) {
+  fs::create_directories(folder);
+  const int first = 33, last = 154, count = last - first + 1;
+  std::vector<std::int16_t> words = {first, last};
+  for (int i = 0; i < count; ++i) words.push_back(9000);
+  const std::size_t kerning = words.size();
+  words.resize(words.size() + 3364, 0);
+  words[kerning + ('V' - 65) * 58 + ('A' - 65)] = -500;
+  std::vector<std::int32_t> index;
+  for (int i = 0; i < count; ++i) {
+    index.push_back(static_cast<std::int32_t>(words.size()));
+    const std::vector<std::int16_t> glyph = {30000, 4000, 5000, 31000, 12000, 5000, 31000, 12000, 17000,
+                                             31000, 4000, 17000, 31000, 4000, 5000};
+    words.insert(words.end(), glyph.begin(), glyph.end());
+  }
+  std::ofstream(folder / "Spaced.vlm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(words.size() * 2));
+  std::ofstream(folder / "Spacedind.vlm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(index.data()), static_cast<std::streamsize>(index.size() * 4));
+  return folder / "Spaced.vlm";
+}
+
+// Where the letters of a text stand along its baseline.
+std::vector<double> OriginsX(const ETextLine& t) {
+  std::vector<double> x;
+  for (const CCaractere& c : t.Chars()) x.push_back(c.transform.m02);
+  return x;
+}
+
+}  // namespace
+
+// A V typed inside "AVAWAT" (after the first V, so that a V-A pair of the
+// font's negative kerning follows it) and deleted again with Backspace or
+// Delete: the letters after it go back where they stood, round after round,
+// rather than 700 units further left each time.
+TEST_F(FontMakerWindow, ALetterTypedAndDeletedBeforeASpacedPairLeavesTheLettersWhereTheyWere) {
+  const fs::path font = WriteSpacedPairFont(w.box.dir / "spaced");
+  CurrentTextSettings& lettering = TextSettings();
+  const CurrentTextSettings kept = lettering;
+  lettering.fontKind = 0;
+  lettering.fontName = CString::FromUtf8(font.string());
+  lettering.height = 1.0;
+
+  QAction* textTool = w.frame->Commands().Action(33077);
+  ASSERT_NE(textTool, nullptr);
+  textTool->trigger();
+  const QPoint at(40, 250);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent ev(type, QPointF(at), QPointF(w.view->mapToGlobal(at)), Qt::LeftButton,
+                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view, &ev);
+  }
+  QTest::keyClicks(w.view, "AVAWAT");
+  QApplication::processEvents();
+  ETextLine* text = nullptr;
+  for (SElem* e : w.Live())
+    if (e->GetTextLine()) text = e->GetTextLine();
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->GetString(), "AVAWAT");
+  ASSERT_FALSE(text->IsTrueTypeChar(0));
+  const std::vector<double> typed = OriginsX(*text);
+  // The font spaces the V and the A that follows it.
+  ASSERT_GT(typed[2] - typed[1], typed[1] - typed[0] + 100);
+
+  struct Row {
+    const char* what;
+    std::function<void()> erase;
+  };
+  const Row rows[] = {
+      {"Backspace", [&] { QTest::keyClick(w.view, Qt::Key_Backspace); }},
+      {"Delete", [&] {
+         QTest::keyClick(w.view, Qt::Key_Left);
+         QTest::keyClick(w.view, Qt::Key_Delete);
+       }},
+  };
+  for (const Row& r : rows) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(::testing::Message() << r.what << " round " << round);
+      // The caret goes back from the end to index 2, between the V and the A.
+      QTest::keyClick(w.view, Qt::Key_End);
+      for (int i = 0; i < 4; ++i) QTest::keyClick(w.view, Qt::Key_Left);
+      ASSERT_EQ(text->m_caret, 2);
+      QTest::keyClicks(w.view, "V");
+      QApplication::processEvents();
+      ASSERT_EQ(text->GetString(), "AVVAWAT");
+      r.erase();
+      QApplication::processEvents();
+      ASSERT_EQ(text->GetString(), "AVAWAT");
+      const std::vector<double> now = OriginsX(*text);
+      ASSERT_EQ(now.size(), typed.size());
+      for (std::size_t i = 0; i < now.size(); ++i) EXPECT_NEAR(now[i], typed[i], 2.0) << i;
+    }
+  }
+
+  // The V typed again, then cut with the mouse and Ctrl+X, and pasted back
+  // with Ctrl+V or typed again: the letters stand as typed each time.
+  QTest::keyClick(w.view, Qt::Key_End);
+  for (int i = 0; i < 4; ++i) QTest::keyClick(w.view, Qt::Key_Left);
+  QTest::keyClicks(w.view, "V");
+  QApplication::processEvents();
+  ASSERT_EQ(text->GetString(), "AVVAWAT");
+  const std::vector<double> withV = OriginsX(*text);
+  SToolTex& tool = TextToolObject();
+  // The edit keys go to the main window, active again after the bars dialog.
+  w.frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.frame));
+  w.view->setFocus();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(::testing::Message() << "cut round " << round);
+    tool.RebuildCharacterRecords(text);
+    const CRect v = tool.CellOf(&w.view->View(), 2);
+    const int y = (v.top + v.bottom) / 2;
+    const QPoint from(v.left + 1, y), to(v.right - 1, y);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(w.view->mapToGlobal(from)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(w.view->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w.view, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(w.view->mapToGlobal(to)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view, &release);
+    QApplication::processEvents();
+    ASSERT_TRUE(tool.HasTextSelection());
+    QTest::keyClick(w.view, Qt::Key_X, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(text->GetString(), "AVAWAT");
+    std::vector<double> now = OriginsX(*text);
+    ASSERT_EQ(now.size(), typed.size());
+    for (std::size_t i = 0; i < now.size(); ++i) EXPECT_NEAR(now[i], typed[i], 2.0) << i;
+    // Pasted first, then typed on the keyboard.
+    if (round == 0)
+      QTest::keyClick(w.view, Qt::Key_V, Qt::ControlModifier);
+    else
+      QTest::keyClicks(w.view, "V");
+    QApplication::processEvents();
+    ASSERT_EQ(text->GetString(), "AVVAWAT");
+    now = OriginsX(*text);
+    ASSERT_EQ(now.size(), withV.size());
+    for (std::size_t i = 0; i < now.size(); ++i) EXPECT_NEAR(now[i], withV[i], 2.0) << i;
+  }
+  w.frame->Commands().Action(33089)->trigger();
+  lettering = kept;
+}
+
+// Clearing the kerning lays the selected text out again at unit size: one
+// undo step, named as the other text transformations in both languages,
+// brings back the size and turn it had, and the drawing is marked changed.
+TEST_F(FontMakerWindow, ClearingTheKerningIsOneUndoStepThatGivesTheTextsBackTheirSizeAndTurn) {
+  const fs::path font = WriteKernedFont(w.box.dir / "vector");
+  auto* t = new ETextLine();
+  const LOGFONTA none{};
+  // A and F are kerned; half an inch high, then turned a quarter.
+  t->InitText("AF", 0.5, 10000, 40000, ScreenMeasureDC(), nullptr, CString::FromUtf8(font.string()), 0, &none,
+              false);
+  ASSERT_FALSE(t->IsTrueTypeChar(0));
+  t->Select(TRUE);
+  w.doc->AddElement(t, true);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.doc->RotateSelection(20000, 40000, 30.0, 0);
+  w.doc->SetModified(FALSE);
+  auto transforms = [](ETextLine* text) {
+    std::vector<double> v;
+    for (const CCaractere& c : text->Chars())
+      v.insert(v.end(), {c.transform.m00, c.transform.m01, c.transform.m02, c.transform.m10, c.transform.m11,
+                         c.transform.m12});
+    return v;
+  };
+  auto live = [&] {
+    ETextLine* found = nullptr;
+    for (SElem* e : w.Live())
+      if (e->GetTextLine()) found = e->GetTextLine();
+    return found;
+  };
+  const std::vector<double> before = transforms(t);
+  const int steps = w.doc->m_undoStep;
+  {
+    ScopedMessageRecorder box({IDYES});
+    Click(cmd::kResetFontKerning);
+    ASSERT_EQ(box.Count(), 1u);
+  }
+  ETextLine* laid = live();
+  ASSERT_NE(laid, nullptr);
+  ASSERT_NE(transforms(laid), before) << "laid out again at unit size";
+  EXPECT_TRUE(w.doc->IsModified());
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+  struct Label {
+    const char* language;
+  };
+  for (const Label& l : {Label{"fr"}, Label{"en"}}) {
+    SCOPED_TRACE(l.language);
+    LanguageForScope language(l.language);
+    EXPECT_EQ(w.doc->GetUndoMenuText(), LoadStringId(2702));
+  }
+  EXPECT_EQ(LoadStringId(2702), "&Annule   Transformation sur le texte\tCtrl+Z");
+
+  // Ctrl+Z in the window.
+  w.view->setFocus();
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  ETextLine* back = live();
+  ASSERT_NE(back, nullptr);
+  const std::vector<double> again = transforms(back);
+  ASSERT_EQ(again.size(), before.size());
+  for (std::size_t i = 0; i < again.size(); ++i) EXPECT_NEAR(again[i], before[i], 1e-6) << i;
+  EXPECT_EQ(w.doc->m_undoStep, steps);
 }
