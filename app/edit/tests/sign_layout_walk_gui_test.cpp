@@ -21,6 +21,7 @@
 #include "app/settings/preference_sheet.h"
 #include "app/testing/lettering.h"
 #include "app/testing/road_window.h"
+#include "app/testing/typing.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "text/text_line.h"
@@ -203,8 +204,7 @@ TEST(SignLayoutWindow, CopiesWithACommaGapInMillimetresMakeAGridKeptAndCut) {
       // The arrangement clicked last, then Return: the dialog is accepted
       // (an arrangement button is no button the key presses).
       QTest::mouseClick(dlg->OrientationButton(orientation), Qt::LeftButton);
-      QWidget* focus = QApplication::focusWidget();
-      QTest::keyClick(focus ? focus : dlg, Qt::Key_Return);
+      ReturnAfterClickOn(dlg->OrientationButton(orientation));
       if (dlg->isVisible()) {
         ADD_FAILURE() << "Return left the copies window open";
         dlg->reject();
