@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "app/bitmap/raster_tool_commands.h"
 #include "app/edit/transform_commands.h"
 #include "app/edit/transform_panel.h"
+#include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/main_frame.h"
 #include "app/testing/gui_support.h"
 #include "app/testing/road_window.h"
@@ -98,6 +100,28 @@ void ThroughTheMenu(RoadWindow& w, CommandId id) {
   w.Click(QPoint(p.x, p.y));
 }
 
+// Bitmap > rotation by an angle, the angle typed when the picture is clicked.
+void ThroughTheAngleAsked(RoadWindow& w, const char* angle) {
+  WhenModal<SDlgGetReal>([angle](SDlgGetReal* d) {
+    d->Edit()->setText(angle);
+    d->accept();
+  });
+  ThroughTheMenu(w, cmd::kRotateImageAngle);
+}
+
+// The transformation panel's rotation of the selection by the angle typed.
+void ThroughThePanel(RoadWindow& w, const char* angle) {
+  w.Choose(kSelectionTool);
+  w.Key(Qt::Key_A, Qt::ControlModifier);
+  w.Choose(cmd::kTransformPosition);
+  STransformDlg* p = TransformPanel(w);
+  ASSERT_NE(p, nullptr);
+  p->Tree()->setCurrentItem(p->Tree()->topLevelItem(0)->child(STransformDlg::kRotation - 1));
+  p->AngleEdit()->selectAll();
+  QTest::keyClicks(p->AngleEdit(), angle);
+  QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+}
+
 }  // namespace
 
 TEST(QuarterTurnWalk, APictureOfUnequalResolutionsTurnedKeepsItsProportions) {
@@ -105,19 +129,13 @@ TEST(QuarterTurnWalk, APictureOfUnequalResolutionsTurnedKeepsItsProportions) {
       {"Bitmap > rotate 90", [](RoadWindow& w) { ThroughTheMenu(w, cmd::kRotateImage90); }, true},
       {"Bitmap > rotate 270", [](RoadWindow& w) { ThroughTheMenu(w, cmd::kRotateImage270); }, true},
       {"Bitmap > rotate 180", [](RoadWindow& w) { ThroughTheMenu(w, cmd::kRotateImage180); }, false},
-      {"transformation panel, 90",
-       [](RoadWindow& w) {
-         w.Choose(kSelectionTool);
-         w.Key(Qt::Key_A, Qt::ControlModifier);
-         w.Choose(cmd::kTransformPosition);
-         STransformDlg* p = TransformPanel(w);
-         ASSERT_NE(p, nullptr);
-         p->Tree()->setCurrentItem(p->Tree()->topLevelItem(0)->child(STransformDlg::kRotation - 1));
-         p->AngleEdit()->selectAll();
-         QTest::keyClicks(p->AngleEdit(), "90");
-         QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
-       },
-       true},
+      {"Bitmap > rotate by an angle, 90 typed", [](RoadWindow& w) { ThroughTheAngleAsked(w, "90"); }, true},
+      {"Bitmap > rotate by an angle, -90 typed", [](RoadWindow& w) { ThroughTheAngleAsked(w, "-90"); }, true},
+      {"transformation panel, 90", [](RoadWindow& w) { ThroughThePanel(w, "90"); }, true},
+      {"transformation panel, -90", [](RoadWindow& w) { ThroughThePanel(w, "-90"); }, true},
+      {"transformation panel, 270", [](RoadWindow& w) { ThroughThePanel(w, "270"); }, true},
+      {"transformation panel, -270", [](RoadWindow& w) { ThroughThePanel(w, "-270"); }, true},
+      {"transformation panel, 180", [](RoadWindow& w) { ThroughThePanel(w, "180"); }, false},
   };
   for (const char* language : {"fr", "en"}) {
     for (const Turn& t : turns) {
@@ -169,6 +187,22 @@ TEST(QuarterTurnWalk, APictureOfUnequalResolutionsTurnedKeepsItsProportions) {
       w.SaveAndReopen("turned.ovn");
       expectAsTurned("reopened");
       EXPECT_FALSE(w.child->Document().IsModified());
+
+      // "Bitmap > Exporter l'image" of the turned picture (selected above):
+      // its pixels as they lie. (The PNG written holds no resolution.)
+      const fs::path exported = w.box.dir / "turned.png";
+      WhenModal<QFileDialog>([exported](QFileDialog* d) {
+        auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(exported.string()));
+        QTest::keyClick(edit, Qt::Key_Return);
+      });
+      w.Choose(cmd::kExportImagePng);
+      w.Focus();
+      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+      const QImage written(QString::fromStdString(exported.string()));
+      ASSERT_FALSE(written.isNull());
+      EXPECT_EQ(std::pair(written.width(), written.height()), pixels);
     }
   }
 }
