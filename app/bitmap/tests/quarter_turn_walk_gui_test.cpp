@@ -155,6 +155,11 @@ TEST(QuarterTurnWalk, APictureOfUnequalResolutionsTurnedKeepsItsProportions) {
       t.make(w);
       EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
       EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+      const bool panel = std::string(t.what).find("panel") != std::string::npos;
+      const bool french = language[0] == 'f';
+      EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(),
+                panel ? (french ? "&Annule   Rotation\tCtrl+Z" : "&Undo   Rotate\tCtrl+Z")
+                      : (french ? "&Annule   Transformation sur l'image\tCtrl+Z" : "&Undo   Bitmap Transformation\tCtrl+Z"));
       EXPECT_TRUE(w.child->Document().IsModified());
       const std::pair<int, int> lies = t.quarter ? std::pair(2400, 3200) : std::pair(3200, 2400);
       const std::pair<int, int> pixels = t.quarter ? std::pair(kHigh, kWide) : std::pair(kWide, kHigh);
