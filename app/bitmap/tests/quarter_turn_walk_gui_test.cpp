@@ -212,4 +212,64 @@ TEST(QuarterTurnWalk, APictureOfUnequalResolutionsTurnedKeepsItsProportions) {
   }
 }
 
+// Turned at an angle that is no quarter turn, the picture of unequal
+// resolutions is turned whole: the rectangle its pixels are painted in is
+// the box of its turned outline, not a picture leaning inside it (5700 by
+// 2850 in a 3958 square for 45 degrees).
+TEST(QuarterTurnWalk, APictureOfUnequalResolutionsTurnedAtAnAngleDoesNotLean) {
+  struct Case {
+    const char* what;
+    std::function<void(RoadWindow&)> make;
+    double degrees;
+  };
+  const Case cases[] = {
+      {"transformation panel, 45", [](RoadWindow& w) { ThroughThePanel(w, "45"); }, 45},
+      {"Bitmap > rotate by an angle, 30 typed", [](RoadWindow& w) { ThroughTheAngleAsked(w, "30"); }, 30},
+      {"Bitmap > rotate by an angle, -120 typed", [](RoadWindow& w) { ThroughTheAngleAsked(w, "-120"); }, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RoadWindow w("quarter_turn_angle");
+    ScopedMessageRecorder messages;
+    const fs::path file = w.box.dir / "scan.png";
+    ASSERT_TRUE(WriteScan(file));
+    w.Import(filecmd::kImportImage, file);
+    ASSERT_NE(OnlyPicture(w), nullptr);
+    const int steps = w.doc->m_undoStep;
+    c.make(w);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+    auto expectWhole = [&](const char* when) {
+      SCOPED_TRACE(when);
+      EBitmap* picture = OnlyPicture(w);
+      ASSERT_NE(picture, nullptr);
+      // The box of a 0.32 by 0.24 inch picture turned by the angle.
+      const double a = c.degrees * 3.14159265358979 / 180;
+      const double wide = 3200 * std::fabs(std::cos(a)) + 2400 * std::fabs(std::sin(a));
+      const double high = 3200 * std::fabs(std::sin(a)) + 2400 * std::fabs(std::cos(a));
+      EXPECT_NEAR(Sides(w.Box(picture)).first, wide, 2);
+      EXPECT_NEAR(Sides(w.Box(picture)).second, high, 2);
+      // Painted over that box, give or take a pixel (0.005 inch).
+      const CRect& painted = picture->m_placement;
+      EXPECT_NEAR(painted.right - painted.left, wide, 60);
+      EXPECT_NEAR(std::abs(painted.bottom - painted.top), high, 60);
+      const RasterImage& img = picture->m_pImage->m_bitmap;
+      EXPECT_EQ(img.XResolution(), img.YResolution());
+    };
+    expectWhole("turned");
+    // Undone: the picture as it came in, its resolutions with it; redone.
+    w.Focus();
+    w.Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_NE(OnlyPicture(w), nullptr);
+    const RasterImage& back = OnlyPicture(w)->m_pImage->m_bitmap;
+    EXPECT_EQ(std::pair(back.Width(), back.Height()), std::pair(kWide, kHigh));
+    EXPECT_EQ(std::pair(back.XResolution(), back.YResolution()), std::pair(kAcross, kDown));
+    EXPECT_EQ(Sides(w.Box(OnlyPicture(w))), std::pair(3200, 2400));
+    w.Key(Qt::Key_Y, Qt::ControlModifier);
+    expectWhole("redone");
+    w.SaveAndReopen("turned.ovn");
+    expectWhole("reopened");
+  }
+}
+
 }  // namespace quarter_turn_walk_gui_test
