@@ -2,8 +2,9 @@
 // 200, a fax) turned through the main window by a quarter or a half turn:
 // with the Bitmap menu's turns and a click on it, with the transformation
 // panel. Its sides swap in the drawing, its resolutions follow them, and the
-// real size shown by Bitmap > "Voir à l'écran" (Alt+E) and the photo cut
-// see it as it lies; saved and opened again, it stays so.
+// real size shown by Bitmap > "Voir à l'écran" (Alt+E) is the picture as it
+// lies; undone, redone, saved and opened again, it stays so. Turned at any
+// other angle, it does not lean inside its outline.
 #include <gtest/gtest.h>
 
 #include <QApplication>
