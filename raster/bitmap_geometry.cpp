@@ -137,8 +137,28 @@ void EBitmap::Rotate(int cx, int cy, double angle)
         angle = SCalcul::DegToRad(d);
     }
     RasterImage& img = m_pImage->m_bitmap;
-    // The picture and its mask turn together or not at all.
-    if (!img.IsAllocated() || !imaging::Rotate(img, -SCalcul::Round(d * 100.0), true, kWhite)) return;
+    if (!img.IsAllocated()) return;
+    const int hundredths = -SCalcul::Round(d * 100.0);
+    const int xres = img.XResolution(), yres = img.YResolution();
+    if (hundredths % 9000 != 0 && xres > 0 && yres > 0 && xres != yres) {
+        // Pixels taller than wide (a scan at 100 by 200 dots per inch) cannot
+        // be turned as they are at any angle but a quarter turn: the picture
+        // would lean inside its outline. It is turned on square pixels, at
+        // the finer of its two resolutions, covering the same place.
+        const int r = std::max(xres, yres);
+        RasterImage square = img;
+        const int w = std::max(1, SCalcul::Round(static_cast<double>(img.Width()) * r / xres));
+        const int h = std::max(1, SCalcul::Round(static_cast<double>(img.Height()) * r / yres));
+        if (!imaging::Resize(square, w, h, false)) return;
+        square.SetResolution(r, r);
+        if (!imaging::Rotate(square, hundredths, true, kWhite)) return;
+        img = std::move(square);
+        // The placement has not moved: it holds the squared picture.
+        m_placedPixelSize = CSize(w, h);
+    } else if (!imaging::Rotate(img, hundredths, true, kWhite)) {
+        // The picture and its mask turn together or not at all.
+        return;
+    }
     m_pImage->m_rotationAngle += SCalcul::Round(d);
     if (m_fitOnRotate) {
         m_pImage->m_pixelSize = CSize(img.Width(), img.Height());

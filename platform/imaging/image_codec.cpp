@@ -99,11 +99,10 @@ bool turnUpright(RasterImage& image, int orientation) {
   if (orientation < 2 || orientation > 8) return true;
   if (orientationSwapsSides(orientation)) {
     // 6 and 5 (6 mirrored) a quarter clockwise, 8 and 7 (8 mirrored) a
-    // quarter anticlockwise; quarter turns move the pixels exactly.
-    const int xres = image.XResolution(), yres = image.YResolution();
+    // quarter anticlockwise; quarter turns move the pixels exactly and
+    // exchange the resolutions with the sides.
     const int hundredths = orientation == 5 || orientation == 6 ? 9000 : 27000;
     if (!Rotate(image, hundredths, true, RGB(255, 255, 255))) return false;
-    image.SetResolution(yres, xres);
     if (orientation == 5 || orientation == 7) image.Reverse();
     return true;
   }

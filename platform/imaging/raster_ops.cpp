@@ -150,6 +150,9 @@ bool quarterTurn(RasterImage& image, int quarters) {
   const int nw = quarters % 2 ? h : w, nh = quarters % 2 ? w : h;
   RasterImage out;
   if (!makeLike(image, nw, nh, out)) return false;
+  // The dots per inch go with the sides they measure: a picture scanned at
+  // 100 across and 200 down is, turned a quarter, 200 across and 100 down.
+  if (quarters % 2) out.SetResolution(image.YResolution(), image.XResolution());
   const PixelCopier cp{image.BitsPerPixel(), std::max(1, image.BitsPerPixel() / 8)};
   for (int y = 0; y < nh; ++y) {
     BYTE* drow = out.ScanLine(y);

@@ -18,7 +18,8 @@ inline constexpr long long kMaxResultPixels = 200'000'000LL;
 // downward). With grow the image becomes the bounding box of the turned
 // picture, else it keeps its size and the corners are cut. Uncovered pixels
 // take the fill colour (the nearest palette entry for palette images).
-// Quarter turns move pixels exactly.
+// Quarter turns move pixels exactly and exchange the horizontal and
+// vertical resolutions with the sides.
 bool Rotate(RasterImage& image, int hundredths, bool grow, COLORREF fill);
 
 // Slants the picture horizontally by hundredths of a degree, -4500 to 4500:

@@ -190,10 +190,9 @@ void InsertImageModel::Flip()
 void InsertImageModel::QuarterTurn()
 {
     if (!HasImage()) return;
-    // The dots per inch across and down go with the sides they measure: a
-    // picture of unequal resolutions keeps its proportions once placed.
-    const int xres = m_image.XResolution(), yres = m_image.YResolution();
-    if (imaging::Rotate(m_image, 9000, true, RGB(255, 255, 255))) m_image.SetResolution(yres, xres);
+    // The kit's quarter turn takes the resolutions with the sides: a picture
+    // of unequal resolutions keeps its proportions once placed.
+    imaging::Rotate(m_image, 9000, true, RGB(255, 255, 255));
     ShowWhole();
 }
 

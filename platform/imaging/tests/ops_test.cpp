@@ -35,22 +35,28 @@ std::vector<RGBQUAD> Ramp() {
 }  // namespace
 
 // Quarter turns move every pixel exactly; the turn is clockwise as seen.
+// The resolutions (100 across, 200 down before the turn) go with the sides.
 TEST(ImagingRotate, QuarterTurnsAreExact) {
   struct Case {
     int hundredths;
     int w, h;
     // Where source pixel (0,0) and (2,1) land.
     int x00, y00, x21, y21;
+    int xres, yres;
   };
-  const Case cases[] = {{9000, 2, 3, 1, 0, 0, 2}, {18000, 3, 2, 2, 1, 0, 0}, {27000, 2, 3, 0, 2, 1, 0},
-                        {-9000, 2, 3, 0, 2, 1, 0}, {36000, 3, 2, 0, 0, 2, 1}};
+  const Case cases[] = {{9000, 2, 3, 1, 0, 0, 2, 200, 100},  {18000, 3, 2, 2, 1, 0, 0, 100, 200},
+                        {27000, 2, 3, 0, 2, 1, 0, 200, 100}, {-9000, 2, 3, 0, 2, 1, 0, 200, 100},
+                        {36000, 3, 2, 0, 0, 2, 1, 100, 200}, {-27000, 2, 3, 1, 0, 0, 2, 200, 100}};
   for (const Case& c : cases) {
     for (int view : {VIEW_TOP_LEFT, VIEW_BOTTOM_LEFT}) {
       SCOPED_TRACE(std::to_string(c.hundredths) + " view " + std::to_string(view));
       RasterImage img = Small(view);
+      img.SetResolution(100, 200);
       ASSERT_TRUE(Rotate(img, c.hundredths, true, RGB(255, 255, 255)));
       EXPECT_EQ(img.Width(), c.w);
       EXPECT_EQ(img.Height(), c.h);
+      EXPECT_EQ(img.XResolution(), c.xres);
+      EXPECT_EQ(img.YResolution(), c.yres);
       EXPECT_EQ(img.ViewPerspective(), view);
       EXPECT_EQ(img.GetPixelColor(c.x00, c.y00), C(0, 0));
       EXPECT_EQ(img.GetPixelColor(c.x21, c.y21), C(2, 1));
