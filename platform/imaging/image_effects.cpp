@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "platform/imaging/effect_pixels.h"
@@ -170,58 +172,110 @@ bool StretchContrast(RasterImage& image) {
   return MapLevels(image, table);
 }
 
+namespace {
+
+// Calls take(i, weight) for the places lo..hi of a line of n, a place
+// beyond an end counting as the end one: the end one then comes with the
+// number of places it stands for.
+template <typename Take>
+void EachPlace(long long lo, long long hi, int n, Take&& take) {
+  const long long last = n - 1;
+  if (lo < 0) take(0, std::min(hi, -1LL) - lo + 1);
+  for (long long i = std::max(lo, 0LL); i <= std::min(hi, last); ++i) take(static_cast<int>(i), 1);
+  if (hi > last) take(n - 1, hi - std::max(lo, last + 1) + 1);
+}
+
+// The median filter of one plane. Every column keeps the histogram of its
+// pixels in the square's rows, moved down a row at a time (one pixel in, one
+// out); the square's histogram takes one column in and one out along the
+// row. Each histogram has 16 coarse bins of 16 levels beside its 256 fine
+// ones: the square keeps its coarse bins up to date and brings the fine
+// ones of a coarse bin up to date only when the middle value falls in it,
+// so that the time grows neither with the size nor with its square. The
+// counts are of the narrowest type that holds size x size (wrapping while
+// a count is taken out before it is put in is harmless).
+template <typename Count>
+void MedianPlane(const std::vector<int>& in, std::vector<int>& out, int w, int h, long long before, long long after) {
+  const long long half = (before + after + 1) * (before + after + 1) / 2;
+  std::vector<Count> colFine(static_cast<size_t>(w) * 256, 0), colCoarse(static_cast<size_t>(w) * 16, 0);
+  auto row = [&](int r, long long weight) {
+    const int* line = in.data() + static_cast<size_t>(r) * w;
+    for (int x = 0; x < w; ++x) {
+      const int v = line[x];
+      colFine[static_cast<size_t>(x) * 256 + v] += static_cast<Count>(weight);
+      colCoarse[static_cast<size_t>(x) * 16 + (v >> 4)] += static_cast<Count>(weight);
+    }
+  };
+  EachPlace(-before, after, h, row);
+  const long long span = std::min(before + after + 1, static_cast<long long>(w));
+  auto column = [w](long long x) { return static_cast<size_t>(std::clamp(x, 0LL, w - 1LL)); };
+  std::array<Count, 16> coarse{};
+  std::array<std::array<Count, 16>, 16> fine{};
+  std::array<long long, 16> upTo{};  // the x each coarse bin's fine counts stand for
+  for (int y = 0; y < h; ++y) {
+    if (y > 0) {
+      row(static_cast<int>(std::clamp(y - before - 1, 0LL, h - 1LL)), -1);
+      row(static_cast<int>(std::clamp(y + after, 0LL, h - 1LL)), 1);
+    }
+    coarse.fill(0);
+    EachPlace(-before, after, w, [&](int x, long long weight) {
+      for (size_t c = 0; c < 16; ++c) coarse[c] += static_cast<Count>(static_cast<Count>(weight) * colCoarse[static_cast<size_t>(x) * 16 + c]);
+    });
+    upTo.fill(-1);
+    for (long long x = 0; x < w; ++x) {
+      if (x > 0) {
+        const size_t add = column(x + after) * 16, sub = column(x - before - 1) * 16;
+        for (size_t c = 0; c < 16; ++c) coarse[c] += static_cast<Count>(colCoarse[add + c] - colCoarse[sub + c]);
+      }
+      // The middle value: the one at place size x size / 2 in order, the
+      // smallest with more than `half` values up to it.
+      long long below = 0;
+      size_t c = 0;
+      while (below + static_cast<long long>(coarse[c]) <= half) below += static_cast<long long>(coarse[c++]);
+      std::array<Count, 16>& f = fine[c];
+      if (upTo[c] >= 0 && (x - upTo[c]) * 2 <= span) {
+        for (long long j = upTo[c] + 1; j <= x; ++j) {
+          const size_t add = column(j + after) * 256 + c * 16, sub = column(j - before - 1) * 256 + c * 16;
+          for (size_t l = 0; l < 16; ++l) f[l] += static_cast<Count>(colFine[add + l] - colFine[sub + l]);
+        }
+      } else {
+        f.fill(0);
+        EachPlace(x - before, x + after, w, [&](int col, long long weight) {
+          const size_t at = static_cast<size_t>(col) * 256 + c * 16;
+          for (size_t l = 0; l < 16; ++l) f[l] += static_cast<Count>(static_cast<Count>(weight) * colFine[at + l]);
+        });
+      }
+      upTo[c] = x;
+      size_t l = 0;
+      while (below + static_cast<long long>(f[l]) <= half) below += static_cast<long long>(f[l++]);
+      out[static_cast<size_t>(y) * w + static_cast<size_t>(x)] = static_cast<int>(c * 16 + l);
+    }
+  }
+}
+
+}  // namespace
+
 bool ReduceNoise(RasterImage& image, int size) {
   if (!TrueColour(image) || size < 1) return false;
   if (size == 1) return true;
   const Planes in = Read(image);
   Planes out = in;
-  const int w = in.w, h = in.h;
   // The square reaches `before` pixels back and `after` on; beyond an edge
-  // the edge pixel counts again for each place it stands for. A histogram
-  // slides along each row, one column in and one out, and the middle value
-  // is followed as it moves (Huang's way), so that the time grows with the
-  // size and not with its square, and a square larger than the picture
-  // costs no more than the picture.
+  // the edge pixel counts again for each place it stands for.
   const long long before = (size - 1) / 2, after = size / 2;
-  const long long half = static_cast<long long>(size) * size / 2;
-  std::array<long long, 256> hist{};
-  int median = 0;
-  long long below = 0;  // how many values of the square lie below `median`
-  auto count = [&](int v, long long weight) {
-    hist[static_cast<size_t>(v)] += weight;
-    if (v < median) below += weight;
+  // The three planes are filtered side by side.
+  auto plane = [&](size_t k) {
+    if (size <= 255)
+      MedianPlane<uint16_t>(in.c[k], out.c[k], in.w, in.h, before, after);
+    else if (size <= 65535)
+      MedianPlane<uint32_t>(in.c[k], out.c[k], in.w, in.h, before, after);
+    else
+      MedianPlane<uint64_t>(in.c[k], out.c[k], in.w, in.h, before, after);
   };
-  for (int k = 0; k < 3; ++k) {
-    const std::vector<int>& plane = in.c[k];
-    for (int y = 0; y < h; ++y) {
-      const long long lo = y - before, hi = y + after;
-      const int first = static_cast<int>(std::max(lo, 0LL)), last = static_cast<int>(std::min(hi, h - 1LL));
-      // One column of the square, weight times (negative to take it out).
-      auto column = [&](int x, long long weight) {
-        for (int r = first; r <= last; ++r) count(plane[static_cast<size_t>(r) * w + x], weight);
-        if (lo < 0) count(plane[static_cast<size_t>(x)], -lo * weight);
-        if (hi > h - 1) count(plane[static_cast<size_t>(h - 1) * w + x], (hi - (h - 1)) * weight);
-      };
-      hist.fill(0);
-      median = 0;
-      below = 0;
-      const long long xlo = -before, xhi = after;
-      for (int x = static_cast<int>(std::max(xlo, 0LL)); x <= std::min(xhi, w - 1LL); ++x) column(x, 1);
-      if (xlo < 0) column(0, -xlo);
-      if (xhi > w - 1) column(w - 1, xhi - (w - 1));
-      for (int x = 0; x < w; ++x) {
-        if (x > 0) {
-          column(static_cast<int>(std::clamp(x - 1 - before, 0LL, w - 1LL)), -1);
-          column(static_cast<int>(std::clamp(x + after, 0LL, w - 1LL)), 1);
-        }
-        // The middle value: the one at place size x size / 2 in order, the
-        // smallest with more than `half` values up to it.
-        while (below > half) below -= hist[static_cast<size_t>(--median)];
-        while (below + hist[static_cast<size_t>(median)] <= half) below += hist[static_cast<size_t>(median++)];
-        out.c[k][static_cast<size_t>(y) * w + x] = median;
-      }
-    }
-  }
+  std::thread green(plane, 1), blue(plane, 2);
+  plane(0);
+  green.join();
+  blue.join();
   Write(out, image);
   return true;
 }

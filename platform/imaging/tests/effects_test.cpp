@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 #include <string>
+#include <utility>
 
 #include "platform/imaging/image_effects.h"
 
@@ -183,6 +184,43 @@ RasterImage PlainMedian(const RasterImage& img, int size) {
   return out;
 }
 
+// The same counted another way, for squares too large to list: each pixel
+// with the number of places of the square it stands for, in order of level.
+RasterImage WeightedMedian(const RasterImage& img, int size) {
+  RasterImage out = img;
+  const int w = img.Width(), h = img.Height();
+  const long long before = (size - 1) / 2, after = size / 2;
+  // How many of the places lo..hi fall on place i of a line of n.
+  auto places = [](long long lo, long long hi, int n, int i) -> long long {
+    const long long from = i == 0 ? lo : i, to = i == n - 1 ? hi : i;
+    return std::max(0LL, std::min(to, hi) - std::max(from, lo) + 1);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::array<std::vector<std::pair<int, long long>>, 3> v;
+      for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+          const long long n = places(x - before, x + after, w, i) * places(y - before, y + after, h, j);
+          if (n == 0) continue;
+          const COLORREF c = img.GetPixelColor(i, j);
+          v[0].push_back({GetRValue(c), n}), v[1].push_back({GetGValue(c), n}), v[2].push_back({GetBValue(c), n});
+        }
+      const long long middle = static_cast<long long>(size) * size / 2;
+      std::array<int, 3> m{};
+      for (size_t k = 0; k < 3; ++k) {
+        std::sort(v[k].begin(), v[k].end());
+        long long seen = 0;
+        for (const auto& [value, n] : v[k])
+          if ((seen += n) > middle) {
+            m[k] = value;
+            break;
+          }
+      }
+      out.SetPixelColor(x, y, RGB(m[0], m[1], m[2]));
+    }
+  return out;
+}
+
 // Noise reduction gives the median of every square, odd or even, smaller or
 // larger than the picture; a square as large as a user may type does not
 // hold the program up.
@@ -197,6 +235,41 @@ TEST(ImagingEffects, NoiseReductionIsTheMedianOfItsSquare) {
     RasterImage got = img;
     ASSERT_TRUE(ReduceNoise(got, size));
     EXPECT_TRUE(got == PlainMedian(img, size)) << "size " << size;
+  }
+  // Pictures of every shape, with levels spread wide, gathered in a few
+  // neighbouring levels (the middle value moving within one group of
+  // levels and across groups) and in two far levels.
+  struct Picture {
+    int w, h;
+    int lo, hi;
+  };
+  const Picture pictures[] = {{1, 1, 0, 255}, {1, 13, 0, 255}, {17, 1, 0, 255}, {41, 23, 0, 255},
+                              {37, 29, 120, 135}, {33, 19, 14, 18}, {29, 31, 0, 1}, {64, 5, 240, 255}};
+  for (const Picture& p : pictures) {
+    RasterImage pic;
+    ASSERT_TRUE(pic.Create(p.w, p.h, 24));
+    std::uniform_int_distribution<int> near(p.lo, p.hi);
+    for (int y = 0; y < p.h; ++y)
+      for (int x = 0; x < p.w; ++x) {
+        const int two = p.hi - p.lo == 1 ? (near(random) ? 255 : 0) : near(random);
+        pic.SetPixelColor(x, y, RGB(near(random), two, (x * 7 + y * 3) % 256));
+      }
+    for (int size : {2, 3, 6, 7, 15, 30, 61, 100}) {
+      RasterImage got = pic;
+      ASSERT_TRUE(ReduceNoise(got, size));
+      EXPECT_TRUE(got == PlainMedian(pic, size)) << p.w << " x " << p.h << " size " << size;
+    }
+  }
+  // Squares far larger than the picture, counted by the number of places
+  // each pixel stands for.
+  RasterImage pic;
+  ASSERT_TRUE(pic.Create(13, 9, 24));
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 13; ++x) pic.SetPixelColor(x, y, RGB(level(random), level(random), level(random)));
+  for (int size : {254, 255, 256, 300, 65535, 65536, 70001, 2000000000}) {
+    RasterImage got = pic;
+    ASSERT_TRUE(ReduceNoise(got, size));
+    EXPECT_TRUE(got == WeightedMedian(pic, size)) << "size " << size;
   }
   RasterImage large;
   ASSERT_TRUE(large.Create(300, 200, 24));
