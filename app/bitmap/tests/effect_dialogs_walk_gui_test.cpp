@@ -151,6 +151,48 @@ TEST_F(EffectDialogsWalk, SpecialEffectsOnALargePictureFromTheBitmapMenu) {
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original);
 }
 
+// A camera photograph, noise reduction of size 60 and "Appliquer": the
+// whole photograph is filtered while the user waits a moment, not the
+// dozen seconds it took, with the median's own pixels; Ctrl+Z brings the
+// photograph back.
+TEST_F(EffectDialogsWalk, NoiseReductionOfACameraPhotoIsAppliedInAMoment) {
+  DrawingWindow w("fx-walk-camera");
+  RasterImage photo;
+  ASSERT_TRUE(photo.Create(4000, 3000, 24));
+  photo.SetResolution(300, 300);
+  for (int y = 0; y < 3000; ++y)
+    for (int x = 0; x < 4000; ++x)
+      photo.SetPixelColor(x, y, RGB((x * 13 + y * 7) % 256, (x / 7 + y / 5) % 3 ? 250 : x % 256, (x ^ y) % 256));
+  EBitmap* image = Import(w, photo);
+  ASSERT_NE(image, nullptr);
+  const RasterImage original = image->m_pImage->m_bitmap;
+  w.doc->SetModified(FALSE);
+
+  w.Choose(33139);  // Bitmap > Effets spéciaux > Transformation d'image
+  std::chrono::steady_clock::time_point applied;
+  WhenModal<CEffectsSpeciaux>([&](CEffectsSpeciaux* d) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+    TypeAndLeave(Child<QLineEdit>(d, "3420"), "60");
+    QTest::mouseClick(Child<QPushButton>(d, "3421"), Qt::LeftButton);  // "Réduire bruit"
+    d->repaint();
+    applied = std::chrono::steady_clock::now();
+    QTest::mouseClick(Child<QPushButton>(d, "1"), Qt::LeftButton);  // "Appliquer"
+  });
+  ClickOn(w, image);
+  const auto took = std::chrono::steady_clock::now() - applied;
+  // About a second here; it was eleven.
+  EXPECT_LT(took, std::chrono::seconds(6));
+  RasterImage expected = original;
+  imaging::ReduceNoise(expected, 60);
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == expected);
+  EXPECT_FALSE(expected == original);
+  EXPECT_TRUE(w.doc->IsModified());
+
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original);
+}
+
 // A value the dialog cannot take is said with the standard message when its
 // box is left, and "Appliquer" does not close the dialog on it: the user
 // types it again, and what is applied is what the box shows.
