@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -263,7 +264,6 @@ bool ReduceNoise(RasterImage& image, int size) {
   // The square reaches `before` pixels back and `after` on; beyond an edge
   // the edge pixel counts again for each place it stands for.
   const long long before = (size - 1) / 2, after = size / 2;
-  // The three planes are filtered side by side.
   auto plane = [&](size_t k) {
     if (size <= 255)
       MedianPlane<uint16_t>(in.c[k], out.c[k], in.w, in.h, before, after);
@@ -272,10 +272,16 @@ bool ReduceNoise(RasterImage& image, int size) {
     else
       MedianPlane<uint64_t>(in.c[k], out.c[k], in.w, in.h, before, after);
   };
-  std::thread green(plane, 1), blue(plane, 2);
+  // The three planes are filtered side by side; a plane no thread could be
+  // had for is filtered here after the red one.
+  std::vector<std::thread> helpers;
+  try {
+    for (size_t k = 1; k < 3; ++k) helpers.emplace_back(plane, k);
+  } catch (const std::system_error&) {
+  }
   plane(0);
-  green.join();
-  blue.join();
+  for (size_t k = helpers.size() + 1; k < 3; ++k) plane(k);
+  for (std::thread& t : helpers) t.join();
   Write(out, image);
   return true;
 }
