@@ -137,6 +137,11 @@ public:
     void MirrorHorizontal(int x1, int y1, int x2, int y2, int dx, int dy, BOOL withMask);
     void MirrorVertical(int x1, int y1, int x2, int y2, int dx, int dy, BOOL withMask);
     void FitPlacementToImage(int kind);
+    // Slants the pixels by hundredths of a degree as imaging::Shear does,
+    // the width growing to hold them; pixels of unequal resolutions are made
+    // square first, so that they lean as the outline does. The pixel sizes
+    // follow; false, and nothing changed, when a step fails.
+    bool ShearPixels(int hundredths);
     void RotateCorners(int cx, int cy, double angle);
     void SkewCorners(int ignored, int baseY, double angle);
     CRect GetCornersBounds() const;  // left, bottom, right, top slots as element bounds

@@ -162,10 +162,12 @@ void EBitmap::Rotate(int cx, int cy, double angle)
     m_pImage->m_rotationAngle += SCalcul::Round(d);
     if (m_fitOnRotate) {
         m_pImage->m_pixelSize = CSize(img.Width(), img.Height());
-        switch (static_cast<int>(std::trunc(d))) {
-        case 90: FitPlacementToImage(0); break;
-        case 180: break;
-        case 270: FitPlacementToImage(2); break;
+        // The refit goes by the hundredths the pixels were turned by: 89.996
+        // degrees is a quarter turn of the pixels, and of their placement.
+        switch (-hundredths) {
+        case 9000: FitPlacementToImage(0); break;
+        case 18000: break;
+        case 27000: FitPlacementToImage(2); break;
         default: FitPlacementToImage(3); break;
         }
     }
@@ -180,14 +182,39 @@ void EBitmap::Transform(int referenceY, int, double angle, int, int)
     const double d = SCalcul::RadToDeg(angle);
     const int n = Trunc(d * 100.0);
     if (n > 4500 || n < -4500) return;
-    RasterImage& img = m_pImage->m_bitmap;
-    if (!img.IsAllocated() || !imaging::Shear(img, n, true, kWhite)) return;
+    if (!ShearPixels(n)) return;
     m_pImage->m_slantAngle += SCalcul::Round(d);
-    m_pImage->m_pixelSize.cx = img.Width();
     FitPlacementToImage(4);
     SkewCorners(0, referenceY, angle);
     m_clipToCorners = 1;
     if (m_hasClipMask && m_pClipMask) m_pClipMask->Transform(referenceY, referenceY, angle, -1, -1);
+}
+
+bool EBitmap::ShearPixels(int hundredths)
+{
+    RasterImage& img = m_pImage->m_bitmap;
+    if (!img.IsAllocated()) return false;
+    const int xres = img.XResolution(), yres = img.YResolution();
+    if (hundredths == 0 || xres <= 0 || yres <= 0 || xres == yres) {
+        if (!imaging::Shear(img, hundredths, true, kWhite)) return false;
+        m_pImage->m_pixelSize.cx = img.Width();
+        return true;
+    }
+    // Sheared as they are, pixels twice as tall as wide would lean twice as
+    // steeply as the outline. The picture is slanted on square pixels, at
+    // the finer of its two resolutions, covering the same place.
+    const int r = std::max(xres, yres);
+    RasterImage square = img;
+    const int w = std::max(1, SCalcul::Round(static_cast<double>(img.Width()) * r / xres));
+    const int h = std::max(1, SCalcul::Round(static_cast<double>(img.Height()) * r / yres));
+    if (!imaging::Resize(square, w, h, false)) return false;
+    square.SetResolution(r, r);
+    if (!imaging::Shear(square, hundredths, true, kWhite)) return false;
+    img = std::move(square);
+    // The placement has not moved: it holds the squared picture.
+    m_placedPixelSize = CSize(w, h);
+    m_pImage->m_pixelSize = CSize(img.Width(), img.Height());
+    return true;
 }
 
 void EBitmap::Scale(int x0, int y0, double f, BOOL flag)

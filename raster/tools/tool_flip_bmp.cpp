@@ -4,7 +4,6 @@
 
 #include "document/doc.h"
 #include "geometry/scalcul.h"
-#include "platform/imaging/raster_ops.h"
 #include "raster/bitmap.h"
 #include "raster/tools/raster_tool.h"
 #include "view/view.h"
@@ -86,18 +85,16 @@ bool SToolFlipBmp::Apply(SView* view, EBitmap* image, double degrees) {
       CRect b;
       image->GetBounds(&b, FALSE);
       const int upperEdge = b.bottom;
-      RasterImage& img = image->m_pImage->m_bitmap;
       bool done;
       {
         rastertool::WaitCursor wait;
         // The pixels lean with the outline: the lower corners move by
         // height x tan(angle) to the right, so the top row goes left.
-        done = imaging::Shear(img, -hundredths, true, RGB(255, 255, 255));
+        done = image->ShearPixels(-hundredths);
       }
       if (!done) return false;
       if (doc) doc->SetModified(TRUE);
       image->m_pImage->m_slantAngle += hundredths / 100;
-      image->m_pImage->m_pixelSize.cx = img.Width();
       image->FitPlacementToImage(4);
       image->SkewCorners(0, upperEdge, SCalcul::DegToRad(hundredths / 100.0));
       image->m_clipToCorners = 1;

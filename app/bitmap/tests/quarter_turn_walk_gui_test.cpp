@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -110,17 +111,50 @@ void ThroughTheAngleAsked(RoadWindow& w, const char* angle) {
   ThroughTheMenu(w, cmd::kRotateImageAngle);
 }
 
-// The transformation panel's rotation of the selection by the angle typed.
-void ThroughThePanel(RoadWindow& w, const char* angle) {
+// The transformation panel's rotation (or other mode) of the selection by
+// the angle typed.
+void ThroughThePanel(RoadWindow& w, const char* angle, int mode = STransformDlg::kRotation) {
   w.Choose(kSelectionTool);
   w.Key(Qt::Key_A, Qt::ControlModifier);
   w.Choose(cmd::kTransformPosition);
   STransformDlg* p = TransformPanel(w);
   ASSERT_NE(p, nullptr);
-  p->Tree()->setCurrentItem(p->Tree()->topLevelItem(0)->child(STransformDlg::kRotation - 1));
+  p->Tree()->setCurrentItem(p->Tree()->topLevelItem(0)->child(mode - 1));
   p->AngleEdit()->selectAll();
   QTest::keyClicks(p->AngleEdit(), angle);
   QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+}
+
+// Outils > "Italique": the selected picture's upper right handle dragged
+// to the right by a third of the picture's height on the screen (at least 3
+// pixels).
+void ThroughTheItalicHandle(RoadWindow& w) {
+  w.Choose(kSelectionTool);
+  w.Key(Qt::Key_A, Qt::ControlModifier);
+  w.Choose(cmd::kVisualSkew);
+  const CRect b = w.Box(OnlyPicture(w));
+  const QPoint handle = w.Dev(CPoint(b.right, b.bottom));
+  const QPoint foot = w.Dev(CPoint(b.right, b.top));
+  const int by = std::max(3, std::abs(foot.y() - handle.y()) / 3);
+  w.Drag(handle, handle + QPoint(by, 0));
+}
+
+// Outils > "Rotation": a drag about the selection's centre from a point to
+// its right to one above it (below it when down), the two almost square to
+// each other: a hair short of a quarter turn, 89.9975 degrees, counter-
+// clockwise on the screen (clockwise when down). The drag stays inside the
+// window, where the pointer can go.
+void ThroughTheRotationDrag(RoadWindow& w, bool down) {
+  w.Choose(kSelectionTool);
+  w.Key(Qt::Key_A, Qt::ControlModifier);
+  w.Choose(cmd::kVisualRotate);
+  const CRect b = w.Box(OnlyPicture(w));
+  const QPoint c = w.Dev(CPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2));
+  // (150, -1) and (-1, -151): their dot product is 1.
+  const QPoint from = c + QPoint(150, down ? 1 : -1), to = c + QPoint(-1, down ? 151 : -151);
+  const QRect inside = w.view->rect().adjusted(20, 20, -20, -20);
+  ASSERT_TRUE(inside.contains(from) && inside.contains(to)) << c.x() << "," << c.y();
+  w.Drag(from, to, 1);
 }
 
 }  // namespace
@@ -270,6 +304,138 @@ TEST(QuarterTurnWalk, APictureOfUnequalResolutionsTurnedAtAnAngleDoesNotLean) {
     expectWhole("redone");
     w.SaveAndReopen("turned.ovn");
     expectWhole("reopened");
+  }
+}
+
+// Slanted, the picture of unequal resolutions leans as its outline does: the
+// rectangle its pixels are painted in is as wide as the slanted outline's
+// box, not as wide as pixels twice as tall as wide, sheared as they are,
+// would make it (4947 instead of 4074 for 20 degrees).
+TEST(QuarterTurnWalk, APictureOfUnequalResolutionsSlantedLeansAsItsOutline) {
+  struct Case {
+    const char* what;
+    std::function<void(RoadWindow&)> make;
+    const char* undo[2];  // French, English
+  };
+  auto throughTheSlantTool = [](const char* angle) {
+    return [angle](RoadWindow& w) {
+      WhenModal<SDlgGetReal>([angle](SDlgGetReal* d) {
+        d->Edit()->setText(angle);
+        d->accept();
+      });
+      ThroughTheMenu(w, cmd::kSlantImage);
+    };
+  };
+  const char* picture[2] = {"&Annule   Transformation sur l'image\tCtrl+Z", "&Undo   Bitmap Transformation\tCtrl+Z"};
+  const Case cases[] = {
+      {"Bitmap > slant, 20 typed", throughTheSlantTool("20"), {picture[0], picture[1]}},
+      {"Bitmap > slant, -20,5 typed", throughTheSlantTool("-20,5"), {picture[0], picture[1]}},
+      {"transformation panel, italic 20", [](RoadWindow& w) { ThroughThePanel(w, "20", STransformDlg::kItalic); },
+       {"&Annule   Italique\tCtrl+Z", "&Undo   Italic\tCtrl+Z"}},
+      {"Outils > Italique, handle dragged", ThroughTheItalicHandle,
+       {"&Annule   Italique\tCtrl+Z", "&Undo   Italic\tCtrl+Z"}},
+  };
+  for (const char* language : {"fr", "en"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(language) + ", " + c.what);
+      RoadWindow w("slant_unequal");
+      LanguageForScope inLanguage(language);
+      ScopedMessageRecorder messages;
+      const fs::path file = w.box.dir / "scan.png";
+      ASSERT_TRUE(WriteScan(file));
+      w.Import(filecmd::kImportImage, file);
+      ASSERT_NE(OnlyPicture(w), nullptr);
+      const int steps = w.doc->m_undoStep;
+      c.make(w);
+      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+      EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+      EXPECT_EQ(w.doc->GetUndoMenuText().ToUtf8(), c.undo[language[0] == 'f' ? 0 : 1]);
+      EXPECT_TRUE(w.child->Document().IsModified());
+      auto expectLeaning = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EBitmap* slanted = OnlyPicture(w);
+        ASSERT_NE(slanted, nullptr);
+        const std::pair<int, int> outline = Sides(w.Box(slanted));
+        EXPECT_GT(outline.first, 3200 + 100) << "not slanted";
+        EXPECT_NEAR(outline.second, 2400, 2);
+        // Painted over the outline's box, give or take a pixel (0.005 inch).
+        const CRect& painted = slanted->m_placement;
+        EXPECT_NEAR(painted.right - painted.left, outline.first, 60);
+        EXPECT_NEAR(std::abs(painted.bottom - painted.top), 2400, 2);
+        const RasterImage& img = slanted->m_pImage->m_bitmap;
+        EXPECT_EQ(img.XResolution(), img.YResolution());
+        EXPECT_EQ(img.Height(), 48);  // 0.24 inch at 200 dots per inch
+      };
+      expectLeaning("slanted");
+      w.Focus();
+      w.Key(Qt::Key_Z, Qt::ControlModifier);
+      ASSERT_NE(OnlyPicture(w), nullptr);
+      const RasterImage& back = OnlyPicture(w)->m_pImage->m_bitmap;
+      EXPECT_EQ(std::pair(back.Width(), back.Height()), std::pair(kWide, kHigh));
+      EXPECT_EQ(std::pair(back.XResolution(), back.YResolution()), std::pair(kAcross, kDown));
+      EXPECT_EQ(Sides(w.Box(OnlyPicture(w))), std::pair(3200, 2400));
+      EXPECT_EQ(Sides(OnlyPicture(w)->m_placement), std::pair(3200, 2400));
+      w.Key(Qt::Key_Y, Qt::ControlModifier);
+      expectLeaning("redone");
+      w.SaveAndReopen("slanted.ovn");
+      expectLeaning("reopened");
+    }
+  }
+}
+
+// Turned a hair short of a quarter turn (89.996 degrees typed, a drag of
+// the rotation tool that ends just off the vertical), the pixels are given a
+// quarter turn, and so is the rectangle they are painted in: not stretched
+// to 4800 by 1600.
+TEST(QuarterTurnWalk, APictureTurnedAHairShortOfAQuarterTurnKeepsItsProportions) {
+  struct Case {
+    const char* what;
+    std::function<void(RoadWindow&)> make;
+  };
+  const Case cases[] = {
+      {"transformation panel, 89.996", [](RoadWindow& w) { ThroughThePanel(w, "89.996"); }},
+      {"transformation panel, 269,996", [](RoadWindow& w) { ThroughThePanel(w, "269,996"); }},
+      {"transformation panel, -90.004", [](RoadWindow& w) { ThroughThePanel(w, "-90.004"); }},
+      {"Outils > Rotation, dragged up, just short of a quarter turn", [](RoadWindow& w) { ThroughTheRotationDrag(w, false); }},
+      {"Outils > Rotation, dragged down, just short of a quarter turn", [](RoadWindow& w) { ThroughTheRotationDrag(w, true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RoadWindow w("quarter_turn_hair");
+    ScopedMessageRecorder messages;
+    const fs::path file = w.box.dir / "scan.png";
+    ASSERT_TRUE(WriteScan(file));
+    w.Import(filecmd::kImportImage, file);
+    ASSERT_NE(OnlyPicture(w), nullptr);
+    const int steps = w.doc->m_undoStep;
+    c.make(w);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+    auto expectTurned = [&](const char* when) {
+      SCOPED_TRACE(when);
+      EBitmap* picture = OnlyPicture(w);
+      ASSERT_NE(picture, nullptr);
+      const RasterImage& img = picture->m_pImage->m_bitmap;
+      EXPECT_EQ(std::pair(img.Width(), img.Height()), std::pair(kHigh, kWide));
+      EXPECT_EQ(std::pair(img.XResolution(), img.YResolution()), std::pair(kDown, kAcross));
+      const std::pair<int, int> outline = Sides(w.Box(picture));
+      EXPECT_NEAR(outline.first, 2400, 2);
+      EXPECT_NEAR(outline.second, 3200, 2);
+      const std::pair<int, int> painted = Sides(picture->m_placement);
+      EXPECT_NEAR(painted.first, 2400, 2);
+      EXPECT_NEAR(painted.second, 3200, 2);
+      EXPECT_EQ(ShownAtRealSize(w), std::pair(kHigh, kWide));
+    };
+    expectTurned("turned");
+    w.Focus();
+    w.Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_NE(OnlyPicture(w), nullptr);
+    EXPECT_EQ(Sides(OnlyPicture(w)->m_placement), std::pair(3200, 2400));
+    EXPECT_EQ(OnlyPicture(w)->m_pImage->m_bitmap.Width(), kWide);
+    w.Key(Qt::Key_Y, Qt::ControlModifier);
+    expectTurned("redone");
+    w.SaveAndReopen("turned.ovn");
+    expectTurned("reopened");
   }
 }
 
