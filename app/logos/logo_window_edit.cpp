@@ -137,7 +137,7 @@ int CDlgNewLogo::AddSelectionToGroup(const std::vector<CString>& keywords, int a
 
   LoadMediaInto(*this, path, before);
   AppendDefaultMedia(*this);
-  SaveMediaFrom(*this, path);
+  SaveMediaOrReadBack(*this, path, before + 1);
 
   FinishLogo(logo);
   group.AppendLogo(logo);
@@ -201,7 +201,7 @@ void CDlgNewLogo::OnInsertLogo() {
     AppendDefaultMedia(*this);
   else
     InsertDefaultMedia(*this, n - 1);
-  SaveMediaFrom(*this, path);
+  SaveMediaOrReadBack(*this, path, count + 1);
 
   FinishLogo(logo);
   if (append) {
@@ -245,7 +245,7 @@ void CDlgNewLogo::OnDeleteLogo() {
       EraseAt(m_sounds, m_zoomLogo - 1);
       EraseAt(m_displayTimes, m_zoomLogo - 1);
       EraseAt(m_backgrounds, m_zoomLogo - 1);
-      SaveMediaFrom(*this, path);
+      SaveMediaOrReadBack(*this, path, std::max(0, m_logoCount - 1));
       if (m_dbUpkeep) logos::DeleteLogoRecords(m_baseFolder, dbName, m_zoomLogo);
     } else {
       const int first = (m_page - 1) * logos::LOGOS_PER_PAGE;
@@ -258,7 +258,7 @@ void CDlgNewLogo::OnDeleteLogo() {
         EraseAt(m_backgrounds, first);
         --m_logoCount;
       }
-      SaveMediaFrom(*this, path);
+      SaveMediaOrReadBack(*this, path, m_logoCount);
     }
     const bool firstLogoGoes = m_zoom ? m_zoomLogo == 1 : m_page == 1;
     if (m_pLogo && m_pLogo->DeleteLogos(m_zoom ? m_zoomLogo : m_page, m_zoom != 0)) {

@@ -9,10 +9,12 @@
 #include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/logos/logo_keyword_pick.h"
 #include "app/logos/logo_question.h"
 #include "app/shell/profile_port.h"
+#include "app/shell/qtext.h"
 #include "app/testing/logo_edit_support.h"
 #include "app/testing/logo_window_fixture.h"
 #include "logos/db/logo_database.h"
@@ -468,6 +470,74 @@ TEST(LogoEditing, ErasingKeepsTheDatabaseInStepForEveryLogoThatGoes) {
   for (int n = 1; n <= 12; ++n) left.push_back(found(n));
   EXPECT_EQ(left, (std::vector<int>{1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1}));
   EXPECT_EQ(LogoCount(w.pic / "SPic1.pic"), 7);
+}
+
+// Adding, inserting and erasing in a group whose media file cannot be
+// written (a folder stands where it goes): the logos change as asked, the
+// user is told once, in the program's language, that the presentation could
+// not be saved, and the window's lists are what the file still holds (its
+// defaults) sized to the group, not the lists it failed to write.
+TEST(LogoEditing, APresentationThatCannotBeSavedIsToldAndTheWindowShowsWhatIsStored) {
+  struct Case {
+    const char* name;
+    std::function<void(CDlgNewLogo&)> steps;
+    int logosAfter;
+  };
+  const Case cases[] = {
+      {"adding", [](CDlgNewLogo& d) { PressButton(d, CDlgNewLogo::IDC_ADD); }, 4},
+      {"inserting at 1",
+       [](CDlgNewLogo& d) {
+         AnswerNumber("1");
+         WhenModal<CDlgKeywordPick>([](CDlgKeywordPick* k) { k->accept(); });
+         PressButton(d, CDlgNewLogo::IDC_INSERT);
+       },
+       4},
+      {"erasing logo 1 in zoom view",
+       [](CDlgNewLogo& d) {
+         AnswerNumber("1");
+         PressButton(d, CDlgNewLogo::IDC_ZOOM);
+         ASSERT_EQ(d.m_zoomLogo, 1);
+         PressButton(d, CDlgNewLogo::IDC_DELETE);
+       },
+       2},
+  };
+  for (const char* language : {"fr", "en"}) {
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+      const Case& c = cases[k];
+      SCOPED_TRACE(std::string(language) + ": " + c.name);
+      LogoWindowFixture w(("logo_edit_unwritable_" + std::string(language) + std::to_string(k)).c_str());
+      w.MakeThreeGroups();
+      const fs::path gamma = w.pic / "SPic3.pic";
+      const fs::path media = logos::MediaPathFor(gamma);
+      fs::remove_all(media);
+      fs::create_directories(media / "kept");
+      SelectTwoSquares(w, kRed, kBlue);
+      LanguageForScope scope(language);
+      const std::string told = QText(97741).toStdString();
+      const std::string opening = told.substr(0, told.find("%s"));
+      ScopedMessageRecorder messages{IDYES};  // the erasing question
+      std::vector<int> times;
+      std::size_t sounds = 0, backgrounds = 0;
+      w.OpenLogoWindow([&](CDlgNewLogo& d) {
+        ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
+        d.m_displayTimes = {1000, 2000, 3000};  // set in the window, never stored
+        c.steps(d);
+        times = d.m_displayTimes;
+        sounds = d.m_sounds.size();
+        backgrounds = d.m_backgrounds.size();
+      });
+      EXPECT_EQ(LogoCount(gamma), c.logosAfter);
+      std::vector<std::string> failures;
+      for (const auto& m : messages.Messages())
+        if (m.text.ToUtf8().rfind(opening, 0) == 0) failures.push_back(m.text.ToUtf8());
+      ASSERT_EQ(failures.size(), 1u) << "the failure is told once";
+      EXPECT_NE(failures[0].find(media.string()), std::string::npos) << failures[0];
+      EXPECT_EQ(times, std::vector<int>(static_cast<std::size_t>(c.logosAfter), 4000));
+      EXPECT_EQ(sounds, static_cast<std::size_t>(c.logosAfter));
+      EXPECT_EQ(backgrounds, static_cast<std::size_t>(c.logosAfter));
+      EXPECT_TRUE(fs::is_directory(media / "kept")) << "what stood there is kept";
+    }
+  }
 }
 
 }  // namespace logo_edit_gui_test
