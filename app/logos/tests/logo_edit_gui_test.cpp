@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QtTest/QTest>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -536,6 +539,100 @@ TEST(LogoEditing, APresentationThatCannotBeSavedIsToldAndTheWindowShowsWhatIsSto
       EXPECT_EQ(sounds, static_cast<std::size_t>(c.logosAfter));
       EXPECT_EQ(backgrounds, static_cast<std::size_t>(c.logosAfter));
       EXPECT_TRUE(fs::is_directory(media / "kept")) << "what stood there is kept";
+    }
+  }
+}
+
+// A disk that fills up while the window is open: no file the process writes
+// may grow past a few bytes (files written then fail as on a full disk).
+struct FullDisk {
+  rlimit before{};
+  void (*handler)(int) = SIG_DFL;
+  FullDisk() {
+    getrlimit(RLIMIT_FSIZE, &before);
+    handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = before;
+    full.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &full);
+  }
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+};
+
+// Erasing or adding on a full disk: the group file keeps its logos and the
+// media file its presentation; the user is told, naming the group file, and
+// the window shows the logos and the presentation the files still hold
+// instead of a group that comes back at the next opening.
+TEST(LogoEditing, AGroupThatCannotBeSavedIsToldAndKeepsItsLogosInTheWindow) {
+  struct Case {
+    const char* name;
+    std::function<void(CDlgNewLogo&)> steps;
+  };
+  const Case cases[] = {
+      {"erasing logo 1 in zoom view",
+       [](CDlgNewLogo& d) {
+         AnswerNumber("1");
+         PressButton(d, CDlgNewLogo::IDC_ZOOM);
+         ASSERT_EQ(d.m_zoomLogo, 1);
+         FullDisk full;
+         PressButton(d, CDlgNewLogo::IDC_DELETE);
+       }},
+      {"erasing the page",
+       [](CDlgNewLogo& d) {
+         FullDisk full;
+         PressButton(d, CDlgNewLogo::IDC_DELETE);
+       }},
+      {"adding",
+       [](CDlgNewLogo& d) {
+         FullDisk full;
+         PressButton(d, CDlgNewLogo::IDC_ADD);
+       }},
+  };
+  for (const char* language : {"fr", "en"}) {
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+      const Case& c = cases[k];
+      SCOPED_TRACE(std::string(language) + ": " + c.name);
+      LogoWindowFixture w(("logo_edit_full_disk_" + std::string(language) + std::to_string(k)).c_str());
+      w.MakeThreeGroups();
+      const fs::path gamma = w.pic / "SPic3.pic";
+      logos::GroupMedia media = Media(gamma, 3);
+      media.displayTimes = {1000, 2000, 3000};
+      ASSERT_TRUE(logos::SaveGroupMedia(gamma, media));
+      const auto colours = LogoColours(gamma);
+      SelectTwoSquares(w, kRed, kBlue);
+      LanguageForScope scope(language);
+      const std::string told = QText(97742).toStdString();
+      const std::string opening = told.substr(0, told.find("%s"));
+      ScopedMessageRecorder messages{IDYES};  // the erasing question
+      std::vector<int> times;
+      int count = 0, zoomLogo = 0, logosHeld = -1;
+      bool viewing = false;
+      w.OpenLogoWindow([&](CDlgNewLogo& d) {
+        ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
+        c.steps(d);
+        QApplication::processEvents();
+        times = d.m_displayTimes;
+        count = d.m_logoCount;
+        zoomLogo = d.m_zoomLogo;
+        viewing = d.m_viewingGroup != 0;
+        logosHeld = d.m_pLogo ? d.m_pLogo->GetLogoCount() : -1;
+      });
+      EXPECT_EQ(LogoColours(gamma), colours) << "the group file keeps its logos";
+      EXPECT_EQ(Media(gamma, 3).displayTimes, (std::vector<int>{1000, 2000, 3000}));
+      std::vector<std::string> failures;
+      for (const auto& m : messages.Messages())
+        if (m.text.ToUtf8().rfind(opening, 0) == 0) failures.push_back(m.text.ToUtf8());
+      ASSERT_EQ(failures.size(), 1u) << "the failure is told once";
+      EXPECT_NE(failures[0].find(gamma.string()), std::string::npos) << failures[0];
+      EXPECT_TRUE(viewing) << "the group stays open";
+      EXPECT_EQ(count, 3);
+      EXPECT_EQ(logosHeld, 3);
+      EXPECT_EQ(times, (std::vector<int>{1000, 2000, 3000}));
+      EXPECT_EQ(zoomLogo, 1);
     }
   }
 }
