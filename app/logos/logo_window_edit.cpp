@@ -150,16 +150,15 @@ int CDlgNewLogo::AddSelectionToGroup(const std::vector<CString>& keywords, int a
     if (m_dbUpkeep) logos::AddLogoToDatabase(logos::CurrentLogoFolder(), dbName, before + 1, words, false);
   }
 
-  LoadMediaInto(*this, path, before);
-  AppendDefaultMedia(*this);
-  SaveMediaOrReadBack(*this, path, before + 1);
-
   FinishLogo(logo);
   group.AppendLogo(logo);
-  if (WriteGroup(*this, group, path, before == 0))
+  // The presentation gains the logo's entries once the group file holds it.
+  LoadMediaInto(*this, path, before);
+  if (WriteGroup(*this, group, path, before == 0)) {
+    AppendDefaultMedia(*this);
+    SaveMediaOrReadBack(*this, path, before + 1);
     FollowGroupFile(*this, group.GetLogoCount(), before);
-  else
-    LoadMediaInto(*this, path, before);  // the group as the file still holds it
+  }
   return readSize;
 }
 
@@ -213,13 +212,6 @@ void CDlgNewLogo::OnInsertLogo() {
     }
   }
 
-  LoadMediaInto(*this, path, count);
-  if (append)
-    AppendDefaultMedia(*this);
-  else
-    InsertDefaultMedia(*this, n - 1);
-  SaveMediaOrReadBack(*this, path, count + 1);
-
   FinishLogo(logo);
   if (append) {
     group.AppendLogo(logo);
@@ -228,10 +220,16 @@ void CDlgNewLogo::OnInsertLogo() {
     for (int i = 0; i < n - 1 && pos >= 0; ++i) group.GetNextLogo(pos);
     group.InsertLogoBefore(pos < 0 ? count : pos, logo);
   }
-  if (WriteGroup(*this, group, path, count == 0 || n == 1))
-    FollowGroupFile(*this, group.GetLogoCount(), append ? count : n - 1);
+  // The presentation gains the logo's entries once the group file holds it:
+  // a group left as it was keeps its presentation in step with its logos.
+  LoadMediaInto(*this, path, count);
+  if (!WriteGroup(*this, group, path, count == 0 || n == 1)) return;
+  if (append)
+    AppendDefaultMedia(*this);
   else
-    LoadMediaInto(*this, path, count);  // the group as the file still holds it
+    InsertDefaultMedia(*this, n - 1);
+  SaveMediaOrReadBack(*this, path, count + 1);
+  FollowGroupFile(*this, group.GetLogoCount(), append ? count : n - 1);
 }
 
 void CDlgNewLogo::OnDeleteLogo() {

@@ -544,15 +544,16 @@ TEST(LogoEditing, APresentationThatCannotBeSavedIsToldAndTheWindowShowsWhatIsSto
 }
 
 // A disk that fills up while the window is open: no file the process writes
-// may grow past a few bytes (files written then fail as on a full disk).
+// may grow past a few bytes, or past `room` (files written then fail as on a
+// full disk).
 struct FullDisk {
   rlimit before{};
   void (*handler)(int) = SIG_DFL;
-  FullDisk() {
+  explicit FullDisk(rlim_t room = 16) {
     getrlimit(RLIMIT_FSIZE, &before);
     handler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit full = before;
-    full.rlim_cur = 16;
+    full.rlim_cur = room;
     setrlimit(RLIMIT_FSIZE, &full);
   }
   ~FullDisk() {
@@ -590,6 +591,15 @@ TEST(LogoEditing, AGroupThatCannotBeSavedIsToldAndKeepsItsLogosInTheWindow) {
        [](CDlgNewLogo& d) {
          FullDisk full;
          PressButton(d, CDlgNewLogo::IDC_ADD);
+       }},
+      // Room enough for the presentation, not for the group with one more
+      // logo: the presentation must not move on without its logos.
+      {"inserting at 1",
+       [](CDlgNewLogo& d) {
+         AnswerNumber("1");
+         WhenModal<CDlgKeywordPick>([](CDlgKeywordPick* k) { k->accept(); });
+         FullDisk full(static_cast<rlim_t>(fs::file_size(d.GetGroupPath())));
+         PressButton(d, CDlgNewLogo::IDC_INSERT);
        }},
   };
   for (const char* language : {"fr", "en"}) {
