@@ -130,14 +130,10 @@ void LoadMediaInto(CDlgNewLogo& w, const std::filesystem::path& groupPath, int l
   w.m_oneSoundForGroup = m.oneSoundForGroup;
 }
 
-bool SaveMediaFrom(const CDlgNewLogo& w, const std::filesystem::path& groupPath) {
-  logos::GroupMedia m;
-  m.displayTimes = w.m_displayTimes;
-  m.sounds = w.m_sounds;
-  m.backgrounds = w.m_backgrounds;
-  m.groupSound = w.m_groupSound;
-  m.oneSoundForGroup = w.m_oneSoundForGroup;
-  return logos::SaveGroupMedia(groupPath, m);
+bool SaveMediaOrReadBack(CDlgNewLogo& w, const std::filesystem::path& groupPath, int logos) {
+  if (w.SaveGroupMedia(groupPath)) return true;
+  LoadMediaInto(w, groupPath, logos);
+  return false;
 }
 
 int FirstShowPeriod(int displayTime, double soundSeconds) {

@@ -61,8 +61,11 @@ void ShowCurrentGroupChosen(CDlgNewLogo& w);
 // The window's presentation lists read from the group's media file and
 // sized to `logos` entries (defaults for missing ones).
 void LoadMediaInto(CDlgNewLogo& w, const std::filesystem::path& groupPath, int logos);
-// Writes the window's presentation lists into the group's media file.
-bool SaveMediaFrom(const CDlgNewLogo& w, const std::filesystem::path& groupPath);
+// Writes the window's presentation lists into the group's media file. When
+// the file cannot be written the user is told, and the lists are read back
+// from what the file still holds, sized to `logos` entries, so that the
+// window shows what is stored; false then.
+bool SaveMediaOrReadBack(CDlgNewLogo& w, const std::filesystem::path& groupPath, int logos);
 
 // The first period of a show: the first logo's display time, or, when its
 // sound plays longer, the sound's length in whole milliseconds plus 100.

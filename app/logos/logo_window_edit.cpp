@@ -13,6 +13,8 @@
 #include "app/logos/logo_keyword_pick.h"
 #include "app/logos/logo_question.h"
 #include "app/logos/logo_window.h"
+#include "app/logos/logo_window_util.h"
+#include "app/shell/qtext.h"
 #include "document/doc.h"
 #include "logos/db/logo_database.h"
 #include "logos/logo_group.h"
@@ -20,6 +22,7 @@
 #include "logos/logo_media.h"
 #include "platform/file.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "raster/picture.h"
 #include "view/view.h"
 
@@ -28,6 +31,9 @@ namespace pavrino::app {
 using namespace logo_edit;
 
 namespace {
+
+// "The group of logos cannot be saved to < %s >..."
+constexpr unsigned kStrGroupNotWritten = 97742;
 
 SDoc* DocumentOf(SView* view) { return view ? view->GetDocument() : nullptr; }
 
@@ -71,9 +77,18 @@ void ShowGroupPicture(CDlgNewLogo& w, const std::filesystem::path& path) {
 
 // Writes the group back; when its first logo changed, the group's picture is
 // made again from it and the list shows it (an empty group's first logo
-// would otherwise keep the default picture for ever).
-void WriteGroup(CDlgNewLogo& w, CLogo& group, const std::filesystem::path& path, bool firstLogoChanged) {
-  if (group.SaveGroupFile(path, firstLogoChanged) && firstLogoChanged) ShowGroupPicture(w, path);
+// would otherwise keep the default picture for ever). A file that cannot be
+// written (a read-only folder, a full disk) keeps its logos and the user is
+// told, naming it; false then.
+bool WriteGroup(CDlgNewLogo& w, CLogo& group, const std::filesystem::path& path, bool firstLogoChanged) {
+  if (!group.SaveGroupFile(path, firstLogoChanged)) {
+    QString text = QText(kStrGroupNotWritten);
+    text.replace(QStringLiteral("%s"), QStringFromPath(path));
+    AfxMessageBox(logowin::C(text), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  if (firstLogoChanged) ShowGroupPicture(w, path);
+  return true;
 }
 
 // After adding or inserting (done on a group object of their own), the group
@@ -135,14 +150,15 @@ int CDlgNewLogo::AddSelectionToGroup(const std::vector<CString>& keywords, int a
     if (m_dbUpkeep) logos::AddLogoToDatabase(logos::CurrentLogoFolder(), dbName, before + 1, words, false);
   }
 
-  LoadMediaInto(*this, path, before);
-  AppendDefaultMedia(*this);
-  SaveMediaFrom(*this, path);
-
   FinishLogo(logo);
   group.AppendLogo(logo);
-  WriteGroup(*this, group, path, before == 0);
-  FollowGroupFile(*this, group.GetLogoCount(), before);
+  // The presentation gains the logo's entries once the group file holds it.
+  LoadMediaInto(*this, path, before);
+  if (WriteGroup(*this, group, path, before == 0)) {
+    AppendDefaultMedia(*this);
+    SaveMediaOrReadBack(*this, path, before + 1);
+    FollowGroupFile(*this, group.GetLogoCount(), before);
+  }
   return readSize;
 }
 
@@ -196,13 +212,6 @@ void CDlgNewLogo::OnInsertLogo() {
     }
   }
 
-  LoadMediaInto(*this, path, count);
-  if (append)
-    AppendDefaultMedia(*this);
-  else
-    InsertDefaultMedia(*this, n - 1);
-  SaveMediaFrom(*this, path);
-
   FinishLogo(logo);
   if (append) {
     group.AppendLogo(logo);
@@ -211,7 +220,15 @@ void CDlgNewLogo::OnInsertLogo() {
     for (int i = 0; i < n - 1 && pos >= 0; ++i) group.GetNextLogo(pos);
     group.InsertLogoBefore(pos < 0 ? count : pos, logo);
   }
-  WriteGroup(*this, group, path, count == 0 || n == 1);
+  // The presentation gains the logo's entries once the group file holds it:
+  // a group left as it was keeps its presentation in step with its logos.
+  LoadMediaInto(*this, path, count);
+  if (!WriteGroup(*this, group, path, count == 0 || n == 1)) return;
+  if (append)
+    AppendDefaultMedia(*this);
+  else
+    InsertDefaultMedia(*this, n - 1);
+  SaveMediaOrReadBack(*this, path, count + 1);
   FollowGroupFile(*this, group.GetLogoCount(), append ? count : n - 1);
 }
 
@@ -245,7 +262,6 @@ void CDlgNewLogo::OnDeleteLogo() {
       EraseAt(m_sounds, m_zoomLogo - 1);
       EraseAt(m_displayTimes, m_zoomLogo - 1);
       EraseAt(m_backgrounds, m_zoomLogo - 1);
-      SaveMediaFrom(*this, path);
       if (m_dbUpkeep) logos::DeleteLogoRecords(m_baseFolder, dbName, m_zoomLogo);
     } else {
       const int first = (m_page - 1) * logos::LOGOS_PER_PAGE;
@@ -258,23 +274,34 @@ void CDlgNewLogo::OnDeleteLogo() {
         EraseAt(m_backgrounds, first);
         --m_logoCount;
       }
-      SaveMediaFrom(*this, path);
     }
     const bool firstLogoGoes = m_zoom ? m_zoomLogo == 1 : m_page == 1;
-    if (m_pLogo && m_pLogo->DeleteLogos(m_zoom ? m_zoomLogo : m_page, m_zoom != 0)) {
-      if (m_zoom) {
-        --m_logoCount;
-        if (m_logoCount < m_zoomLogo) --m_zoomLogo;
-      } else {
-        m_logoCount = m_pLogo->GetLogoCount();
-        const int pages = std::max(1, m_logoCount / logos::LOGOS_PER_PAGE);
-        if (pages < m_page) m_page = pages;
-      }
+    if (!m_pLogo || !m_pLogo->DeleteLogos(m_zoom ? m_zoomLogo : m_page, m_zoom != 0)) {
+      SaveMediaOrReadBack(*this, path, static_cast<int>(m_displayTimes.size()));
+      return;
+    }
+    // The presentation follows the logos only once the group file holds
+    // them: a group that cannot be written keeps its logos, and the window
+    // shows them again with the presentation the file still holds.
+    if (!WriteGroup(*this, *m_pLogo, path, firstLogoGoes)) {
+      LoadCurrentGroup();
+      LoadMediaInto(*this, path, m_logoCount);
       UpdatePageButtons();
       InvalidateLogoArea();
-      WriteGroup(*this, *m_pLogo, path, firstLogoGoes);
-      if (m_logoCount == 0) OnMenu();
+      return;
     }
+    SaveMediaOrReadBack(*this, path, m_pLogo->GetLogoCount());
+    if (m_zoom) {
+      --m_logoCount;
+      if (m_logoCount < m_zoomLogo) --m_zoomLogo;
+    } else {
+      m_logoCount = m_pLogo->GetLogoCount();
+      const int pages = std::max(1, m_logoCount / logos::LOGOS_PER_PAGE);
+      if (pages < m_page) m_page = pages;
+    }
+    UpdatePageButtons();
+    InvalidateLogoArea();
+    if (m_logoCount == 0) OnMenu();
     return;
   }
 

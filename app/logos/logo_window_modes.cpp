@@ -54,13 +54,15 @@ void CDlgNewLogo::OnTimer(int id) {
 void CDlgNewLogo::OnPresentation() {
   if (m_displayTimes.empty()) m_displayTimes.assign(std::max(0, m_logoCount), logos::kDefaultDisplayTime);
   if (!IsChecked(IDC_PRESENTATION)) {
-    SaveMediaFrom(*this, GetGroupPath());
     ShowControl(IDC_ALL, false);
     if (m_logoCount > 1 && m_presentationTimer) {
       KillTimer(m_presentationTimer);
       m_presentationTimer = 0;
     }
     SoundPlayer::Instance().Stop();
+    // Saved once the show is still: a file that cannot be written is told
+    // over a quiet window, and the times shown go back to the stored ones.
+    SaveMediaOrReadBack(*this, GetGroupPath(), m_logoCount);
     m_presentedLogo = 0;
     for (int id : {IDC_PREVIOUS_PAGE, IDC_NEXT_PAGE, IDC_MENU}) ShowControl(id, true);
     if (!m_groupPriced) {
@@ -144,7 +146,7 @@ void CDlgNewLogo::OnChooseMusic() {
       if (static_cast<int>(m_sounds.size()) < std::max(m_logoCount, m_zoomLogo))
         m_sounds.resize(std::max(m_logoCount, m_zoomLogo));
       if (m_zoomLogo >= 1) m_sounds[m_zoomLogo - 1] = box.FileExists() ? box.m_soundPath : CString();
-      SaveMediaFrom(*this, path);
+      SaveMediaOrReadBack(*this, path, m_logoCount);
       m_mediaFolder = box.m_browseFolder;
     }
     InvalidateLogoArea();
@@ -167,7 +169,7 @@ void CDlgNewLogo::OnChooseMusic() {
       m_oneSoundForGroup = 0;
       m_groupSound.Empty();
     }
-    if (!path.empty()) SaveMediaFrom(*this, path);
+    if (!path.empty()) SaveMediaOrReadBack(*this, path, logos);
     m_mediaFolder = box.m_browseFolder;
   }
   if (QWidget* list = Control(IDC_GROUP_LIST)) list->setFocus();
@@ -198,7 +200,7 @@ void CDlgNewLogo::OnValidation() {
     InvalidateLogoArea();
     return;
   }
-  SaveMediaFrom(*this, GetGroupPath());
+  SaveMediaOrReadBack(*this, GetGroupPath(), m_logoCount);
   ShowControl(IDC_MENU, true);
   if (!m_groupPriced)
     for (int id : {IDC_DELETE, IDC_PRESENTATION, IDC_ZOOM}) ShowControl(id, true);

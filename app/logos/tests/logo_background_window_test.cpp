@@ -234,6 +234,7 @@ TEST(LogoBackgroundButton, BackgroundsThatCannotBeSavedAreToldAndTheLogosKeepThe
     LanguageForScope language(c.language);
     ScopedMessageRecorder messages;
     bool sheetOpened = false;
+    std::size_t toldAtOk = 0;
     std::vector<logos::Def_BackGround> before, after;
     w.OpenLogoWindow([&](CDlgNewLogo& d) {
       ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "fonds"));
@@ -247,11 +248,15 @@ TEST(LogoBackgroundButton, BackgroundsThatCannotBeSavedAreToldAndTheLogosKeepThe
       });
       Press(d, CDlgNewLogo::IDC_BACKGROUND);
       after = d.m_backgrounds;
+      toldAtOk = messages.Count();
+      // Leaving the validation saves again, and is told again.
       Press(d, CDlgNewLogo::IDC_VALIDATION);
     });
     ASSERT_TRUE(sheetOpened);
-    ASSERT_EQ(messages.Count(), 1u) << "the failure is told once";
-    const std::string said = messages.Last().text.ToUtf8();
+    ASSERT_EQ(toldAtOk, 1u) << "the failure is told once";
+    ASSERT_EQ(messages.Count(), 2u);
+    EXPECT_EQ(messages.Messages()[0].text, messages.Messages()[1].text);
+    const std::string said = messages.Messages()[0].text.ToUtf8();
     EXPECT_EQ(said.rfind(c.opening, 0), 0u) << said;
     EXPECT_NE(said.find(media.string()), std::string::npos) << said;
     EXPECT_EQ(said.substr(said.size() - std::min(said.size(), std::strlen(c.closing))), c.closing) << said;

@@ -7,12 +7,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QtTest/QTest>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/logos/logo_keyword_pick.h"
 #include "app/logos/logo_question.h"
 #include "app/shell/profile_port.h"
+#include "app/shell/qtext.h"
 #include "app/testing/logo_edit_support.h"
 #include "app/testing/logo_window_fixture.h"
 #include "logos/db/logo_database.h"
@@ -468,6 +473,178 @@ TEST(LogoEditing, ErasingKeepsTheDatabaseInStepForEveryLogoThatGoes) {
   for (int n = 1; n <= 12; ++n) left.push_back(found(n));
   EXPECT_EQ(left, (std::vector<int>{1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1}));
   EXPECT_EQ(LogoCount(w.pic / "SPic1.pic"), 7);
+}
+
+// Adding, inserting and erasing in a group whose media file cannot be
+// written (a folder stands where it goes): the logos change as asked, the
+// user is told once, in the program's language, that the presentation could
+// not be saved, and the window's lists are what the file still holds (its
+// defaults) sized to the group, not the lists it failed to write.
+TEST(LogoEditing, APresentationThatCannotBeSavedIsToldAndTheWindowShowsWhatIsStored) {
+  struct Case {
+    const char* name;
+    std::function<void(CDlgNewLogo&)> steps;
+    int logosAfter;
+  };
+  const Case cases[] = {
+      {"adding", [](CDlgNewLogo& d) { PressButton(d, CDlgNewLogo::IDC_ADD); }, 4},
+      {"inserting at 1",
+       [](CDlgNewLogo& d) {
+         AnswerNumber("1");
+         WhenModal<CDlgKeywordPick>([](CDlgKeywordPick* k) { k->accept(); });
+         PressButton(d, CDlgNewLogo::IDC_INSERT);
+       },
+       4},
+      {"erasing logo 1 in zoom view",
+       [](CDlgNewLogo& d) {
+         AnswerNumber("1");
+         PressButton(d, CDlgNewLogo::IDC_ZOOM);
+         ASSERT_EQ(d.m_zoomLogo, 1);
+         PressButton(d, CDlgNewLogo::IDC_DELETE);
+       },
+       2},
+  };
+  for (const char* language : {"fr", "en"}) {
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+      const Case& c = cases[k];
+      SCOPED_TRACE(std::string(language) + ": " + c.name);
+      LogoWindowFixture w(("logo_edit_unwritable_" + std::string(language) + std::to_string(k)).c_str());
+      w.MakeThreeGroups();
+      const fs::path gamma = w.pic / "SPic3.pic";
+      const fs::path media = logos::MediaPathFor(gamma);
+      fs::remove_all(media);
+      fs::create_directories(media / "kept");
+      SelectTwoSquares(w, kRed, kBlue);
+      LanguageForScope scope(language);
+      const std::string told = QText(97741).toStdString();
+      const std::string opening = told.substr(0, told.find("%s"));
+      ScopedMessageRecorder messages{IDYES};  // the erasing question
+      std::vector<int> times;
+      std::size_t sounds = 0, backgrounds = 0;
+      w.OpenLogoWindow([&](CDlgNewLogo& d) {
+        ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
+        d.m_displayTimes = {1000, 2000, 3000};  // set in the window, never stored
+        c.steps(d);
+        times = d.m_displayTimes;
+        sounds = d.m_sounds.size();
+        backgrounds = d.m_backgrounds.size();
+      });
+      EXPECT_EQ(LogoCount(gamma), c.logosAfter);
+      std::vector<std::string> failures;
+      for (const auto& m : messages.Messages())
+        if (m.text.ToUtf8().rfind(opening, 0) == 0) failures.push_back(m.text.ToUtf8());
+      ASSERT_EQ(failures.size(), 1u) << "the failure is told once";
+      EXPECT_NE(failures[0].find(media.string()), std::string::npos) << failures[0];
+      EXPECT_EQ(times, std::vector<int>(static_cast<std::size_t>(c.logosAfter), 4000));
+      EXPECT_EQ(sounds, static_cast<std::size_t>(c.logosAfter));
+      EXPECT_EQ(backgrounds, static_cast<std::size_t>(c.logosAfter));
+      EXPECT_TRUE(fs::is_directory(media / "kept")) << "what stood there is kept";
+    }
+  }
+}
+
+// A disk that fills up while the window is open: no file the process writes
+// may grow past a few bytes, or past `room` (files written then fail as on a
+// full disk).
+struct FullDisk {
+  rlimit before{};
+  void (*handler)(int) = SIG_DFL;
+  explicit FullDisk(rlim_t room = 16) {
+    getrlimit(RLIMIT_FSIZE, &before);
+    handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = before;
+    full.rlim_cur = room;
+    setrlimit(RLIMIT_FSIZE, &full);
+  }
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+};
+
+// Erasing or adding on a full disk: the group file keeps its logos and the
+// media file its presentation; the user is told, naming the group file, and
+// the window shows the logos and the presentation the files still hold
+// instead of a group that comes back at the next opening.
+TEST(LogoEditing, AGroupThatCannotBeSavedIsToldAndKeepsItsLogosInTheWindow) {
+  struct Case {
+    const char* name;
+    std::function<void(CDlgNewLogo&)> steps;
+  };
+  const Case cases[] = {
+      {"erasing logo 1 in zoom view",
+       [](CDlgNewLogo& d) {
+         AnswerNumber("1");
+         PressButton(d, CDlgNewLogo::IDC_ZOOM);
+         ASSERT_EQ(d.m_zoomLogo, 1);
+         FullDisk full;
+         PressButton(d, CDlgNewLogo::IDC_DELETE);
+       }},
+      {"erasing the page",
+       [](CDlgNewLogo& d) {
+         FullDisk full;
+         PressButton(d, CDlgNewLogo::IDC_DELETE);
+       }},
+      {"adding",
+       [](CDlgNewLogo& d) {
+         FullDisk full;
+         PressButton(d, CDlgNewLogo::IDC_ADD);
+       }},
+      // Room enough for the presentation, not for the group with one more
+      // logo: the presentation must not move on without its logos.
+      {"inserting at 1",
+       [](CDlgNewLogo& d) {
+         AnswerNumber("1");
+         WhenModal<CDlgKeywordPick>([](CDlgKeywordPick* k) { k->accept(); });
+         FullDisk full(static_cast<rlim_t>(fs::file_size(d.GetGroupPath())));
+         PressButton(d, CDlgNewLogo::IDC_INSERT);
+       }},
+  };
+  for (const char* language : {"fr", "en"}) {
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+      const Case& c = cases[k];
+      SCOPED_TRACE(std::string(language) + ": " + c.name);
+      LogoWindowFixture w(("logo_edit_full_disk_" + std::string(language) + std::to_string(k)).c_str());
+      w.MakeThreeGroups();
+      const fs::path gamma = w.pic / "SPic3.pic";
+      logos::GroupMedia media = Media(gamma, 3);
+      media.displayTimes = {1000, 2000, 3000};
+      ASSERT_TRUE(logos::SaveGroupMedia(gamma, media));
+      const auto colours = LogoColours(gamma);
+      SelectTwoSquares(w, kRed, kBlue);
+      LanguageForScope scope(language);
+      const std::string told = QText(97742).toStdString();
+      const std::string opening = told.substr(0, told.find("%s"));
+      ScopedMessageRecorder messages{IDYES};  // the erasing question
+      std::vector<int> times;
+      int count = 0, zoomLogo = 0, logosHeld = -1;
+      bool viewing = false;
+      w.OpenLogoWindow([&](CDlgNewLogo& d) {
+        ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
+        c.steps(d);
+        QApplication::processEvents();
+        times = d.m_displayTimes;
+        count = d.m_logoCount;
+        zoomLogo = d.m_zoomLogo;
+        viewing = d.m_viewingGroup != 0;
+        logosHeld = d.m_pLogo ? d.m_pLogo->GetLogoCount() : -1;
+      });
+      EXPECT_EQ(LogoColours(gamma), colours) << "the group file keeps its logos";
+      EXPECT_EQ(Media(gamma, 3).displayTimes, (std::vector<int>{1000, 2000, 3000}));
+      std::vector<std::string> failures;
+      for (const auto& m : messages.Messages())
+        if (m.text.ToUtf8().rfind(opening, 0) == 0) failures.push_back(m.text.ToUtf8());
+      ASSERT_EQ(failures.size(), 1u) << "the failure is told once";
+      EXPECT_NE(failures[0].find(gamma.string()), std::string::npos) << failures[0];
+      EXPECT_TRUE(viewing) << "the group stays open";
+      EXPECT_EQ(count, 3);
+      EXPECT_EQ(logosHeld, 3);
+      EXPECT_EQ(times, (std::vector<int>{1000, 2000, 3000}));
+      EXPECT_EQ(zoomLogo, 1);
+    }
+  }
 }
 
 }  // namespace logo_edit_gui_test

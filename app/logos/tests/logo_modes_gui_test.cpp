@@ -13,6 +13,7 @@
 #include <QStyleOptionSpinBox>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <functional>
 
 #include "app/testing/typing.h"
 #include "app/logos/logo_edit_helpers.h"
@@ -21,6 +22,7 @@
 #include "app/file/print_commands.h"
 #include "app/testing/logo_edit_support.h"
 #include "app/testing/logo_window_fixture.h"
+#include "app/shell/qtext.h"
 #include "logos/logo_media.h"
 #include "platform/message.h"
 
@@ -486,6 +488,104 @@ TEST(LogoGroups, ThePurchaseGroupIsMadeOnceAsAKindOneGroup) {
   EXPECT_EQ(ReadText(shop), bytes);
   EXPECT_EQ(CLogo::ReadGroupKind(shop), 1);
   EXPECT_EQ(logos::ReadGroupLabel(w.pic, CString("Aspic1.pic"), 0).str(), "Aspic1.pic");
+}
+
+// A group whose media file cannot be written (a folder stands where the file
+// goes; a read-only folder or a full disk does the same): each setting that
+// saves it tells the user once, in the program's language, naming the file,
+// and the window goes back to what the file still holds (nothing there: the
+// default times and no sounds) instead of showing the setting as kept.
+TEST(LogoSettings, SettingsThatCannotBeSavedAreToldAndTheWindowShowsWhatIsStored) {
+  struct Case {
+    const char* name;
+    // Drives the window from the group list to the save.
+    std::function<void(CDlgNewLogo&, const fs::path& bell)> steps;
+  };
+  auto choose = [](const fs::path& file) {
+    WhenModal<CMusicBox>([file](CMusicBox* box) {
+      auto* edit = qobject_cast<QLineEdit*>(box->ControlById(CMusicBox::kPathEdit));
+      edit->selectAll();
+      pavrino::app::testing::TypeInto(edit, QString::fromStdString(file.string()));
+      box->accept();
+    });
+  };
+  const Case cases[] = {
+      {"display times, leaving the presentation",
+       [](CDlgNewLogo& d, const fs::path&) {
+         ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
+         PressButton(d, CDlgNewLogo::IDC_PRESENTATION);
+         for (int i = 0; i < 3; ++i) SpinArrow(d, false);  // 4 s down to 1 s
+         ASSERT_EQ(d.m_displayTimes, (std::vector<int>{1000, 1000, 1000}));
+         PressButton(d, CDlgNewLogo::IDC_PRESENTATION);
+       }},
+      {"a logo's sound",
+       [choose](CDlgNewLogo& d, const fs::path& bell) {
+         ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
+         WhenModal<Question>([](Question* q) {
+           q->Edit()->setText("2");
+           q->accept();
+         });
+         PressButton(d, CDlgNewLogo::IDC_ZOOM);
+         ASSERT_EQ(d.m_zoomLogo, 2);
+         choose(bell);
+         PressButton(d, CDlgNewLogo::IDC_MUSIC);
+       }},
+      {"the group's sound",
+       [choose](CDlgNewLogo& d, const fs::path& bell) {
+         QListWidget* list = d.GroupList();
+         for (int i = 0; i < list->count(); ++i)
+           if (list->item(i)->text() == "gamma")
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
+         choose(bell);
+         PressButton(d, CDlgNewLogo::IDC_MUSIC);
+       }},
+      {"leaving the validation",
+       [](CDlgNewLogo& d, const fs::path&) {
+         ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
+         PressButton(d, CDlgNewLogo::IDC_VALIDATION);
+         PressButton(d, CDlgNewLogo::IDC_VALIDATION);
+       }},
+  };
+  for (const char* language : {"fr", "en"}) {
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+      const Case& c = cases[k];
+      SCOPED_TRACE(std::string(language) + ": " + c.name);
+      LogoWindowFixture w(("logo_settings_unwritable_" + std::string(language) + std::to_string(k)).c_str());
+      w.MakeThreeGroups();
+      const fs::path gamma = w.pic / "SPic3.pic";
+      const fs::path media = logos::MediaPathFor(gamma);
+      fs::remove_all(media);
+      fs::create_directories(media / "kept");
+      const fs::path bell = w.box.dir / "bell.wav";
+      MakeWave(bell, 1, 8000, 8, 8000);
+      LanguageForScope scope(language);
+      const std::string told = QText(97741).toStdString();
+      const std::string opening = told.substr(0, told.find("%s"));
+      ScopedMessageRecorder messages;
+      std::vector<int> times;
+      std::vector<CString> sounds;
+      CString groupSound;
+      int oneSound = -1;
+      w.OpenLogoWindow([&](CDlgNewLogo& d) {
+        c.steps(d, bell);
+        times = d.m_displayTimes;
+        sounds = d.m_sounds;
+        groupSound = d.m_groupSound;
+        oneSound = d.m_oneSoundForGroup;
+      });
+      ASSERT_EQ(messages.Count(), 1u) << "the failure is told once";
+      const std::string said = messages.Last().text.ToUtf8();
+      EXPECT_EQ(said.rfind(opening, 0), 0u) << said;
+      EXPECT_NE(said.find(media.string()), std::string::npos) << said;
+      EXPECT_EQ(messages.Last().type & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+      EXPECT_EQ(times, (std::vector<int>{4000, 4000, 4000}));
+      ASSERT_EQ(sounds.size(), 3u);
+      for (const CString& s : sounds) EXPECT_TRUE(s.IsEmpty()) << s.str();
+      EXPECT_TRUE(groupSound.IsEmpty()) << groupSound.str();
+      EXPECT_EQ(oneSound, 0);
+      EXPECT_TRUE(fs::is_directory(media / "kept")) << "what stood there is kept";
+    }
+  }
 }
 
 }  // namespace logo_modes_gui_test
