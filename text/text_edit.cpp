@@ -680,8 +680,16 @@ void ETextLine::DeleteChars(ElemView* view, CDC* dc, int first, int last) {
       RemoveCharAt(i);
       // The pair the deletion brings together takes its kerning as typing
       // gives it: a negative kerning keeps the letters further apart.
+      const short kerning = i > 0 ? GetKerningAfter(i - 1, dc) : 0;
       double v = g;
-      if (i > 0) v += ScaledKerning(GetKerningAfter(i - 1, dc), C);
+      if (m_circleRadius != 0) {
+        // On a circle typing moved the letters after it along the arc by
+        // the letter's advance, not by the straight gap to the next one.
+        CCaractere deleted = C;
+        v = GetAdvanceWithTabs(C.code, dc, deleted, TRUE, TRUE);
+      } else {
+        v += ScaledKerning(kerning, C);
+      }
       CRect second = C.box;
       int lastPen = C.penWidth;
       for (int j = i; j < GetCount(); ++j) {
@@ -697,6 +705,9 @@ void ETextLine::DeleteChars(ElemView* view, CDC* dc, int first, int last) {
         lastPen = c.penWidth;
         if (c.code == kCodeReturn) break;
       }
+      // And the kerning of the pair it brings together, along the circle as
+      // typing gave it.
+      if (m_circleRadius != 0 && kerning != 0) second.UnionRect(second, AdvanceLineFrom(i, -kerning));
       second.NormalizeRect();
       second.InflateRect(lastPen, lastPen);
       D.UnionRect(D, toDev(second));
@@ -794,7 +805,9 @@ void ETextLine::MoveCharOnCircle(double d, CCaractere& c) {
   } else {
     A = delta;
   }
-  const double Rp = std::sqrt(m_circleRadius * m_circleRadius + s * s / 4);
+  // The letter turns about the centre: it keeps its distance from it, so
+  // that a move and the same move back leave it where it stood.
+  const double Rp = std::hypot(dx, dy);
   const double cx = m_circleX, cy = m_circleY;
   bool any = false;
   double nx = 0, ny = 0, arc = c.arcAngle;

@@ -473,7 +473,11 @@ CRect ETextLine::AdvanceLineFrom(int i, double distance) {
     } else {
       r.UnionRect(r, b);
     }
-    OffsetCharLocal(c, distance, 0);
+    // On a circle a letter moves along the circle, not off it.
+    if (m_circleRadius != 0)
+      MoveCharOnCircle(distance, c);
+    else
+      OffsetCharLocal(c, distance, 0);
     if (c.code == kCodeReturn) break;
   }
   r.NormalizeRect();

@@ -24,6 +24,9 @@
 #include "app/text/font_modification.h"
 #include "app/shell/profile_port.h"
 #include "app/text/text_on_path.h"
+#include "app/text/text_commands.h"
+#include "app/text/text_dialogs.h"
+#include "app/testing/lettering.h"
 #include "app/shell/texts.h"
 #include "document/fonts.h"
 #include "elements/shapes/circle.h"
@@ -772,6 +775,129 @@ TEST_F(FontMakerWindow, ALetterTypedAndDeletedBeforeASpacedPairLeavesTheLettersW
     for (std::size_t i = 0; i < now.size(); ++i) EXPECT_NEAR(now[i], withV[i], 2.0) << i;
   }
   w.frame->Commands().Action(33089)->trigger();
+  lettering = kept;
+}
+
+// "AVAWAT" written on a circle, in the spaced vector font and in a TrueType
+// font: a V typed after the first V with the text tool and deleted again
+// with Backspace or Delete leaves every letter where it stood on the circle,
+// round after round, rather than creeping on along it each time.
+TEST_F(FontMakerWindow, ALetterTypedAndDeletedOnACircleLeavesTheLettersWhereTheyWere) {
+  const fs::path font = WriteSpacedPairFont(w.box.dir / "spaced");
+  CurrentTextSettings& lettering = TextSettings();
+  const CurrentTextSettings kept = lettering;
+  auto click = [&](QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent ev(type, QPointF(at), QPointF(w.view->mapToGlobal(at)), Qt::LeftButton,
+                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(w.view, &ev);
+    }
+    QApplication::processEvents();
+  };
+  auto drag = [&](QPoint from, QPoint to) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(w.view->mapToGlobal(from)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view, &press);
+    for (int k = 1; k <= 4; ++k) {
+      const QPoint p = from + (to - from) * k / 4;
+      QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(w.view->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(w.view, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(w.view->mapToGlobal(to)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view, &release);
+    QApplication::processEvents();
+  };
+  auto origins = [](const ETextLine& t) {
+    std::vector<std::pair<double, double>> o;
+    for (const CCaractere& c : t.Chars()) o.emplace_back(c.transform.m02, c.transform.m12);
+    return o;
+  };
+
+  struct Lettering {
+    const char* what;
+    std::function<void()> choose;
+  };
+  const Lettering fonts[] = {
+      {"vector font",
+       [&] {
+         lettering.fontKind = 0;
+         lettering.fontName = CString::FromUtf8(font.string());
+         lettering.height = 0.5;
+       }},
+      {"TrueType font", [&] { UseDejaVuSansLettering(0.5); }},
+  };
+  struct Erase {
+    const char* what;
+    std::function<void()> erase;
+  };
+  const Erase erasers[] = {
+      {"Backspace", [&] { QTest::keyClick(w.view, Qt::Key_Backspace); }},
+      {"Delete",
+       [&] {
+         QTest::keyClick(w.view, Qt::Key_Left);
+         QTest::keyClick(w.view, Qt::Key_Delete);
+       }},
+  };
+  for (const Lettering& f : fonts) {
+    SCOPED_TRACE(f.what);
+    for (SElem* e : w.Live()) e->m_erased = TRUE;
+    f.choose();
+    w.frame->Commands().Action(33077)->trigger();
+    click(QPoint(40, 120));
+    QTest::keyClicks(w.view, "AVAWAT");
+    QApplication::processEvents();
+    // A circle drawn with the circle tool, then both selected and the text
+    // written on the circle, outside and above.
+    w.frame->Commands().Action(33062)->trigger();
+    drag(QPoint(600, 420), QPoint(750, 420));
+    w.frame->Commands().Action(33089)->trigger();
+    drag(QPoint(3, 3), QPoint(w.view->width() - 3, w.view->height() - 3));
+    ETextLine* text = nullptr;
+    for (SElem* e : w.Live()) {
+      ASSERT_TRUE(e->IsSelected());
+      if (e->GetTextLine()) text = e->GetTextLine();
+    }
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->GetString(), "AVAWAT");
+    WhenModal<DDEcritureEnCercle>([](DDEcritureEnCercle* dlg) {
+      dlg->Placement(3271)->click();
+      dlg->accept();
+    });
+    w.frame->Commands().UpdateAll();
+    FindMenuAction(w.frame->menuBar(), cmd::kWriteOnCircle)->trigger();
+    QApplication::processEvents();
+    ASSERT_GT(text->m_circleRadius, 0.0);
+    const auto typed = origins(*text);
+
+    // The text tool again, a click on the second letter, then V typed before
+    // the A that follows the V.
+    w.frame->Commands().Action(33077)->trigger();
+    SToolTex& tool = TextToolObject();
+    for (const Erase& r : erasers) {
+      for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(::testing::Message() << r.what << " round " << round);
+        tool.RebuildCharacterRecords(text);
+        const CRect v = tool.CellOf(&w.view->View(), 1);
+        click(QPoint(v.right - 1, (v.top + v.bottom) / 2));
+        ASSERT_EQ(text->m_caret, 2);
+        QTest::keyClicks(w.view, "V");
+        QApplication::processEvents();
+        ASSERT_EQ(text->GetString(), "AVVAWAT");
+        r.erase();
+        QApplication::processEvents();
+        ASSERT_EQ(text->GetString(), "AVAWAT");
+        const auto now = origins(*text);
+        ASSERT_EQ(now.size(), typed.size());
+        for (std::size_t i = 0; i < now.size(); ++i) {
+          EXPECT_NEAR(now[i].first, typed[i].first, 3.0) << i;
+          EXPECT_NEAR(now[i].second, typed[i].second, 3.0) << i;
+        }
+      }
+    }
+    w.frame->Commands().Action(33089)->trigger();
+  }
   lettering = kept;
 }
 
