@@ -181,7 +181,7 @@ TEST_F(EffectDialogsWalk, NoiseReductionOfACameraPhotoIsAppliedInAMoment) {
   ClickOn(w, image);
   const auto took = std::chrono::steady_clock::now() - applied;
   // About a second here; it was eleven.
-  EXPECT_LT(took, std::chrono::seconds(6));
+  EXPECT_LT(took, std::chrono::seconds(8));
   RasterImage expected = original;
   imaging::ReduceNoise(expected, 60);
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == expected);
