@@ -23,6 +23,7 @@
 #include "app/bitmap/kit_effect_dialog.h"
 #include "app/bitmap/vectorization_commands.h"
 #include "app/bitmap/vectorization_panel.h"
+#include "app/path/offset_dialogs.h"
 #include "app/settings/preference_commands.h"
 #include "app/settings/preference_sheet.h"
 #include "app/shell/progress_dialog.h"
@@ -784,6 +785,47 @@ TEST(VectorizationGui, CleanedPictureLeavesThePaperUncut)
         EXPECT_EQ(messages.Count(), 0u);
         delete g_pVectorizationPanel;
     }
+}
+
+}  // namespace vectorization_gui_test
+
+namespace vectorization_gui_test {
+
+// The cut conversion of the Chemin menu traces the selection's image in one
+// pass that the cleaning filter does not touch: the disc picture selected
+// gives the same outlines, none round the paper, with the filter ticked.
+TEST(VectorizationGui, CutConversionOfAPictureIgnoresTheCleaningFilter)
+{
+    EditingWindow w("vectorize_clean_cut_conversion");
+    ScopedMessageRecorder messages;
+    EBitmap* image = InsertPictureFromMenu(w, PaperPicture(w.box.dir, false));
+    ASSERT_NE(image, nullptr);
+    const int pictureWidth = std::abs(image->m_placement.Width());
+    const auto convert = [&] {
+        w.Choose(kSelectAll);
+        WhenModal<SetQualite>([](SetQualite* d) { QTest::mouseClick(d->QualityButton(1), Qt::LeftButton); });
+        w.Choose(cmd::kPrepareForCut);
+        std::vector<TracedFill> fills;
+        for (EPath* p : w.LivePaths()) {
+            CRect b;
+            p->GetBounds(&b, 0);
+            b.NormalizeRect();
+            fills.push_back({p->GetBrushColor() & 0xFFFFFF, b.Width() > pictureWidth * 9 / 10});
+        }
+        w.frame->activateWindow();
+        w.view->setFocus();
+        for (int i = 0; i < 4 && !w.LivePaths().empty(); ++i) w.Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(w.LivePaths().empty());
+        return fills;
+    };
+    const std::vector<TracedFill> plain = convert();
+    ASSERT_FALSE(plain.empty());
+    for (const TracedFill& f : plain) EXPECT_FALSE(f.pictureWide);
+    ChooseCleaning(w, true, 7);
+    ASSERT_EQ(TakeColBmpTool().m_useClean, 1);
+    EXPECT_EQ(convert(), plain);
+    ChooseCleaning(w, false, 0);
+    EXPECT_EQ(messages.Count(), 0u);
 }
 
 }  // namespace vectorization_gui_test
