@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -401,6 +402,36 @@ void SplitTwoColours(RasterImage& img)
             img.SetPixelColor(x, y, (img.GetPixelColor(x, y) & 0xFFFFFF) == dark ? kBlack : kWhite);
 }
 
+// The colour of a cleaned picture's paper: the cleaning paints the picture's
+// outer ring in the frame colour and may take a corner pixel next to it, so
+// the paper is the colour found most often on the ring just inside, the
+// frame colour passed by; no colour of a pixel when that ring is all frame.
+COLORREF CleanedPaperColour(const RasterImage& img, COLORREF frame)
+{
+    const int w = img.Width(), h = img.Height();
+    std::map<COLORREF, int> seen;
+    const auto count = [&](int x, int y) {
+        const COLORREF c = img.GetPixelColor(x, y) & 0xFFFFFF;
+        if (c != frame) ++seen[c];
+    };
+    for (int x = 1; x + 1 < w; ++x) {
+        count(x, 1);
+        if (h - 2 > 1) count(x, h - 2);
+    }
+    for (int y = 2; y + 2 < h; ++y) {
+        count(1, y);
+        if (w - 2 > 1) count(w - 2, y);
+    }
+    COLORREF paper = 0xFFFFFFFF;
+    int most = 0;
+    for (const auto& [colour, n] : seen)
+        if (n > most) {
+            most = n;
+            paper = colour;
+        }
+    return paper;
+}
+
 }  // namespace
 
 bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
@@ -476,7 +507,11 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
     EBitmap ownScratch;
     // The region holding pixel (1, 1), just inside the frame's corner, is
     // the picture's background when it reaches every side: no shape to cut.
-    const COLORREF backgroundColour = img.GetPixelColor(std::min(1, w - 1), std::min(1, h - 1)) & 0xFFFFFF;
+    // A cleaned picture has its own frame, whose corners the cleaning may
+    // have spread to that pixel: its paper is read along the frame instead.
+    const COLORREF backgroundColour = m_useClean && w >= 3 && h >= 3
+                                          ? CleanedPaperColour(img, kYellow)
+                                          : img.GetPixelColor(std::min(1, w - 1), std::min(1, h - 1)) & 0xFFFFFF;
     const auto isBackground = [&](COLORREF colour) {
         const std::vector<CPoint>& c = copy->m_contour;
         if (colour != backgroundColour || c.empty()) return false;
@@ -487,7 +522,11 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
             minY = std::min<int>(minY, p.y);
             maxY = std::max<int>(maxY, p.y);
         }
-        return minX <= 2 && minY <= 2 && maxX >= 2 * w - 4 && maxY >= 2 * h - 4;  // in half pixels
+        // In half pixels.  The cleaning's frame takes the outer ring, and
+        // the paper's corners next to it may go: the paper then stops a
+        // pixel further in.
+        const int inside = m_useClean ? 2 : 0;
+        return minX <= 2 + inside && minY <= 2 + inside && maxX >= 2 * w - 4 - inside && maxY >= 2 * h - 4 - inside;
     };
     const auto outline = [&](COLORREF colour) {
         if (Poll(progress.get())) {

@@ -14,13 +14,16 @@
 #include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <algorithm>
 #include <memory>
 
 #include "app/shell/bars.h"
 #include "app/bitmap/image_commands.h"
+#include "app/bitmap/kit_effect_dialog.h"
 #include "app/bitmap/vectorization_commands.h"
 #include "app/bitmap/vectorization_panel.h"
+#include "app/path/offset_dialogs.h"
 #include "app/settings/preference_commands.h"
 #include "app/settings/preference_sheet.h"
 #include "app/shell/progress_dialog.h"
@@ -658,6 +661,171 @@ TEST(VectorizationGui, RefitMarksASavedDrawingChanged)
     for (SElem* e : reopened.m_elements)
         if (!e->m_erased && e->IsPath()) arcsBack += Count(static_cast<EPath*>(e), kNodeArc);
     EXPECT_EQ(arcsBack, arcs);
+}
+
+}  // namespace vectorization_gui_test
+
+namespace vectorization_gui_test {
+
+namespace {
+
+// A 120 x 90 picture at 100 pixels per inch on white: the black disc, and
+// with a third colour a red square in the upper left corner beside it.
+std::filesystem::path PaperPicture(const std::filesystem::path& dir, bool red)
+{
+    RasterImage img;
+    img.SetResolution(100, 100);
+    img.Create(120, 90, 24);
+    img.Fill(kWhite);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x) {
+            if ((x - 70) * (x - 70) + (y - 45) * (y - 45) <= 30 * 30) img.SetPixelColor(x, y, kBlack);
+            if (red && x >= 10 && x < 30 && y >= 10 && y < 30) img.SetPixelColor(x, y, RGB(255, 0, 0));
+        }
+    const auto file = dir / (red ? "paper3.png" : "paper2.png");
+    EXPECT_EQ(imaging::SaveImage(file, img, imaging::ImageFormat::Png), imaging::CodecError::None);
+    return file;
+}
+
+// The preferences' cleaning filter ticked with a level, or unticked.
+void ChooseCleaning(EditingWindow& w, bool on, int level)
+{
+    WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+        sheet->findChild<QTabWidget*>()->setCurrentIndex(kPrefVector);
+        auto* filter = sheet->Page(kPrefVector)->findChild<QCheckBox*>("check3636");
+        auto* edit = sheet->Page(kPrefVector)->findChild<QLineEdit*>("edit3638");
+        ASSERT_NE(filter, nullptr);
+        ASSERT_NE(edit, nullptr);
+        if (filter->isChecked() != on) filter->click();
+        if (on) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::number(level));
+        }
+        sheet->OkButton()->click();
+    });
+    w.Choose(cmd::kPreferences);
+}
+
+struct TracedFill {
+    COLORREF brush;
+    bool pictureWide;  // as wide as the picture: a cut round all of it
+    bool operator==(const TracedFill&) const = default;
+    friend void PrintTo(const TracedFill& f, std::ostream* os)
+    {
+        *os << "fill " << std::hex << f.brush << std::dec << (f.pictureWide ? " round the picture" : "");
+    }
+};
+
+}  // namespace
+
+// The cleaning filter before a whole-picture trace takes dust away, not the
+// paper: the white paper round a black disc (and round a red square, the
+// colour count answered 3) gives no outline, cleaned or not; what is traced
+// is the same set of fills as without cleaning, at every level.
+TEST(VectorizationGui, CleanedPictureLeavesThePaperUncut)
+{
+    struct Case {
+        bool red;
+        int level;
+        const char* language;
+    };
+    const Case cases[] = {{false, 3, "fr"}, {false, 4, "fr"}, {false, 7, "en"},
+                          {true, 3, "fr"},  {true, 5, "en"},  {true, 7, "fr"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.red ? "three colours" : "two colours") << ", level " << c.level
+                                          << ", " << c.language);
+        Language language(c.language);
+        EditingWindow w("vectorize_clean_paper");
+        ScopedMessageRecorder messages;
+        EBitmap* image = InsertPictureFromMenu(w, PaperPicture(w.box.dir, c.red));
+        ASSERT_NE(image, nullptr);
+        const int pictureWidth = std::abs(image->m_placement.Width());
+        const auto trace = [&] {
+            w.Choose(cmd::kVectorizeBezier);
+            EXPECT_NE(g_pVectorizationPanel, nullptr);
+            if (g_pVectorizationPanel) g_pVectorizationPanel->hide();
+            w.frame->activateWindow();
+            w.view->setFocus();
+            if (c.red)
+                WhenModal<CKitEffectDialog>([](CKitEffectDialog* d) {
+                    QSpinBox* count = d->Box(12);
+                    EXPECT_NE(count, nullptr);
+                    if (count) {
+                        count->selectAll();
+                        QTest::keyClicks(count, "3");
+                    }
+                    d->findChild<QPushButton*>("1")->click();
+                });
+            w.Click(w.Dev(image->m_placement.CenterPoint()));
+            std::vector<TracedFill> fills;
+            for (EPath* p : w.LivePaths()) {
+                CRect b;
+                p->GetBounds(&b, 0);
+                b.NormalizeRect();
+                fills.push_back({p->GetBrushColor() & 0xFFFFFF, b.Width() > pictureWidth * 9 / 10});
+            }
+            std::sort(fills.begin(), fills.end(),
+                      [](const TracedFill& a, const TracedFill& b) { return a.brush < b.brush; });
+            w.Key(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_TRUE(w.LivePaths().empty());
+            return fills;
+        };
+
+        const std::vector<TracedFill> plain = trace();
+        std::vector<TracedFill> expected{{kBlack, false}};
+        if (c.red) expected.push_back({RGB(255, 0, 0), false});
+        EXPECT_EQ(plain, expected);
+        ChooseCleaning(w, true, c.level);
+        ASSERT_EQ(TakeColBmpTool().m_useClean, 1);
+        const std::vector<TracedFill> cleaned = trace();
+        EXPECT_EQ(cleaned, expected) << "the cleaned picture's trace differs";
+        ChooseCleaning(w, false, 0);
+        EXPECT_EQ(TakeColBmpTool().m_useClean, 0);
+        EXPECT_EQ(messages.Count(), 0u);
+        delete g_pVectorizationPanel;
+    }
+}
+
+}  // namespace vectorization_gui_test
+
+namespace vectorization_gui_test {
+
+// The cut conversion of the Chemin menu traces the selection's image in one
+// pass that the cleaning filter does not touch: the disc picture selected
+// gives the same outlines, none round the paper, with the filter ticked.
+TEST(VectorizationGui, CutConversionOfAPictureIgnoresTheCleaningFilter)
+{
+    EditingWindow w("vectorize_clean_cut_conversion");
+    ScopedMessageRecorder messages;
+    EBitmap* image = InsertPictureFromMenu(w, PaperPicture(w.box.dir, false));
+    ASSERT_NE(image, nullptr);
+    const int pictureWidth = std::abs(image->m_placement.Width());
+    const auto convert = [&] {
+        w.Choose(kSelectAll);
+        WhenModal<SetQualite>([](SetQualite* d) { QTest::mouseClick(d->QualityButton(1), Qt::LeftButton); });
+        w.Choose(cmd::kPrepareForCut);
+        std::vector<TracedFill> fills;
+        for (EPath* p : w.LivePaths()) {
+            CRect b;
+            p->GetBounds(&b, 0);
+            b.NormalizeRect();
+            fills.push_back({p->GetBrushColor() & 0xFFFFFF, b.Width() > pictureWidth * 9 / 10});
+        }
+        w.frame->activateWindow();
+        w.view->setFocus();
+        for (int i = 0; i < 4 && !w.LivePaths().empty(); ++i) w.Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(w.LivePaths().empty());
+        return fills;
+    };
+    const std::vector<TracedFill> plain = convert();
+    ASSERT_FALSE(plain.empty());
+    for (const TracedFill& f : plain) EXPECT_FALSE(f.pictureWide);
+    ChooseCleaning(w, true, 7);
+    ASSERT_EQ(TakeColBmpTool().m_useClean, 1);
+    EXPECT_EQ(convert(), plain);
+    ChooseCleaning(w, false, 0);
+    EXPECT_EQ(messages.Count(), 0u);
 }
 
 }  // namespace vectorization_gui_test
