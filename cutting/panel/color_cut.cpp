@@ -33,6 +33,11 @@ namespace {
 constexpr COLORREF kWhiteLayer = 0xFFFFFF;
 constexpr int kWhiteOutlineKey = -9998;
 
+// The panel's own messages and questions, in the program's language.
+constexpr UINT kIdsNoPlotter = 2658;
+constexpr UINT kIdsNothingSelected = 2448;
+constexpr UINT kIdsUseRegistrationMarks = 2183001;
+
 bool Is(const std::string& s, std::initializer_list<const char*> names) {
   for (const char* n : names)
     if (s == n) return true;
@@ -140,7 +145,7 @@ bool CColorCut::OnInitDialog() {
   m_zSpeed = env.ProfileInt("ROUTER", "ZSpeed", 1);
   m_xySpeed = env.ProfileInt("ROUTER", "XYSpeed", 1);
   if (m_plotters.empty()) {
-    env.Message(Windows1252(env.language == "fr" ? "Aucun découpeur de sélectionné." : "No plotter selected"));
+    env.Message(LoadStringId(kIdsNoPlotter).GetString());
     return false;
   }
   // The cutter chosen last, when it is still installed; the first one
@@ -160,11 +165,7 @@ bool CColorCut::OnInitDialog() {
     m_useRegistration = 0;
     double a = 0, b = 0;
     if (GetRegistrationMarks(a, b)) {
-      const std::string question =
-          env.language == "fr"
-              ? "Des repères d'alignement ont été trouvés dans le dessin.\nLes utiliser pour l'alignement automatique ?"
-              : "Registration marks were found in the drawing.\nUse them for automatic alignment?";
-      if (AfxMessageBox(CString::FromUtf8(question), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      if (AfxMessageBox(LoadStringId(kIdsUseRegistrationMarks), MB_YESNO | MB_ICONQUESTION) == IDYES) {
         m_useRegistration = 1;
         env.WriteProfileInt("Cut", "UseWeed", 0);
         m_weed = 0;
@@ -888,7 +889,7 @@ bool CColorCut::OnSelectionOnly(bool tick) {
       if (!e->m_erased && e->IsSelected()) chosen.push_back(e);
     if (chosen.empty()) {
       m_selectionOnly = 0;
-      CutEnv().Message(Windows1252(CutEnv().language == "fr" ? "Aucune sélection!" : "Nothing selected !"));
+      CutEnv().Message(LoadStringId(kIdsNothingSelected).GetString());
       return false;
     }
     m_allColors = 0;
@@ -1128,7 +1129,7 @@ CColorCut::RunResult CColorCut::OnOK() {
   const bool anySelected = m_doc && std::any_of(m_doc->m_elements.begin(), m_doc->m_elements.end(),
                                                 [](SElem* e) { return !e->m_erased && e->IsSelected(); });
   if (CutEnv().cutStationMode && !toFile && !anySelected) {
-    CutEnv().Message(LoadStringId(2448).GetString());
+    CutEnv().Message(LoadStringId(kIdsNothingSelected).GetString());
     return RunResult::nothingSelected;
   }
   std::string path;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -31,10 +32,12 @@
 #include "cutting/engine/output_device.h"
 #include "cutting/engine/usb_cutters.h"
 #include "cutting/widgets/color_cut_dialog.h"
+#include "cutting/widgets/setup_plotter_dialog.h"
 #include "document/doc.h"
 #include "elements/display_settings.h"
 #include "elements/shapes/registre.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 
 namespace cutter_control_test {
 
@@ -162,6 +165,9 @@ void TypeNumber(QAbstractSpinBox* field, const char* text) {
   QTest::keyClicks(field, text);
   QTest::keyClick(field, Qt::Key_Tab);
 }
+
+// A click on a check box, on its box.
+void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(7, box->height() / 2)); }
 
 // The desktop's number format for a scope.
 struct DesktopLocale {
@@ -507,6 +513,84 @@ TEST(CutterControl, ClosingThePanelWhileAnArrowIsHeldStopsTheHead) {
     EXPECT_EQ(Printable(line.Take()), Printable(c.stop));
     EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
     cutting::SetUsbBackend(nullptr);
+  }
+}
+
+// The cutting panel's own questions and messages come from the string
+// tables in the program's language: the Jaguar's question about the
+// drawing's registration marks, a panel with no cutter installed, and
+// "Sélection seulement" ticked with nothing selected.
+TEST(CutterControl, ThePanelsQuestionsAndMessagesAreInTheProgramsLanguage) {
+  FrenchAfter french;
+  struct Case {
+    const char* language;
+    const char* marks;  // a part of the registration question
+    const char* noCutter;
+    const char* nothingSelected;
+  };
+  const Case cases[] = {
+      {"fr", "rep\xC3\xA8res d'alignement", "Aucun d\xC3\xA9" "coupeur de s\xC3\xA9lectionn\xC3\xA9.",
+       "Aucune s\xC3\xA9lection!"},
+      {"en", "Registration marks", "No plotter selected", "Nothing selected !"},
+  };
+  auto text = [](const ScopedMessageRecorder& m, size_t i) {
+    return i < m.Count() ? m.Messages()[i].text.ToUtf8() : std::string("(none)");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    {
+      // A Jaguar cutter on a drawing with its four marks: the question,
+      // answered No.
+      Sandbox box("cutter_control_lang_marks");
+      CutPanelWindow w;
+      ASSERT_TRUE(w.Open());
+      for (int k = 0; k < 4; ++k) {
+        auto* mark = new CRegistre();
+        mark->m_heightInches = 5;
+        mark->m_widthInches = 7;
+        w.doc->m_elements.push_back(mark);
+      }
+      CutterLine line;
+      ASSERT_FALSE(line.path.empty());
+      InstallCutter("JAGUARIII", line.path);
+      ScopedMessageRecorder messages({IDNO});
+      cutting::CColorCutDialog* panel = w.OpenPanel();
+      ASSERT_NE(panel, nullptr);
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_NE(text(messages, 0).find(c.marks), std::string::npos) << text(messages, 0);
+      EXPECT_EQ(text(messages, 0), LoadStringIdIn(2183001, c.language).ToUtf8());
+      EXPECT_EQ(messages.Messages()[0].type & MB_YESNO, static_cast<UINT>(MB_YESNO));
+      // "Sélection seulement" with nothing selected.
+      Tick(panel->selectionOnly);
+      Flush();
+      EXPECT_FALSE(panel->selectionOnly->isChecked());
+      EXPECT_EQ(text(messages, 1), c.nothingSelected);
+      EXPECT_EQ(text(messages, 1), LoadStringIdIn(2448, c.language).ToUtf8());
+      QTest::mouseClick(panel->backButton, Qt::LeftButton);
+      Flush();
+    }
+    {
+      // No cutter installed: the panel says so.
+      Sandbox box("cutter_control_lang_none");
+      CutPanelWindow w;
+      ASSERT_TRUE(w.Open());
+      const auto dir = Folders().program / "cutting";
+      std::filesystem::create_directories(dir);
+      std::ofstream(dir / "plotters.cfg", std::ios::binary) << "";
+      ScopedMessageRecorder messages;
+      // The cutter set-up follows, closed unchanged.
+      bool setup = false;
+      WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+        setup = true;
+        dlg->reject();
+      });
+      w.OpenPanel();
+      EXPECT_TRUE(setup);
+      ASSERT_GE(messages.Count(), 1u);
+      EXPECT_EQ(text(messages, messages.Count() - 1), c.noCutter);
+      EXPECT_EQ(text(messages, messages.Count() - 1), LoadStringIdIn(2658, c.language).ToUtf8());
+    }
   }
 }
 
