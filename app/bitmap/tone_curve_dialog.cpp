@@ -21,6 +21,7 @@
 #include "platform/message.h"
 #include "platform/qt_text.h"
 #include "platform/strings.h"
+#include "raster/dialogs/effect_preview.h"
 #include "raster/tools/tone_tool.h"
 
 namespace pavrino::app {
@@ -49,8 +50,10 @@ constexpr unsigned kStrDamaged = 2123102;
 constexpr unsigned kStrCannotWrite = 2123103;
 
 // Where things lie (client pixels): the curve area is 255 pixels wide, so
-// that every input amount has its own column.
-constexpr QRect kCurve(11, 11, 255, 221);
+// that every input amount has its own column. Its top stands one pixel lower
+// than its left, so that the "100" label written 13 pixels above it keeps
+// the top row of its glyphs inside the window.
+constexpr QRect kCurve(11, 12, 255, 220);
 constexpr QRect kRamp(11, 255, 255, 29);
 constexpr QRect kControls(300, 5, 262, 325);
 constexpr QRect kPreviewFrame(572, 5, 200, 215);
@@ -382,19 +385,11 @@ void Clut::DrawPreview(QPainter& p) {
     previewImage_ = ToQImage(copy);
     previewDirty_ = false;
   }
-  // Fitted into the preview area, keeping its proportions.
-  const QRect R = kPreview;
+  // Fitted into the preview area, keeping its proportions; a very thin
+  // picture keeps at least one pixel across.
   const int W = source_.Width(), H = source_.Height();
-  QRect D;
-  if (W > H) {
-    const int h = R.width() * H / W;
-    const int top = static_cast<int>(R.top() + (R.height() - h) / 2.0);
-    D = QRect(R.left(), top, R.width(), h);
-  } else {
-    const int w = R.height() * W / H;
-    const int left = static_cast<int>(R.left() + (R.width() - w) / 2.0);
-    D = QRect(left, R.top(), w, R.height());
-  }
+  const CRect fitted = effects::FitImageInFrame(ToCRect(kPreview), W, H);
+  const QRect D(fitted.left, fitted.top, fitted.Width(), fitted.Height());
   p.save();
   std::size_t points = 0;
   for (const auto& o : outlines_) points += o.size();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -102,8 +103,9 @@ TEST(ToneCurvesInTheWindow, ADraggedBlackCurveDarkensTheImageUndoablyAndIsSaved)
   std::optional<ToneCurves> accepted;
   QRgb previewGrey = 0, previewSky = 0;
   int narrowed = 0;
+  CRect area;
   WhenModal<Clut>([&](Clut* dlg) {
-    const CRect area = dlg->CurveArea();
+    area = dlg->CurveArea();
     dlg->ChannelButton(kToneBlack)->click();
     // The middle of the straight black curve, dragged up by 52 pixels.
     const QPoint middle = OnStraightCurve(area, (area.left + area.right) / 2);
@@ -131,8 +133,7 @@ TEST(ToneCurvesInTheWindow, ADraggedBlackCurveDarkensTheImageUndoablyAndIsSaved)
   EXPECT_GT(narrowed, 0);
 
   // Input 127 of the black table: the dragged point's height.
-  const CRect area(11, 11, 266, 232);
-  const double raised = (area.bottom - (OnStraightCurve(area, 138).y() - 52)) * 255.0 / (area.bottom - area.top);
+  const double raised = (area.bottom - (OnStraightCurve(area, (area.left + area.right) / 2).y() - 52)) * 255.0 / (area.bottom - area.top);
   EXPECT_NEAR(accepted->Table(kToneBlack)[127], raised, 1.5);
   const COLORREF darkGrey = accepted->MapColor(kGrey), darkSky = accepted->MapColor(kSky);
   // A mid grey is all black ink: 127 of it becomes about `raised`.
@@ -376,4 +377,89 @@ TEST(ToneCurvesInTheWindow, ACurveRunningBackwardsKeepsItsTable) {
   ToneTable identity;
   ToneCurves::SetIdentity(identity);
   for (std::size_t i = 0; i < tables.size(); ++i) EXPECT_EQ(tables[i], identity) << i;
+}
+
+// A strip of 1000 x 3 pixels: across the preview's width it is less than a
+// pixel high, and still shows as a line of its colour, not an empty frame.
+TEST(ToneCurvesInTheWindow, AVeryThinPictureStillShowsInThePreview) {
+  EditingWindow d("tone_thin");
+  RasterImage strip;
+  strip.SetResolution(20, 20);
+  strip.Create(1000, 3, 24);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 1000; ++x) strip.SetPixelColor(x, y, kSky);
+  const auto png = d.box.dir / "strip.png";
+  ASSERT_EQ(imaging::SaveImage(png, strip, imaging::ImageFormat::Png), imaging::CodecError::None);
+  EXPECT_EQ(d.app.OpenDocumentFile(png), nullptr);
+  EBitmap* image = LiveImage(*d.doc);
+  ASSERT_NE(image, nullptr);
+  d.view->RedrawAll();
+  QApplication::processEvents();
+  d.Choose(kColorCalibration);
+  CRect b;
+  image->GetBounds(&b, FALSE);
+  const CPoint centre = d.view->View().DocToDev((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+  bool opened = false;
+  int skyPixels = 0, previewWidth = 0;
+  WhenModal<Clut>([&](Clut* dlg) {
+    opened = true;
+    const QImage shown = dlg->grab().toImage();
+    const CRect r = dlg->PreviewArea();
+    previewWidth = r.Width();
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (shown.pixel(x, y) == qRgb(GetRValue(kSky), GetGValue(kSky), GetBValue(kSky))) ++skyPixels;
+    dlg->CancelButton()->click();
+  });
+  d.Click(QPoint(centre.x, centre.y));
+  ASSERT_TRUE(opened);
+  // At least a line across the whole preview width.
+  EXPECT_GE(skyPixels, previewWidth - 4);
+}
+
+// The output labels stand right of the grid, "100" level with its top edge:
+// every row of its glyphs shows, none cut off by the window's top, in French
+// and in English.
+TEST(ToneCurvesInTheWindow, TheTopLabelShowsWhole) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope scope(language);
+    EditingWindow d("tone_label");
+    d.Choose(kColorCalibration);
+    int shownRows = 0, glyphRows = 0, topRow = -1;
+    WhenModal<Clut>([&](Clut* dlg) {
+      const QImage shown = dlg->grab().toImage();
+      const CRect a = dlg->CurveArea();
+      // The same text alone, in the grid's font, on a white ground.
+      QFont small = dlg->font();
+      small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.85));
+      QImage alone(40, 30, QImage::Format_RGB32);
+      alone.fill(Qt::white);
+      {
+        QPainter p(&alone);
+        p.setFont(small);
+        p.setPen(Qt::black);
+        p.drawText(QRect(1, 8, 40, 14), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("100"));
+      }
+      const auto inked = [](const QImage& img, int y, int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+          if (qGray(img.pixel(x, y)) < 160) return true;
+        return false;
+      };
+      for (int y = 0; y < alone.height(); ++y) glyphRows += inked(alone, y, 1, 27);
+      // Above the "90" label's place, a tenth of the grid lower, right of
+      // the corner point's handle and left of the controls.
+      const int below = a.top + (a.bottom - a.top) / 10 - 13;
+      for (int y = 0; y < below; ++y)
+        if (inked(shown, y, a.right + 4, a.right + 30)) {
+          ++shownRows;
+          if (topRow < 0) topRow = y;
+        }
+      dlg->CancelButton()->click();
+    });
+    d.Click(QPoint(5, 5));
+    EXPECT_GT(glyphRows, 4);
+    EXPECT_EQ(shownRows, glyphRows);
+    EXPECT_GE(topRow, 0);
+  }
 }
