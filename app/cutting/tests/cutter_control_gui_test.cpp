@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/testing/cut_panel_window.h"
+#include "app/testing/cutter_line.h"
 #include "app/testing/gui_support.h"
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/output_device.h"
@@ -43,65 +44,8 @@ namespace cutter_control_test {
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
-
 namespace {
 
-// The cutter's end of a line: a kernel pseudo-terminal whose far end keeps
-// what it is sent.
-class CutterLine {
- public:
-  CutterLine() {
-    char name[256] = {};
-    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
-    termios t{};
-    ::tcgetattr(master_, &t);
-    ::cfmakeraw(&t);
-    ::tcsetattr(master_, TCSANOW, &t);
-    path = name;
-    reader_ = std::thread([this] {
-      while (!stop_) {
-        pollfd p{master_, POLLIN, 0};
-        if (::poll(&p, 1, 10) <= 0) continue;
-        char buf[4096];
-        const ssize_t n = ::read(master_, buf, sizeof buf);
-        if (n > 0) {
-          std::lock_guard<std::mutex> lock(mutex_);
-          got_.append(buf, static_cast<size_t>(n));
-        }
-      }
-    });
-  }
-  ~CutterLine() {
-    stop_ = true;
-    if (reader_.joinable()) reader_.join();
-    if (slave_ >= 0) ::close(slave_);
-    if (master_ >= 0) ::close(master_);
-  }
-  // What reached the cutter since the last Take, once the line has been
-  // quiet for 300 ms (the window works meanwhile).
-  std::string Take() {
-    size_t seen = static_cast<size_t>(-1);
-    for (int i = 0; i < 50; ++i) {
-      QTest::qWait(300);
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (got_.size() == seen) break;
-      seen = got_.size();
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::string fresh = got_.substr(taken_);
-    taken_ = got_.size();
-    return fresh;
-  }
-  std::string path;
-
- private:
-  int master_ = -1, slave_ = -1;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::string got_;
-  size_t taken_ = 0;
-  std::thread reader_;
-};
 
 // The Graphtec USB connection of a cutter whose write pipe is the line
 // given and whose read pipe answers `reply`.
@@ -198,7 +142,7 @@ TEST(CutterControl, MarkDistancesTypedWithACommaOrAPointReachTheCutterAsTyped) {
       Sandbox box("cutter_control_marks");
       CutPanelWindow w;
       ASSERT_TRUE(w.Open());
-      CutterLine line;
+      CutterLine line(300);
       ASSERT_FALSE(line.path.empty());
       auto owned = std::make_unique<LineUsb>();
       owned->line = line.path;
@@ -238,7 +182,7 @@ TEST(CutterControl, AJaguarMicroAdjustmentTypedWithDecimalsIsKeptAsWholeSteps) {
       Sandbox box("cutter_control_aas");
       CutPanelWindow w;
       ASSERT_TRUE(w.Open());
-      CutterLine line;
+      CutterLine line(300);
       ASSERT_FALSE(line.path.empty());
       InstallCutter("JAGUARIII", line.path);
       ScopedMessageRecorder messages;
@@ -302,7 +246,7 @@ TEST(CutterControl, TheDrovastLaserOffsetStartsAtTheLasersOwnAndIsKeptAsConfirme
     Sandbox box("cutter_control_laser");
     CutPanelWindow w;
     ASSERT_TRUE(w.Open());
-    CutterLine line;
+    CutterLine line(300);
     ASSERT_FALSE(line.path.empty());
     InstallCutter("DROVAST", line.path);
     ScopedMessageRecorder messages;
@@ -370,7 +314,7 @@ TEST(CutterControl, AJaguarPanelOpenedOnTheDrawingsMarksGivesTheCutterTheirOrigi
       mark->m_widthInches = 7;
       w.doc->m_elements.push_back(mark);
     }
-    CutterLine line;
+    CutterLine line(300);
     ASSERT_FALSE(line.path.empty());
     InstallCutter("JAGUARIII", line.path);
     cutting::CutEnv().deviceTimeoutMs = 3000;
@@ -425,7 +369,7 @@ TEST(CutterControl, MarkDistancesTypedStayWhenAMediumIsChosen) {
       mark->m_widthInches = 7;
       w.doc->m_elements.push_back(mark);
     }
-    CutterLine line;
+    CutterLine line(300);
     ASSERT_FALSE(line.path.empty());
     auto owned = std::make_unique<LineUsb>();
     owned->line = line.path;
@@ -490,7 +434,7 @@ TEST(CutterControl, ClosingThePanelWhileAnArrowIsHeldStopsTheHead) {
     Sandbox box("cutter_control_held");
     CutPanelWindow w;
     ASSERT_TRUE(w.Open());
-    CutterLine line;
+    CutterLine line(300);
     ASSERT_FALSE(line.path.empty());
     auto owned = std::make_unique<LineUsb>();
     owned->line = line.path;
@@ -551,7 +495,7 @@ TEST(CutterControl, ThePanelsQuestionsAndMessagesAreInTheProgramsLanguage) {
         mark->m_widthInches = 7;
         w.doc->m_elements.push_back(mark);
       }
-      CutterLine line;
+      CutterLine line(300);
       ASSERT_FALSE(line.path.empty());
       InstallCutter("JAGUARIII", line.path);
       ScopedMessageRecorder messages({IDNO});
