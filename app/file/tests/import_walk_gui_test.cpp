@@ -33,6 +33,7 @@
 #include "text/text_line.h"
 #include "platform/message.h"
 #include "view/file_commands.h"
+#include "platform/imaging/tests/exif_orientation.h"
 
 // The test programs are compiled several files to a unit: this file's
 // helpers stay in a namespace of their own.
@@ -83,21 +84,7 @@ std::vector<std::string> Listed(QFileDialog* d) {
   return names;
 }
 
-// Where stored pixel (sx, sy) of a w x h photo shows once turned as its
-// EXIF Orientation value says: the sides its first row and first column
-// show on, as the standard words them.
-std::pair<int, int> Shown(int orientation, int sx, int sy, int w, int h) {
-  switch (orientation) {
-    case 2: return {w - 1 - sx, sy};          // row 0 top, column 0 right
-    case 3: return {w - 1 - sx, h - 1 - sy};  // row 0 bottom, column 0 right
-    case 4: return {sx, h - 1 - sy};          // row 0 bottom, column 0 left
-    case 5: return {sy, sx};                  // row 0 left, column 0 top
-    case 6: return {h - 1 - sy, sx};          // row 0 right, column 0 top
-    case 7: return {h - 1 - sy, w - 1 - sx};  // row 0 right, column 0 bottom
-    case 8: return {sy, w - 1 - sx};          // row 0 left, column 0 bottom
-    default: return {sx, sy};
-  }
-}
+using pavrino::imaging::testing::ShownAt;
 
 // A JPEG as a phone held `orientation`-wise writes it: the pixels as the
 // sensor read them, the resolutions with them, and an EXIF block (APP1,
@@ -112,7 +99,7 @@ std::vector<std::uint8_t> PhonePhoto(const RasterImage& upright, int orientation
   EXPECT_TRUE(stored.Create(w, h, 24));
   for (int sy = 0; sy < h; ++sy)
     for (int sx = 0; sx < w; ++sx) {
-      const auto [x, y] = Shown(orientation, sx, sy, w, h);
+      const auto [x, y] = ShownAt(orientation, sx, sy, w, h);
       stored.SetPixelColor(sx, sy, upright.GetPixelColor(x, y));
     }
   std::vector<std::uint8_t> jpeg;

@@ -13,6 +13,7 @@
 
 #include "platform/imaging/image_codec.h"
 #include "platform/tests/fuzz_campaign.h"
+#include "platform/imaging/tests/exif_orientation.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -486,21 +487,7 @@ TEST(ImageCodec, FailedSaveKeepsTheTarget) {
 
 namespace {
 
-// Where stored pixel (sx, sy) of a w x h picture shows once the picture is
-// turned as its Orientation value says, as the EXIF and TIFF standards word
-// it: the side the stored first row and first column show on.
-std::pair<int, int> Shown(int orientation, int sx, int sy, int w, int h) {
-  switch (orientation) {
-    case 2: return {w - 1 - sx, sy};          // row 0 top, column 0 right
-    case 3: return {w - 1 - sx, h - 1 - sy};  // row 0 bottom, column 0 right
-    case 4: return {sx, h - 1 - sy};          // row 0 bottom, column 0 left
-    case 5: return {sy, sx};                  // row 0 left, column 0 top
-    case 6: return {h - 1 - sy, sx};          // row 0 right, column 0 top
-    case 7: return {h - 1 - sy, w - 1 - sx};  // row 0 right, column 0 bottom
-    case 8: return {sy, w - 1 - sx};          // row 0 left, column 0 bottom
-    default: return {sx, sy};
-  }
-}
+using pavrino::imaging::testing::ShownAt;
 
 bool SidesSwap(int orientation) { return orientation >= 5; }
 
@@ -518,7 +505,7 @@ RasterImage StoredAs(const RasterImage& upright, int orientation) {
                             upright.BitsPerPixel() <= 8 ? &upright.Palette() : nullptr));
   for (int sy = 0; sy < h; ++sy)
     for (int sx = 0; sx < w; ++sx) {
-      const auto [x, y] = Shown(orientation, sx, sy, w, h);
+      const auto [x, y] = ShownAt(orientation, sx, sy, w, h);
       stored.SetPixelColor(sx, sy, upright.GetPixelColor(x, y));
     }
   return stored;
