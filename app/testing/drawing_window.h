@@ -124,6 +124,15 @@ struct DrawingWindow {
   }
   // The user switches the fill on in the colour palette (see below).
   void SwitchFillOn() { testing::SwitchFillOn(frame); }
+  // A click of the left button on the middle of an element's box, as a tool
+  // takes it.
+  void ClickOnMiddleOf(SElem* e) {
+    CRect b;
+    e->GetBounds(&b, 0);
+    const CPoint p = view->View().DocToDev((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(p.x, p.y));
+    QApplication::processEvents();
+  }
   // Saves the drawing under the name in the test's folder, closes it and
   // opens the file again in its place.
   void SaveAndReopen(const char* name) { SaveAndReopenAs(*this, box.dir / name); }

@@ -57,13 +57,6 @@ EBitmap* Import(DrawingWindow& w, const RasterImage& picture) {
   return OnlyImage(*w.doc);
 }
 
-void ClickOn(DrawingWindow& w, SElem* e) {
-  CRect b;
-  e->GetBounds(&b, 0);
-  const CPoint p = w.view->View().DocToDev((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-  QTest::mouseClick(w.view, Qt::LeftButton, Qt::NoModifier, QPoint(p.x, p.y));
-  QApplication::processEvents();
-}
 
 template <typename T>
 T* Child(QWidget* parent, const char* id) {
@@ -113,7 +106,7 @@ TEST_F(EffectDialogsWalk, SpecialEffectsOnALargePictureFromTheBitmapMenu) {
     QTest::mouseClick(Child<QPushButton>(d, "3422"), Qt::LeftButton);  // "Gris"
     QTest::keyClick(d, Qt::Key_Escape);
   });
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   EXPECT_EQ(handed, CSize(500, 328));  // the preview copy
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original);
   EXPECT_FALSE(w.doc->IsModified());
@@ -134,7 +127,7 @@ TEST_F(EffectDialogsWalk, SpecialEffectsOnALargePictureFromTheBitmapMenu) {
     EXPECT_TRUE(d->Working() == shown);
     QTest::mouseClick(Child<QPushButton>(d, "1"), Qt::LeftButton);
   });
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(slider, 125);
   RasterImage expected = original;
@@ -178,7 +171,7 @@ TEST_F(EffectDialogsWalk, NoiseReductionOfACameraPhotoIsAppliedInAMoment) {
     applied = std::chrono::steady_clock::now();
     QTest::mouseClick(Child<QPushButton>(d, "1"), Qt::LeftButton);  // "Appliquer"
   });
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   const auto took = std::chrono::steady_clock::now() - applied;
   // About a second here; it was eleven.
   EXPECT_LT(took, std::chrono::seconds(8));
@@ -249,7 +242,7 @@ TEST_F(EffectDialogsWalk, ValuesTheDialogsCannotTakeAreSaidAndKeepThemOpen) {
     QTest::mouseClick(Child<QPushButton>(d, "1"), Qt::LeftButton);
     EXPECT_EQ(messages.Count(), 0u);
   });
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   RasterImage expected = original;
   imaging::Emboss(expected, 0, 800);
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == expected);
@@ -276,7 +269,7 @@ TEST_F(EffectDialogsWalk, ValuesTheDialogsCannotTakeAreSaidAndKeepThemOpen) {
     EXPECT_EQ(Child<QSlider>(d, "3160")->value(), 150);
     QTest::mouseClick(Child<QPushButton>(d, "1"), Qt::LeftButton);
   });
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   expected = original;
   imaging::GammaCorrect(expected, 150);
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == expected);
@@ -312,7 +305,7 @@ TEST_F(EffectDialogsWalk, NumbersAreWrittenInTheLanguageOfTheWindow) {
       gamma = Child<QLineEdit>(d, "3165")->text();
       QTest::keyClick(d, Qt::Key_Escape);
     });
-    ClickOn(w, image);
+    w.ClickOnMiddleOf(image);
     EXPECT_EQ(title.toStdString(), c.colourTitle);
     EXPECT_EQ(gamma.toStdString(), c.gamma) << c.language;
     EXPECT_EQ(unreadable, "") << c.language;
@@ -328,7 +321,7 @@ TEST_F(EffectDialogsWalk, NumbersAreWrittenInTheLanguageOfTheWindow) {
       sharpen = Child<QLineEdit>(d, "3419")->text();
       QTest::keyClick(d, Qt::Key_Escape);
     });
-    ClickOn(w, image);
+    w.ClickOnMiddleOf(image);
     EXPECT_EQ(title.toStdString(), c.effectsTitle);
     EXPECT_EQ(sharpen.toStdString(), c.sharpen) << c.language;
     EXPECT_EQ(unreadable, "") << c.language;

@@ -79,13 +79,6 @@ EBitmap* Import(DrawingWindow& w, const RasterImage& picture) {
   return OnlyImage(*w.doc);
 }
 
-void ClickOn(DrawingWindow& w, SElem* e) {
-  CRect b;
-  e->GetBounds(&b, 0);
-  const CPoint p = w.view->View().DocToDev((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-  QTest::mouseClick(w.view, Qt::LeftButton, Qt::NoModifier, QPoint(p.x, p.y));
-  QApplication::processEvents();
-}
 
 // Answers the next word dialog: the values typed into the boxes, then OK or
 // Cancel. *seen receives the preview as rendered.
@@ -125,7 +118,7 @@ TEST_F(KitEffectsWindow, MosaicFromTheBitmapMenuUndoesAndIsSaved) {
   DrawingWindow w("kit-effects");
   EBitmap* image = Import(w, Bands(40, 30));
   const RasterImage original = image->m_pImage->m_bitmap;
-  if (!w.doc->GetSelectedBitmap()) ClickOn(w, image);
+  if (!w.doc->GetSelectedBitmap()) w.ClickOnMiddleOf(image);
   ASSERT_EQ(w.doc->GetSelectedBitmap(), image);
 
   // Cancel: nothing changes, nothing to undo.
@@ -152,7 +145,7 @@ TEST_F(KitEffectsWindow, MosaicFromTheBitmapMenuUndoesAndIsSaved) {
 
   // Swirl about the centre it opens with, then saved and reopened.
   image = OnlyImage(*w.doc);
-  if (!w.doc->GetSelectedBitmap()) ClickOn(w, image);
+  if (!w.doc->GetSelectedBitmap()) w.ClickOnMiddleOf(image);
   Answer({{12, 200}}, true);
   w.Choose(33430);
   expected = original;
@@ -191,7 +184,7 @@ TEST_F(KitEffectsWindow, ColourModesOfThePictureTools) {
   EXPECT_TRUE(Router().Update(33129).checked);
   kit::Effect shown{};
   Answer({{12, 2}}, true, nullptr, &shown);
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   EXPECT_EQ(shown, kit::Effect::Posterize);
   ASSERT_TRUE(imaging::Posterize(expected, 2));
   image = OnlyImage(*w.doc);
@@ -201,11 +194,11 @@ TEST_F(KitEffectsWindow, ColourModesOfThePictureTools) {
   w.Choose(33130);
   EXPECT_EQ(GetCurrentToolId(), kToolModifColorBmp);
   Answer({{12, 120}}, false);
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == expected);
   // Then accepted, and undone.
   Answer({{12, 120}}, true);
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   RasterImage tinted = expected;
   ASSERT_TRUE(imaging::Tint(tinted, 120));
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == tinted);
@@ -219,11 +212,11 @@ TEST_F(KitEffectsWindow, ColourModesOfThePictureTools) {
   ASSERT_EQ(image->m_pImage->m_bitmap.BitsPerPixel(), 8);
   w.Choose(33132);
   Answer({}, false);
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   image = OnlyImage(*w.doc);
   EXPECT_EQ(image->m_pImage->m_bitmap.BitsPerPixel(), 24);
   Answer({{12, 100}, {16, 255}, {20, 0}}, true);
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   image = OnlyImage(*w.doc);
   std::set<COLORREF> colours;
   for (int y = 0; y < 30; ++y)
@@ -234,7 +227,7 @@ TEST_F(KitEffectsWindow, ColourModesOfThePictureTools) {
   w.Choose(33120);
   EXPECT_EQ(GetCurrentToolId(), kToolTransBmp);
   Answer({{12, 4}, {20, 0}}, true);
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   EXPECT_EQ(OnlyImage(*w.doc)->m_pImage->m_bitmap.BitsPerPixel(), 4);
 }
 
@@ -269,7 +262,7 @@ TEST_F(KitEffectsWindow, ColourResolutionOfACameraPicture) {
   EXPECT_EQ(GetCurrentToolId(), kToolTransBmp);
   Answer({{12, 8}, {20, 256}}, true);
   const auto start = std::chrono::steady_clock::now();
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(40));  // a minute before
   RasterImage expected = original;
   ASSERT_TRUE(imaging::ChangeBitsPerPixel(expected, 8, 256));
@@ -299,7 +292,7 @@ TEST_F(KitEffectsWindow, ColourPictureIsTracedAfterTheColourCount) {
   tool.m_wholeImage = 1;
   kit::Effect asked{};
   Answer({{12, 2}}, true, nullptr, &asked);
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   tool.m_wholeImage = 0;
   EXPECT_EQ(asked, kit::Effect::ColourReduction);
   std::vector<EPath*> paths;
@@ -352,7 +345,7 @@ TEST_F(KitEffectsWindow, DistortionsFromTheBitmapMenu) {
        [](RasterImage& i) { return imaging::FreeHandWave(i, 6, -3, 100, 10, 0); }},
   };
   for (const Case& c : cases) {
-    if (!w.doc->GetSelectedBitmap()) ClickOn(w, OnlyImage(*w.doc));
+    if (!w.doc->GetSelectedBitmap()) w.ClickOnMiddleOf(OnlyImage(*w.doc));
     ASSERT_NE(w.doc->GetSelectedBitmap(), nullptr) << c.command;
     Answer(c.typed, false);
     w.Choose(c.command);
@@ -436,7 +429,7 @@ TEST_F(KitEffectsWindow, PunchClearsTheHolesOfAScannedPage) {
   EBitmap* image = Import(w, ScannedPage(true));
   const RasterImage original = image->m_pImage->m_bitmap;
   const RasterImage clean = ScannedPage(false);
-  if (!w.doc->GetSelectedBitmap()) ClickOn(w, image);
+  if (!w.doc->GetSelectedBitmap()) w.ClickOnMiddleOf(image);
   ASSERT_EQ(w.doc->GetSelectedBitmap(), image);
   const int steps = w.doc->m_undoStep;
 
@@ -558,7 +551,7 @@ TEST_F(KitEffectsWindow, PicturizeFillsTheCellsWithThePicturesOfAFolder) {
     for (int x = 0; x < 40; ++x) quarters.SetPixelColor(x, y, shades[y / 20][x / 20]);
   EBitmap* image = Import(w, quarters);
   const RasterImage original = image->m_pImage->m_bitmap;
-  if (!w.doc->GetSelectedBitmap()) ClickOn(w, image);
+  if (!w.doc->GetSelectedBitmap()) w.ClickOnMiddleOf(image);
   ASSERT_EQ(w.doc->GetSelectedBitmap(), image);
   const int steps = w.doc->m_undoStep;
   const std::string dir = folder.dir.string();
@@ -592,7 +585,7 @@ TEST_F(KitEffectsWindow, PicturizeFillsTheCellsWithThePicturesOfAFolder) {
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original);
 
   // An empty folder, then a missing one: said, nothing changes.
-  if (!w.doc->GetSelectedBitmap()) ClickOn(w, OnlyImage(*w.doc));
+  if (!w.doc->GetSelectedBitmap()) w.ClickOnMiddleOf(OnlyImage(*w.doc));
   const int before = w.doc->m_undoStep;
   const std::pair<std::string, unsigned> bads[] = {{empty.dir.string(), 2164065}, {(w.box.dir / "nowhere").string(), 2164064}};
   for (const auto& [bad, text] : bads) {
@@ -639,7 +632,7 @@ TEST_F(KitEffectsWindow, PicturizeInCellsOfOnePixelFromALargeFolder) {
   ASSERT_NE(ImportImageFile(*w.doc, file, &error), nullptr);
   EBitmap* image = OnlyImage(*w.doc);
   const RasterImage original = image->m_pImage->m_bitmap;
-  if (!w.doc->GetSelectedBitmap()) ClickOn(w, image);
+  if (!w.doc->GetSelectedBitmap()) w.ClickOnMiddleOf(image);
   ASSERT_EQ(w.doc->GetSelectedBitmap(), image);
 
   AnswerPicturize(folder.dir.string(), false, 1, true);
@@ -669,7 +662,7 @@ TEST_F(KitEffectsWindow, PicturizeWithoutAFolderAsksForOne) {
   picture.Fill(RGB(90, 160, 30));
   EBitmap* image = Import(w, picture);
   const RasterImage original = image->m_pImage->m_bitmap;
-  if (!w.doc->GetSelectedBitmap()) ClickOn(w, image);
+  if (!w.doc->GetSelectedBitmap()) w.ClickOnMiddleOf(image);
   ASSERT_EQ(w.doc->GetSelectedBitmap(), image);
   const int steps = w.doc->m_undoStep;
   ASSERT_TRUE(GetProfileString(CPicturizeDialog::kSection, CPicturizeDialog::kEntry, "").IsEmpty());

@@ -77,13 +77,6 @@ bool AllGrey(const RasterImage& img) {
 }
 
 // Clicks the view at the centre of the element.
-void ClickOn(DrawingWindow& w, SElem* e) {
-  CRect b;
-  e->GetBounds(&b, 0);
-  const CPoint p = w.view->View().DocToDev((b.left + b.right) / 2, (b.top + b.bottom) / 2);
-  QTest::mouseClick(w.view, Qt::LeftButton, Qt::NoModifier, QPoint(p.x, p.y));
-  QApplication::processEvents();
-}
 
 }  // namespace
 
@@ -113,7 +106,7 @@ TEST(RasterEffectsWindow, SpecialEffectsAndColourAdjustmentFromTheBitmapMenu) {
     previewGrey = d->Working().BitsPerPixel() == 8 && AllGrey(d->Working());
     Child<QPushButton>(d, "1")->click();
   });
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   EXPECT_EQ(handed, CSize(40, 30));  // small pictures are handed whole
   EXPECT_TRUE(previewGrey);
   image = Images(*w.doc).front();
@@ -139,7 +132,7 @@ TEST(RasterEffectsWindow, SpecialEffectsAndColourAdjustmentFromTheBitmapMenu) {
     slider = Child<QSlider>(d, "3163")->value();
     Child<QPushButton>(d, "1")->click();
   });
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   EXPECT_EQ(slider, 200);
   image = Images(*w.doc).front();
   EXPECT_EQ(image->m_pImage->m_bitmap.GetPixelColor(0, 0), RGB(251, 171, 91));
@@ -151,7 +144,7 @@ TEST(RasterEffectsWindow, SpecialEffectsAndColourAdjustmentFromTheBitmapMenu) {
     Type(Child<QLineEdit>(d, "3167"), "-50");
     Child<QPushButton>(d, "2")->click();
   });
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   EXPECT_EQ(Images(*w.doc).front()->m_pImage->m_bitmap.GetPixelColor(0, 0), RGB(251, 171, 91));
 
   // Saved and opened again: the change is in the file.
@@ -178,7 +171,7 @@ TEST(RasterEffectsWindow, PaintEffectNegativeAndNoiseFromTheBitmapMenu) {
     const CRect r = d->PreviewRectAt(2);
     QTest::mouseClick(d, Qt::LeftButton, Qt::NoModifier, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   });
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   effects::ApplyPaintEffect(expected, 5);
   image = Images(*w.doc).front();
   EXPECT_TRUE(image->m_pImage->m_bitmap == expected);
@@ -187,7 +180,7 @@ TEST(RasterEffectsWindow, PaintEffectNegativeAndNoiseFromTheBitmapMenu) {
   w.Choose(33131);
   EXPECT_TRUE(Router().Update(33131).checked);
   const COLORREF before = image->m_pImage->m_bitmap.GetPixelColor(3, 3);
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   image = Images(*w.doc).front();
   EXPECT_EQ(image->m_pImage->m_bitmap.GetPixelColor(3, 3),
             RGB(255 - GetRValue(before), 255 - GetGValue(before), 255 - GetBValue(before)));
@@ -201,7 +194,7 @@ TEST(RasterEffectsWindow, PaintEffectNegativeAndNoiseFromTheBitmapMenu) {
     Child<QRadioButton>(d, "3353")->click();
     Child<QPushButton>(d, "1")->click();
   });
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   image = Images(*w.doc).front();
   bool greenMoved = false;
   for (int y = 0; y < 30; ++y)
@@ -476,7 +469,7 @@ TEST(RasterEffectsWindow, AThinStripIsPreviewedInTheEffectDialogs) {
     paintShown = true;
     QTest::keyClick(d, Qt::Key_Escape);
   });
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   EXPECT_TRUE(paintShown);
   image = Images(*w.doc).front();
   EXPECT_TRUE(image->m_pImage->m_bitmap == original);
@@ -494,7 +487,7 @@ TEST(RasterEffectsWindow, AThinStripIsPreviewedInTheEffectDialogs) {
     effectsShown = true;
     Child<QPushButton>(d, "2")->click();
   });
-  ClickOn(w, image);
+  w.ClickOnMiddleOf(image);
   EXPECT_TRUE(effectsShown);
   EXPECT_TRUE(Images(*w.doc).front()->m_pImage->m_bitmap == original);
   SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
@@ -533,7 +526,7 @@ TEST(RasterEffectsWindow, PaintEffectOfTheLargestZoneOnACameraPicture) {
       accepted = std::chrono::steady_clock::now();
       Child<QPushButton>(d, "1")->click();
     });
-    ClickOn(w, Images(*w.doc).front());
+    w.ClickOnMiddleOf(Images(*w.doc).front());
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - accepted).count();
   };
   const double smallest = paint(3);
