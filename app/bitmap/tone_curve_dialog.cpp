@@ -1,5 +1,6 @@
 #include "app/bitmap/tone_curve_dialog.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -50,10 +51,9 @@ constexpr unsigned kStrDamaged = 2123102;
 constexpr unsigned kStrCannotWrite = 2123103;
 
 // Where things lie (client pixels): the curve area is 255 pixels wide, so
-// that every input amount has its own column. Its top stands one pixel lower
-// than its left, so that the "100" label written 13 pixels above it keeps
-// the top row of its glyphs inside the window.
-constexpr QRect kCurve(11, 12, 255, 220);
+// that every input amount has its own column. Curve files hold their points
+// in these pixels: the area stays where it is.
+constexpr QRect kCurve(11, 11, 255, 221);
 constexpr QRect kRamp(11, 255, 255, 29);
 constexpr QRect kControls(300, 5, 262, 325);
 constexpr QRect kPreviewFrame(572, 5, 200, 215);
@@ -328,7 +328,9 @@ void Clut::DrawGrid(QPainter& p) const {
       p.setPen(dashed);
       p.drawLine(a.right, y + 2, a.left, y + 2);
     }
-    label(a.right + 3, y - 13, value);
+    // 13 pixels above its line, but no higher than the top row of its
+    // glyphs can show: the "100" would lose it.
+    label(a.right + 3, std::max(y - 13, -1), value);
   }
 }
 
