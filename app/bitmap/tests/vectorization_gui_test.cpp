@@ -853,25 +853,31 @@ std::filesystem::path CoarseDiscPicture(const std::filesystem::path& dir)
 
 }  // namespace
 
-// Cancel or Escape pressed in the "Traitement" window as soon as it shows:
-// the click traces nothing, and the saved drawing stays unchanged, however
-// quickly the cleaning ends.
-TEST(VectorizationGui, CancelInTheCleaningWindowStopsTheClick)
+// Cancel or Escape pressed in a progress window of the click as soon as it
+// shows, the cleaning's "Traitement" or the trace's own: the click traces
+// nothing, and the saved drawing stays unchanged, however quickly the pass
+// ends.
+TEST(VectorizationGui, CancelInTheProgressWindowStopsTheClick)
 {
     struct Case {
         const char* language;
         bool escape;
+        bool clean;         // the cleaning filter ticked
+        unsigned caption;   // the window stopped
     };
-    const Case cases[] = {{"fr", false}, {"fr", true}, {"en", false}, {"en", true}};
+    const Case cases[] = {
+        {"fr", false, true, 2526}, {"fr", true, true, 2526}, {"en", false, true, 2526},
+        {"en", true, true, 2526},  {"fr", false, false, 2026}, {"en", true, false, 2026},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.language) + (c.escape ? " Escape" : " Cancel"));
+        SCOPED_TRACE(std::string(c.language) + (c.escape ? " Escape in " : " Cancel in ") + std::to_string(c.caption));
         Language language(c.language);
         EditingWindow w("vectorize_clean_cancel");
         ScopedMessageRecorder messages;
         EBitmap* image = InsertPictureFromMenu(w, CoarseDiscPicture(w.box.dir));
         ASSERT_NE(image, nullptr);
-        ChooseCleaning(w, true, 6);
-        ASSERT_EQ(TakeColBmpTool().m_useClean, 1);
+        ChooseCleaning(w, c.clean, 6);
+        ASSERT_EQ(TakeColBmpTool().m_useClean, c.clean ? 1 : 0);
         const std::filesystem::path file = w.box.dir / "picture.ovn";
         ASSERT_TRUE(w.doc->OnSaveDocument(CString(file.string())));
         ASSERT_FALSE(w.child->Document().IsModified());
@@ -881,14 +887,14 @@ TEST(VectorizationGui, CancelInTheCleaningWindowStopsTheClick)
         w.frame->activateWindow();
         w.view->setFocus();
 
-        // Stops the cleaning window the moment it shows.
-        const QString cleaning = QString::fromStdString(LoadStringId(2526).ToUtf8());
+        // Stops the chosen window the moment it shows.
+        const QString caption = QString::fromStdString(LoadStringId(c.caption).ToUtf8());
         bool stopped = false;
         auto alive = std::make_shared<bool>(true);
         std::function<void()> stopSoon = [&, alive] {
             if (!*alive || stopped) return;
             for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* p = dynamic_cast<CProgressDlg*>(top); p && p->isVisible() && p->windowTitle() == cleaning) {
+                if (auto* p = dynamic_cast<CProgressDlg*>(top); p && p->isVisible() && p->windowTitle() == caption) {
                     stopped = true;
                     if (c.escape)
                         QTest::keyClick(p, Qt::Key_Escape);
@@ -901,7 +907,7 @@ TEST(VectorizationGui, CancelInTheCleaningWindowStopsTheClick)
         QTimer::singleShot(0, stopSoon);
         w.Click(w.Dev(image->m_placement.CenterPoint()));
         *alive = false;
-        EXPECT_TRUE(stopped) << "the cleaning window was not seen";
+        EXPECT_TRUE(stopped) << "the progress window was not seen";
         EXPECT_TRUE(w.LivePaths().empty()) << "the click traced after all";
         EXPECT_FALSE(w.child->Document().IsModified()) << "the stopped click marked the drawing changed";
         for (QWidget* top : QApplication::topLevelWidgets()) {
