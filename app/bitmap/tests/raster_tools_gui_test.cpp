@@ -240,10 +240,12 @@ TEST_F(RasterToolWindows, ReplacingEverywhereShowsProgressAndStopsOnCancel) {
   const LOGBRUSH saved = CurrentBrush;
   CurrentBrush.lbColor = kGreen;
   bool sawWindow = false;
+  // Cancel once the bar has moved on: some columns are done by then.
   std::function<void()> cancelSoon = [&] {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* p = dynamic_cast<CProgressDlg*>(w); p && p->isVisible()) {
         sawWindow = true;
+        if (p->PercentLabel().remove(' ') == "0%") break;
         p->CancelButton()->click();
         return;
       }

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "app/shell/bars.h"
@@ -826,6 +827,98 @@ TEST(VectorizationGui, CutConversionOfAPictureIgnoresTheCleaningFilter)
     EXPECT_EQ(convert(), plain);
     ChooseCleaning(w, false, 0);
     EXPECT_EQ(messages.Count(), 0u);
+}
+
+}  // namespace vectorization_gui_test
+
+namespace vectorization_gui_test {
+
+namespace {
+
+// The black disc on white at 20 pixels per inch: its cleaning is over in a
+// few milliseconds, sooner than the progress window's next look.
+std::filesystem::path CoarseDiscPicture(const std::filesystem::path& dir)
+{
+    RasterImage img;
+    img.SetResolution(20, 20);
+    img.Create(120, 90, 24);
+    img.Fill(kWhite);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x)
+            if ((x - 60) * (x - 60) + (y - 45) * (y - 45) <= 35 * 35) img.SetPixelColor(x, y, kBlack);
+    const auto file = dir / "coarse_disc.png";
+    EXPECT_EQ(imaging::SaveImage(file, img, imaging::ImageFormat::Png), imaging::CodecError::None);
+    return file;
+}
+
+}  // namespace
+
+// Cancel or Escape pressed in a progress window of the click as soon as it
+// shows, the cleaning's "Traitement" or the trace's own: the click traces
+// nothing, and the saved drawing stays unchanged, however quickly the pass
+// ends.
+TEST(VectorizationGui, CancelInTheProgressWindowStopsTheClick)
+{
+    struct Case {
+        const char* language;
+        bool escape;
+        bool clean;         // the cleaning filter ticked
+        unsigned caption;   // the window stopped
+    };
+    const Case cases[] = {
+        {"fr", false, true, 2526}, {"fr", true, true, 2526}, {"en", false, true, 2526},
+        {"en", true, true, 2526},  {"fr", false, false, 2026}, {"en", true, false, 2026},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.escape ? " Escape in " : " Cancel in ") + std::to_string(c.caption));
+        Language language(c.language);
+        EditingWindow w("vectorize_clean_cancel");
+        ScopedMessageRecorder messages;
+        EBitmap* image = InsertPictureFromMenu(w, CoarseDiscPicture(w.box.dir));
+        ASSERT_NE(image, nullptr);
+        ChooseCleaning(w, c.clean, 6);
+        ASSERT_EQ(TakeColBmpTool().m_useClean, c.clean ? 1 : 0);
+        const std::filesystem::path file = w.box.dir / "picture.ovn";
+        ASSERT_TRUE(w.doc->OnSaveDocument(CString(file.string())));
+        ASSERT_FALSE(w.child->Document().IsModified());
+        w.Choose(cmd::kVectorizeBezier);
+        ASSERT_NE(g_pVectorizationPanel, nullptr);
+        g_pVectorizationPanel->hide();
+        w.frame->activateWindow();
+        w.view->setFocus();
+
+        // Stops the chosen window the moment it shows.
+        const QString caption = QString::fromStdString(LoadStringId(c.caption).ToUtf8());
+        bool stopped = false;
+        auto alive = std::make_shared<bool>(true);
+        std::function<void()> stopSoon = [&, alive] {
+            if (!*alive || stopped) return;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* p = dynamic_cast<CProgressDlg*>(top); p && p->isVisible() && p->windowTitle() == caption) {
+                    stopped = true;
+                    if (c.escape)
+                        QTest::keyClick(p, Qt::Key_Escape);
+                    else
+                        p->CancelButton()->click();
+                    return;
+                }
+            QTimer::singleShot(0, stopSoon);
+        };
+        QTimer::singleShot(0, stopSoon);
+        w.Click(w.Dev(image->m_placement.CenterPoint()));
+        *alive = false;
+        EXPECT_TRUE(stopped) << "the progress window was not seen";
+        EXPECT_TRUE(w.LivePaths().empty()) << "the click traced after all";
+        EXPECT_FALSE(w.child->Document().IsModified()) << "the stopped click marked the drawing changed";
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* p = dynamic_cast<CProgressDlg*>(top)) {
+                EXPECT_FALSE(p->isVisible());
+            }
+        }
+        EXPECT_EQ(messages.Count(), 0u);
+        ChooseCleaning(w, false, 0);
+        delete g_pVectorizationPanel;
+    }
 }
 
 }  // namespace vectorization_gui_test
