@@ -252,6 +252,13 @@ StoreResult StoreFontCharacter(SDoc& doc, const fs::path& fontFolder, FontMakerS
     AfxMessageBox(kStrBadFontName, MB_OK);
     return StoreResult::kRefused;
   }
+  // Program text holds Windows-1252: a letter outside it (a Polish 'Ł')
+  // arrives as '?', which would name the file otherwise than the box shows
+  // and which no file name may hold.
+  if (name.Find('?') >= 0) {
+    AfxMessageBox(kStrFontNameLetters, MB_OK);
+    return StoreResult::kRefused;
+  }
   // "shop" adds to a "Shop.Vlm" copied from a disk that ignores case rather
   // than making a second font beside it.
   fs::path fontPath = fontFolder / PathFromCString(name + ".Vlm");

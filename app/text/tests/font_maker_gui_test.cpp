@@ -316,6 +316,46 @@ TEST_F(FontMakerWindow, ANameTypedInAnotherCaseAddsToTheFontCopiedInCapitals) {
   }
 }
 
+// Program text holds Western European letters only: a name with a Polish
+// 'Ł' is refused with a message in the program's language, instead of a
+// font file whose name has a '?' where the box shows the letter. An 'Œ'
+// fits and names its file.
+TEST_F(FontMakerWindow, AFontNameWithALetterTheFileCannotHoldIsRefused) {
+  struct Case {
+    const char* language;
+    const char* name;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"fr", "Łódź", false}, {"en", "Łódź", false}, {"fr", "Dir?", false}, {"fr", "Œuvre", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.name);
+    LanguageForScope language(c.language);
+    ScopedMessageRecorder messages;
+    DrawRectangle(2000, 0, 10000, 20000);
+    WhenModal<CFontModification>([&](CFontModification* d) {
+      d->NameEdit()->clear();
+      d->NameEdit()->insert(QString::fromUtf8(c.name));
+      QTest::mouseClick(d->AcceptButton(), Qt::LeftButton);
+    });
+    Click(cmd::kStoreFontCharacter);
+    std::vector<std::string> questionMarks;
+    for (const auto& e : fs::directory_iterator(CDocFonts::VectorFontFolder()))
+      if (e.path().filename().string().find('?') != std::string::npos && std::string(c.name).find('?') == std::string::npos)
+        questionMarks.push_back(e.path().filename().string());
+    EXPECT_TRUE(questionMarks.empty()) << questionMarks.front();
+    if (c.stored) {
+      EXPECT_EQ(messages.Count(), 0u);
+      EXPECT_TRUE(fs::exists(CDocFonts::VectorFontFolder() / fs::path(std::string(c.name) + ".Vlm")));
+    } else {
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Last().text.ToUtf8(), AppText(92427));
+      EXPECT_FALSE(fs::exists(CDocFonts::VectorFontFolder() / fs::path(std::string(c.name) + ".Vlm")));
+    }
+  }
+}
+
 TEST(FontModificationDialog, ShowsTheCodeOfTheTypedCharacterAndAcceptsOnARightClick) {
   App();
   CFontModification d;
