@@ -128,9 +128,23 @@ IFontSystem& CDocFonts::FontSystem() { return g_fontSystem ? *g_fontSystem : Def
 
 void CDocFonts::SetFontSystem(IFontSystem* system) { g_fontSystem = system; }
 
+namespace {
+
+// Font files copied from disks that ignore case keep whatever case they had:
+// the exact name first, then the same name in another case in its folder.
+fs::path AnyCase(const fs::path& file) {
+  std::error_code ec;
+  if (file.empty() || fs::exists(file, ec)) return file;
+  const auto found = FindNoCase(file.has_parent_path() ? file.parent_path() : fs::path("."), CStringFromPath(file.filename()));
+  if (!found) return file;
+  return file.has_parent_path() ? *found : found->filename();
+}
+
+}  // namespace
+
 fs::path CDocFonts::VectorFontFile(const CString& name) {
-  if (!name.IsEmpty() && name.Find('/') < 0 && name.Find('\\') < 0) return VectorFontFolder() / PathFromCString(name);
-  return PathFromCString(name);
+  if (!name.IsEmpty() && name.Find('/') < 0 && name.Find('\\') < 0) return AnyCase(VectorFontFolder() / PathFromCString(name));
+  return AnyCase(PathFromCString(name));
 }
 
 CString CDocFonts::VectorFontName(const fs::path& file) {

@@ -86,7 +86,8 @@ std::optional<fs::path> FindFileAnyCase(const fs::path& folder, const std::strin
   std::error_code ec;
   if (fs::is_regular_file(folder / name, ec)) return folder / name;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec) && UpperCase(it->path().filename().string()) == UpperCase(name)) return it->path();
+    if (it->is_regular_file(ec) && CStringFromPath(it->path().filename()).CompareNoCase(CStringFromPath(fs::path(name))) == 0)
+      return it->path();
   return std::nullopt;
 }
 
@@ -251,7 +252,17 @@ StoreResult StoreFontCharacter(SDoc& doc, const fs::path& fontFolder, FontMakerS
     AfxMessageBox(kStrBadFontName, MB_OK);
     return StoreResult::kRefused;
   }
-  const fs::path fontPath = fontFolder / PathFromCString(name + ".Vlm");
+  // Program text holds Windows-1252: a letter outside it (a Polish 'Ł')
+  // arrives as '?', which would name the file otherwise than the box shows
+  // and which no file name may hold.
+  if (name.Find('?') >= 0) {
+    AfxMessageBox(kStrFontNameLetters, MB_OK);
+    return StoreResult::kRefused;
+  }
+  // "shop" adds to a "Shop.Vlm" copied from a disk that ignores case rather
+  // than making a second font beside it.
+  fs::path fontPath = fontFolder / PathFromCString(name + ".Vlm");
+  if (const auto existing = FindFileAnyCase(fontFolder, PathFromCString(name + ".Vlm").string())) fontPath = *existing;
   std::error_code ec;
   if (!fs::exists(fontPath, ec)) {
     fs::create_directories(fontFolder, ec);

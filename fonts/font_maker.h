@@ -38,6 +38,8 @@ inline constexpr unsigned kStrCannotOpen = 2443;       // "Impossible d'ouvrir l
 inline constexpr unsigned kStrUndoMove = 2474;
 inline constexpr unsigned kStrBadFontName = 92420;
 inline constexpr unsigned kStrLetterOutsideGrid = 92421;
+// A name whose letters the font file name cannot hold.
+inline constexpr unsigned kStrFontNameLetters = 92427;
 
 // The template's file names (any letter case on disk).
 inline constexpr const char* kTemplateFont = "HelMe.Vlm";

@@ -41,6 +41,7 @@
 #include "text/text_line.h"
 #include "text/text_records.h"
 #include "text/text_settings.h"
+#include "text/vlm_font.h"
 #include "tools/effects/tool_tex.h"
 #include "tools/tool.h"
 
@@ -245,6 +246,114 @@ TEST_F(FontMakerWindow, CancellingTheQuestionWritesNothing) {
   Click(cmd::kStoreFontCharacter);
   EXPECT_FALSE(fs::exists(CDocFonts::VectorFontFolder() / "Never.Vlm"));
   EXPECT_EQ(ProgramProfile().GetString("Preference", "LastCar", ""), "A");
+}
+
+namespace {
+
+// The files of the font folder whose name is the given one in any case.
+std::vector<std::string> FilesNamedAnyCase(const std::string& name) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(CDocFonts::VectorFontFolder()))
+    if (CString::FromUtf8(e.path().filename().string()).CompareNoCase(CString::FromUtf8(name)) == 0)
+      found.push_back(e.path().filename().string());
+  return found;
+}
+
+// The points of a letter of a vector font named as a drawing names it.
+std::size_t GlyphPointCount(const CString& fontName, char code) {
+  vlm::NoDialogScope quiet;
+  ETextLine text;
+  CCaractere c;
+  c.trueType = 0;
+  c.code = static_cast<unsigned char>(code);
+  c.fontName = fontName;
+  std::vector<CPoint> points;
+  std::vector<int> kinds;
+  text.GetGlyphPoints(points, kinds, &c, nullptr, TRUE);
+  return points.size();
+}
+
+}  // namespace
+
+// Font files copied from a disk that ignores case keep whatever case they
+// had: typing the name in another case adds the letter to that font, and a
+// text naming the font in any case reads its letters.
+TEST_F(FontMakerWindow, ANameTypedInAnotherCaseAddsToTheFontCopiedInCapitals) {
+  ProgramProfile().WriteString("Preference", "LastCar", "A");
+  ProgramProfile().WriteString("Preference", "Fonte Creation", "");
+  const fs::path folder = CDocFonts::VectorFontFolder();
+  DrawRectangle(2000, 0, 10000, 20000);
+  WhenModal<CFontModification>([](CFontModification* d) {
+    QTest::keyClicks(d->NameEdit(), "Casse");
+    QTest::mouseClick(d->AcceptButton(), Qt::LeftButton);
+  });
+  Click(cmd::kStoreFontCharacter);  // stores 'B'
+  ASSERT_TRUE(fs::exists(folder / "Casse.Vlm"));
+  // As copied from the old system.
+  fs::rename(folder / "Casse.Vlm", folder / "CASSE.VLM");
+  fs::rename(folder / "Casseind.Vlm", folder / "CASSEIND.VLM");
+
+  DrawRectangle(2000, 0, 10000, 20000);
+  WhenModal<CFontModification>([](CFontModification* d) {
+    EXPECT_EQ(d->CharacterEdit()->text(), "C");
+    d->NameEdit()->clear();
+    QTest::keyClicks(d->NameEdit(), "casse");
+    QTest::mouseClick(d->AcceptButton(), Qt::LeftButton);
+  });
+  Click(cmd::kStoreFontCharacter);  // stores 'C'
+  EXPECT_EQ(FilesNamedAnyCase("Casse.Vlm"), std::vector<std::string>{"CASSE.VLM"});
+  EXPECT_EQ(FilesNamedAnyCase("Casseind.Vlm"), std::vector<std::string>{"CASSEIND.VLM"});
+
+  // Both letters in the one font, whatever case the text names it in.
+  struct Case {
+    const char* name;
+    char code;
+  };
+  for (const Case& c : {Case{"Casse.Vlm", 'B'}, Case{"CASSE.VLM", 'C'}, Case{"casse.vlm", 'B'}, Case{"Casse.Vlm", 'C'}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.code);
+    EXPECT_GE(GlyphPointCount(CString::FromUtf8((folder / c.name).string()), c.code), 4u);
+    EXPECT_GE(GlyphPointCount(CString(c.name), c.code), 4u);  // the font folder's
+  }
+}
+
+// Program text holds Western European letters only: a name with a Polish
+// 'Ł' is refused with a message in the program's language, instead of a
+// font file whose name has a '?' where the box shows the letter. An 'Œ'
+// fits and names its file.
+TEST_F(FontMakerWindow, AFontNameWithALetterTheFileCannotHoldIsRefused) {
+  struct Case {
+    const char* language;
+    const char* name;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"fr", "Łódź", false}, {"en", "Łódź", false}, {"fr", "Dir?", false}, {"fr", "Œuvre", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.name);
+    LanguageForScope language(c.language);
+    ScopedMessageRecorder messages;
+    DrawRectangle(2000, 0, 10000, 20000);
+    WhenModal<CFontModification>([&](CFontModification* d) {
+      d->NameEdit()->clear();
+      d->NameEdit()->insert(QString::fromUtf8(c.name));
+      QTest::mouseClick(d->AcceptButton(), Qt::LeftButton);
+    });
+    Click(cmd::kStoreFontCharacter);
+    std::vector<std::string> questionMarks;
+    for (const auto& e : fs::directory_iterator(CDocFonts::VectorFontFolder()))
+      if (e.path().filename().string().find('?') != std::string::npos && std::string(c.name).find('?') == std::string::npos)
+        questionMarks.push_back(e.path().filename().string());
+    EXPECT_TRUE(questionMarks.empty()) << questionMarks.front();
+    if (c.stored) {
+      EXPECT_EQ(messages.Count(), 0u);
+      EXPECT_TRUE(fs::exists(CDocFonts::VectorFontFolder() / fs::path(std::string(c.name) + ".Vlm")));
+    } else {
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Last().text.ToUtf8(), AppText(92427));
+      EXPECT_FALSE(fs::exists(CDocFonts::VectorFontFolder() / fs::path(std::string(c.name) + ".Vlm")));
+    }
+  }
 }
 
 TEST(FontModificationDialog, ShowsTheCodeOfTheTypedCharacterAndAcceptsOnARightClick) {

@@ -104,8 +104,15 @@ struct TwoFontsWindow : RoadWindow {
     vlm::Close();
     vlm::ReleaseTables();
     vlm::ResetMissingFontState();
-    fs::remove(folder / fs::path(kVectorFontUtf8));
-    fs::remove(folder / fs::path(kVectorIndexUtf8));
+    // In whatever case another walk left it: the reader finds it in any.
+    std::vector<fs::path> gone;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      const CString name = CString::FromUtf8(e.path().filename().string());
+      if (name.CompareNoCase(CString::FromUtf8(kVectorFontUtf8)) == 0 ||
+          name.CompareNoCase(CString::FromUtf8(kVectorIndexUtf8)) == 0)
+        gone.push_back(e.path());
+    }
+    for (const fs::path& p : gone) fs::remove(p);
   }
   void VectorFontBack() {
     fs::copy_file(fonts::ShippedFontFolder() / "Helve.vlm", folder / fs::path(kVectorFontUtf8),
@@ -248,6 +255,46 @@ TEST(MissingFontsWalk, ADrawingSavedWhereItsFontsAreMissingStillNamesThem) {
     EXPECT_EQ(Count(FileBytes(third), kTrueTypeFace), Count(firstBytes, kTrueTypeFace));
     EXPECT_EQ(Count(FileBytes(third), kVectorFont), Count(firstBytes, kVectorFont));
   }
+}
+
+// Font files copied from a disk that ignores case keep whatever case they
+// had: a drawing naming "Bâton Noël.vlm" opens without a question where the
+// files are "BÂTON NOËL.VLM" and "BÂTON NOËLIND.VLM", its letters drawn in
+// that font, and saved again it still names the font as it did.
+TEST(MissingFontsWalk, ADrawingOpensInItsFontCopiedUnderCapitals) {
+  TwoFontsWindow w("missing_fonts_walk");
+  w.ChooseFont(false, QString::fromUtf8(kVectorFontUtf8), "20");
+  ETextLine* vector = w.TypeText(w.Dev(CPoint(2000, 2000)), "NOEL");
+  ASSERT_NE(vector, nullptr);
+  ASSERT_FALSE(vector->IsTrueTypeChar(0));
+  const fs::path first = w.box.dir / "enseigne.ovn";
+  {
+    ScopedMessageRecorder quiet;
+    w.SaveAs(first);
+  }
+  w.VectorFontGone();
+  fs::copy_file(fonts::ShippedFontFolder() / "Helve.vlm", w.folder / fs::path(u8"BÂTON NOËL.VLM"));
+  fs::copy_file(fonts::ShippedFontFolder() / "Helveind.vlm", w.folder / fs::path(u8"BÂTON NOËLIND.VLM"));
+  int windows = 0;
+  WhenModal<CFontMissing>(
+      [&](CFontMissing* d) {
+        ++windows;
+        d->StandardButton()->click();
+      },
+      20);
+  w.Open(first);
+  w.Picture();
+  QTest::qWait(800);  // longer than the watcher looks
+  EXPECT_EQ(windows, 0) << "the missing vector font window";
+  EXPECT_TRUE(vlm::PendingMissingFonts().empty());
+  vector = w.Text("NOEL");
+  ASSERT_NE(vector, nullptr);
+  EXPECT_GT(w.Ink(w.DeviceBox(w.Live().front())), 50);
+  for (int i = 0; i < vector->GetCount(); ++i)
+    EXPECT_EQ(CDocFonts::FileNamePart(vector->Char(i).fontName), CString(kVectorFont)) << i;
+  const fs::path second = w.box.dir / "enseigne 2.ovn";
+  w.SaveAs(second);
+  EXPECT_EQ(Count(FileBytes(second), kVectorFont), Count(FileBytes(first), kVectorFont));
 }
 
 // The missing vector font window closed (its close box, or Escape):
