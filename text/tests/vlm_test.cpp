@@ -190,12 +190,20 @@ TEST_F(Vlm, AFontMissingHereIsTakenFromTheSourceFolder) {
   CString p = Path("Other.vlm");
   EXPECT_EQ(text.OpenVlmFont(p, TRUE), 1);
   EXPECT_TRUE(std::filesystem::exists(folder / "Otherind.vlm"));
-  // A drawing naming the font in capitals: the index arrives under the name
-  // the reader asks for.
+  // A drawing naming the font in capitals reads the one now here, whatever
+  // its case: no second copy.
   CString upper = Path("OTHER.VLM");
   EXPECT_EQ(text.OpenVlmFont(upper, TRUE), 1);
-  EXPECT_TRUE(std::filesystem::exists(folder / "OTHER.VLM"));
-  EXPECT_TRUE(std::filesystem::exists(folder / "OTHERind.VLM"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "OTHER.VLM"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "OTHERind.VLM"));
+  // A font found only in the source folder, named in capitals: the index
+  // arrives under the name the reader asks for.
+  std::filesystem::copy_file(folder / "Testfont.vlm", folder / "source" / "Third.vlm");
+  std::filesystem::copy_file(folder / "Testfontind.vlm", folder / "source" / "Thirdind.vlm");
+  CString third = Path("THIRD.VLM");
+  EXPECT_EQ(text.OpenVlmFont(third, TRUE), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder / "THIRD.VLM"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "THIRDind.VLM"));
 }
 
 // Font names are program texts (Windows-1252), the source folder's entries
