@@ -50,6 +50,29 @@ void CentreOn(CRect& r, CPoint c)
     r.NormalizeRect();
 }
 
+
+// Pixels taller than wide (a scan at 100 by 200 dots per inch) cannot be
+// turned or slanted as they are: the picture would lean inside its outline.
+bool HasOblongPixels(const RasterImage& img)
+{
+    const int xres = img.XResolution(), yres = img.YResolution();
+    return xres > 0 && yres > 0 && xres != yres;
+}
+
+// The picture on square pixels, at the finer of its two resolutions,
+// covering the same place; false when it cannot be made.
+bool SquaredCopy(const RasterImage& img, RasterImage& square)
+{
+    const int xres = img.XResolution(), yres = img.YResolution();
+    const int r = std::max(xres, yres);
+    square = img;
+    const int w = std::max(1, SCalcul::Round(static_cast<double>(img.Width()) * r / xres));
+    const int h = std::max(1, SCalcul::Round(static_cast<double>(img.Height()) * r / yres));
+    if (!imaging::Resize(square, w, h, false)) return false;
+    square.SetResolution(r, r);
+    return true;
+}
+
 }  // namespace
 
 CRect EBitmap::GetCornersBounds() const
@@ -139,22 +162,16 @@ void EBitmap::Rotate(int cx, int cy, double angle)
     RasterImage& img = m_pImage->m_bitmap;
     if (!img.IsAllocated()) return;
     const int hundredths = -SCalcul::Round(d * 100.0);
-    const int xres = img.XResolution(), yres = img.YResolution();
-    if (hundredths % 9000 != 0 && xres > 0 && yres > 0 && xres != yres) {
-        // Pixels taller than wide (a scan at 100 by 200 dots per inch) cannot
-        // be turned as they are at any angle but a quarter turn: the picture
-        // would lean inside its outline. It is turned on square pixels, at
-        // the finer of its two resolutions, covering the same place.
-        const int r = std::max(xres, yres);
-        RasterImage square = img;
-        const int w = std::max(1, SCalcul::Round(static_cast<double>(img.Width()) * r / xres));
-        const int h = std::max(1, SCalcul::Round(static_cast<double>(img.Height()) * r / yres));
-        if (!imaging::Resize(square, w, h, false)) return;
-        square.SetResolution(r, r);
+    if (hundredths % 9000 != 0 && HasOblongPixels(img)) {
+        // At any angle but a quarter turn the picture is turned on square
+        // pixels.
+        RasterImage square;
+        if (!SquaredCopy(img, square)) return;
+        const CSize squared(square.Width(), square.Height());
         if (!imaging::Rotate(square, hundredths, true, kWhite)) return;
         img = std::move(square);
         // The placement has not moved: it holds the squared picture.
-        m_placedPixelSize = CSize(w, h);
+        m_placedPixelSize = squared;
     } else if (!imaging::Rotate(img, hundredths, true, kWhite)) {
         // The picture and its mask turn together or not at all.
         return;
@@ -194,25 +211,20 @@ bool EBitmap::ShearPixels(int hundredths)
 {
     RasterImage& img = m_pImage->m_bitmap;
     if (!img.IsAllocated()) return false;
-    const int xres = img.XResolution(), yres = img.YResolution();
-    if (hundredths == 0 || xres <= 0 || yres <= 0 || xres == yres) {
+    if (hundredths == 0 || !HasOblongPixels(img)) {
         if (!imaging::Shear(img, hundredths, true, kWhite)) return false;
         m_pImage->m_pixelSize.cx = img.Width();
         return true;
     }
     // Sheared as they are, pixels twice as tall as wide would lean twice as
-    // steeply as the outline. The picture is slanted on square pixels, at
-    // the finer of its two resolutions, covering the same place.
-    const int r = std::max(xres, yres);
-    RasterImage square = img;
-    const int w = std::max(1, SCalcul::Round(static_cast<double>(img.Width()) * r / xres));
-    const int h = std::max(1, SCalcul::Round(static_cast<double>(img.Height()) * r / yres));
-    if (!imaging::Resize(square, w, h, false)) return false;
-    square.SetResolution(r, r);
+    // steeply as the outline: the picture is slanted on square pixels.
+    RasterImage square;
+    if (!SquaredCopy(img, square)) return false;
+    const CSize squared(square.Width(), square.Height());
     if (!imaging::Shear(square, hundredths, true, kWhite)) return false;
     img = std::move(square);
     // The placement has not moved: it holds the squared picture.
-    m_placedPixelSize = CSize(w, h);
+    m_placedPixelSize = squared;
     m_pImage->m_pixelSize = CSize(img.Width(), img.Height());
     return true;
 }
