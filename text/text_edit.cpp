@@ -488,6 +488,10 @@ CRect ETextLine::TypeChar(int measure, ElemView* view, CDC* dc, int code, int in
       if (insert != 0 || Char(index).code == kCodeReturn) {
         L.code = code;
         ApplyCurrentAttributes(view, dc, useCurrent, L, index, 0, insert);
+        // On a circle the current transform turns the way the letter before
+        // the caret turns; the new letter takes the place, and so the turn,
+        // of the letter it pushes on (the turn its arc angle holds).
+        if (m_circleRadius != 0 && useCurrent) TurnLikeChar(L, Char(index));
         L.measured = 0;
         BuildVlmGlyphPaths(&L);
         InsertCharAt(m_caret, L);
@@ -508,6 +512,7 @@ CRect ETextLine::TypeChar(int measure, ElemView* view, CDC* dc, int code, int in
         const double a0 = GetAdvanceWithTabs(oldCode, dc, stored, TRUE, TRUE);
         R.UnionRect(R, ApplyKerning(3, index, code, dc));
         L.code = code;
+        if (m_circleRadius != 0 && useCurrent) TurnLikeChar(L, stored);
         ClearOutlinesOfChar(L);
         L.abcA = M[0];
         L.abcB = M[1];
@@ -797,49 +802,40 @@ void ETextLine::MoveCharOnCircle(double d, CCaractere& c) {
   if (d < 0) s = -s;
   const double delta = s * 360.0 / (2 * M_PI * R0);
   const double dx = c.transform.m02 - m_circleX, dy = c.transform.m12 - m_circleY;
-  double A;
-  if (dx != 0) {
-    const double phi = Deg(std::atan(dy / dx));
-    A = m_circleRadius > 0 ? phi - delta : phi + delta;
-    if (A > 360.0) A -= 360.0;
-  } else {
-    A = delta;
-  }
-  // The letter turns about the centre: it keeps its distance from it, so
-  // that a move and the same move back leave it where it stood.
+  if (dx == 0 && dy == 0) return;
+  // The letter turns about the centre, clockwise for a positive radius: it
+  // keeps its distance from the centre, so that a move and the same move
+  // back leave it where it stood, and it turns its own way as much as it
+  // goes round, so that it still stands square to the circle where it
+  // arrives (and its arc angle, which taking the text off the circle undoes,
+  // stays the turn its transform has).
+  const double turn = m_circleRadius > 0 ? -delta : delta;
+  if (turn == 0) return;
   const double Rp = std::hypot(dx, dy);
-  const double cx = m_circleX, cy = m_circleY;
-  bool any = false;
-  double nx = 0, ny = 0, arc = c.arcAngle;
-  if (dx < 0 && dy <= 0) {
-    nx = cx - Rp * std::cos(Rad(A));
-    ny = cy - Rp * std::sin(Rad(A));
-    arc = A + 90 - delta / 2;
-    any = true;
-  }
-  if (dx >= 0 && dy > 0) {
-    nx = cx + Rp * std::cos(Rad(A));
-    ny = cy + Rp * std::sin(Rad(A));
-    arc = A - 90 - delta / 2;
-    any = true;
-  }
-  if (dx <= 0 && dy > 0) {
-    nx = cx - Rp * std::cos(Rad(std::fabs(A)));
-    ny = cy + Rp * std::sin(Rad(std::fabs(A)));
-    arc = A + 90 + delta / 2;
-    any = true;
-  }
-  if (dx >= 0 && dy < 0) {
-    nx = cx + Rp * std::cos(Rad(A));
-    ny = cy + Rp * std::sin(Rad(A));
-    arc = -(std::fabs(A - delta / 2) + 90);
-    any = true;
-  }
-  if (!any) return;
-  SetCharOrigin(c, nx, ny);
+  const double A = std::atan2(dy, dx) + Rad(turn);
+  const double nx = m_circleX + Rp * std::cos(A), ny = m_circleY + Rp * std::sin(A);
+  Matrice to, rot, back;
+  to.SetTranslation(-c.transform.m02, -c.transform.m12);
+  rot.SetRotation(turn);
+  back.SetTranslation(nx, ny);
+  c.transform = ComposeMatrices(back, ComposeMatrices(rot, ComposeMatrices(to, c.transform)));
   c.secondX = nx;
   c.secondY = ny;
-  c.arcAngle = arc;
+  c.arcAngle += turn;
+}
+
+void ETextLine::TurnLikeChar(CCaractere& c, const CCaractere& like) {
+  const double turn =
+      Deg(std::atan2(like.transform.m10, like.transform.m00) - std::atan2(c.transform.m10, c.transform.m00));
+  if (turn != 0) {
+    const double x = c.transform.m02, y = c.transform.m12;
+    Matrice to, rot, back;
+    to.SetTranslation(-x, -y);
+    rot.SetRotation(turn);
+    back.SetTranslation(x, y);
+    c.transform = ComposeMatrices(back, ComposeMatrices(rot, ComposeMatrices(to, c.transform)));
+  }
+  c.arcAngle = like.arcAngle;
 }
 
 void ETextLine::TypeCharRightToLeft(ElemView*, CDC*, int, int) {}

@@ -265,6 +265,9 @@ class ETextLine : public EShape {
   void PlaceNextOnCircle(double width, double advance, const CCaractere& previous, int side, double& x,
                          double& y, double& rotation);
   void MoveCharOnCircle(double distance, CCaractere& c);
+  // Turns c about its origin so that its baseline runs as like's does; c
+  // takes like's arc angle.
+  static void TurnLikeChar(CCaractere& c, const CCaractere& like);
   void TypeCharRightToLeft(ElemView* view, CDC* dc, int code, int index);
   void PrepareNewText(ElemView* view, int x, int y, CCaractere& c);
   void StartText(ElemView* view, CDC* dc, int x, int y);

@@ -471,7 +471,11 @@ void ETextLine::ShiftLineFrom(double distance, int index) {
   if (distance == 0) return;
   for (int i = index; i < GetCount(); ++i) {
     CCaractere& c = Char(i);
-    ShiftCharAlongBaseline(static_cast<int>(distance), c);
+    // On a circle the rest of the line goes round it, as typing moves it.
+    if (m_circleRadius != 0)
+      MoveCharOnCircle(distance, c);
+    else
+      ShiftCharAlongBaseline(static_cast<int>(distance), c);
     if (c.code == kCodeReturn) break;
   }
 }
@@ -492,7 +496,10 @@ int ETextLine::LookUpKerningPair(int first, int second, CDC* dc) {
 }
 
 short ETextLine::GetPairKerning(CCaractere& first, CCaractere& second, CDC* dc) {
-  if (GetCharScale(first) != GetCharScale(second)) return 0;
+  // Letters of two sizes are not kerned; the same size turned another way
+  // (round a circle) is, whatever the last bits of the turned transforms.
+  const double s1 = GetCharScale(first), s2 = GetCharScale(second);
+  if (std::fabs(s1 - s2) > 1e-9 * std::max(std::fabs(s1), std::fabs(s2))) return 0;
   if (first.trueType) {
     SelectMetricsFont(dc, first, FALSE);
     return static_cast<short>(LookUpKerningPair(first.code & 0xFF, second.code & 0xFF, dc));
