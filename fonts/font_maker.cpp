@@ -112,6 +112,9 @@ bool IsAcceptableFontName(const CString& name) {
   for (int i = 0; i < name.GetLength(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
     if (c < 32 || c == 127 || c == '/' || c == '\\' || c == ':') return false;
+    // Letters that file names elsewhere cannot hold: a font so named could
+    // not be copied to another computer.
+    if (c == '*' || c == '"' || c == '<' || c == '>' || c == '|') return false;
   }
   return true;
 }

@@ -124,7 +124,8 @@ TEST(FontMaker, FontNamesStayInsideTheFontFolder) {
   };
   for (const Case& c : {Case{"Mine", true}, Case{"Ma police", true}, Case{"", false}, Case{"../x", false},
                         Case{"..", false}, Case{"a/b", false}, Case{"a\\b", false}, Case{"a\tb", false},
-                        Case{"C:x", false}})
+                        Case{"C:x", false}, Case{"a*b", false}, Case{"\"Bis\"", false}, Case{"<x", false},
+                        Case{"x>", false}, Case{"a|b", false}, Case{"Dit-Bis (2)", true}})
     EXPECT_EQ(IsAcceptableFontName(c.name), c.ok) << c.name;
 }
 

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -353,6 +354,43 @@ TEST_F(FontMakerWindow, AFontNameWithALetterTheFileCannotHoldIsRefused) {
       EXPECT_EQ(messages.Last().text.ToUtf8(), AppText(92427));
       EXPECT_FALSE(fs::exists(CDocFonts::VectorFontFolder() / fs::path(std::string(c.name) + ".Vlm")));
     }
+  }
+}
+
+// A name with a letter that file names on other systems cannot hold (* " <
+// > |) is refused with a message that names those letters, in the
+// program's language, rather than a font file that cannot be copied to
+// another computer; nothing is written in the font folder.
+TEST_F(FontMakerWindow, AFontNameWithALetterOtherSystemsRefuseInFileNamesIsRefused) {
+  struct Case {
+    const char* language;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"fr", "Mon*Logo"}, {"en", "Mon*Logo"}, {"fr", "Dit \"Bis\""}, {"fr", "<Grand>"}, {"en", "A|B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.name);
+    LanguageForScope language(c.language);
+    ScopedMessageRecorder messages;
+    std::vector<fs::path> before;
+    for (const auto& e : fs::directory_iterator(CDocFonts::VectorFontFolder())) before.push_back(e.path());
+    DrawRectangle(2000, 0, 10000, 20000);
+    WhenModal<CFontModification>([&](CFontModification* d) {
+      d->NameEdit()->clear();
+      d->NameEdit()->insert(QString::fromUtf8(c.name));
+      QTest::mouseClick(d->AcceptButton(), Qt::LeftButton);
+    });
+    Click(cmd::kStoreFontCharacter);
+    ASSERT_EQ(messages.Count(), 1u);
+    const std::string said = messages.Last().text.ToUtf8();
+    EXPECT_EQ(said, AppText(92420));
+    for (const char* letter : {"*", "\"", "<", ">", "|"}) EXPECT_NE(said.find(letter), std::string::npos) << letter;
+    std::vector<fs::path> after;
+    for (const auto& e : fs::directory_iterator(CDocFonts::VectorFontFolder())) after.push_back(e.path());
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
   }
 }
 
