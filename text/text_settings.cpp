@@ -75,11 +75,13 @@ void SetFaceName(LOGFONTA& font, const CString& face) {
 void InitTextFontSettings(const CString& defaultVectorFont) {
   CurrentTextSettings& s = TextSettings();
   s.capitalHeight = static_cast<int>(GetProfileInt("Preference", "TrueType Height", 1));
-  const fs::path folder = CDocFonts::VectorFontFolder();
   std::error_code ec;
-  const fs::path font = folder / PathFromCString(defaultVectorFont);
-  const fs::path index = folder / PathFromCString(CDocFonts::IndexFileName(defaultVectorFont));
-  if (!defaultVectorFont.IsEmpty() && fs::is_regular_file(font, ec) && fs::is_regular_file(index, ec)) {
+  // The font and its index in the font folder, under the exact names first,
+  // else in whatever letters a disk that ignores case gave them.
+  const fs::path font = defaultVectorFont.IsEmpty() ? fs::path() : CDocFonts::VectorFontFile(defaultVectorFont);
+  const fs::path index =
+      font.empty() ? fs::path() : CDocFonts::VectorFontFile(CDocFonts::IndexFileName(CStringFromPath(font.filename())));
+  if (!font.empty() && fs::is_regular_file(font, ec) && fs::is_regular_file(index, ec)) {
     s.fontKind = 0;
     s.fontName = CDocFonts::VectorFontName(font);
     return;

@@ -87,6 +87,7 @@
 #include "app/bitmap/web_compression_command.h"
 #include "app/file/customer_record.h"
 #include "app/text/generated_texts.h"
+#include "text/text_settings.h"
 #include "app/shell/view_service_commands.h"
 #include "app/bitmap/web_pictures_command.h"
 #include "app/bitmap/bitmap_warp_commands.h"
@@ -287,8 +288,9 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   InstallShapeServices();
   ApplyDocumentSettings();
   firstRun_ = prefs.firstRun;
-  prefs.trueTypeDefault = !(fs::exists(Folders().vlm / "HELVE.VLM", ec) &&
-                            fs::exists(Folders().vlm / "HELVEIND.VLM", ec));
+  // The standard vector font and its index found in the font folder (in any
+  // letters) made it the default of new lettering; else a TrueType face is.
+  prefs.trueTypeDefault = TextSettings().fontKind != 0;
 
   // Application commands.
   OnCommand(cmd::kFileNew, [this] { OnNewDrawing(); });

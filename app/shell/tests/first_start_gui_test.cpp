@@ -27,6 +27,10 @@
 #include "app/testing/new_drawing.h"
 #include "platform/message.h"
 #include "app/testing/text_in_language.h"
+#include "fonts/font_maker.h"
+#include "fonts/shipped_fonts.h"
+#include "text/text_line.h"
+#include "text/text_settings.h"
 #include "view/view.h"
 
 using namespace pavrino::app;
@@ -271,6 +275,46 @@ TEST(FirstStart, TheStartScreensButtonsSayWhatTheyDoInBothLanguages) {
 // The page-size window of File > Nouveau: switching units converts the size
 // typed, the picture takes the size's shape, and the next start follows the
 // unit the page was given in.
+// The standard vector font in the user's font folder, named in whatever
+// letters the disk it came from gave it: on the first start new lettering is
+// in that font, not in a TrueType face; the text tool's letters read it.
+TEST(FirstStart, NewLetteringIsInTheStandardVectorFontWhateverTheCaseOfItsFiles) {
+  struct Names {
+    const char* font;
+    const char* index;
+  };
+  const Names names[] = {{"Helve.vlm", "Helveind.vlm"}, {"HELVE.VLM", "HELVEIND.VLM"}, {"helve.vlm", "HELVEind.vlm"}};
+  const fs::path shipped = fonts::ShippedFontFolder();
+  const auto font = fonts::FindFileAnyCase(shipped, "Helve.vlm");
+  const auto index = fonts::FindFileAnyCase(shipped, "Helveind.vlm");
+  ASSERT_TRUE(font && index);
+  for (const Names& n : names) {
+    SCOPED_TRACE(n.font);
+    DrawingWindow w("first_start_font", false, [&](Sandbox& box) {
+      const fs::path vlm = box.dir / "data" / "VLM";
+      fs::create_directories(vlm);
+      fs::copy_file(*font, vlm / n.font);
+      fs::copy_file(*index, vlm / n.index);
+    });
+    EXPECT_EQ(TextSettings().fontKind, 0);
+    EXPECT_EQ(fs::path(TextSettings().fontName.ToUtf8()).filename(), fs::path(n.font));
+    w.frame->Commands().Action(33077)->trigger();
+    QTest::mouseClick(w.view, Qt::LeftButton, Qt::NoModifier, QPoint(60, 120));
+    QTest::keyClicks(w.view, "AB");
+    QApplication::processEvents();
+    ETextLine* text = nullptr;
+    for (SElem* e : w.Live())
+      if (e->GetTextLine()) text = e->GetTextLine();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->GetString(), "AB");
+    EXPECT_FALSE(text->IsTrueTypeChar(0));
+    CRect b;
+    text->GetBounds(&b, FALSE);
+    EXPECT_GT(std::abs(b.right - b.left), 1000) << "the letters are drawn";
+    w.frame->Commands().Action(33089)->trigger();
+  }
+}
+
 TEST(PageSizeWindow, UnitsConvertTheSizeAndThePictureFollowsIt) {
   Sandbox box("page_size_window");
   struct Seen {
