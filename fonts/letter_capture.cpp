@@ -50,7 +50,14 @@ std::filesystem::path FontFolderPackage(const std::filesystem::path& fontFolder)
       temp += ".part";
       fs::copy_file(*built, temp, fs::copy_options::overwrite_existing, ec);
       if (!ec) fs::rename(temp, target, ec);
-      if (ec) fs::remove(temp, ec);
+      if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        // A font folder that cannot take it (read-only, full): the
+        // program's own package, read where it lies, rather than an empty
+        // one that opening the missing file would leave in the folder.
+        return *built;
+      }
       break;
     }
   }

@@ -435,6 +435,48 @@ TEST_F(FontIdentificationWindow, AnEmptyPackageGivesWayToTheProgramsOwn) {
   }
 }
 
+// A font folder that cannot take the program's package (the copy cannot be
+// made there: a read-only folder, a full disk; here a folder in the way of
+// the copy): the window reads the program's own package where it lies, so
+// "Visualiser toutes les polices" lists the shipped fonts without a message,
+// and no empty package is left in the font folder.
+TEST_F(FontIdentificationWindow, AFontFolderThatCannotTakeThePackageStillListsTheProgramsFonts) {
+  const fs::path shipped = ShippedPackage();
+  ASSERT_FALSE(shipped.empty());
+  const std::string shippedBytes = FileBytes(shipped);
+  struct Row {
+    const char* what;
+    bool emptyPackage;
+  };
+  const Row rows[] = {{"no package in the folder", false}, {"an empty package in the folder", true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const fs::path package = Folders().vlm / "Data.fff";
+    fs::remove(package);
+    if (r.emptyPackage) WriteBytes(package, std::string("1\0\0\0\0", 5));
+    const fs::path inTheWay = Folders().vlm / "Data.fff.part";
+    fs::create_directories(inTheWay / "kept");
+    w.Choose(cmd::kFontIdentification);
+    RecherchePolice* dlg = RecherchePolice::Instance();
+    ASSERT_NE(dlg, nullptr);
+    ScopedMessageRecorder box;
+    QTest::mouseClick(dlg->AllFontsButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(box.Count(), 0u);
+    EXPECT_GT(dlg->ResultList()->count(), 1);
+    EXPECT_EQ(fs::exists(package), r.emptyPackage) << "no empty package made in the folder";
+    if (r.emptyPackage) {
+      EXPECT_EQ(FileBytes(package), std::string("1\0\0\0\0", 5));
+    }
+    EXPECT_EQ(FileBytes(shipped), shippedBytes);
+    EXPECT_TRUE(fs::is_directory(inTheWay / "kept"));
+    w.Choose(cmd::kFontIdentification);
+    QApplication::processEvents();
+    ASSERT_EQ(RecherchePolice::Instance(), nullptr);
+    fs::remove_all(inTheWay);
+  }
+}
+
 // A damaged package (its table runs past the file's end) is said, with its
 // name, in the program's language, both by "Visualiser toutes les polices"
 // and by "Recherche"; it lists nothing and is left as it was.
