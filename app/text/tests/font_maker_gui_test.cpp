@@ -1048,6 +1048,118 @@ TEST_F(FontMakerWindow, ALetterTypedAndDeletedOnACircleLeavesTheLettersWhereThey
   lettering = kept;
 }
 
+// "AVAWAT" in the spaced vector font laid along a path drawn with the
+// ellipse tool (Texte > Écrire sur un chemin): a V typed after the first V
+// with the text tool and deleted again with Backspace or Delete leaves every
+// letter where it stood along the path and in the text the path carries,
+// round after round, rather than creeping on along it.
+TEST_F(FontMakerWindow, ALetterTypedAndDeletedAlongAPathLeavesTheLettersWhereTheyWere) {
+  const fs::path font = WriteSpacedPairFont(w.box.dir / "spaced");
+  CurrentTextSettings& lettering = TextSettings();
+  const CurrentTextSettings kept = lettering;
+  lettering.fontKind = 0;
+  lettering.fontName = CString::FromUtf8(font.string());
+  lettering.height = 0.5;
+  auto click = [&](QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent ev(type, QPointF(at), QPointF(w.view->mapToGlobal(at)), Qt::LeftButton,
+                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(w.view, &ev);
+    }
+    QApplication::processEvents();
+  };
+  auto drag = [&](QPoint from, QPoint to) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(w.view->mapToGlobal(from)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view, &press);
+    for (int k = 1; k <= 4; ++k) {
+      const QPoint p = from + (to - from) * k / 4;
+      QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(w.view->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(w.view, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(w.view->mapToGlobal(to)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view, &release);
+    QApplication::processEvents();
+  };
+  auto origins = [](const ETextLine& t) {
+    std::vector<std::pair<double, double>> o;
+    for (const CCaractere& c : t.Chars()) o.emplace_back(c.transform.m02, c.transform.m12);
+    return o;
+  };
+  w.frame->Commands().Action(33077)->trigger();
+  click(QPoint(40, 120));
+  QTest::keyClicks(w.view, "AVAWAT");
+  QApplication::processEvents();
+  w.frame->Commands().Action(33061)->trigger();  // the ellipse tool
+  drag(QPoint(450, 300), QPoint(800, 480));
+  w.frame->Commands().Action(33089)->trigger();
+  w.Choose(33090);  // Tout sélectionner
+  w.Choose(cmd::kWriteOnPath);
+  DEcritureEnCercle* panel = TextOnPathPanel(w.frame);
+  ASSERT_NE(panel, nullptr);
+  panel->PositionButton(0)->click();
+  QApplication::processEvents();
+  ASSERT_EQ(w.Live().size(), 1u);
+  ASSERT_TRUE(w.Live().front()->IsSuperPath());
+  auto* compound = static_cast<CSuperPath*>(w.Live().front());
+  ETextLine* fitted = compound->m_fittedText->GetTextLine();
+  ETextLine* source = compound->m_sourceText->GetTextLine();
+  ASSERT_EQ(fitted->GetString(), "AVAWAT");
+  const auto laid = origins(*fitted);
+  const auto carried = origins(*source);
+  w.frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.frame));
+  w.view->setFocus();
+
+  w.frame->Commands().Action(33077)->trigger();
+  struct Erase {
+    const char* what;
+    std::function<void()> erase;
+  };
+  const Erase erasers[] = {
+      {"Backspace", [&] { QTest::keyClick(w.view, Qt::Key_Backspace); }},
+      {"Delete",
+       [&] {
+         QTest::keyClick(w.view, Qt::Key_Left);
+         QTest::keyClick(w.view, Qt::Key_Delete);
+       }},
+  };
+  for (const Erase& r : erasers) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(::testing::Message() << r.what << " round " << round);
+      const CPoint at = w.view->View().DocToDev(static_cast<int>(fitted->Char(2).transform.m02),
+                                                static_cast<int>(fitted->Char(2).transform.m12));
+      click(QPoint(at.x, at.y));
+      ASSERT_EQ(TextToolObject().EditedText(), fitted);
+      ASSERT_EQ(fitted->m_caret, 2);
+      QTest::keyClicks(w.view, "V");
+      QApplication::processEvents();
+      ASSERT_EQ(fitted->GetString(), "AVVAWAT");
+      ASSERT_EQ(source->GetString(), "AVVAWAT");
+      r.erase();
+      QApplication::processEvents();
+      ASSERT_EQ(fitted->GetString(), "AVAWAT");
+      ASSERT_EQ(source->GetString(), "AVAWAT");
+      const auto now = origins(*fitted);
+      ASSERT_EQ(now.size(), laid.size());
+      for (std::size_t i = 0; i < now.size(); ++i) {
+        EXPECT_NEAR(now[i].first, laid[i].first, 3.0) << i;
+        EXPECT_NEAR(now[i].second, laid[i].second, 3.0) << i;
+      }
+      const auto inSource = origins(*source);
+      ASSERT_EQ(inSource.size(), carried.size());
+      for (std::size_t i = 0; i < inSource.size(); ++i) {
+        EXPECT_NEAR(inSource[i].first, carried[i].first, 3.0) << i;
+        EXPECT_NEAR(inSource[i].second, carried[i].second, 3.0) << i;
+      }
+    }
+  }
+  w.frame->Commands().Action(33089)->trigger();
+  lettering = kept;
+}
+
 // Clearing the kerning lays the selected text out again at unit size: one
 // undo step, named as the other text transformations in both languages,
 // brings back the size and turn it had, and the drawing is marked changed.
