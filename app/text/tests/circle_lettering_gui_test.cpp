@@ -178,6 +178,23 @@ TEST_F(CircleLettering, LettersTypedAmongLettersOnACircleTurnWithTheCircle) {
       EXPECT_NEAR(Wrapped(Baseline(text->Char(2)) - before2), 0.0, 0.05);
       for (int i = 0; i < 6; ++i) EXPECT_NEAR(TiltToRadius(*text, text->Char(i)), square, 0.3) << "letter " << i;
 
+      // An O typed at the end after a V typed and taken away again stands
+      // square to the circle like the others.
+      QTest::keyClicks(w.view, "V");
+      QTest::keyClick(w.view, Qt::Key_Backspace);
+      QTest::keyClick(w.view, Qt::Key_End);
+      QTest::keyClicks(w.view, "O");
+      QApplication::processEvents();
+      ASSERT_EQ(text->GetString(), "OOOOOOO");
+      EXPECT_NEAR(TiltToRadius(*text, text->Char(6)), square, 0.3);
+      QTest::keyClick(w.view, Qt::Key_Backspace);
+      QApplication::processEvents();
+      ASSERT_EQ(text->GetString(), "OOOOOO");
+      const CPoint third = w.view->View().DocToDev(static_cast<int>(text->Char(2).transform.m02),
+                                                   static_cast<int>(text->Char(2).transform.m12));
+      Click(QPoint(third.x, third.y));
+      ASSERT_EQ(text->m_caret, 2);
+
       // V again, then the text written on the circle once more: taken off
       // the circle and laid on it again, every O stands square to it.
       QTest::keyClicks(w.view, "V");
