@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "app/testing/gui_support.h"
 #include "app/testing/lettering.h"
 #include "tools/effects/tool_tex.h"
+#include "app/text/font_chooser.h"
 #include "app/text/text_commands.h"
 #include "app/text/text_dialogs.h"
 #include "fonts/font_maker.h"
@@ -262,6 +264,68 @@ TEST_F(CircleLettering, ALetterOverwrittenOnACircleLeavesTheOthersOnTheCircle) {
   const double toI = Wrapped(Baseline(text->Char(2)) - Baseline(text->Char(1)));
   const double toNext = Wrapped(Baseline(text->Char(3)) - Baseline(text->Char(2)));
   EXPECT_GT(toI * toNext, 0.0) << toI << " then " << toNext;
+  w.frame->Commands().Action(kSelectionToolButton)->trigger();
+  lettering = kept;
+}
+
+// The third and fourth O's of "OOOOOO" on a circle selected with the text tool and given
+// another face in the font chooser (Ctrl+F): the letters after them close
+// up or open out along the circle, each still on it and square to it.
+TEST_F(CircleLettering, ANewFaceForSelectedLettersOnACircleLeavesTheOthersOnTheCircle) {
+  CurrentTextSettings& lettering = TextSettings();
+  const CurrentTextSettings kept = lettering;
+  UseDejaVuSansLettering(0.5);
+  w.frame->Commands().Action(kTextToolButton)->trigger();
+  Click(QPoint(40, 120));
+  QTest::keyClicks(w.view, "OOOOOO");
+  QApplication::processEvents();
+  w.frame->Commands().Action(kCircleToolButton)->trigger();
+  Drag(QPoint(600, 420), QPoint(750, 420));
+  WriteOnCircle(3271);
+  ETextLine* text = Text();
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(text->m_circleRadius, 0.0);
+  auto fromCentre = [&](int i) {
+    return std::hypot(text->Char(i).transform.m02 - text->m_circleX, text->Char(i).transform.m12 - text->m_circleY);
+  };
+  const double square = TiltToRadius(*text, text->Char(0));
+  const double away = fromCentre(4);
+  const std::vector<CCaractere> before(text->Chars().begin(), text->Chars().end());
+
+  // The text tool, a drag from the third O to the top right of the fourth.
+  w.frame->Commands().Action(kTextToolButton)->trigger();
+  const CPoint at = w.view->View().DocToDev(static_cast<int>(text->Char(2).transform.m02),
+                                            static_cast<int>(text->Char(2).transform.m12));
+  Click(QPoint(at.x, at.y));
+  SToolTex& tool = TextToolObject();
+  tool.RebuildCharacterRecords(text);
+  const CRect fourth = tool.CellOf(&w.view->View(), 3);
+  Drag(QPoint(at.x, at.y), QPoint(fourth.right - 1, fourth.top + 1));
+  ASSERT_EQ(tool.EditedText(), text);
+  ASSERT_EQ(tool.FirstSelected(), 2);
+  ASSERT_EQ(tool.LastSelected(), 3);
+  WhenModal<CDlgPolice>([](CDlgPolice* dlg) {
+    const QList<QListWidgetItem*> serif = dlg->FaceList()->findItems("DejaVu Serif", Qt::MatchExactly);
+    ASSERT_EQ(serif.size(), 1);
+    dlg->FaceList()->setCurrentItem(serif.front());
+    dlg->accept();
+  });
+  w.frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.frame));
+  w.view->setFocus();
+  QTest::keyClick(w.view, Qt::Key_F, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_EQ(text->GetString(), "OOOOOO");
+  ASSERT_EQ(std::string(text->Char(2).lf.lfFaceName), "DejaVu Serif");
+  ASSERT_EQ(std::string(text->Char(3).lf.lfFaceName), "DejaVu Serif");
+  ASSERT_EQ(std::string(text->Char(4).lf.lfFaceName), "DejaVu Sans");
+  // The serif O's are not as wide: the O's after them moved.
+  EXPECT_GT(std::fabs(Wrapped(Baseline(text->Char(4)) - Baseline(before[4]))), 0.2);
+  for (int i : {0, 1, 2}) EXPECT_NEAR(Wrapped(Baseline(text->Char(i)) - Baseline(before[i])), 0.0, 0.01) << i;
+  for (int i : {4, 5}) {
+    EXPECT_NEAR(fromCentre(i), away, 3.0) << "letter " << i;
+    EXPECT_NEAR(TiltToRadius(*text, text->Char(i)), square, 0.3) << "letter " << i;
+  }
   w.frame->Commands().Action(kSelectionToolButton)->trigger();
   lettering = kept;
 }
