@@ -641,6 +641,22 @@ void ETextLine::DeleteChars(ElemView* view, CDC* dc, int first, int last) {
     if (i > 0) G.UnionRect(G, AdvanceLineFrom(i, GetKerningAfter(i - 1, dc)));
     G.UnionRect(G, AdvanceLineFrom(i + 1, GetKerningAfter(i, dc)));
     const double g = GapToNext(i);
+    // On a circle: the length along the circle from this letter's origin to
+    // the next one's, in the next letter's own units, which is what typing
+    // the letter moved the next one round by (so that deleting it moves the
+    // rest back exactly, however the advance is measured).
+    double arcGap = 0;
+    if (m_circleRadius != 0 && i + 1 < n) {
+      const Matrice& a = Char(i).transform;
+      const Matrice& b = Char(i + 1).transform;
+      const double ta = std::atan2(a.m12 - m_circleY, a.m02 - m_circleX);
+      const double tb = std::atan2(b.m12 - m_circleY, b.m02 - m_circleX);
+      double turn = m_circleRadius > 0 ? ta - tb : tb - ta;
+      while (turn > M_PI) turn -= 2 * M_PI;
+      while (turn <= -M_PI) turn += 2 * M_PI;
+      const double scale = std::hypot(b.m00, b.m10);
+      if (scale > 0) arcGap = turn * std::fabs(m_circleRadius) / scale;
+    }
     if (C.code == kCodeReturn) {
       G.UnionRect(G, GetCharsBounds(m_caret + 1, FALSE, TRUE));
       const int lineNext = LineOfIndex(i + 1);  // 0-based line of the character after the break
@@ -688,10 +704,9 @@ void ETextLine::DeleteChars(ElemView* view, CDC* dc, int first, int last) {
       const short kerning = i > 0 ? GetKerningAfter(i - 1, dc) : 0;
       double v = g;
       if (m_circleRadius != 0) {
-        // On a circle typing moved the letters after it along the arc by
-        // the letter's advance, not by the straight gap to the next one.
-        CCaractere deleted = C;
-        v = GetAdvanceWithTabs(C.code, dc, deleted, TRUE, TRUE);
+        // On a circle the letters after it go back round the circle, not
+        // by the straight gap to the next one.
+        v = arcGap;
       } else {
         v += ScaledKerning(kerning, C);
       }

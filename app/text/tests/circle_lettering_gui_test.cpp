@@ -329,3 +329,59 @@ TEST_F(CircleLettering, ANewFaceForSelectedLettersOnACircleLeavesTheOthersOnTheC
   w.frame->Commands().Action(kSelectionToolButton)->trigger();
   lettering = kept;
 }
+
+// The third and fourth O's of "OOOOOO" on a circle cut with Ctrl+X and
+// pasted back with Ctrl+V, three times: the O's after them close up onto
+// their places, and the pasted O's push them back round as far as the first
+// time, never further, each turned as it was laid.
+TEST_F(CircleLettering, LettersCutAndPastedBackOnACircleDoNotCreep) {
+  CurrentTextSettings& lettering = TextSettings();
+  const CurrentTextSettings kept = lettering;
+  UseDejaVuSansLettering(0.5);
+  w.frame->Commands().Action(kTextToolButton)->trigger();
+  Click(QPoint(40, 120));
+  QTest::keyClicks(w.view, "OOOOOO");
+  QApplication::processEvents();
+  w.frame->Commands().Action(kCircleToolButton)->trigger();
+  Drag(QPoint(600, 420), QPoint(750, 420));
+  WriteOnCircle(3271);
+  ETextLine* text = Text();
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(text->m_circleRadius, 0.0);
+  const std::vector<CCaractere> laid(text->Chars().begin(), text->Chars().end());
+  auto expectAt = [&](int i, const CCaractere& as, double within) {
+    EXPECT_NEAR(text->Char(i).transform.m02, as.transform.m02, within) << i;
+    EXPECT_NEAR(text->Char(i).transform.m12, as.transform.m12, within) << i;
+    EXPECT_NEAR(TiltToRadius(*text, text->Char(i)), TiltToRadius(*text, as), 0.05) << i;
+  };
+  w.frame->Commands().Action(kTextToolButton)->trigger();
+  std::vector<CCaractere> pasted;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    const CPoint at = w.view->View().DocToDev(static_cast<int>(text->Char(2).transform.m02),
+                                              static_cast<int>(text->Char(2).transform.m12));
+    Click(QPoint(at.x, at.y));
+    SToolTex& tool = TextToolObject();
+    tool.RebuildCharacterRecords(text);
+    const CRect fourth = tool.CellOf(&w.view->View(), 3);
+    Drag(QPoint(at.x, at.y), QPoint(fourth.right - 1, fourth.top + 1));
+    ASSERT_EQ(tool.FirstSelected(), 2);
+    ASSERT_EQ(tool.LastSelected(), 3);
+    w.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.frame));
+    w.view->setFocus();
+    QTest::keyClick(w.view, Qt::Key_X, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(text->GetString(), "OOOO");
+    for (int i = 0; i < 4; ++i) expectAt(i, laid[i], 3.0);
+    QTest::keyClick(w.view, Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(text->GetString(), "OOOOOO");
+    if (pasted.empty()) pasted.assign(text->Chars().begin(), text->Chars().end());
+    for (int i = 0; i < 6; ++i) expectAt(i, pasted[i], 3.0);
+    // Hardly off the places the O's were laid at.
+    for (int i = 0; i < 6; ++i) expectAt(i, laid[i], 20.0);
+  }
+  w.frame->Commands().Action(kSelectionToolButton)->trigger();
+  lettering = kept;
+}
