@@ -1,6 +1,8 @@
 // Lettering on a circle edited with the text tool through the main window:
-// the letters that typing and deleting move along the circle turn with it,
-// so that each still stands square to the circle where it arrives.
+// the letters that typing, overwriting, deleting, cutting and pasting or a
+// new face move along the circle stay on it and turn with it, so that each
+// still stands square to the circle where it arrives, and round after round
+// they come back where they stood.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -8,7 +10,6 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -16,19 +17,18 @@
 #include "app/testing/drawing_window.h"
 #include "app/testing/gui_support.h"
 #include "app/testing/lettering.h"
-#include "tools/effects/tool_tex.h"
 #include "app/text/font_chooser.h"
 #include "app/text/text_commands.h"
 #include "app/text/text_dialogs.h"
 #include "fonts/font_maker.h"
-#include "platform/message.h"
 #include "fonts/shipped_fonts.h"
+#include "platform/message.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
+#include "tools/effects/tool_tex.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
-namespace fs = std::filesystem;
 
 namespace {
 
