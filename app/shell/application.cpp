@@ -55,6 +55,7 @@
 #include "app/path/offset_commands.h"
 #include "app/file/png_export_progress.h"
 #include "app/text/font_commands.h"
+#include "fonts/shipped_fonts.h"
 #include "app/edit/transform_commands.h"
 #include "app/display/display_toggles.h"
 #include "app/settings/preference_commands.h"
@@ -273,6 +274,10 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   // The cutter models installed with the program, offered by the cutting
   // panel and the cutter set-up.
   cutting::InstallCuttingData(program.string(), ProgramDataDir().string());
+  // The standard vector font and its index, which new lettering is written
+  // in: without them a new user's first text is in a TrueType face and the
+  // font chooser finds no cutting fonts at all.
+  fonts::InstallStandardFont(Folders().vlm);
 
   Preferences& prefs = Prefs();
   prefs.Load(profile);

@@ -347,11 +347,15 @@ TEST(SelectionWindow, AMarqueeRoundLettersGivenACutLineTakesEveryLetterFromAnyCo
     RoadWindow w("selection_marquee_letters");
     ScopedMessageRecorder messages;
     ResetTextSettings();
+    // The program puts its standard vector font in the font folder when it
+    // starts; without it new lettering is in a TrueType face.
+    const fs::path folder = CDocFonts::VectorFontFolder();
     if (vectorFont) {
-      const fs::path folder = CDocFonts::VectorFontFolder();
       fs::create_directories(folder);
       for (const char* f : {"Helve.vlm", "Helveind.vlm"})
         fs::copy_file(fonts::ShippedFontFolder() / f, folder / f, fs::copy_options::overwrite_existing);
+    } else {
+      for (const char* f : {"Helve.vlm", "Helveind.vlm"}) fs::remove(folder / f);
     }
     InitTextFontSettings();
     ASSERT_EQ(TextSettings().fontKind, vectorFont ? 0 : 1);

@@ -223,8 +223,10 @@ TEST(WalkFilesRoad, CustomerFilesImportedArrangedKeptExportedAndCut) {
     ASSERT_NE(text, leaves.end()) << "the TEXT arrives as a text element";
     EXPECT_NEAR(w.Box(*text).left, Mm(95), Mm(2));
     EXPECT_NEAR(w.Box(*text).top, Mm(30), Mm(2));
+    // Its box is the current font's cell at 8 mm (the standard vector
+    // font's, which new lettering is in, stands a third over its size).
     EXPECT_GT(w.Box(*text).Height(), Mm(4));
-    EXPECT_LT(w.Box(*text).Height(), Mm(10));
+    EXPECT_LT(w.Box(*text).Height(), Mm(11));
   }
 
   // 2. The EPS: one group, one step; the frame's hole is a hole (the page

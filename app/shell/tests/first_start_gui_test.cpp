@@ -26,6 +26,7 @@
 #include "app/testing/drawing_window.h"
 #include "app/testing/new_drawing.h"
 #include "platform/message.h"
+#include "platform/profile.h"
 #include "app/testing/text_in_language.h"
 #include "fonts/font_maker.h"
 #include "fonts/shipped_fonts.h"
@@ -283,21 +284,30 @@ TEST(FirstStart, NewLetteringIsInTheStandardVectorFontWhateverTheCaseOfItsFiles)
     const char* font;
     const char* index;
   };
-  const Names names[] = {{"Helve.vlm", "Helveind.vlm"}, {"HELVE.VLM", "HELVEIND.VLM"}, {"helve.vlm", "HELVEind.vlm"}};
+  // Nothing in the folder: a first start on a new computer, where the
+  // program's own standard font comes into the user's font folder.
+  const Names names[] = {
+      {nullptr, nullptr}, {"Helve.vlm", "Helveind.vlm"}, {"HELVE.VLM", "HELVEIND.VLM"}, {"helve.vlm", "HELVEind.vlm"}};
   const fs::path shipped = fonts::ShippedFontFolder();
   const auto font = fonts::FindFileAnyCase(shipped, "Helve.vlm");
   const auto index = fonts::FindFileAnyCase(shipped, "Helveind.vlm");
   ASSERT_TRUE(font && index);
   for (const Names& n : names) {
-    SCOPED_TRACE(n.font);
+    SCOPED_TRACE(n.font ? n.font : "an empty font folder");
+    fs::path vlm;
     DrawingWindow w("first_start_font", false, [&](Sandbox& box) {
-      const fs::path vlm = box.dir / "data" / "VLM";
+      vlm = box.dir / "data" / "VLM";
+      if (!n.font) return;
       fs::create_directories(vlm);
       fs::copy_file(*font, vlm / n.font);
       fs::copy_file(*index, vlm / n.index);
     });
     EXPECT_EQ(TextSettings().fontKind, 0);
-    EXPECT_EQ(fs::path(TextSettings().fontName.ToUtf8()).filename(), fs::path(n.font));
+    EXPECT_EQ(fs::path(TextSettings().fontName.ToUtf8()).filename(), fs::path(n.font ? n.font : "Helve.vlm"));
+    if (!n.font) {
+      EXPECT_TRUE(fs::exists(vlm / "Helveind.vlm"));
+      EXPECT_EQ(GetPrivateProfileString("FILE", "Helve.vlm", "", vlm / "WinFile.NAM"), CString("Helve"));
+    }
     w.frame->Commands().Action(33077)->trigger();
     QTest::mouseClick(w.view, Qt::LeftButton, Qt::NoModifier, QPoint(60, 120));
     QTest::keyClicks(w.view, "AB");

@@ -309,6 +309,11 @@ struct FontWindow : ::testing::Test {
                                     std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     app = std::make_unique<COstravineApp>();
     ASSERT_TRUE(app->InitInstance(Quiet()));
+    // The chooser is walked with new lettering in a TrueType face, as on a
+    // computer whose font folder lost the standard vector font the start
+    // puts there.
+    for (const char* f : {"Helve.vlm", "Helveind.vlm"}) fs::remove(Folders().vlm / f);
+    InitTextFontSettings();
     WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
     app->OnNewDrawing();
     child = app->MainFrame()->ActiveChild();

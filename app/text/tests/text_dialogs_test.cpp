@@ -422,7 +422,8 @@ struct TextWindow : ::testing::Test {
   ETextLine* AddText(const char* s, int x, int y) {
     auto* t = new ETextLine();
     const LOGFONTA lf = TextSettings().trueTypeFont;
-    t->InitText(s, 0.5, x, y, ScreenMeasureDC(), nullptr, TextSettings().fontName, 1, &lf, false);
+    t->InitText(s, 0.5, x, y, ScreenMeasureDC(), nullptr, TextSettings().fontName, TextSettings().fontKind, &lf,
+                false);
     t->Select(TRUE);
     doc->AddElement(t, true);
     return t;
@@ -503,7 +504,8 @@ TEST_F(TextWindow, FastTextMakesANewTextAtTheTopOfThePage) {
   // One inch high: as high as the same text set directly at one inch.
   ETextLine direct;
   const LOGFONTA lf = TextSettings().trueTypeFont;
-  direct.InitText("SIGN\rSHOP", 1.0, 0, 0, ScreenMeasureDC(), nullptr, TextSettings().fontName, 1, &lf, true);
+  direct.InitText("SIGN\rSHOP", 1.0, 0, 0, ScreenMeasureDC(), nullptr, TextSettings().fontName,
+                  TextSettings().fontKind, &lf, true);
   CRect d;
   direct.GetBounds(&d, FALSE);
   EXPECT_NEAR(std::abs(b.bottom - b.top), std::abs(d.bottom - d.top), 2);
