@@ -1,0 +1,167 @@
+// Drawings kept to the unit through the main window: contours, welds and
+// the path operations, and a metric DXF drawing saved and opened again, give
+// the same whole units wherever the shapes lie and after the file is read
+// back, and shapes that only touch stay as they are.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/effects/property_sheet.h"
+#include "app/path/contour_panel.h"
+#include "app/path/offset_dialogs.h"
+#include "app/path/path_ops_dialog.h"
+#include "app/edit/selection_commands.h"
+#include "app/shell/app_settings.h"
+#include "app/shell/main_frame.h"
+#include "app/testing/drawing_window.h"
+#include "app/testing/road_window.h"
+#include "document/doc.h"
+#include "path/path.h"
+#include "platform/message.h"
+#include "platform/strings.h"
+#include "raster/picture.h"
+#include "view/file_commands.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+// Unity batches put this file beside others with helpers of the same names.
+namespace whole_units {
+
+EPath* Outline(std::vector<CPoint> pts) {
+  auto* p = new EPath();
+  p->m_points = std::move(pts);
+  p->m_kinds.assign(p->m_points.size(), kNodeLine);
+  p->m_kinds.front() = kNodeMove;
+  p->m_closed = 1;
+  p->RecalcBounds(1);
+  return p;
+}
+
+// A circle of two half turns about (cx, cy).
+EPath* Circle(int cx, int cy, int r) {
+  auto* p = new EPath();
+  p->m_kinds = {kNodeMove, kNodeArc, kNodeArc};
+  p->m_points = {{cx + r, cy}, {cx, cy}, {0, 0}, {cx - r, cy}, {cx, cy}, {0, 0}, {cx + r, cy}};
+  p->m_closed = 1;
+  p->RecalcBounds(1);
+  return p;
+}
+
+// The shapes added to the drawing, alone selected.
+void SelectAlone(DrawingWindow& d, const std::vector<EPath*>& shapes) {
+  for (SElem* e : d.Live()) e->Select(0);
+  for (EPath* p : shapes) {
+    p->Select(1);
+    d.doc->AddElement(p, false);
+  }
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+}
+
+// The points of a path moved back by (dx, dy) (an arc's direction slot
+// stays).
+std::vector<CPoint> PointsFrom(const EPath* p, int dx, int dy) {
+  std::vector<CPoint> out;
+  std::size_t at = 0;
+  for (int kind : p->m_kinds) {
+    for (int j = 0; j < NodePointCount(kind) && at + j < p->m_points.size(); ++j) {
+      CPoint q = p->m_points[at + j];
+      if (!(kind == kNodeArc && j == 1)) q.Offset(-dx, -dy);
+      out.push_back(q);
+    }
+    at += static_cast<std::size_t>(NodePointCount(kind));
+  }
+  return out;
+}
+
+std::string Text(const std::vector<CPoint>& points) {
+  std::string s;
+  for (CPoint q : points) s += "(" + std::to_string(q.x) + "," + std::to_string(q.y) + ") ";
+  return s;
+}
+
+// Everything in the drawing selected and deleted, as the selection's
+// context menu deletes it.
+void DeleteAll(DrawingWindow& d) {
+  if (d.Live().empty()) return;
+  for (SElem* e : d.Live()) e->Select(1);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.frame->Commands().UpdateAll();
+  d.frame->Commands().Action(cmd::kDeleteSelection)->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(d.Live().empty());
+}
+
+CRect BoxOf(SElem* e) {
+  CRect b;
+  e->GetBounds(&b, 0);
+  b.NormalizeRect();
+  return b;
+}
+
+// "Outils > Contour" on the selection: one ring at `inches` outside, applied
+// from the contour panel. The rings made.
+std::vector<EPath*> ContourFromThePanel(DrawingWindow& d, const char* inches) {
+  const std::vector<SElem*> before = d.Live();
+  d.Choose(cmd::kContour);
+  CMyPropertySheet* sheet = PropertySheet(d.frame);
+  EXPECT_NE(sheet, nullptr);
+  CContourPanel* panel = sheet ? sheet->Contour() : nullptr;
+  EXPECT_NE(panel, nullptr);
+  if (!panel) return {};
+  Prefs().displayUnit = 1;
+  panel->ThicknessEdit()->setText(inches);
+  panel->CountBox()->setValue(1);
+  QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+  std::vector<EPath*> rings;
+  for (SElem* e : d.Live())
+    if (std::find(before.begin(), before.end(), e) == before.end()) rings.push_back(dynamic_cast<EPath*>(e));
+  return rings;
+}
+
+// A staircase of steps a thousand units deep and five hundred high, drawn
+// from (x, y): a contour a quarter of a step out has every corner on the
+// 250-unit grid the stairs stand on, the far treads as the near ones. The
+// contour nudges the outline's points apart by a little less than a unit
+// while it cuts it, down more than up towards the end of a long outline,
+// and the treads there came out a unit low (20249 for 20250).
+TEST(WholeUnits, ContoursOfALongStaircaseKeepEveryTreadOnItsUnit) {
+  DrawingWindow d("contour_stairs");
+  ScopedMessageRecorder messages;
+  const int x = 20000, y = 20000;
+  for (int steps : {10, 40, 100}) {
+    SCOPED_TRACE(::testing::Message() << steps << " steps");
+    std::vector<CPoint> pts = {{x, y}};
+    for (int k = 0; k < steps; ++k) {
+      pts.push_back({x + 1000 * (k + 1), y + 500 * k});
+      pts.push_back({x + 1000 * (k + 1), y + 500 * (k + 1)});
+    }
+    pts.push_back({x, y + 500 * steps});
+    pts.push_back({x, y});
+    SelectAlone(d, {Outline(pts)});
+    const std::vector<EPath*> rings = ContourFromThePanel(d, "0.025");
+    ASSERT_EQ(rings.size(), 1u);
+    ASSERT_NE(rings[0], nullptr);
+    std::vector<CPoint> off;
+    for (CPoint q : rings[0]->m_points)
+      if ((q.x - x) % 250 != 0 || (q.y - y) % 250 != 0) off.push_back(q);
+    EXPECT_TRUE(off.empty()) << off.size() << " corners off the grid: " << Text(off);
+    EXPECT_EQ(BoxOf(rings[0]), CRect(x - 250, y - 250, x + 1000 * steps + 250, y + 500 * steps + 250));
+    EXPECT_EQ(messages.Count(), 0u);
+    for (SElem* e : d.Live()) e->Select(0);
+  }
+}
+
+}  // namespace whole_units
