@@ -164,4 +164,36 @@ TEST(WholeUnits, ContoursOfALongStaircaseKeepEveryTreadOnItsUnit) {
   }
 }
 
+// Two triangles welded with "Outils > Soudure" right of and above the
+// origin, across it, and left of and below it: the welded outline is the
+// same, point for point, moved by the same whole units. Below zero the
+// crossings of their edges were truncated toward zero, a unit up and right
+// of where they come above zero.
+TEST(WholeUnits, AWeldLeftOfAndBelowTheOriginCrossesWhereItDoesAboveIt) {
+  DrawingWindow d("weld_below_zero");
+  ScopedMessageRecorder messages;
+  std::vector<CPoint> want;
+  for (int t : {30000, 0, -30000, -7}) {
+    SCOPED_TRACE(::testing::Message() << "drawn from " << t << "," << t);
+    EPath* a = Outline({{t, t}, {t + 10000, t}, {t + 5000, t + 7000}, {t, t}});
+    EPath* b = Outline({{t + 3001, t + 2000}, {t + 13001, t + 2003}, {t + 8000, t + 9000}, {t + 3001, t + 2000}});
+    SelectAlone(d, {a, b});
+    const std::size_t before = d.Live().size();
+    d.Choose(cmd::kWeld);
+    ASSERT_EQ(d.Live().size(), before - 1);
+    auto* welded = dynamic_cast<EPath*>(d.Live().back());
+    ASSERT_NE(welded, nullptr);
+    EXPECT_EQ(welded->m_contourCount, 1);
+    const std::vector<CPoint> got = PointsFrom(welded, t, t);
+    // The crossing of the two lower edges, 8570.37 across and 2001.11 up
+    // from the corner, kept on the unit below it.
+    EXPECT_NE(std::find(got.begin(), got.end(), CPoint(8570, 2001)), got.end()) << Text(got);
+    if (want.empty())
+      want = got;
+    else
+      EXPECT_EQ(got, want) << Text(got) << "\ninstead of " << Text(want);
+  }
+  EXPECT_EQ(messages.Count(), 0u);
+}
+
 }  // namespace whole_units
