@@ -928,8 +928,24 @@ EPath* Boolean(EPath& A, EPath& B, Op op) {
   RegionRun run = RunRegion(source, rule, false, reverse, 0, false, &census);
   // A region that could not be walked whole is no result: nothing changes.
   if (!run.usable) return nullptr;
-  if (!run.crossed && op == Op::kUnion) {
-    if (EPath* held = containment()) return held;
+  // Outlines that only touch (squares meeting at a corner) were nudged over
+  // each other by a sliver, which the stored points do not keep: they have
+  // no region in common, and their union is the two of them as they are,
+  // walked as outlines that do not cross. Either result made of the sliver
+  // (one outline through the corner twice, an intersection of no area that
+  // took both shapes away) is none.
+  double settled = 0;
+  for (const LoopRecord& loop : run.loops) settled += std::fabs(SettledArea(loop.v));
+  const bool onlyTouch = run.crossed && op != Op::kDifference &&
+                         (op == Op::kIntersection
+                              ? settled <= 1.0
+                              : std::fabs(settled - std::fabs(SignedArea(a0)) - std::fabs(SignedArea(b0))) <= 1.0);
+  if (onlyTouch && op == Op::kIntersection) return nullptr;
+  if ((!run.crossed || onlyTouch) && op == Op::kUnion) {
+    // A first vertex nudged into the other outline says nothing of
+    // containment when the outlines touch.
+    if (!onlyTouch)
+      if (EPath* held = containment()) return held;
     // Apart, or parted where they butt against each other: grown over each
     // other, they are one outline when they shared more than a corner.
     RegionRun grown = RunRegion(source, rule, false, reverse, kGrownAttempt, true, &census);

@@ -196,4 +196,89 @@ TEST(WholeUnits, AWeldLeftOfAndBelowTheOriginCrossesWhereItDoesAboveIt) {
   EXPECT_EQ(messages.Count(), 0u);
 }
 
+// Two squares that meet only at a corner, of either diagonal and run
+// either way, picked in the path operations window (Chemin > Opération) for
+// their union, their intersection and their difference, in French and in
+// English: the two squares stay as they were drawn, untouched. The union
+// replaced them by one outline running through the corner twice, and the
+// intersection by nothing at all: both squares were lost. "Outils >
+// Soudure" leaves them two squares as well.
+TEST(WholeUnits, SquaresMeetingAtACornerStayAsTheyWere) {
+  DrawingWindow d("corner_squares");
+  ScopedMessageRecorder messages;
+  d.SwitchFillOn();  // the picks are made inside the filled squares
+  struct Operation {
+    CommandId command;
+    const char* name;
+  };
+  const Operation operations[] = {{cmd::kPathUnion, "union"},
+                                  {cmd::kPathIntersection, "intersection"},
+                                  {cmd::kPathDifference, "difference"},
+                                  {cmd::kWeld, "weld"}};
+  for (const char* language : {"fr", "en"}) {
+    LanguageForScope inLanguage(language);
+    for (const Operation& op : operations) {
+      for (int arrangement = 0; arrangement < 4; ++arrangement) {
+        SCOPED_TRACE(::testing::Message() << language << ", " << op.name << ", arrangement " << arrangement);
+        DeleteAll(d);
+        // The first square right of and above the corner, the second left
+        // of and below it; or across the other diagonal.
+        const int x = 22652, y = 24434, s = 7791, t = 8589;
+        const int up = arrangement & 2 ? -1 : 1;
+        std::vector<CPoint> first = {{x, y}, {x + s, y}, {x + s, y + up * s}, {x, y + up * s}, {x, y}};
+        std::vector<CPoint> second = {{x, y}, {x - t, y}, {x - t, y - up * t}, {x, y - up * t}, {x, y}};
+        if (arrangement & 1) std::reverse(second.begin(), second.end());
+        EPath* a = Outline(first);
+        EPath* b = Outline(second);
+        const std::vector<CPoint> aPoints = a->m_points, bPoints = b->m_points;
+        const int steps = d.doc->m_undoStep;
+        if (op.command == cmd::kWeld) {
+          SelectAlone(d, {a, b});
+          d.Choose(cmd::kWeld);
+        } else {
+          for (SElem* e : d.Live()) e->Select(0);
+          d.doc->AddElement(a, false);
+          d.doc->AddElement(b, false);
+          d.view->RedrawAll();
+          d.Choose(op.command);
+          auto* dlg = dynamic_cast<CSoudureDlg*>(d.frame->Panel(kMsgPathOperations));
+          ASSERT_NE(dlg, nullptr);
+          if (dlg->PickMode() == 0) QTest::mouseClick(dlg->Toggle(), Qt::LeftButton);
+          ASSERT_EQ(dlg->PickMode(), 1);
+          auto pixel = [&](int px, int py) {
+            const CPoint p = d.view->View().DocToDev(px, py);
+            return QPoint(p.x, p.y);
+          };
+          QTest::mouseClick(d.view, Qt::LeftButton, Qt::NoModifier, pixel(x + s / 2, y + up * s / 2));
+          EXPECT_EQ(dlg->PickCount(), 1);
+          QTest::mouseClick(d.view, Qt::LeftButton, Qt::NoModifier, pixel(x - t / 2, y - up * t / 2));
+          EXPECT_EQ(dlg->PickCount(), 0);
+          QTest::mouseClick(dlg->CloseButton(), Qt::LeftButton);
+          QApplication::processEvents();
+        }
+        const std::vector<SElem*> live = d.Live();
+        EXPECT_EQ(live.size(), 2u);
+        if (live.size() != 2) continue;
+        if (op.command == cmd::kWeld) {
+          // The weld stores its outlines anew, one square each.
+          for (SElem* e : live) {
+            auto* p = dynamic_cast<EPath*>(e);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(std::count(p->m_kinds.begin(), p->m_kinds.end(), kNodeMove), 1);
+            EXPECT_EQ(p->m_points.size(), 5u) << Text(p->m_points);
+          }
+          EXPECT_EQ(BoxOf(live[0]) | BoxOf(live[1]), BoxOf(a) | BoxOf(b));
+        } else {
+          EXPECT_FALSE(a->m_erased);
+          EXPECT_FALSE(b->m_erased);
+          EXPECT_EQ(a->m_points, aPoints);
+          EXPECT_EQ(b->m_points, bPoints);
+          EXPECT_EQ(d.doc->m_undoStep, steps) << "nothing changed, nothing to undo";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(messages.Count(), 0u);
+}
+
 }  // namespace whole_units
