@@ -281,4 +281,79 @@ TEST(WholeUnits, SquaresMeetingAtACornerStayAsTheyWere) {
   EXPECT_EQ(messages.Count(), 0u);
 }
 
+// "a b c ..." as DXF lines.
+std::string DxfLines(const std::string& words) {
+  std::string out;
+  std::istringstream in(words);
+  std::string w;
+  while (in >> w) out += w + "\n";
+  return out;
+}
+
+// Circles of a CAD drawing in millimetres and in centimetres (and inches,
+// where none of this arose), brought in with "Fichier > Importer > DXF",
+// saved and opened again: every circle comes back with its box and its
+// points. A circle whose rounded sides lie an odd number of units apart
+// has its centre on a half unit; its two halves were built about the
+// rounded centre, the second ending a unit off the start, and reading the
+// file moved that half's start by a unit: the box came back a unit
+// narrower.
+TEST(WholeUnits, CirclesOfAMetricDxfDrawingReopenWithTheirBoxes) {
+  struct Drawing {
+    const char* file;
+    int units;  // $INSUNITS
+  } drawings[] = {{"circles_mm.dxf", 4}, {"circles_cm.dxf", 5}, {"circles_in.dxf", 1}};
+  const double circles[][3] = {{96.34, 48.50, 48.46}, {10.0, 20.0, 2.51},  {52.37, 31.5, 11.11},
+                               {100.123, 50.456, 24.237}, {3.3, 7.7, 1.27}, {70.0, 40.0, 33.333}};
+  for (const Drawing& drawing : drawings) {
+    SCOPED_TRACE(drawing.file);
+    RoadWindow w("dxf_circles");
+    ScopedMessageRecorder messages;
+    std::string body;
+    for (const auto& c : circles) {
+      char entity[160];
+      std::snprintf(entity, sizeof entity, " 0 CIRCLE 8 0 10 %.3f 20 %.3f 40 %.3f", c[0], c[1], c[2]);
+      body += entity;
+    }
+    std::ofstream(w.box.dir / drawing.file)
+        << DxfLines("0 SECTION 2 HEADER 9 $INSUNITS 70 " + std::to_string(drawing.units) +
+                    " 0 ENDSEC 0 SECTION 2 ENTITIES " + body + " 0 ENDSEC 0 EOF");
+    w.Import(filecmd::kImportDxf, w.box.dir / drawing.file);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    // The drawing's circles, as paths in the group the import makes.
+    auto circlesIn = [&] {
+      std::vector<EPath*> out;
+      for (SElem* e : w.Live())
+        if (auto* group = dynamic_cast<EPicture*>(e))
+          for (SElem* c : group->m_children)
+            if (auto* p = dynamic_cast<EPath*>(c)) out.push_back(p);
+      return out;
+    };
+    const std::vector<EPath*> imported = circlesIn();
+    ASSERT_EQ(imported.size(), std::size(circles));
+    std::vector<CRect> boxes;
+    std::vector<std::vector<CPoint>> points;
+    for (EPath* p : imported) {
+      // Each circle closes on its start exactly.
+      EXPECT_EQ(p->m_points.front(), p->m_points.back()) << Text(p->m_points);
+      boxes.push_back(BoxOf(p));
+      points.push_back(p->m_points);
+    }
+    ASSERT_EQ(w.Live().size(), 1u);
+    const CRect group = BoxOf(w.Live()[0]);
+    w.SaveAndReopen((std::string(drawing.file) + ".ovn").c_str());
+    const std::vector<EPath*> back = circlesIn();
+    ASSERT_EQ(back.size(), imported.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "circle " << i);
+      const CRect b = BoxOf(back[i]);
+      EXPECT_EQ(b, boxes[i]) << b.left << " " << b.top << " " << b.right << " " << b.bottom << " instead of "
+                             << boxes[i].left << " " << boxes[i].top << " " << boxes[i].right << " "
+                             << boxes[i].bottom;
+      EXPECT_EQ(back[i]->m_points, points[i]) << Text(back[i]->m_points) << "\ninstead of " << Text(points[i]);
+    }
+    EXPECT_EQ(BoxOf(w.Live()[0]), group);
+  }
+}
+
 }  // namespace whole_units
