@@ -63,7 +63,10 @@ struct PickedList {
 
 // The whole-unit centre nearest the source centre `centre`, within two
 // units of it, that reading leaves the start of the arc from start to end
-// on; false (and `centre` left as it is) when there is none.
+// on, and its end too should the outline later be run the other way (a weld
+// turns its results to the direction of what they bound, and reading then
+// takes the end for the start); false (and `centre` left as it is) when
+// there is none.
 bool CentreNearSource(CPoint start, CPoint& centre, CPoint end) {
   if (start == end) return false;
   constexpr int kReach = 2;
@@ -73,8 +76,10 @@ bool CentreNearSource(CPoint start, CPoint& centre, CPoint end) {
     for (int dy = -kReach; dy <= kReach; ++dy) {
       const CPoint c(centre.x + dx, centre.y + dy);
       const double off = std::hypot(double(dx), double(dy));
-      CPoint s = start;
-      if (off > kReach || off >= bestOff || c == start || c == end || PushArcStartOntoCircle(c, end, s)) continue;
+      CPoint s = start, e = end;
+      if (off > kReach || off >= bestOff || c == start || c == end || PushArcStartOntoCircle(c, end, s) ||
+          PushArcStartOntoCircle(c, start, e))
+        continue;
       best = c;
       bestOff = off;
     }

@@ -356,4 +356,39 @@ TEST(WholeUnits, CirclesOfAMetricDxfDrawingReopenWithTheirBoxes) {
   }
 }
 
+// Overlapping circles welded with "Outils > Soudure", saved and opened
+// again: the welded outlines come back point for point. The weld refits the
+// circles' arcs about whole-unit centres that keep each arc's start where
+// the file reads it, but then turns the outline round to run the way the
+// material does; read back, the arcs that now began at their old end had
+// that start moved by a unit.
+TEST(WholeUnits, AWeldOfCirclesReopensAsItWasWelded) {
+  DrawingWindow d("weld_circles");
+  ScopedMessageRecorder messages;
+  const int pairs[][6] = {{89261, 11904, 14920, 93929, -3819, 17005},
+                          {62807, 49410, 9697, 66580, 49248, 11591},
+                          {40000, 30000, 12000, 52345, 36789, 9876}};
+  std::vector<std::vector<CPoint>> welded;
+  for (const auto& c : pairs) {
+    SelectAlone(d, {Circle(c[0], c[1], c[2]), Circle(c[3], c[4], c[5])});
+    const std::size_t before = d.Live().size();
+    d.Choose(cmd::kWeld);
+    ASSERT_EQ(d.Live().size(), before - 1);
+    auto* p = dynamic_cast<EPath*>(d.Live().back());
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(std::count(p->m_kinds.begin(), p->m_kinds.end(), kNodeArc), 0) << "the circles' arcs stay arcs";
+    welded.push_back(p->m_points);
+  }
+  d.SaveAndReopen("circles.ovn");
+  const std::vector<SElem*> back = d.Live();
+  ASSERT_EQ(back.size(), welded.size());
+  for (std::size_t i = 0; i < back.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "weld " << i);
+    auto* p = dynamic_cast<EPath*>(back[i]);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_points, welded[i]) << Text(p->m_points) << "\ninstead of " << Text(welded[i]);
+  }
+  EXPECT_EQ(messages.Count(), 0u);
+}
+
 }  // namespace whole_units
