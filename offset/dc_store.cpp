@@ -278,6 +278,22 @@ void Store(const Vertices& vertices, const std::vector<DoubleChemin::SInfoStruct
           cur = run.back();
         } else {
           KeepRefittedArcOnReading(start, false, centre, d, run.back());
+          // A contour is turned to the direction of what it bounds once it
+          // is built: an arc that reading would change either way round
+          // takes a centre near by that keeps both ends, the end giving way
+          // by a unit or two where it is not the outline's last.
+          CPoint s = start, e = run.back();
+          if (PushArcStartOntoCircle(centre, run.back(), s) || PushArcStartOntoCircle(centre, start, e)) {
+            CPoint both = centre, end = run.back();
+            CentreNearSourceWithLooseEnd(start, both, end, i <= last);
+            s = start;
+            e = end;
+            if (!PushArcStartOntoCircle(both, end, s) && !PushArcStartOntoCircle(both, start, e)) {
+              centre = both;
+              run.back() = end;
+              cur = end;
+            }
+          }
         }
       }
       kinds.push_back(kNodeArc);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -387,6 +388,59 @@ TEST(WholeUnits, AWeldOfCirclesReopensAsItWasWelded) {
     auto* p = dynamic_cast<EPath*>(back[i]);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->m_points, welded[i]) << Text(p->m_points) << "\ninstead of " << Text(welded[i]);
+  }
+  EXPECT_EQ(messages.Count(), 0u);
+}
+
+// Circles drawn as paths, contoured with "Outils > Contour" (outside, or on
+// both sides, one ring or several), saved and opened again: the rings come
+// back point for point. The rings' arcs are refitted about whole-unit
+// centres that reading leaves alone as the ring first runs, but the ring is
+// turned round to run the way the material does; an arc whose ends no
+// whole-unit centre kept on one circle had its start moved a unit by the
+// reading, and one that was kept only as it first ran, its end.
+TEST(WholeUnits, ContoursOfCirclesReopenAsTheyWereBuilt) {
+  DrawingWindow d("contour_circles");
+  ScopedMessageRecorder messages;
+  struct Case {
+    int x, y, r;
+    const char* inches;
+    bool bothSides;
+    int rings;
+  } cases[] = {{71323, 43304, 10117, "0.1721", true, 3}, {31423, 69494, 11397, "0.0945", false, 1},
+               {23403, 49095, 16281, "0.0381", true, 2},  {93289, 31123, 20100, "0.0416", false, 3},
+               {35718, 67934, 13761, "0.1469", true, 1},  {61881, 68884, 11063, "0.0118", false, 2},
+               {30455, 55835, 9812, "0.0998", false, 1},  {110551, 64373, 13226, "0.0426", true, 2},
+               {80219, 20623, 9172, "0.2075", false, 3},  {49718, 67805, 10256, "0.1460", true, 1}};
+  for (const Case& c : cases) {
+    SelectAlone(d, {Circle(c.x, c.y, c.r)});
+    d.Choose(cmd::kContour);
+    CMyPropertySheet* sheet = PropertySheet(d.frame);
+    ASSERT_NE(sheet, nullptr);
+    CContourPanel* panel = sheet->Contour();
+    ASSERT_NE(panel, nullptr);
+    Prefs().displayUnit = 1;
+    panel->OutsideBox()->setChecked(true);
+    panel->InsideBox()->setChecked(c.bothSides);
+    panel->ThicknessEdit()->setText(c.inches);
+    panel->CountBox()->setValue(c.rings);
+    QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+  }
+  std::vector<std::vector<CPoint>> built;
+  for (SElem* e : d.Live()) {
+    auto* p = dynamic_cast<EPath*>(e);
+    ASSERT_NE(p, nullptr);
+    built.push_back(p->m_points);
+  }
+  ASSERT_GT(built.size(), std::size(cases));
+  d.SaveAndReopen("contours.ovn");
+  const std::vector<SElem*> back = d.Live();
+  ASSERT_EQ(back.size(), built.size());
+  for (std::size_t i = 0; i < back.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "element " << i);
+    auto* p = dynamic_cast<EPath*>(back[i]);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_points, built[i]) << Text(p->m_points) << "\ninstead of " << Text(built[i]);
   }
   EXPECT_EQ(messages.Count(), 0u);
 }
