@@ -112,24 +112,30 @@ CRect BoxOf(SElem* e) {
   return b;
 }
 
-// "Outils > Contour" on the selection: one ring at `inches` outside, applied
-// from the contour panel. The rings made.
-std::vector<EPath*> ContourFromThePanel(DrawingWindow& d, const char* inches) {
+// "Outils > Contour" on the selection: `rings` rings `inches` apart
+// outside it (on both sides with `bothSides`), applied from the contour
+// panel with the thickness typed in inches. The elements it made.
+std::vector<EPath*> ContourFromThePanel(DrawingWindow& d, const char* inches, int rings = 1, bool bothSides = false) {
   const std::vector<SElem*> before = d.Live();
+  const int unit = Prefs().displayUnit;
+  Prefs().displayUnit = 1;
   d.Choose(cmd::kContour);
   CMyPropertySheet* sheet = PropertySheet(d.frame);
   EXPECT_NE(sheet, nullptr);
   CContourPanel* panel = sheet ? sheet->Contour() : nullptr;
   EXPECT_NE(panel, nullptr);
-  if (!panel) return {};
-  Prefs().displayUnit = 1;
-  panel->ThicknessEdit()->setText(inches);
-  panel->CountBox()->setValue(1);
-  QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
-  std::vector<EPath*> rings;
+  if (panel) {
+    panel->OutsideBox()->setChecked(true);
+    panel->InsideBox()->setChecked(bothSides);
+    panel->ThicknessEdit()->setText(inches);
+    panel->CountBox()->setValue(rings);
+    QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+  }
+  Prefs().displayUnit = unit;
+  std::vector<EPath*> made;
   for (SElem* e : d.Live())
-    if (std::find(before.begin(), before.end(), e) == before.end()) rings.push_back(dynamic_cast<EPath*>(e));
-  return rings;
+    if (std::find(before.begin(), before.end(), e) == before.end()) made.push_back(dynamic_cast<EPath*>(e));
+  return made;
 }
 
 // A staircase of steps a thousand units deep and five hundred high, drawn
@@ -414,17 +420,7 @@ TEST(WholeUnits, ContoursOfCirclesReopenAsTheyWereBuilt) {
                {80219, 20623, 9172, "0.2075", false, 3},  {49718, 67805, 10256, "0.1460", true, 1}};
   for (const Case& c : cases) {
     SelectAlone(d, {Circle(c.x, c.y, c.r)});
-    d.Choose(cmd::kContour);
-    CMyPropertySheet* sheet = PropertySheet(d.frame);
-    ASSERT_NE(sheet, nullptr);
-    CContourPanel* panel = sheet->Contour();
-    ASSERT_NE(panel, nullptr);
-    Prefs().displayUnit = 1;
-    panel->OutsideBox()->setChecked(true);
-    panel->InsideBox()->setChecked(c.bothSides);
-    panel->ThicknessEdit()->setText(c.inches);
-    panel->CountBox()->setValue(c.rings);
-    QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+    EXPECT_FALSE(ContourFromThePanel(d, c.inches, c.rings, c.bothSides).empty());
   }
   std::vector<std::vector<CPoint>> built;
   for (SElem* e : d.Live()) {
