@@ -19,9 +19,10 @@ constexpr int kNear = 60;
 // How far a point may lie from the straight line that replaces it.
 constexpr double kLineTolerance = 5.0;
 
-// The passes nudge vertices apart by less than this (the load of a contour
-// up and right, the split of its offset down, the booleans' walks by their
-// running offsets), so that no two coincide while outlines are cut.
+// The passes nudge vertices apart so that no two coincide while outlines
+// are cut, each by a few hundredths of a unit (a contour's load and its
+// split up and right, the offset's perturbation down, the booleans' walks
+// by their running offsets): a vertex ends within this of where it was.
 constexpr double kNudge = 0.1;
 
 // A coordinate as a path keeps it: a whole unit that the nudges moved off
