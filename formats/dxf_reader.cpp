@@ -1,6 +1,7 @@
 // The DXF reader: pairs, sections, blocks and insertions, chaining.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 
 #include "document/doc.h"
@@ -172,7 +173,8 @@ EPath* Piece::Materialize() const
         p->SetPenColor(pen, 0);
     p->m_kinds.reserve(nodes.size());
     p->m_points.reserve(nodes.size() * 2);
-    for (const Node& n : nodes) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const Node& n = nodes[i];
         p->m_kinds.push_back(n.kind);
         switch (n.kind) {
         case kNodeMove:
@@ -185,7 +187,23 @@ EPath* Piece::Materialize() const
             break;
         case kNodeArc: {
             CPoint centre(RoundUnit(n.x[0]), RoundUnit(n.y[0]));
-            const CPoint end(RoundUnit(n.x[2]), RoundUnit(n.y[2]));
+            CPoint end(RoundUnit(n.x[2]), RoundUnit(n.y[2]));
+            // A half turn (the halves of a circle): its end is the start
+            // mirrored through the whole-unit centre, so that both lie on
+            // one circle whatever half unit the centre was rounded from.
+            // Rounded on their own, a circle of an odd number of units
+            // across ended a unit off its start, and reading the saved
+            // drawing pushed the second half's start out by that unit.
+            if (i > 0 && !p->m_points.empty()) {
+                const double sx = nodes[i - 1].EndX(), sy = nodes[i - 1].EndY();
+                const double r = std::hypot(sx - n.x[0], sy - n.y[0]);
+                if (r > 0 && std::hypot(sx + n.x[2] - 2 * n.x[0], sy + n.y[2] - 2 * n.y[0]) <= 1e-9 * r + 1e-6) {
+                    const CPoint start = p->m_points.back();
+                    const CPoint mirrored(2 * centre.x - start.x, 2 * centre.y - start.y);
+                    if (std::abs(mirrored.x - end.x) <= 2 && std::abs(mirrored.y - end.y) <= 2)
+                        end = mirrored;
+                }
+            }
             // A whole-unit centre that leaves the start where it is when the
             // drawing is saved and read again; a start that ends a line may
             // move now instead.

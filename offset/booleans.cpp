@@ -355,6 +355,16 @@ double Settled(double c) {
   return std::fabs(c - r) <= kMaxShift ? r : c;
 }
 
+// A coordinate made ready for the store step, which truncates toward zero:
+// a nudged whole unit is that unit again, and any other point (a crossing)
+// is kept on the unit at or below it, on either side of zero, so that
+// shapes welded left of or below the origin cross where they cross
+// anywhere else, moved by the same whole units.
+double ForStore(double c) {
+  const double r = std::round(c);
+  return std::fabs(c - r) <= kMaxShift ? r : std::floor(c);
+}
+
 // The area of a closed vertex list with its points settled back on the
 // whole units they were nudged off.
 double SettledArea(std::vector<CSuperAray> v) {
@@ -775,12 +785,10 @@ std::unique_ptr<EPath> StoreLoop(LoopRecord& loop, int storeMode,
   loop.v.clear();
   // The nudges that kept the operands apart are undone before the points
   // are truncated: a vertex at -8000 nudged to -7999.999 is stored at -8000,
-  // not one unit in.
+  // not one unit in; a crossing at -500.6 at -501, as one at 499.4 at 499.
   for (CSuperAray& v : q.vertices) {
-    for (double* c : {&v.x, &v.y}) {
-      const double r = std::round(*c);
-      if (std::fabs(*c - r) <= kMaxShift) *c = r;
-    }
+    v.x = ForStore(v.x);
+    v.y = ForStore(v.y);
   }
   if (storeMode == 0) GatherRecords(q.vertices, records, q.segments);
   auto p = std::make_unique<EPath>();
@@ -920,8 +928,24 @@ EPath* Boolean(EPath& A, EPath& B, Op op) {
   RegionRun run = RunRegion(source, rule, false, reverse, 0, false, &census);
   // A region that could not be walked whole is no result: nothing changes.
   if (!run.usable) return nullptr;
-  if (!run.crossed && op == Op::kUnion) {
-    if (EPath* held = containment()) return held;
+  // Outlines that only touch (squares meeting at a corner) were nudged over
+  // each other by a sliver, which the stored points do not keep: they have
+  // no region in common, and their union is the two of them as they are,
+  // walked as outlines that do not cross. Either result made of the sliver
+  // (one outline through the corner twice, an intersection of no area that
+  // took both shapes away) is none.
+  double settled = 0;
+  for (const LoopRecord& loop : run.loops) settled += std::fabs(SettledArea(loop.v));
+  const bool onlyTouch = run.crossed && op != Op::kDifference &&
+                         (op == Op::kIntersection
+                              ? settled <= 1.0
+                              : std::fabs(settled - std::fabs(SignedArea(a0)) - std::fabs(SignedArea(b0))) <= 1.0);
+  if (onlyTouch && op == Op::kIntersection) return nullptr;
+  if ((!run.crossed || onlyTouch) && op == Op::kUnion) {
+    // A first vertex nudged into the other outline says nothing of
+    // containment when the outlines touch.
+    if (!onlyTouch)
+      if (EPath* held = containment()) return held;
     // Apart, or parted where they butt against each other: grown over each
     // other, they are one outline when they shared more than a corner.
     RegionRun grown = RunRegion(source, rule, false, reverse, kGrownAttempt, true, &census);
@@ -1435,12 +1459,13 @@ int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
       q.vertices.push_back(v);
     }
     if (q.vertices.size() < 2) continue;
-    // The nudges move every point up and right: a point nudged off a whole
-    // unit below zero goes back to it, where the store step would truncate
-    // it one unit towards zero.
-    for (CSuperAray& v : q.vertices)
-      for (double* c : {&v.x, &v.y})
-        if (*c < 0 && *c - std::floor(*c) <= kMaxShift) *c = std::floor(*c);
+    // A point nudged off a whole unit goes back to it, and a crossing below
+    // zero is kept on the unit below it as one above zero is, where the
+    // store step would truncate them a unit towards zero.
+    for (CSuperAray& v : q.vertices) {
+      v.x = ForStore(v.x);
+      v.y = ForStore(v.y);
+    }
     GatherRecords(q.vertices, records, q.segments);
     auto path = std::make_unique<EPath>();
     q.StoreToPath(path.get(), 0);

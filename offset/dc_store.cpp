@@ -19,7 +19,23 @@ constexpr int kNear = 60;
 // How far a point may lie from the straight line that replaces it.
 constexpr double kLineTolerance = 5.0;
 
-CPoint Trunc(const CSuperAray& v) { return CPoint(static_cast<int>(v.x), static_cast<int>(v.y)); }
+// The passes nudge vertices apart so that no two coincide while outlines
+// are cut, each by a few hundredths of a unit (a contour's load and its
+// split up and right, the offset's perturbation down, the booleans' walks
+// by their running offsets): a vertex ends within this of where it was.
+constexpr double kNudge = 0.1;
+
+// A coordinate as a path keeps it: a whole unit that the nudges moved off
+// is that unit again, whichever way they moved it; any other is truncated
+// toward zero. Truncated as it lay, a whole unit nudged down came out a
+// unit low: the far treads of a staircase of many steps got contours a
+// unit under the others.
+int Whole(double c) {
+  const double r = std::round(c);
+  return static_cast<int>(std::fabs(c - r) <= kNudge ? r : c);
+}
+
+CPoint Stored(const CSuperAray& v) { return CPoint(Whole(v.x), Whole(v.y)); }
 int Manhattan(CPoint a, CPoint b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
 
 long long RecordKey(int id, signed char kind) {
@@ -48,7 +64,10 @@ struct PickedList {
 
 // The whole-unit centre nearest the source centre `centre`, within two
 // units of it, that reading leaves the start of the arc from start to end
-// on; false (and `centre` left as it is) when there is none.
+// on, and its end too should the outline later be run the other way (a weld
+// turns its results to the direction of what they bound, and reading then
+// takes the end for the start); false (and `centre` left as it is) when
+// there is none.
 bool CentreNearSource(CPoint start, CPoint& centre, CPoint end) {
   if (start == end) return false;
   constexpr int kReach = 2;
@@ -58,8 +77,10 @@ bool CentreNearSource(CPoint start, CPoint& centre, CPoint end) {
     for (int dy = -kReach; dy <= kReach; ++dy) {
       const CPoint c(centre.x + dx, centre.y + dy);
       const double off = std::hypot(double(dx), double(dy));
-      CPoint s = start;
-      if (off > kReach || off >= bestOff || c == start || c == end || PushArcStartOntoCircle(c, end, s)) continue;
+      CPoint s = start, e = end;
+      if (off > kReach || off >= bestOff || c == start || c == end || PushArcStartOntoCircle(c, end, s) ||
+          PushArcStartOntoCircle(c, start, e))
+        continue;
       best = c;
       bestOff = off;
     }
@@ -111,7 +132,7 @@ void Store(const Vertices& vertices, const std::vector<DoubleChemin::SInfoStruct
   }
 
   kinds.push_back(kNodeMove);
-  pts.push_back(Trunc(vertices[0]));
+  pts.push_back(Stored(vertices[0]));
   CPoint cur = pts.back();
   // The straight line the last line node lies on, and the directions from
   // its start that keep every point it has taken in within kLineTolerance:
@@ -141,8 +162,8 @@ void Store(const Vertices& vertices, const std::vector<DoubleChemin::SInfoStruct
     if (head.IsBezierVertex() && head.mark == 0) {
       startMark = true;
       const CSuperAray& before = vertices[i - 1];
-      if (head.Continues(before) && before.mark == 2 && Manhattan(Trunc(before), cur) > kNear) {
-        run.push_back(Trunc(before));
+      if (head.Continues(before) && before.mark == 2 && Manhattan(Stored(before), cur) > kNear) {
+        run.push_back(Stored(before));
         runAdded = 1;
         cur = run.back();
       }
@@ -151,11 +172,11 @@ void Store(const Vertices& vertices, const std::vector<DoubleChemin::SInfoStruct
     if (head.mark == 0) startMark = true;
     if (head.mark == 2) endMark = true;
     const bool chained = head.Continues(vertices[i - 1]);
-    if (Manhattan(Trunc(head), cur) < kNear && i != last) {
+    if (Manhattan(Stored(head), cur) < kNear && i != last) {
       ++i;
       continue;
     }
-    run.push_back(Trunc(head));
+    run.push_back(Stored(head));
     cur = run.back();
     if (head.isCrossing) crossing = true;
     ++i;
@@ -166,8 +187,8 @@ void Store(const Vertices& vertices, const std::vector<DoubleChemin::SInfoStruct
     }
     while (i <= last && vertices[i].SameSource(head)) {
       if (vertices[i].isCrossing) crossing = true;
-      if (Manhattan(Trunc(vertices[i]), cur) > kNear) {
-        run.push_back(Trunc(vertices[i]));
+      if (Manhattan(Stored(vertices[i]), cur) > kNear) {
+        run.push_back(Stored(vertices[i]));
         cur = run.back();
       }
       ++i;
@@ -216,9 +237,9 @@ void Store(const Vertices& vertices, const std::vector<DoubleChemin::SInfoStruct
       // A refitted arc ends at its crossing with the other outline: the
       // crossing takes the place of a point of the run close before it
       // rather than giving way to it.
-      if (tangentFit && vertices[m].isCrossing && Trunc(vertices[m]) != run.back()) {
-        if (run.size() >= 2 && Manhattan(Trunc(vertices[m]), run.back()) <= kNear) run.pop_back();
-        run.push_back(Trunc(vertices[m]));
+      if (tangentFit && vertices[m].isCrossing && Stored(vertices[m]) != run.back()) {
+        if (run.size() >= 2 && Manhattan(Stored(vertices[m]), run.back()) <= kNear) run.pop_back();
+        run.push_back(Stored(vertices[m]));
         cur = run.back();
       }
       if (rec && static_cast<int>(run.size()) == rec->count && !crossing) {
@@ -258,6 +279,22 @@ void Store(const Vertices& vertices, const std::vector<DoubleChemin::SInfoStruct
           cur = run.back();
         } else {
           KeepRefittedArcOnReading(start, false, centre, d, run.back());
+          // A contour is turned to the direction of what it bounds once it
+          // is built: an arc that reading would change either way round
+          // takes a centre near by that keeps both ends, the end giving way
+          // by a unit or two where it is not the outline's last.
+          CPoint s = start, e = run.back();
+          if (PushArcStartOntoCircle(centre, run.back(), s) || PushArcStartOntoCircle(centre, start, e)) {
+            CPoint both = centre, end = run.back();
+            CentreNearSourceWithLooseEnd(start, both, end, i <= last);
+            s = start;
+            e = end;
+            if (!PushArcStartOntoCircle(both, end, s) && !PushArcStartOntoCircle(both, start, e)) {
+              centre = both;
+              run.back() = end;
+              cur = end;
+            }
+          }
         }
       }
       kinds.push_back(kNodeArc);
@@ -301,7 +338,7 @@ void Store(const Vertices& vertices, const std::vector<DoubleChemin::SInfoStruct
     FitRun(run, path, f >= 0 && f <= last ? vertices[f].curvePoints : nullptr,
            m >= 0 && m <= last ? vertices[m].curvePoints : nullptr, tangentFit);
   }
-  const CPoint end = Trunc(vertices[last]);
+  const CPoint end = Stored(vertices[last]);
   if (Manhattan(end, pts.back()) > 1) AppendLine(path, end);
 }
 
