@@ -59,7 +59,6 @@ class EventRation {
   bool Due();
   // The events were taken in now, whatever the ration said.
   void Taken();
-  int ReportsBetweenLooks() const { return between_; }
 
  private:
   std::int64_t Now() const;
