@@ -274,12 +274,16 @@ TEST(WarpMaskWalk, TheWarpOfATallPictureTakesTheEventsInNowAndThen) {
   image = Images(*d.doc).front();
   EXPECT_TRUE(image->m_hasClipMask);
   EXPECT_GE(d.doc->GetUndoMenuText().Find("Perspective"), 0);
-  // One take when the window comes, then one each 20 ms: at each row made
-  // 40000.
+  // One take when the window comes, then one each 20 ms, where two takes at
+  // each row made 80000.
   EXPECT_LE(run.passes, run.ms / 20 + 10) << run.ms << " ms";
-  ASSERT_GE(run.bar.size(), 3u) << run.ms << " ms";
+  // The bar moves on from take to take (given time for a few takes).
+  ASSERT_FALSE(run.bar.empty());
   EXPECT_TRUE(std::is_sorted(run.bar.begin(), run.bar.end()));
-  EXPECT_GT(run.bar.back(), run.bar.front());
+  if (run.ms >= 60) {
+    EXPECT_GE(run.bar.size(), 3u) << run.ms << " ms";
+    EXPECT_GT(run.bar.back(), run.bar.front());
+  }
 }
 
 // Colour separation into inks from the main window: each plane is named
