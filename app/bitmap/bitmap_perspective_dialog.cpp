@@ -41,34 +41,18 @@ QString Text(unsigned id) {
   return tab >= 0 ? t.left(tab) : t;
 }
 
-// The warp's progress in the program's progress window.
+// The warp's progress in the program's progress window. The warp asks at
+// every pixel; the window takes the events in only now and then.
 class WarpProgress : public CProgressSink {
  public:
   explicit WarpProgress(QWidget* parent) : dlg_(kStrTitle) { dlg_.Create(parent); }
   ~WarpProgress() override { dlg_.DestroyWindow(); }
   void SetRange(int lower, int upper) override { dlg_.SetRange(lower, upper); }
-  void StepIt() override {
-    dlg_.StepIt();
-    skip_ = 0;  // the row's own question goes to the window
-  }
-  // The warp asks at every pixel. The window takes its events in (and sees
-  // a Cancel) at every row and every few thousand pixels: taking them in at
-  // every pixel held the warp of a photograph for minutes. A Cancel can only
-  // arrive while the events are taken in, so the answers in between are
-  // "go on".
-  bool PollCancel() override {
-    if (skip_ > 0) {
-      --skip_;
-      return false;
-    }
-    skip_ = kPixelsBetweenLooks;
-    return dlg_.PollCancel();
-  }
+  void StepIt() override { dlg_.StepIt(); }
+  bool PollCancel() override { return dlg_.PollCancel(); }
 
  private:
-  static constexpr int kPixelsBetweenLooks = 4096;
   CProgressDlg dlg_;
-  int skip_ = 0;
 };
 
 }  // namespace

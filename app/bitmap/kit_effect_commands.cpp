@@ -22,10 +22,10 @@ namespace {
 constexpr UINT kStrSelectImage = 2557;
 constexpr UINT kStrUndoTransformation = 61449;
 
-// Punch-hole removal and the photo mosaic, once their dialog is accepted:
-// worked on a copy, so that a page whose holes do not fit the settings, or a
-// folder without pictures (said in a message), leaves no undo step. The
-// picture is repainted in any case.
+// A menu effect once its dialog is accepted: worked on a copy, so that
+// values the operation refuses, a page whose holes do not fit the settings,
+// or a folder without pictures (said in a message), leave no undo step and
+// the drawing unchanged. The picture is repainted in any case.
 void RunCheckedEffect(SView* view, SViewWidget* w, EBitmap* image, kit::Effect effect, const kit::Record& record) {
   SDoc* doc = view->GetDocument();
   RasterImage changed;
@@ -68,19 +68,7 @@ void RunMenuEffect(CChildFrame* child, const kit::Description& d) {
   }
   kit::Record record = kit::Open(d.effect, image->m_pImage->m_bitmap);
   if (RunKitDialog(child, d.effect, &record) != kit::kAccepted) return;
-  if (d.effect == kit::Effect::Punch || d.effect == kit::Effect::Picturize) {
-    RunCheckedEffect(view, w, image, d.effect, record);
-    return;
-  }
-  rastertool::OrientationGuard guard(image);
-  rastertool::RecordImageChange(doc, image, kStrUndoTransformation, true);
-  {
-    rastertool::WaitCursor wait;
-    kit::Apply(d.effect, record, image->m_pImage->m_bitmap);
-  }
-  guard.Restore();
-  rastertool::InvalidateElement(doc, view, image);
-  w->RedrawAll();
+  RunCheckedEffect(view, w, image, d.effect, record);
 }
 
 }  // namespace

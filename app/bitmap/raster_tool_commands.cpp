@@ -1,7 +1,6 @@
 #include "app/bitmap/raster_tool_commands.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QStatusBar>
 #include <memory>
 
@@ -26,43 +25,28 @@ namespace {
 
 QString Text(unsigned id) { return StringIdText(id); }
 
-// The progress window of a long pixel loop.  The loop asks for Cancel at
-// every pixel; the window is given the events at most every 30 ms, so that
-// asking stays cheap and the window stays live.  A Cancel or Escape the
-// window has already taken in (while it was shown, or while a step let it
-// have the events) is read at every poll: a short pass that ends before the
-// next look must stop all the same.
+// The progress window of a long pixel loop. The loop asks for Cancel at
+// every pixel; the window takes the events in only now and then. A Cancel
+// once seen stays seen: the passes may ask more than once before they stop.
 class ProgressWindow : public CProgressSink {
  public:
   ProgressWindow(QWidget* parent, unsigned caption) : m_dialog(caption) {
     m_dialog.Create(parent);
     m_dialog.SetStep(1);
-    m_clock.start();
   }
   ~ProgressWindow() override { m_dialog.DestroyWindow(); }
   void SetRange(int lower, int upper) override {
     m_dialog.SetRange(lower, upper);
     m_dialog.SetPos(lower);
   }
-  void StepIt() override {
-    m_dialog.StepIt();
-    if (m_dialog.PollCancelWithoutEvents()) m_cancelled = true;
-  }
-  // The passes poll at every pixel: the window's own answer is a flag read
-  // at each poll; the clock is read at every 1024th poll only, and the
-  // events given every 30 ms.
+  void StepIt() override { m_dialog.StepIt(); }
   bool PollCancel() override {
-    if (m_cancelled || m_dialog.PollCancelWithoutEvents()) return m_cancelled = true;
-    if (++m_polls % 1024 != 0 || m_clock.elapsed() < 30) return false;
-    m_clock.restart();
-    m_cancelled = m_dialog.PollCancel();
+    if (!m_cancelled) m_cancelled = m_dialog.PollCancel();
     return m_cancelled;
   }
 
  private:
   CProgressDlg m_dialog;
-  QElapsedTimer m_clock;
-  unsigned m_polls = 0;
   bool m_cancelled = false;
 };
 

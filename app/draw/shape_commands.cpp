@@ -2,7 +2,6 @@
 #include "app/path/path_tools_commands.h"
 
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QUrl>
 #include <memory>
@@ -279,20 +278,13 @@ void OnWriteTemplateFile(SView& view, QWidget* parent) {
   progress.Create(parent);
   progress.SetRange(0, static_cast<int>(doc->m_elements.size()));
   progress.SetPos(0);
-  // Each element is asked about in a moment: the position moves and Cancel
-  // is looked at a few times a second, not twice at each element (which
-  // held a drawing of thousands of paths).
-  QElapsedTimer clock;
-  clock.start();
+  // Each element is asked about in a moment: the window takes the events in
+  // only now and then, however many elements the drawing holds.
   int done = 0;
   bool cancelled = false;
   const TemplateFile file = BuildTemplateFile(doc->m_elements, doc->m_pageWidth, doc->m_pageHeight, &view, [&] {
-    ++done;
-    if (clock.elapsed() >= 100) {
-      clock.restart();
-      progress.SetPos(done);
-      if (progress.PollCancel()) cancelled = true;
-    }
+    progress.SetPos(++done);
+    if (progress.PollCancel()) cancelled = true;
     return !cancelled;
   });
   if (!cancelled && progress.PollCancel()) cancelled = true;

@@ -233,40 +233,26 @@ bool QtOperationProgress::Open(unsigned captionId, int lower, int upper) {
   lower_ = lower;
   upper_ = upper;
   pos_ = lower;
-  looked_.invalidate();
   return true;
 }
 
 // Some operations step at each element and ask at each pixel or point of
-// their work (the photo cut at each pixel of its bands): taking the events
-// in at each of them held the program for seconds on a drawing of thousands
-// of paths and for minutes on a photograph. The window is given the
-// position and takes the events in when a few milliseconds have gone by
-// since the last time; in between, the answer to a question is whether
-// Cancel was pressed meanwhile.
-bool QtOperationProgress::TimeToLook() {
-  if (looked_.isValid() && !looked_.hasExpired(kMillisecondsBetweenLooks)) return false;
-  looked_.start();
-  return true;
-}
-
+// their work (the photo cut at each pixel of its bands): the window takes
+// the events in only now and then, whatever the number of reports.
 void QtOperationProgress::SetPos(int pos) {
   if (!dialog_) return;
   pos_ = pos;
-  if (TimeToLook()) dialog_->SetPos(pos_);
+  dialog_->SetPos(pos_);
 }
 
 void QtOperationProgress::Step() {
   if (!dialog_) return;
   // The bar goes back to its start when a step passes its end.
   if (++pos_ > upper_) pos_ = lower_;
-  if (TimeToLook()) dialog_->SetPos(pos_);
+  dialog_->SetPos(pos_);
 }
 
-bool QtOperationProgress::PollCancel() {
-  if (!dialog_) return false;
-  return TimeToLook() ? dialog_->PollCancel() : dialog_->PollCancelWithoutEvents();
-}
+bool QtOperationProgress::PollCancel() { return dialog_ && dialog_->PollCancel(); }
 
 void QtOperationProgress::Close() {
   if (!dialog_) return;

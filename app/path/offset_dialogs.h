@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QColor>
-#include <QElapsedTimer>
 
 #include "app/shell/command_router.h"
 #include "app/shell/dialogs_kit_qt.h"
@@ -174,13 +173,9 @@ class QtOperationProgress : public OperationProgress {
   void Close() override;
 
  private:
-  bool TimeToLook();
-
-  static constexpr qint64 kMillisecondsBetweenLooks = 20;
   QWidget* owner_;
   CProgressDlg* dialog_ = nullptr;
   int lower_ = 0, upper_ = 100, pos_ = 0;
-  QElapsedTimer looked_;  // since the window last took the events in
 };
 
 }  // namespace pavrino::app

@@ -85,7 +85,7 @@ bool CProgressDlg::Create(QWidget* parent) {
     return false;
   }
   created_ = true;
-  PumpMessages();
+  TakeEvents();  // the window shows at once
   return true;
 }
 
@@ -97,6 +97,11 @@ void CProgressDlg::SetRange(int lower, int upper) {
 void CProgressDlg::SetStep(int step) { state_.SetStep(step); }
 
 void CProgressDlg::UpdatePercent(int pos) {
+  // Reports come by the thousand: the text is made only when its number
+  // changes.
+  const std::int64_t percent = ProgressState::Percent(pos, state_.lower(), state_.upper());
+  if (percent == shownPercent_) return;
+  shownPercent_ = percent;
   const QString text = QString::fromStdString(ProgressState::PercentText(pos, state_.lower(), state_.upper()));
   if (text != label_->text()) {
     label_->setText(text);
@@ -138,7 +143,7 @@ bool CProgressDlg::PollCancelWithoutEvents() { return state_.PollCancel(); }
 void CProgressDlg::SetCaption(const QString& text) {
   if (text.isEmpty()) return;
   setWindowTitle(OneLineTitle(text));
-  PumpMessages();
+  TakeEvents();  // a new status line shows at once
 }
 
 void CProgressDlg::SetCaptionFromResource(unsigned id) {
@@ -146,9 +151,17 @@ void CProgressDlg::SetCaptionFromResource(unsigned id) {
   if (!t.empty()) SetCaption(QString::fromStdString(t));
 }
 
+// Between two takes the position still reaches the bar and a Cancel or
+// Escape waits in the queue: it is taken in at the next take and answered
+// at the next poll.
 void CProgressDlg::PumpMessages() {
+  if (ration_.Due()) TakeEvents();
+}
+
+void CProgressDlg::TakeEvents() {
   // The window is application-modal: only it gets input while the work runs.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  ration_.Taken();
 }
 
 QString CProgressDlg::PercentLabel() const { return label_->text(); }

@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <cstdint>
+#include <limits>
+
 #include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/progress_state.h"
 
@@ -33,6 +36,8 @@ class CProgressDlg : public FramedDialog {
   bool PollCancelWithoutEvents();
   void SetCaption(const QString& text);
   void SetCaptionFromResource(unsigned id);
+  // Takes the waiting events in when they are due: at most every 20 ms,
+  // however often the work reports (see EventRation).
   void PumpMessages();
   // Closes the window: the owner gets its input back and the position is kept.
   void DestroyWindow();
@@ -48,10 +53,12 @@ class CProgressDlg : public FramedDialog {
 
  private:
   void UpdatePercent(int pos);
+  void TakeEvents();
   void ReenableOwner();
   QPoint OnScreen(QPoint at) const;
 
   ProgressState state_;
+  EventRation ration_;
   unsigned captionId_;
   QProgressBar* bar_;
   QLabel* label_;
@@ -62,6 +69,8 @@ class CProgressDlg : public FramedDialog {
   bool ownerDisabled_ = false;
   bool created_ = false;
   int labelUpdates_ = 0;
+  // None yet: the label holds " 0 %".
+  std::int64_t shownPercent_ = std::numeric_limits<std::int64_t>::min();
 };
 
 }  // namespace pavrino::app

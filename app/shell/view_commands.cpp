@@ -1,6 +1,5 @@
 #include "app/shell/view_commands.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include "app/shell/child_drawing.h"
@@ -449,19 +448,16 @@ bool ViewCommands::WriteSelection(const std::vector<SElem*>& selected, std::vect
                                   bool& written) {
   written = false;
   SElemList list(selected.begin(), selected.end());
-  // The progress window: the position moves and Cancel is looked at a few
-  // times a second, not at every element.
+  // The progress window: it takes the events in only now and then, however
+  // many elements are copied.
   CProgressDlg progress(IDS_CLIPBOARD_TRANSFER);
   const bool shown = progress.Create(widget_ ? widget_->window() : nullptr);
   progress.SetRange(0, static_cast<int>(list.size()) + 1);
-  QElapsedTimer clock;
-  clock.start();
   int done = 0;
   bool cancelled = false;
   auto keepGoing = [&] {
     ++done;
-    if (shown && clock.elapsed() >= 100) {
-      clock.restart();
+    if (shown) {
       progress.SetPos(done);
       if (progress.PollCancel()) cancelled = true;
     }

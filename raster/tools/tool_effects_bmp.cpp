@@ -62,13 +62,31 @@ void ChangePicture(SView* view, EBitmap* image, Work&& work) {
   rastertool::RepaintElement(view, image);
 }
 
+// An accepted change whose operation may refuse the values of its dialog
+// (a colour resolution of 16 bits): worked on a copy, so that a refusal
+// leaves the picture as it was, no undo step and the drawing unchanged.
+template <typename Work>
+void ChangePictureIfDone(SView* view, EBitmap* image, Work&& work) {
+  rastertool::OrientationGuard guard(image);
+  RasterImage changed;
+  {
+    rastertool::WaitCursor wait;
+    changed = image->m_pImage->m_bitmap;
+    if (!work(changed)) return;
+  }
+  rastertool::RecordImageChange(view->GetDocument(), image);
+  image->m_pImage->m_bitmap = std::move(changed);
+  guard.Restore();
+  rastertool::RepaintElement(view, image);
+}
+
 // A word dialog, then its operation on the whole picture as one undo step.
 void RunWordEffect(SView* view, EBitmap* image, kit::Effect effect) {
   const auto& hooks = rastertool::EffectDialogs();
   RasterImage& picture = image->m_pImage->m_bitmap;
   kit::Record record = kit::Open(effect, picture);
   if (!hooks.words || !hooks.words(view, effect, &record)) return;
-  ChangePicture(view, image, [&](RasterImage& img) { kit::Apply(effect, record, img); });
+  ChangePictureIfDone(view, image, [&](RasterImage& img) { return kit::Apply(effect, record, img); });
 }
 
 }  // namespace

@@ -47,7 +47,9 @@ protected:
             }
             p.setClipPath(clip);
         }
-        p.drawImage(QRect(0, 0, item->size.cx, item->size.cy), ToQImage(*item->image));
+        // Scrolling repaints a strip at a time: the image is not made over
+        // again for each.
+        p.drawImage(QRect(0, 0, item->size.cx, item->size.cy), m_owner.ScreenImage());
     }
 
 private:
@@ -80,6 +82,7 @@ void CWndBitmap::ShowImage(const PreviewItem& item)
 {
     if (!item.image || !item.image->IsAllocated()) return;
     m_item = item;
+    m_screenImage = ToQImage(*item.image);
     m_has = true;
     m_canvas->resize(std::max<int>(1, item.size.cx), std::max<int>(1, item.size.cy));
     m_scroll->ensureVisible(0, 0);

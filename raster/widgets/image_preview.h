@@ -5,6 +5,7 @@
 // along its region's outlines; Tab shows the next one, Escape closes.
 
 #include <QDialog>
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -33,11 +34,14 @@ public:
     const PreviewItem* Current() const { return m_has ? &m_item : nullptr; }
     QScrollArea* Scroller() const { return m_scroll; }
     QWidget* Canvas() const { return m_canvas; }
+    // The current image as the screen takes it, made once when it is shown.
+    const QImage& ScreenImage() const { return m_screenImage; }
 
 private:
     QScrollArea* m_scroll;
     QWidget* m_canvas;
     PreviewItem m_item;
+    QImage m_screenImage;
     bool m_has = false;
 };
 

@@ -231,6 +231,37 @@ TEST_F(KitEffectsWindow, ColourModesOfThePictureTools) {
   EXPECT_EQ(OnlyImage(*w.doc)->m_pImage->m_bitmap.BitsPerPixel(), 4);
 }
 
+// The picture tool's colour resolution answered with a depth the picture
+// cannot take (2, 3, 12 or 16 bits a pixel): the picture stays as it was,
+// Edit > Undo offers what it offered before, and a saved drawing is not
+// marked changed.
+TEST_F(KitEffectsWindow, ARefusedColourResolutionLeavesNoUndoStepAndNoChange) {
+  DrawingWindow w("kit-effects-refused");
+  EBitmap* image = Import(w, Bands(40, 30));
+  w.doc->SetModified(FALSE);
+  const int step = w.doc->m_undoStep;
+  const CString undo = w.doc->GetUndoMenuText();
+  const auto before = w.doc->StoreToBytes();
+  w.Choose(33120);
+  ASSERT_EQ(GetCurrentToolId(), kToolTransBmp);
+  for (int bits : {16, 2, 3, 12}) {
+    Answer({{12, bits}, {20, 0}}, true);
+    w.ClickOnMiddleOf(image);
+    image = OnlyImage(*w.doc);
+    EXPECT_EQ(image->m_pImage->m_bitmap.BitsPerPixel(), 24) << bits;
+    EXPECT_TRUE(w.doc->StoreToBytes() == before) << bits;
+    EXPECT_EQ(w.doc->m_undoStep, step) << bits;
+    EXPECT_EQ(w.doc->GetUndoMenuText(), undo) << bits;
+    EXPECT_FALSE(w.doc->IsModified()) << bits;
+  }
+  // A depth it takes is still one step, and changes the drawing.
+  Answer({{12, 8}, {20, 0}}, true);
+  w.ClickOnMiddleOf(image);
+  EXPECT_EQ(OnlyImage(*w.doc)->m_pImage->m_bitmap.BitsPerPixel(), 8);
+  EXPECT_EQ(w.doc->m_undoStep, step + 1);
+  EXPECT_TRUE(w.doc->IsModified());
+}
+
 // "Résolution de couleur" down to 256 colours on a camera-size photograph
 // of many colours: the window answers again within seconds, where the
 // median cut used to look for the widest box among all the colours at

@@ -16,7 +16,6 @@
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QProgressDialog>
 #include <QTimer>
 #include <QToolBar>
 #include <cmath>
@@ -25,6 +24,7 @@
 #include <functional>
 
 #include "app/bitmap/merge_commands.h"
+#include "app/shell/progress_dialog.h"
 #include "app/settings/scalora_dialog.h"
 #include "app/testing/editing_window.h"
 #include "elements/display_settings.h"
@@ -242,8 +242,8 @@ TEST(MergeInTheWindow, ConvertToImageOfTenThousandSquaresDoesNotHoldTheProgram) 
     answer(dlg);
     QTimer::singleShot(0, [&] {
       for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* progress = qobject_cast<QProgressDialog*>(w)) {
-          progress->cancel();
+        if (auto* progress = dynamic_cast<CProgressDlg*>(w); progress && progress->isVisible()) {
+          QTest::keyClick(progress, Qt::Key_Escape);
           cancelled = true;
         }
     });

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
@@ -376,6 +377,52 @@ TEST(RealSizeWalk, APictureLargerThanTheScreenScrollsToItsCorner) {
     area->verticalScrollBar()->setValue(0);
     QApplication::processEvents();
     EXPECT_EQ(port->grab().toImage().pixelColor(1, 1), grey);
+    Type(d, Qt::Key_Escape);
+    if (d->isVisible()) d->reject();
+  });
+  w.Key(Qt::Key_E, Qt::AltModifier);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(messages.Count(), 0u);
+}
+
+// A photograph of 6000 by 4000 pixels looked at in the preview and scrolled
+// down it page by page with the keyboard, then across with the bar: the
+// view follows each key at once, where each step used to make the whole
+// picture over again for the screen and took a tenth of a second.
+TEST(RealSizeWalk, ALargePhotographScrollsWithoutWaiting) {
+  const QColor grey(128, 128, 128), orange(240, 140, 20);
+  RoadWindow w("real_size_photo");
+  ScopedMessageRecorder messages;
+  const fs::path file = w.box.dir / "photo.png";
+  ASSERT_TRUE(WritePicture(file, QImage::Format_RGB32, 6000, 4000, grey, orange));
+  w.Import(filecmd::kImportImage, file);
+  ASSERT_EQ(Pictures(w).size(), 1u);
+  bool shown = false;
+  w.Focus();
+  WhenModal<CPreviewImage>([&](CPreviewImage* d) {
+    shown = true;
+    QApplication::processEvents();
+    QScrollArea* area = d->Viewer()->Scroller();
+    QWidget* port = area->viewport();
+    ASSERT_EQ(d->Viewer()->Canvas()->size(), QSize(6000, 4000));
+    area->setFocus();
+    QElapsedTimer clock;
+    clock.start();
+    int steps = 0;
+    for (; steps < 10; ++steps) {
+      QTest::keyClick(area, Qt::Key_PageDown);
+      port->repaint();
+    }
+    for (int x = 0; x <= 6000; x += 600, ++steps) {
+      area->horizontalScrollBar()->setValue(x);
+      port->repaint();
+    }
+    const qint64 ms = clock.elapsed();
+    EXPECT_LT(ms, steps * 20) << steps << " steps";
+    EXPECT_EQ(area->horizontalScrollBar()->value(), area->horizontalScrollBar()->maximum());
+    EXPECT_GT(area->verticalScrollBar()->value(), 0);
+    const QImage shot = port->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() - 2, shot.height() / 2), orange);
     Type(d, Qt::Key_Escape);
     if (d->isVisible()) d->reject();
   });

@@ -4,11 +4,16 @@
 // the main window on an imported picture, in French and in English.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QKeyEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -202,6 +207,83 @@ TEST(WarpMaskWalk, TheWarpOfALargePictureIsQuickAndCanBeCancelled) {
   EXPECT_GT(passes, 0);
   EXPECT_LT(passes, 5000);
   EXPECT_GE(d.doc->GetUndoMenuText().Find("Perspective"), 0);
+}
+
+// The warp of a tall picture steps at each of its thousands of rows: the
+// progress window takes the events in every 20 ms or so, not at each row,
+// shows the bar further on at each take, and an Escape pressed while the
+// warp runs waits for the next take and stops it there, with the picture
+// untouched and no undo step.
+TEST(WarpMaskWalk, TheWarpOfATallPictureTakesTheEventsInNowAndThen) {
+  EditingWindow d("walk_tall_warp");
+  EBitmap* image = OpenPicture(d, TwoColours(40, 40000));
+  ASSERT_NE(image, nullptr);
+  const auto before = d.doc->StoreToBytes();
+  const int step = d.doc->m_undoStep;
+  auto dragTopRight = [](CDlgBmpPerspective* dlg) {
+    const QRect r = dlg->PreviewRect();
+    QTest::mousePress(dlg, Qt::LeftButton, Qt::NoModifier, dlg->CornerOnScreen(1));
+    QTest::mouseMove(dlg, r.center());
+    QTest::mouseRelease(dlg, Qt::LeftButton, Qt::NoModifier, r.center());
+  };
+  auto progressWindow = []() -> CProgressDlg* {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = dynamic_cast<CProgressDlg*>(w); progress && progress->isVisible()) return progress;
+    return nullptr;
+  };
+  struct Run {
+    int passes = 0;
+    std::vector<int> bar;  // the bar's position at each take
+    qint64 ms = 0;
+  };
+  // A timer of no delay counts the passes of the event loop; escapeAt > 0
+  // posts an Escape to the progress window at that pass.
+  auto warp = [&](int escapeAt) {
+    Run run;
+    QTimer counter;
+    counter.setInterval(0);
+    QObject::connect(&counter, &QTimer::timeout, [&] {
+      ++run.passes;
+      CProgressDlg* progress = progressWindow();
+      if (!progress) return;
+      if (auto* bar = progress->findChild<QProgressBar*>()) run.bar.push_back(bar->value());
+      if (run.passes == escapeAt) {
+        QApplication::postEvent(progress, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QApplication::postEvent(progress, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+      }
+    });
+    WhenModal<CDlgBmpPerspective>([&](CDlgBmpPerspective* dlg) {
+      dragTopRight(dlg);
+      QElapsedTimer clock;
+      clock.start();
+      counter.start();
+      dlg->ApplyButton()->click();
+      counter.stop();
+      run.ms = clock.elapsed();
+    });
+    d.Choose(kPerspective);
+    return run;
+  };
+
+  const Run escaped = warp(3);
+  EXPECT_GE(escaped.passes, 3);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_EQ(d.doc->m_undoStep, step);
+
+  const Run run = warp(0);
+  image = Images(*d.doc).front();
+  EXPECT_TRUE(image->m_hasClipMask);
+  EXPECT_GE(d.doc->GetUndoMenuText().Find("Perspective"), 0);
+  // One take when the window comes, then one each 20 ms, where two takes at
+  // each row made 80000.
+  EXPECT_LE(run.passes, run.ms / 20 + 10) << run.ms << " ms";
+  // The bar moves on from take to take (given time for a few takes).
+  ASSERT_FALSE(run.bar.empty());
+  EXPECT_TRUE(std::is_sorted(run.bar.begin(), run.bar.end()));
+  if (run.ms >= 60) {
+    EXPECT_GE(run.bar.size(), 3u) << run.ms << " ms";
+    EXPECT_GT(run.bar.back(), run.bar.front());
+  }
 }
 
 // Colour separation into inks from the main window: each plane is named

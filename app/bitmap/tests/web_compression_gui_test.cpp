@@ -10,7 +10,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -20,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/shell/progress_dialog.h"
 #include "app/shell/texts.h"
 #include "app/bitmap/web_compression_dialog.h"
 #include "app/testing/editing_window.h"
@@ -364,31 +364,39 @@ TEST(WebCompressionWindow, SelectionWithoutPictureIsCompressedThroughAPictureThe
   EXPECT_EQ(w.doc->IsModified(), modifiedBefore);
 }
 
-// The window that follows the selection's render offers its Cancel button
-// in the program's language.
+// The window that follows the selection's render is the program's progress
+// window: its caption and its Cancel button in the program's language, in
+// French and in English (it had no caption at all).
 TEST(WebCompressionWindow, RenderOfTheSelectionOffersCancelInTheProgramsLanguage) {
-  EditingWindow w("web-compression-progress");
-  ASSERT_NE(w.DrawRectangle(QPoint(60, 200), QPoint(160, 260)), nullptr);
-  ASSERT_NE(w.DrawRectangle(QPoint(260, 80), QPoint(420, 120)), nullptr);
-  w.Choose(kSelectAll);
-  // The render lets events through between elements: its window is looked
-  // at then.
-  QStringList cancelTexts;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    for (QWidget* widget : QApplication::allWidgets())
-      if (auto* progress = qobject_cast<QProgressDialog*>(widget))
-        for (auto* button : progress->findChildren<QPushButton*>()) cancelTexts << button->text();
-  });
-  WhenModal<CExportImage>([&](CExportImage* options) {
-    WhenModal<CWebCompressionDialog>([&](CWebCompressionDialog* d) { d->reject(); });
-    watch.start(0);
-    options->accept();
-  });
-  w.Choose(kWebCompression);
-  watch.stop();
-  ASSERT_FALSE(cancelTexts.isEmpty());
-  for (const QString& text : cancelTexts) EXPECT_EQ(text.toStdString(), AppText(90205));
+  for (const char* language : {"fr", "en"}) {
+    LanguageForScope scope(language);
+    const std::string name = std::string("web-compression-progress-") + language;
+    EditingWindow w(name.c_str());
+    ASSERT_NE(w.DrawRectangle(QPoint(60, 200), QPoint(160, 260)), nullptr);
+    ASSERT_NE(w.DrawRectangle(QPoint(260, 80), QPoint(420, 120)), nullptr);
+    w.Choose(kSelectAll);
+    // The render lets events through between elements: its window is looked
+    // at then.
+    QStringList cancelTexts, captions;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* progress = dynamic_cast<CProgressDlg*>(widget); progress && progress->isVisible()) {
+          captions << progress->windowTitle();
+          cancelTexts << progress->CancelButton()->text();
+        }
+    });
+    WhenModal<CExportImage>([&](CExportImage* options) {
+      WhenModal<CWebCompressionDialog>([&](CWebCompressionDialog* d) { d->reject(); });
+      watch.start(0);
+      options->accept();
+    });
+    w.Choose(kWebCompression);
+    watch.stop();
+    ASSERT_FALSE(cancelTexts.isEmpty()) << language;
+    for (const QString& text : cancelTexts) EXPECT_EQ(text.toStdString(), AppText(90205)) << language;
+    for (const QString& text : captions) EXPECT_EQ(text.toStdString(), AppText(2026)) << language;
+  }
 }
 
 TEST(WebCompressionWindow, NothingToCompressSaysSoAndCancelledOptionsSayNothing) {
