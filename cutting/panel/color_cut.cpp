@@ -1434,7 +1434,7 @@ bool IsFamilyCutter(const FamilySetup& f) {
     }                                                           \
     if (IsFamilyCutter(m_family))                               \
       JogFamily(button, held);                                  \
-    else                                                        \
+    else if (JogAvailable())                                    \
       JogGraphtec(button, held, messages);                      \
   }
 
@@ -1494,6 +1494,8 @@ void CColorCut::StoreInMediaRow(int pressure, int speed) {
 bool CColorCut::OnUsbPort() const {
   return m_plotterIndex >= 0 && m_plotters[static_cast<size_t>(m_plotterIndex)][25] == "USB";
 }
+
+bool CColorCut::JogAvailable() const { return IsFamilyCutter(m_family) || OnUsbPort(); }
 
 void CColorCut::OnPressureReleased(int position) {
   m_pressurePos = position;
@@ -1938,6 +1940,9 @@ std::string CColorCut::MarkReadingCommand(double width, double height) const {
 }
 
 bool CColorCut::ReadGraphtecMarks() {
+  // The marks are read by a cutter on USB; one on a serial line or a print
+  // queue has no connection to be asked on.
+  if (!OnUsbPort()) return false;
   if (!OpenUsb({"Plotter usb Error GITKUSBP.DLL not found", "Plotter usb Error can't find Address", ""})) return false;
   WriteUsb(MarkReadingCommand(m_markWidth, m_markHeight));
   bool warn = false;

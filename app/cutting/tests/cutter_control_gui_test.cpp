@@ -538,4 +538,70 @@ TEST(CutterControl, ThePanelsQuestionsAndMessagesAreInTheProgramsLanguage) {
   }
 }
 
+// A new user's serial cutter (HP-GL, Roland, GP-GL on a line): its head is
+// not moved by the panel's arrows and its marks are not read by "Lecture
+// registre", which talk to a Graphtec cutter over USB. They are shown
+// unavailable, and a click on them sends nothing and says nothing (each
+// click said "Plotter usb Error " and went through the USB library). The
+// same cutter set on USB has them. In French and in English.
+TEST(CutterControl, ASerialCuttersArrowsAndMarkReadingAreUnavailableAndSayNothing) {
+  FrenchAfter french;
+  struct Case {
+    const char* language;
+    const char* family;
+  };
+  const Case cases[] = {{"fr", "HPGL"}, {"en", "HPGL"}, {"fr", "ROLAND"}, {"en", "GRAPHTEC"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.family);
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_serial_arrows");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    CutterLine line(300);
+    ASSERT_FALSE(line.path.empty());
+    // A Graphtec USB connection would answer if it were asked.
+    auto owned = std::make_unique<LineUsb>();
+    owned->line = line.path;
+    cutting::SetUsbBackend(std::move(owned));
+    InstallCutter(c.family, line.path);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    line.Take();
+    for (cutting::CButtonUp* arrow : {panel->jogPlusY, panel->jogMinusY, panel->jogPlusX, panel->jogMinusX}) {
+      EXPECT_TRUE(arrow->isVisible());
+      EXPECT_FALSE(arrow->isEnabled()) << arrow->objectName().toStdString();
+      QTest::mouseClick(arrow, Qt::LeftButton);
+      Flush();
+      EXPECT_EQ(arrow->m_held, 0);
+    }
+    EXPECT_FALSE(panel->readMarks->isEnabled());
+    QTest::mouseClick(panel->readMarks, Qt::LeftButton);
+    Flush();
+    EXPECT_FALSE(panel->Panel().UsbOpen());
+    EXPECT_EQ(Printable(line.Take()), "");
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+
+    // The same cutter on USB: the arrows and the mark reading are there.
+    InstallCutter(c.family, "USB");
+    panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    line.Take();
+    for (cutting::CButtonUp* arrow : {panel->jogPlusY, panel->jogMinusY, panel->jogPlusX, panel->jogMinusX})
+      EXPECT_TRUE(arrow->isEnabled()) << arrow->objectName().toStdString();
+    EXPECT_TRUE(panel->readMarks->isEnabled());
+    QTest::mousePress(panel->jogPlusY, Qt::LeftButton);
+    Flush();
+    QTest::mouseRelease(panel->jogPlusY, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(Printable(line.Take()), Printable(std::string("\x1B\0\x08\x1B\0\0", 6)));
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+    cutting::SetUsbBackend(nullptr);
+  }
+}
+
 }  // namespace cutter_control_test
