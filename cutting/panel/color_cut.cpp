@@ -291,7 +291,8 @@ void CColorCut::SelectPlotter(int index) {
   m_mediaSets.clear();
   m_mediaIndex = -1;
   LoadMediaSets();
-  const int stored = CutEnv().ProfileInt("Cut", "Media", -1);
+  // The medium kept from the last choice; the second of the list before any.
+  const int stored = CutEnv().ProfileInt("Cut", "Media", 1);
   if (stored >= 0 && stored < static_cast<int>(m_mediaSets.size())) SelectMedia(stored);
 }
 

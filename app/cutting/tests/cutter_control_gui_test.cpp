@@ -604,4 +604,56 @@ TEST(CutterControl, ASerialCuttersArrowsAndMarkReadingAreUnavailableAndSayNothin
   }
 }
 
+// The cutting panel opened for the first time chooses the second medium of
+// the cutter's list, as the panel has always done when no medium was kept:
+// its name shows, and its pressure, speed and knife offset are the panel's.
+// The medium the user chooses is the one shown at the next opening. In
+// French and in English.
+TEST(CutterControl, TheMediaListOpensOnAMediumWhoseSettingsThePanelShows) {
+  FrenchAfter french;
+  struct Case {
+    const char* language;
+    const char* second;
+    const char* third;
+  };
+  const Case cases[] = {
+      {"fr", "Cartonette Bazzil c\xC3\xB4t\xC3\xA9 relief vers le haut", "Papier d'impression support moyen "},
+      {"en", "Card Stock bazzil rough side up weight", "Card Stock medium weight"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_first_media");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    CutterLine line(300);
+    ASSERT_FALSE(line.path.empty());
+    InstallCutter("HPGL", line.path);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GE(panel->mediaCombo->count(), 3);
+    EXPECT_EQ(panel->mediaCombo->currentIndex(), 1);
+    EXPECT_EQ(panel->mediaCombo->currentText().toStdString(), c.second);
+    // Its settings: speed 1, pressure 30, knife offset 18.
+    EXPECT_EQ(panel->pressureSlider->value(), 30);
+    EXPECT_EQ(panel->speedSlider->value(), 1);
+    EXPECT_EQ(panel->knifeOffset->value(), 18);
+    EXPECT_EQ(panel->Panel().m_jobKnifeOffset, 18);
+    // The third one chosen with the keyboard is there at the next opening.
+    panel->mediaCombo->setFocus();
+    QTest::keyClick(panel->mediaCombo, Qt::Key_Down);
+    Flush();
+    EXPECT_EQ(panel->mediaCombo->currentText().toStdString(), c.third);
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+    panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->mediaCombo->currentIndex(), 2);
+    EXPECT_EQ(panel->mediaCombo->currentText().toStdString(), c.third);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
 }  // namespace cutter_control_test
