@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
@@ -33,10 +34,12 @@
 #include "cutting/engine/output_device.h"
 #include "cutting/engine/usb_cutters.h"
 #include "cutting/widgets/color_cut_dialog.h"
+#include "cutting/widgets/panel_choice_dialog.h"
 #include "cutting/widgets/setup_plotter_dialog.h"
 #include "document/doc.h"
 #include "elements/display_settings.h"
 #include "elements/shapes/registre.h"
+#include "path/path.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 
@@ -651,6 +654,63 @@ TEST(CutterControl, TheMediaListOpensOnAMediumWhoseSettingsThePanelShows) {
     EXPECT_EQ(panel->mediaCombo->currentIndex(), 2);
     EXPECT_EQ(panel->mediaCombo->currentText().toStdString(), c.third);
     EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
+// A drawing 140 inches wide cut on the ZEPHRA cutter, whose stream holds
+// at most 131071 steps: the cut is refused before anything goes down the
+// line, and the user is told why in the program's language.
+TEST(CutterControl, AJobTooLargeForTheZephraCutterIsRefusedInTheProgramsLanguage) {
+  FrenchAfter french;
+  struct Case {
+    const char* language;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"fr", "Le travail est trop grand pour ce d\xC3\xA9" "coupeur (131071 pas au plus)."},
+      {"en", "The job is too large for this cutter (at most 131071 steps)."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_zephra_large");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    {
+      // A band 140 inches long and 5 inches high, along the roll.
+      auto* band = new EPath();
+      band->m_points = {{10000, 10000}, {1410000, 10000}, {1410000, 60000}, {10000, 60000}, {10000, 10000}};
+      band->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+      band->m_closed = 1;
+      band->SetPenColor(RGB(255, 0, 0), 0);
+      band->RecalcBounds(1);
+      w.doc->m_elements.push_back(band);
+    }
+    // A panel asked for is the first one.
+    WhenModal<cutting::GetPannel>([](cutting::GetPannel* dlg) {
+      if (dlg->m_list->count() > 0) dlg->m_list->setCurrentRow(0);
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    CutterLine line(300);
+    ASSERT_FALSE(line.path.empty());
+    {
+      const auto dir = Folders().program / "cutting";
+      std::filesystem::create_directories(dir);
+      std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+      f << "[ZEPHRA]\n1=ZEPHRA\n10=40\n11=40\n16=ZEPHRA\n24=2000\n25=" << line.path
+        << "\n26=9600\n27=8\n29=1\n30=NONE\n40=U%x,%y\n41=D%x,%y\n";
+    }
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    line.Take();
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(Printable(line.Take()), "");
+    ASSERT_GE(messages.Count(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text.ToUtf8(), c.says);
     QTest::mouseClick(panel->backButton, Qt::LeftButton);
     Flush();
   }
