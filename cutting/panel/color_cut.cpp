@@ -1640,12 +1640,16 @@ void CColorCut::BrontelEndOfJob() {
   Cutport& library = BrontelLibrary();
   m_finishing = true;
   library.EndStrokes();
-  // The cutter says when it has drawn the strokes. A cutter that never says
-  // so is waited for no longer than the device time limit (a paused one as
-  // long as it stays paused), and "Annuler" stops the wait.
-  const auto limit = std::chrono::milliseconds(std::max(1000, CutEnv().deviceTimeoutMs));
+  // The cutter says when it has drawn the strokes. It is waited for as long
+  // as it goes on cutting them (its strokes waiting go down) or stays
+  // paused; one that cuts nothing more for the device time limit is given
+  // up on, and the user is told. "Annuler" stops the wait.
+  const int limitMs = std::max(1000, CutEnv().deviceTimeoutMs);
+  const auto limit = std::chrono::milliseconds(limitMs);
   auto start = std::chrono::steady_clock::now();
-  bool finished = false;
+  std::int32_t waiting = -1;
+  int state = -1;
+  bool finished = false, gaveUp = false;
   for (;;) {
     if (library.Finished() == 1 && !m_pauseRequested) {
       WaitPumping(1000);
@@ -1658,9 +1662,23 @@ void CColorCut::BrontelEndOfJob() {
       m_cutportReady = false;
       break;
     }
-    if (m_pauseRequested) start = std::chrono::steady_clock::now();
-    if (m_abortRequested || std::chrono::steady_clock::now() - start >= limit) break;
+    if (m_pauseRequested || library.StrokesWaiting() != waiting || library.State() != state)
+      start = std::chrono::steady_clock::now();
+    waiting = library.StrokesWaiting();
+    state = library.State();
+    if (m_abortRequested) break;
+    if (std::chrono::steady_clock::now() - start >= limit) {
+      gaveUp = true;
+      break;
+    }
     WaitPumping(100);
+  }
+  if (gaveUp) {
+    // %1: the time limit in seconds.
+    std::string text = LoadStringId(m_feedAfter ? 98967 : 98966).GetString();
+    const auto at = text.find("%1");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string((limitMs + 500) / 1000));
+    CutEnv().Message(text);
   }
   // The media is only fed out under a cutter that is done with it.
   if (m_feedAfter && finished && !m_abortRequested) {
