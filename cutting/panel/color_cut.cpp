@@ -1498,6 +1498,17 @@ bool CColorCut::OnUsbPort() const {
 
 bool CColorCut::JogAvailable() const { return IsFamilyCutter(m_family) || OnUsbPort(); }
 
+void CColorCut::RereadPlotterPorts() {
+  const std::string& folder = CutEnv().programFolder;
+  const int n = GetNbPlotter(folder);
+  for (int i = 0; i < n; ++i) {
+    PInformation record;
+    if (!GetPlotterInfo(folder, i, &record)) continue;
+    for (PInformation& mine : m_plotters)
+      if (mine[1] == record[1]) mine[25] = record[25];
+  }
+}
+
 void CColorCut::OnPressureReleased(int position) {
   m_pressurePos = position;
   CutEnv().WriteProfileInt("Cut", "PressionGraphtec", position);

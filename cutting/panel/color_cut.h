@@ -356,6 +356,9 @@ class CColorCut {
   bool UsbOpen() const { return m_usbOpen != 0; }
   // The chosen cutter is connected by USB (port "USB").
   bool OnUsbPort() const;
+  // The ports of the panel's cutters read again from the model file (after
+  // the cutter set-up), each for the model of its name.
+  void RereadPlotterPorts();
   // The arrows can move the chosen cutter's head: a family cutter through
   // its commands, any other only over the Graphtec USB connection.
   bool JogAvailable() const;

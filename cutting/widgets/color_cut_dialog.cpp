@@ -1003,7 +1003,11 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     if (onHelp) onHelp();
   });
   connect(plotterSetting, &QPushButton::clicked, this, [this] {
-    if (onPlotterSetting) onPlotterSetting();
+    if (!onPlotterSetting) return;
+    onPlotterSetting();
+    // The port may have changed: the controls follow it.
+    panel_->RereadPlotterPorts();
+    SetUpFamily();
   });
   connect(flatGlass, &QPushButton::clicked, this, [this] { OnFlatGlass(); });
   connect(readMarks, &QPushButton::clicked, this, [this] { OnReadRegistration(); });

@@ -545,8 +545,9 @@ TEST(CutterControl, ThePanelsQuestionsAndMessagesAreInTheProgramsLanguage) {
 // not moved by the panel's arrows and its marks are not read by "Lecture
 // registre", which talk to a Graphtec cutter over USB. They are shown
 // unavailable, and a click on them sends nothing and says nothing (each
-// click said "Plotter usb Error " and went through the USB library). The
-// same cutter set on USB has them. In French and in English.
+// click said "Plotter usb Error " and went through the USB library). Set
+// on USB from the panel's set-up button, the cutter has them at once. In
+// French and in English.
 TEST(CutterControl, ASerialCuttersArrowsAndMarkReadingAreUnavailableAndSayNothing) {
   FrenchAfter french;
   struct Case {
@@ -585,14 +586,19 @@ TEST(CutterControl, ASerialCuttersArrowsAndMarkReadingAreUnavailableAndSayNothin
     EXPECT_FALSE(panel->Panel().UsbOpen());
     EXPECT_EQ(Printable(line.Take()), "");
     EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
-    QTest::mouseClick(panel->backButton, Qt::LeftButton);
-    Flush();
 
-    // The same cutter on USB: the arrows and the mark reading are there.
-    InstallCutter(c.family, "USB");
-    panel = w.OpenPanel();
-    ASSERT_NE(panel, nullptr);
-    line.Take();
+    // The cutter set on USB from the panel's own set-up button: the arrows
+    // and the mark reading are there at once.
+    bool setUp = false;
+    WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+      const int usb = dlg->port->findData("USB");
+      setUp = usb >= 0;
+      dlg->port->setCurrentIndex(usb);
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+    Flush();
+    ASSERT_TRUE(setUp);
     for (cutting::CButtonUp* arrow : {panel->jogPlusY, panel->jogMinusY, panel->jogPlusX, panel->jogMinusX})
       EXPECT_TRUE(arrow->isEnabled()) << arrow->objectName().toStdString();
     EXPECT_TRUE(panel->readMarks->isEnabled());
