@@ -186,8 +186,10 @@ TEST(BrontelCutter, OfferedInTheSetUpWhenPluggedInItCutsTheDrawingFromF10) {
   EXPECT_EQ(cutter.opens, 0);  // looked for, not opened
   EXPECT_EQ(cutter.exits, cutter.inits);
 
-  // F10, and the Brontel cutter chosen in the panel's list of cutters.
+  // F10, and the Brontel cutter chosen in the panel's list of cutters. No
+  // medium was kept: the knife offset is the cutter's own, 13.
   cutting::CutEnv().WriteProfileInt("PREFERENCE", "BrontelTips", 3);
+  cutting::CutEnv().WriteProfileInt("Cut", "Media", -1);
   w.app.MainFrame()->activateWindow();  // back from the set-up's window
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.app.MainFrame()));
   QTest::keyClick(w.view, Qt::Key_F10);
