@@ -62,10 +62,9 @@ struct CutEnvironment {
 // The one environment of the program.
 CutEnvironment& CutEnv();
 
-// Texts of the cut engine's string-table ids (2483, 2484, 2485, and the
-// reasons a port did not open, 98900 to 98906, and the time limits a
-// port passed, 98907 and 98908) in the environment's
-// language, in Windows-1252.
+// Texts of the cutting string tables (2483, 2484, 2485, the reasons a port
+// did not open or failed in use, 98750 to 98759 and 98900 to 98914) in the
+// environment's language, in Windows-1252; empty for an id the table lacks.
 std::string CutString(int id);
 
 // UTF-8 text (a literal of the sources, a file or device name) as the

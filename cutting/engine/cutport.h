@@ -57,6 +57,10 @@ class Cutport {
   int Finished();
   // Nonzero while the cutter is open and answering.
   int Connected();
+  // What the cutter's last report said: its state (0 idle, 1 cutting,
+  // 2 paused) and the strokes it holds not yet cut.
+  int State() const { return m_state; }
+  std::int32_t StrokesWaiting() const { return m_waiting; }
   // Lets the cutter go.
   void Disconnect();
   // One command record (code, a, b, unused, 32-bit value).

@@ -49,11 +49,11 @@ bool NDecoupe::RefuseOversizeZephra(const CCutInfo* settings) {
   const double y = std::max(std::abs(static_cast<double>(r.top)), std::abs(static_cast<double>(r.bottom)));
   const double steps = std::max(x * m_scaleX, y * m_scaleY);
   if (steps < kZephraLimit) return false;
-  const bool fr = CutEnv().language == "fr";
-  m_lastError = Windows1252(fr ? "Le travail est trop grand pour ce découpeur (" + std::to_string(kZephraLimit - 1) +
-                                     " pas au plus)."
-                               : "The job is too large for this cutter (at most " +
-                                     std::to_string(kZephraLimit - 1) + " steps).");
+  // %1: the largest number of steps the stream carries.
+  std::string text = CutString(98914);
+  const auto at = text.find("%1");
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(kZephraLimit - 1));
+  m_lastError = text;
   CutEnv().Message(m_lastError);
   return true;
 }

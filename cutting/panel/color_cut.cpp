@@ -291,7 +291,8 @@ void CColorCut::SelectPlotter(int index) {
   m_mediaSets.clear();
   m_mediaIndex = -1;
   LoadMediaSets();
-  const int stored = CutEnv().ProfileInt("Cut", "Media", -1);
+  // The medium kept from the last choice; the second of the list before any.
+  const int stored = CutEnv().ProfileInt("Cut", "Media", 1);
   if (stored >= 0 && stored < static_cast<int>(m_mediaSets.size())) SelectMedia(stored);
 }
 
@@ -1434,7 +1435,7 @@ bool IsFamilyCutter(const FamilySetup& f) {
     }                                                           \
     if (IsFamilyCutter(m_family))                               \
       JogFamily(button, held);                                  \
-    else                                                        \
+    else if (JogAvailable())                                    \
       JogGraphtec(button, held, messages);                      \
   }
 
@@ -1493,6 +1494,19 @@ void CColorCut::StoreInMediaRow(int pressure, int speed) {
 
 bool CColorCut::OnUsbPort() const {
   return m_plotterIndex >= 0 && m_plotters[static_cast<size_t>(m_plotterIndex)][25] == "USB";
+}
+
+bool CColorCut::JogAvailable() const { return IsFamilyCutter(m_family) || OnUsbPort(); }
+
+void CColorCut::RereadPlotterPorts() {
+  const std::string& folder = CutEnv().programFolder;
+  const int n = GetNbPlotter(folder);
+  for (int i = 0; i < n; ++i) {
+    PInformation record;
+    if (!GetPlotterInfo(folder, i, &record)) continue;
+    for (PInformation& mine : m_plotters)
+      if (mine[1] == record[1]) mine[25] = record[25];
+  }
 }
 
 void CColorCut::OnPressureReleased(int position) {
@@ -1637,12 +1651,16 @@ void CColorCut::BrontelEndOfJob() {
   Cutport& library = BrontelLibrary();
   m_finishing = true;
   library.EndStrokes();
-  // The cutter says when it has drawn the strokes. A cutter that never says
-  // so is waited for no longer than the device time limit (a paused one as
-  // long as it stays paused), and "Annuler" stops the wait.
-  const auto limit = std::chrono::milliseconds(std::max(1000, CutEnv().deviceTimeoutMs));
+  // The cutter says when it has drawn the strokes. It is waited for as long
+  // as it goes on cutting them (its strokes waiting go down) or stays
+  // paused; one that cuts nothing more for the device time limit is given
+  // up on, and the user is told. "Annuler" stops the wait.
+  const int limitMs = std::max(1000, CutEnv().deviceTimeoutMs);
+  const auto limit = std::chrono::milliseconds(limitMs);
   auto start = std::chrono::steady_clock::now();
-  bool finished = false;
+  std::int32_t waiting = -1;
+  int state = -1;
+  bool finished = false, gaveUp = false;
   for (;;) {
     if (library.Finished() == 1 && !m_pauseRequested) {
       WaitPumping(1000);
@@ -1655,9 +1673,23 @@ void CColorCut::BrontelEndOfJob() {
       m_cutportReady = false;
       break;
     }
-    if (m_pauseRequested) start = std::chrono::steady_clock::now();
-    if (m_abortRequested || std::chrono::steady_clock::now() - start >= limit) break;
+    if (m_pauseRequested || library.StrokesWaiting() != waiting || library.State() != state)
+      start = std::chrono::steady_clock::now();
+    waiting = library.StrokesWaiting();
+    state = library.State();
+    if (m_abortRequested) break;
+    if (std::chrono::steady_clock::now() - start >= limit) {
+      gaveUp = true;
+      break;
+    }
     WaitPumping(100);
+  }
+  if (gaveUp) {
+    // %1: the time limit in seconds.
+    std::string text = LoadStringId(m_feedAfter ? 98967 : 98966).GetString();
+    const auto at = text.find("%1");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string((limitMs + 500) / 1000));
+    CutEnv().Message(text);
   }
   // The media is only fed out under a cutter that is done with it.
   if (m_feedAfter && finished && !m_abortRequested) {
@@ -1938,6 +1970,9 @@ std::string CColorCut::MarkReadingCommand(double width, double height) const {
 }
 
 bool CColorCut::ReadGraphtecMarks() {
+  // The marks are read by a cutter on USB; one on a serial line or a print
+  // queue has no connection to be asked on.
+  if (!OnUsbPort()) return false;
   if (!OpenUsb({"Plotter usb Error GITKUSBP.DLL not found", "Plotter usb Error can't find Address", ""})) return false;
   WriteUsb(MarkReadingCommand(m_markWidth, m_markHeight));
   bool warn = false;

@@ -288,8 +288,9 @@ class CColorCut {
   // The Graphtec mark reading for the distances between the marks (display
   // unit); standard set in 1/20 mm, Pro set in 1/40 mm.
   std::string MarkReadingCommand(double width, double height) const;
-  // "Lecture registre" on a Graphtec cutter: the reading command, then (standard
-  // set) the cutter's status; true when the cutter says the marks were not read.
+  // "Lecture registre" on a Graphtec cutter on USB: the reading command, then
+  // (standard set) the cutter's status; true when the cutter says the marks
+  // were not read. Nothing for a cutter on any other port.
   bool ReadGraphtecMarks();
   void StoreLaserOffset(int x, int y);
   double m_markWidth = 0, m_markHeight = 0;  // edits 4841, 4840 (display unit)
@@ -302,7 +303,8 @@ class CColorCut {
     std::string library, entry, handle;
   };
   // The jog buttons report their press and their release; held is the
-  // button's own flag (clear: a press, set: the release).
+  // button's own flag (clear: a press, set: the release). They move the
+  // family cutters and the Graphtec cutters on USB (JogAvailable).
   void OnJogPlusY(int& held);   // 4844
   void OnJogMinusY(int& held);  // 4845
   void OnJogPlusX(int& held);   // 4760
@@ -354,6 +356,12 @@ class CColorCut {
   bool UsbOpen() const { return m_usbOpen != 0; }
   // The chosen cutter is connected by USB (port "USB").
   bool OnUsbPort() const;
+  // The ports of the panel's cutters read again from the model file (after
+  // the cutter set-up), each for the model of its name.
+  void RereadPlotterPorts();
+  // The arrows can move the chosen cutter's head: a family cutter through
+  // its commands, any other only over the Graphtec USB connection.
+  bool JogAvailable() const;
   int m_jogTotalX = 0, m_jogTotalY = 0;
   std::string m_graphtecDllPath;
   bool m_pauseRequested = false;

@@ -33,6 +33,7 @@ class BrontelDevice : public UsbLink {
   int takesPackets = -1;     // packets taken before the cable is pulled (-1: never)
   int busyAnswers = 0;       // the next packets are answered "busy"
   int pollsToCut = 2;        // status polls still answered "cutting" after the end of a job
+  int pollsPerStroke = 0;    // >0: after the end of a job, one waiting stroke is cut every that many polls
   std::set<int> refused;     // codes it refuses
   std::int32_t headSpeed = 300;
   std::int32_t pressure = 100;
@@ -200,7 +201,14 @@ class BrontelDevice : public UsbLink {
         break;
       case 0x43:
         // Cutting goes on between two polls; a paused cutter waits.
-        if (state == 1 && ended_ && polls_++ >= pollsToCut) {
+        if (state == 1 && ended_ && pollsPerStroke > 0) {
+          // A slow cutter: its waiting strokes go one by one.
+          if (++polls_ % pollsPerStroke == 0 && waiting_ > 0) --waiting_;
+          if (waiting_ == 0) {
+            state = 0;
+            ended_ = false;
+          }
+        } else if (state == 1 && ended_ && polls_++ >= pollsToCut) {
           state = 0;
           waiting_ = 0;
           ended_ = false;

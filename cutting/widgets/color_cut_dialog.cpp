@@ -1003,7 +1003,11 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     if (onHelp) onHelp();
   });
   connect(plotterSetting, &QPushButton::clicked, this, [this] {
-    if (onPlotterSetting) onPlotterSetting();
+    if (!onPlotterSetting) return;
+    onPlotterSetting();
+    // The port may have changed: the controls follow it.
+    panel_->RereadPlotterPorts();
+    SetUpFamily();
   });
   connect(flatGlass, &QPushButton::clicked, this, [this] { OnFlatGlass(); });
   connect(readMarks, &QPushButton::clicked, this, [this] { OnReadRegistration(); });
@@ -1275,7 +1279,14 @@ void CColorCutDialog::SetUpFamily() {
   pressureValue->setNum(pressureSlider->value());
   // The direct controls the family has.
   const bool familyCutter = f.isSorvicGroup || f.isCreativePro || f.isDrovast || f.isRedsail || f.isMinicut;
-  for (CButtonUp* b : {jogPlusY, jogMinusY, jogPlusX, jogMinusX}) b->setVisible(!f.isMinicut);
+  // A cutter on a serial line or a print queue has no jog commands: its
+  // arrows, and its mark reading (a Graphtec cutter's, over USB), are shown
+  // unavailable.
+  for (CButtonUp* b : {jogPlusY, jogMinusY, jogPlusX, jogMinusX}) {
+    b->setVisible(!f.isMinicut);
+    b->setEnabled(panel_->JogAvailable());
+  }
+  readMarks->setEnabled(!f.isGraphtec || panel_->OnUsbPort());
   scrollH->setVisible(f.isMinicut);
   scrollV->setVisible(f.isMinicut);
   pageFeed->setVisible(familyCutter);

@@ -32,6 +32,10 @@ enum : unsigned {
   kIdsCaption = 3084,
   kIdsMale = 3085,
   kIdsFemale = 3086,
+  kIdsStyleNone = 3084001,
+  kIdsStyleSweep = 3084002,
+  kIdsStyleLine = 3084003,
+  kIdsStyleIsland = 3084004,
   kIdcTool = 4679,
   kIdcDepth = 3971,
   kIdcPasses = 3297,
@@ -101,7 +105,8 @@ Engraver::Engraver(int mode, std::vector<COLORREF> palette, QWidget* parent)
   auto* fillForm = new QFormLayout(fill);
   styleCombo = new QComboBox(fill);
   styleCombo->setObjectName("style");
-  for (const char* s : {"None", "S-Sweep ", "Line", "Island"}) styleCombo->addItem(s);
+  // The styles in the order of their numbers (0 None ... 3 Island).
+  for (unsigned id : {kIdsStyleNone, kIdsStyleSweep, kIdsStyleLine, kIdsStyleIsland}) styleCombo->addItem(Text(id));
   fillForm->addRow(Label(kIdcStyle), styleCombo);
   useFillOverlap = new QCheckBox(Label(kIdcOverlap), fill);
   useFillOverlap->setObjectName("overlap");

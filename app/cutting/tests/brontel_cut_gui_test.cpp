@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -185,8 +186,10 @@ TEST(BrontelCutter, OfferedInTheSetUpWhenPluggedInItCutsTheDrawingFromF10) {
   EXPECT_EQ(cutter.opens, 0);  // looked for, not opened
   EXPECT_EQ(cutter.exits, cutter.inits);
 
-  // F10, and the Brontel cutter chosen in the panel's list of cutters.
+  // F10, and the Brontel cutter chosen in the panel's list of cutters. No
+  // medium was kept: the knife offset is the cutter's own, 13.
   cutting::CutEnv().WriteProfileInt("PREFERENCE", "BrontelTips", 3);
+  cutting::CutEnv().WriteProfileInt("Cut", "Media", -1);
   w.app.MainFrame()->activateWindow();  // back from the set-up's window
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.app.MainFrame()));
   QTest::keyClick(w.view, Qt::Key_F10);
@@ -489,6 +492,75 @@ TEST(BrontelCutter, WhileItCutsTheCutterCanBePausedAndItsPressureShows) {
   Flush();
 }
 
+
+// "Avancer" ticked, the material is fed out once the cutter has cut the
+// job. A slow cutter still cutting its strokes one by one after the time
+// limit is waited for and then fed; a cutter that says "cutting" and cuts
+// nothing more is given up on at the limit, and the user is told, in the
+// program's language, that the material was not fed (it said nothing). In
+// French and in English.
+TEST(BrontelCutter, ACutterThatDoesNotFinishIsNotFedAndTheUserIsTold) {
+  FrenchAfter french;
+  struct Case {
+    const char* language;
+    bool stuck;  // else slow
+    const char* says;
+  };
+  const Case cases[] = {
+      {"fr", false, ""},
+      {"en", false, ""},
+      {"fr", true,
+       "Le d\xC3\xA9" "coupeur Brontel n'a pas signal\xC3\xA9 la fin de la d\xC3\xA9" "coupe : il n'a plus rien "
+       "coup\xC3\xA9 pendant 1 s. Le support n'a pas \xC3\xA9t\xC3\xA9 avanc\xC3\xA9."},
+      {"en", true,
+       "The Brontel cutter did not report the end of the cut: it cut nothing more for 1 s. The material was not "
+       "fed out."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.stuck ? " stuck" : " slow"));
+    SetStringLanguage(c.language);
+    Sandbox box("brontel_not_done");
+    ScopedBrontel bus;
+    BrontelDevice& cutter = *bus.cutter;
+    if (c.stuck)
+      cutter.pollsToCut = 1 << 30;
+    else
+      cutter.pollsPerStroke = 6;  // about 0.6 s a stroke
+    Window w;
+    ASSERT_TRUE(w.Open());
+    InstallBrontelModel();
+    w.ThreeColours();
+    cutting::CutEnv().WriteProfileInt("PREFERENCE", "BrontelTips", 3);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->Panel().CutportReady());
+    cutting::CutEnv().deviceTimeoutMs = 1000;
+    if (!panel->feed->isChecked()) Tick(panel->feed);
+    const auto start = std::chrono::steady_clock::now();
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    Flush();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+    const auto codes = cutter.Codes();
+    const auto end = std::find(codes.begin(), codes.end(), 0x42);
+    ASSERT_NE(end, codes.end());
+    if (c.stuck) {
+      EXPECT_EQ(std::count(end, codes.end(), 0x04), 0) << "fed out under a cutter still cutting";
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Messages()[0].text.ToUtf8(), c.says);
+      EXPECT_EQ(cutter.state, 1);
+    } else {
+      EXPECT_GT(waited, std::chrono::milliseconds(1500)) << "the slow cutter was quicker than the limit";
+      EXPECT_EQ(std::count(end, codes.end(), 0x04), 1) << "not fed out";
+      EXPECT_EQ(cutter.state, 0);
+      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    }
+    EXPECT_EQ(panel->pauseButton->text(), "Tips");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
 
 // The cutter paused at the end of the job, while the program waits for it
 // to finish: "Annuler" ends the wait (it did nothing, and only "Continue"

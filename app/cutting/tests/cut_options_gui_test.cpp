@@ -157,6 +157,8 @@ void CutToFile(cutting::CColorCutDialog* panel, const fs::path& file, const QStr
 struct TallSign : CutPanelWindow {
   cutting::CColorCutDialog* OpenPanelOnTheSign() {
     if (!Open()) return nullptr;
+    // No medium kept: no knife offset, the squares are cut as drawn.
+    cutting::CutEnv().WriteProfileInt("Cut", "Media", -1);
     doc->m_elements.push_back(PenSquare(10000, 5000, 10000, kRed));
     doc->m_elements.push_back(PenSquare(10000, 25000, 5000, kBlue));
     return OpenPanel();

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
@@ -33,10 +34,12 @@
 #include "cutting/engine/output_device.h"
 #include "cutting/engine/usb_cutters.h"
 #include "cutting/widgets/color_cut_dialog.h"
+#include "cutting/widgets/panel_choice_dialog.h"
 #include "cutting/widgets/setup_plotter_dialog.h"
 #include "document/doc.h"
 #include "elements/display_settings.h"
 #include "elements/shapes/registre.h"
+#include "path/path.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 
@@ -535,6 +538,187 @@ TEST(CutterControl, ThePanelsQuestionsAndMessagesAreInTheProgramsLanguage) {
       EXPECT_EQ(text(messages, messages.Count() - 1), c.noCutter);
       EXPECT_EQ(text(messages, messages.Count() - 1), LoadStringIdIn(2658, c.language).ToUtf8());
     }
+  }
+}
+
+// A new user's serial cutter (HP-GL, Roland, GP-GL on a line): its head is
+// not moved by the panel's arrows and its marks are not read by "Lecture
+// registre", which talk to a Graphtec cutter over USB. They are shown
+// unavailable, and a click on them sends nothing and says nothing (each
+// click said "Plotter usb Error " and went through the USB library). Set
+// on USB from the panel's set-up button, the cutter has them at once. In
+// French and in English.
+TEST(CutterControl, ASerialCuttersArrowsAndMarkReadingAreUnavailableAndSayNothing) {
+  FrenchAfter french;
+  struct Case {
+    const char* language;
+    const char* family;
+  };
+  const Case cases[] = {{"fr", "HPGL"}, {"en", "HPGL"}, {"fr", "ROLAND"}, {"en", "GRAPHTEC"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.family);
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_serial_arrows");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    CutterLine line(300);
+    ASSERT_FALSE(line.path.empty());
+    // A Graphtec USB connection would answer if it were asked.
+    auto owned = std::make_unique<LineUsb>();
+    owned->line = line.path;
+    cutting::SetUsbBackend(std::move(owned));
+    InstallCutter(c.family, line.path);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    line.Take();
+    for (cutting::CButtonUp* arrow : {panel->jogPlusY, panel->jogMinusY, panel->jogPlusX, panel->jogMinusX}) {
+      EXPECT_TRUE(arrow->isVisible());
+      EXPECT_FALSE(arrow->isEnabled()) << arrow->objectName().toStdString();
+      QTest::mouseClick(arrow, Qt::LeftButton);
+      Flush();
+      EXPECT_EQ(arrow->m_held, 0);
+    }
+    EXPECT_FALSE(panel->readMarks->isEnabled());
+    QTest::mouseClick(panel->readMarks, Qt::LeftButton);
+    Flush();
+    EXPECT_FALSE(panel->Panel().UsbOpen());
+    EXPECT_EQ(Printable(line.Take()), "");
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+
+    // The cutter set on USB from the panel's own set-up button: the arrows
+    // and the mark reading are there at once.
+    bool setUp = false;
+    WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+      const int usb = dlg->port->findData("USB");
+      setUp = usb >= 0;
+      dlg->port->setCurrentIndex(usb);
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+    Flush();
+    ASSERT_TRUE(setUp);
+    for (cutting::CButtonUp* arrow : {panel->jogPlusY, panel->jogMinusY, panel->jogPlusX, panel->jogMinusX})
+      EXPECT_TRUE(arrow->isEnabled()) << arrow->objectName().toStdString();
+    EXPECT_TRUE(panel->readMarks->isEnabled());
+    QTest::mousePress(panel->jogPlusY, Qt::LeftButton);
+    Flush();
+    QTest::mouseRelease(panel->jogPlusY, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(Printable(line.Take()), Printable(std::string("\x1B\0\x08\x1B\0\0", 6)));
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+    cutting::SetUsbBackend(nullptr);
+  }
+}
+
+// The cutting panel opened for the first time chooses the second medium of
+// the cutter's list, as the panel has always done when no medium was kept:
+// its name shows, and its pressure, speed and knife offset are the panel's.
+// The medium the user chooses is the one shown at the next opening. In
+// French and in English.
+TEST(CutterControl, TheMediaListOpensOnAMediumWhoseSettingsThePanelShows) {
+  FrenchAfter french;
+  struct Case {
+    const char* language;
+    const char* second;
+    const char* third;
+  };
+  const Case cases[] = {
+      {"fr", "Cartonette Bazzil c\xC3\xB4t\xC3\xA9 relief vers le haut", "Papier d'impression support moyen "},
+      {"en", "Card Stock bazzil rough side up weight", "Card Stock medium weight"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_first_media");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    CutterLine line(300);
+    ASSERT_FALSE(line.path.empty());
+    InstallCutter("HPGL", line.path);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GE(panel->mediaCombo->count(), 3);
+    EXPECT_EQ(panel->mediaCombo->currentIndex(), 1);
+    EXPECT_EQ(panel->mediaCombo->currentText().toStdString(), c.second);
+    // Its settings: speed 1, pressure 30, knife offset 18.
+    EXPECT_EQ(panel->pressureSlider->value(), 30);
+    EXPECT_EQ(panel->speedSlider->value(), 1);
+    EXPECT_EQ(panel->knifeOffset->value(), 18);
+    EXPECT_EQ(panel->Panel().m_jobKnifeOffset, 18);
+    // The third one chosen with the keyboard is there at the next opening.
+    panel->mediaCombo->setFocus();
+    QTest::keyClick(panel->mediaCombo, Qt::Key_Down);
+    Flush();
+    EXPECT_EQ(panel->mediaCombo->currentText().toStdString(), c.third);
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+    panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->mediaCombo->currentIndex(), 2);
+    EXPECT_EQ(panel->mediaCombo->currentText().toStdString(), c.third);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
+// A drawing 140 inches wide cut on the ZEPHRA cutter, whose stream holds
+// at most 131071 steps: the cut is refused before anything goes down the
+// line, and the user is told why in the program's language.
+TEST(CutterControl, AJobTooLargeForTheZephraCutterIsRefusedInTheProgramsLanguage) {
+  FrenchAfter french;
+  struct Case {
+    const char* language;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"fr", "Le travail est trop grand pour ce d\xC3\xA9" "coupeur (131071 pas au plus)."},
+      {"en", "The job is too large for this cutter (at most 131071 steps)."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_zephra_large");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    {
+      // A band 140 inches long and 5 inches high, along the roll.
+      auto* band = new EPath();
+      band->m_points = {{10000, 10000}, {1410000, 10000}, {1410000, 60000}, {10000, 60000}, {10000, 10000}};
+      band->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+      band->m_closed = 1;
+      band->SetPenColor(RGB(255, 0, 0), 0);
+      band->RecalcBounds(1);
+      w.doc->m_elements.push_back(band);
+    }
+    // A panel asked for is the first one.
+    WhenModal<cutting::GetPannel>([](cutting::GetPannel* dlg) {
+      if (dlg->m_list->count() > 0) dlg->m_list->setCurrentRow(0);
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    CutterLine line(300);
+    ASSERT_FALSE(line.path.empty());
+    {
+      const auto dir = Folders().program / "cutting";
+      std::filesystem::create_directories(dir);
+      std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+      f << "[ZEPHRA]\n1=ZEPHRA\n10=40\n11=40\n16=ZEPHRA\n24=2000\n25=" << line.path
+        << "\n26=9600\n27=8\n29=1\n30=NONE\n40=U%x,%y\n41=D%x,%y\n";
+    }
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    line.Take();
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(Printable(line.Take()), "");
+    ASSERT_GE(messages.Count(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text.ToUtf8(), c.says);
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
   }
 }
 

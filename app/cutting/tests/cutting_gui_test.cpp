@@ -40,6 +40,7 @@
 #include <thread>
 #include <sstream>
 
+#include "platform/strings.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/application.h"
 #include "app/shell/child_frame.h"
@@ -1794,6 +1795,44 @@ TEST(Engraving, TheToolSizeSetsTheContourDistanceOnEachSide) {
     Flush();
     EXPECT_EQ(d.doc->StoreToBytes(), before);
   }
+}
+
+// The engraving fill's "Style" list, opened from the Path menu, offers the
+// four styles in the order of their numbers, read from the string tables
+// of the program's language.
+TEST(Engraving, TheFillStylesAreListedFromTheProgramsStringTables) {
+  struct Case {
+    const char* language;
+    std::vector<std::string> styles;
+  };
+  const Case cases[] = {{"fr", {"None", "S-Sweep ", "Line", "Island"}},
+                        {"en", {"None", "S-Sweep ", "Line", "Island"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    Sandbox box("engrave_styles");
+    Drawing d;
+    ASSERT_TRUE(d.Open());
+    d.doc->m_elements.push_back(PenSquare(10000, 10000, 10000, kRed));
+    d.doc->m_elements.front()->Select(TRUE);
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    d.app.MainFrame()->Commands().UpdateAll();
+    QAction* action = FindMenuAction(d.app.MainFrame()->menuBar(), 33117);
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled());
+    std::vector<std::string> listed;
+    WhenModal<cutting::Engraver>([&](cutting::Engraver* dlg) {
+      for (int i = 0; i < dlg->styleCombo->count(); ++i) {
+        listed.push_back(dlg->styleCombo->itemText(i).toStdString());
+        EXPECT_EQ(listed.back(), LoadStringIdIn(3084001 + static_cast<UINT>(i), c.language).ToUtf8());
+      }
+      dlg->reject();
+    });
+    action->trigger();
+    Flush();
+    EXPECT_EQ(listed, c.styles);
+  }
+  SetStringLanguage("fr");
 }
 
 TEST(Engraving, AnIslandFillOfATextLetterRingsItsStrokeAndLeavesItsCounterEmpty) {

@@ -312,7 +312,9 @@ TEST(ShippedCutters, EveryModelCutsTheSignToATypedFileAndDownAPseudoTerminal) {
   const std::vector<Outline> sign = SignOutlines(w.Live());
   ASSERT_EQ(sign.size(), 4u);
 
-  // F10: the panel lists every model.
+  // F10: the panel lists every model. No medium was kept, so that no knife
+  // offset swings the blade round the corners: each outline is cut as drawn.
+  cutting::CutEnv().WriteProfileInt("Cut", "Media", -1);
   w.Focus();
   w.Key(Qt::Key_F10);
   auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
