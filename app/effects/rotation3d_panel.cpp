@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <cmath>
 #include <numbers>
@@ -111,6 +112,14 @@ void CRotation3dPage::OnDistance(int position) {
   ended_ = false;
   tool.SetEyeDistance(&w->View(), static_cast<int>(std::trunc(eyeDistance)));
   w->RedrawAll();
+}
+
+void CRotation3dPage::OnKillActive() {
+  for (int i = 0; i < 3; ++i) angle[i] = 0;
+  for (int i = 0; i < 4; ++i) {
+    const QSignalBlocker quiet(sliders_[i]);
+    sliders_[i]->setValue(i == 3 ? 50 : 0);
+  }
 }
 
 void CRotation3dPage::EndPreview() {

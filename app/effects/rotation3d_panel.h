@@ -32,6 +32,11 @@ class CRotation3dPage : public FramedDialog {
   QLabel* AxisLabel(int i) const { return labels_[i]; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* ActivateButton() const { return activate_; }
+  // Leaving the tab: the sliders back at rest (no turn, the eye at the
+  // middle) and the angles with them, so that the next rotation starts from
+  // what the sliders show. Nothing is turned or started by it; the degrees
+  // shown beside the sliders stay as they were.
+  void OnKillActive();
   double angle[3] = {0, 0, 0};
   double eyeDistance = 0;
 
