@@ -97,4 +97,58 @@ TEST(ShadowTurnWalk, LeavingTheTurnTabPutsItsSlidersBackAtRest) {
   }
 }
 
+// A drawing holding a transparent shadow: the shadow shape, clicked and
+// dragged with the selection tool, falls elsewhere while the square stays;
+// Undo puts the shadow back where it fell and leaves the square alone, Redo
+// moves it again.
+TEST(ShadowTurnWalk, UndoingADraggedShadowPutsTheShadowBackAndLeavesItsShape) {
+  EffectWindow w("shadow_element_drag");
+  w.SwitchFillOn();
+  EPath* square = w.AddSquare(20000, 20000, 10000, 1);
+  square->Select(FALSE);
+  w.doc->AddElement(new CShadow(square, 3000, -3000, RGB(90, 90, 90)), false);
+  square->m_erased = 1;  // the shadow holds its own copy of the square
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.SaveAndReopen("transparent_shadow.ovn");
+  ASSERT_FALSE(HasFatalFailure());
+  auto shadowOf = [&w]() -> CShadow* {
+    for (SElem* e : w.Live())
+      if (e->IsShadow()) return static_cast<CShadow*>(e);
+    return nullptr;
+  };
+  ASSERT_NE(shadowOf(), nullptr);
+  const CRect shape = Bounds(shadowOf()->m_source);
+  ASSERT_EQ(shape, CRect(20000, 20000, 30000, 30000));
+  const auto before = w.doc->StoreToBytes();
+  const int grey = w.PixelsOf(qRgb(90, 90, 90));
+  EXPECT_GT(grey, 1000) << "the shadow shows beside the square";
+
+  // A click on the shadow beside the square, then a drag of 40 pixels right.
+  w.Run(33089);
+  const CPoint p = w.view->View().DocToDev(32000, 18000);
+  const QPoint at(p.x, p.y);
+  QTest::mouseClick(w.view, Qt::LeftButton, Qt::NoModifier, at);
+  ASSERT_TRUE(shadowOf()->IsSelected());
+  ASSERT_FALSE(shadowOf()->m_source->IsSelected());
+  Send(w.view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  for (int k = 1; k <= 4; ++k) Send(w.view, QEvent::MouseMove, at + QPoint(10 * k, 0), Qt::NoButton, Qt::LeftButton);
+  Send(w.view, QEvent::MouseButtonRelease, at + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
+  QApplication::processEvents();
+  EXPECT_GT(shadowOf()->m_offsetX, 6000);
+  EXPECT_EQ(Bounds(shadowOf()->m_source), shape);
+  EXPECT_TRUE(w.doc->IsModified());
+  const auto dragged = w.doc->StoreToBytes();
+  const int draggedOffset = shadowOf()->m_offsetX;
+
+  w.Run(cmd::kEditUndo);
+  EXPECT_EQ(Bounds(shadowOf()->m_source), shape) << "the square stays where it is";
+  EXPECT_EQ(shadowOf()->m_offsetX, 3000);
+  EXPECT_EQ(shadowOf()->m_offsetY, -3000);
+  EXPECT_EQ(w.doc->StoreToBytes(), before);
+  w.Run(cmd::kEditRedo);
+  EXPECT_EQ(Bounds(shadowOf()->m_source), shape);
+  EXPECT_EQ(shadowOf()->m_offsetX, draggedOffset);
+  EXPECT_EQ(w.doc->StoreToBytes(), dragged);
+}
+
 }  // namespace shadow3d_walk_gui_test
