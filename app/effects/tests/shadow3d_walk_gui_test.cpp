@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -40,7 +41,8 @@ using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
 namespace {
-constexpr CommandId kShadow = 33099, kPerspective = 33211, kRotation3d = 33343;
+constexpr CommandId kShadow = 33099, kPerspective = 33211, kRotation3d = 33343, kTextTool = 33077,
+                    kSelectionTool = 33089;
 
 void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held,
           Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -149,6 +151,66 @@ TEST(ShadowTurnWalk, UndoingADraggedShadowPutsTheShadowBackAndLeavesItsShape) {
   EXPECT_EQ(Bounds(shadowOf()->m_source), shape);
   EXPECT_EQ(shadowOf()->m_offsetX, draggedOffset);
   EXPECT_EQ(w.doc->StoreToBytes(), dragged);
+}
+
+// Lettering typed, selected and given a shadow or a perspective; before the
+// user confirms it, Ctrl+Z takes the typing back. What was shown for the
+// lettering goes with it: neither Enter nor the tab's button adds a shadow
+// or an extrusion of lettering that is no longer there. Redo, the same.
+TEST(ShadowTurnWalk, AStepUndoneOrRedoneWhileTheShadowOrPerspectiveShowsEndsIt) {
+  struct Case {
+    const char* what;
+    CommandId command;
+    int tool;
+    bool redo;
+  };
+  const Case cases[] = {{"shadow, undo", kShadow, kToolShadow, false},
+                        {"perspective, undo", kPerspective, kToolPerspective, false},
+                        {"shadow, redo", kShadow, kToolShadow, true},
+                        {"perspective, redo", kPerspective, kToolPerspective, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EffectWindow w("history_during_effect");
+    UseDejaVuSansLettering(1.0);
+    w.Run(kTextTool);
+    QTest::mouseClick(w.view, Qt::LeftButton, Qt::NoModifier, QPoint(150, 250));
+    QTest::keyClicks(w.view, "OB");
+    w.Run(kSelectionTool);
+    if (c.redo) {
+      // Typed, deleted, the deletion undone: Redo deletes the lettering again.
+      QTest::keyClick(w.view, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(w.view, Qt::Key_Delete);
+      ASSERT_TRUE(w.Live().empty());
+      w.Run(cmd::kEditUndo);
+    }
+    QTest::keyClick(w.view, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(w.Live().size(), 1u);
+    ASSERT_TRUE(w.Live()[0]->IsSelected());
+
+    w.Run(c.command);
+    ASSERT_EQ(GetCurrentToolId(), c.tool);
+    EXPECT_TRUE(c.tool == kToolShadow ? !ShadowTool().m_shadow.empty() : PerspectiveTool().Engaged());
+    w.view->setFocus();
+    if (c.redo)
+      QTest::keyClick(w.view, Qt::Key_Y, Qt::ControlModifier);
+    else
+      QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.Live().empty()) << "the lettering is taken back";
+    EXPECT_EQ(GetCurrentToolId(), kToolSel);
+    EXPECT_TRUE(ShadowTool().m_shadow.empty());
+
+    QTest::keyClick(w.view, Qt::Key_Return);
+    CMyPropertySheet* sheet = PropertySheet(w.frame);
+    ASSERT_NE(sheet, nullptr);
+    QWidget* page = sheet->Tabs()->currentWidget();
+    QPushButton* confirm = c.tool == kToolShadow ? sheet->Shadow()->ApplyButton() : page->findChild<QPushButton*>("ok");
+    ASSERT_NE(confirm, nullptr);
+    WhenModal<QMessageBox>([](QMessageBox* m) { m->accept(); });  // nothing selected, says the perspective
+    confirm->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.Live().empty()) << "nothing added for lettering that is gone";
+  }
 }
 
 }  // namespace shadow3d_walk_gui_test
