@@ -140,6 +140,16 @@ void CRotation3dPage::reject() {
   FramedDialog::reject();
 }
 
+void EndRotationPreviewOf(CChildFrame* child) {
+  SViewWidget* w = child ? child->DrawingView() : nullptr;
+  if (!w || !Rotation3dTool().Hides(w->View().GetDocument())) return;
+  if (GetCurrentToolId() == kToolRotation3d)
+    SetCurrentTool(&w->View(), nullptr, kToolSel, TRUE);
+  else
+    Rotation3dTool().EndPreview(&w->View());
+  w->RedrawAll();
+}
+
 void DeclareRotation3dCommands() {
   Rotation3dTool();
   Router().Declare(kRotation3d);

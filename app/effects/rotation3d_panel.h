@@ -56,6 +56,10 @@ class CRotation3dPage : public FramedDialog {
   bool ended_ = false;
 };
 
+// A 3-D rotation shown on the drawing of the window hides the elements it
+// turns: it ends, and they come back, as when the tool is left.
+void EndRotationPreviewOf(CChildFrame* child);
+
 void DeclareRotation3dCommands();
 void InstallRotation3dCommands(CChildFrame* child);
 

@@ -34,6 +34,9 @@
 #include "text/text_line.h"
 #include "app/cutting/cutting_commands.h"
 #include "cutting/widgets/color_cut_dialog.h"
+#include "app/testing/file_dialog_answer.h"
+#include <QFileDialog>
+#include <fstream>
 
 namespace shadow3d_walk_gui_test {
 
@@ -211,6 +214,43 @@ TEST(ShadowTurnWalk, AStepUndoneOrRedoneWhileTheShadowOrPerspectiveShowsEndsIt) 
     QApplication::processEvents();
     EXPECT_TRUE(w.Live().empty()) << "nothing added for lettering that is gone";
   }
+}
+
+// A square turned on the 3-D rotation tab and the drawing saved from the
+// menu before OK: the program does not call the drawing empty, and the file
+// holds the square as it stands, shown again on the drawing.
+TEST(ShadowTurnWalk, SavingWhileATurnIsShownWritesTheSquareWhole) {
+  EffectWindow w("turn_then_save");
+  w.AddSquare(20000, 20000, 10000);
+  w.Run(kRotation3d);
+  CMyPropertySheet* sheet = PropertySheet(w.frame);
+  ASSERT_NE(sheet, nullptr);
+  sheet->Rotation()->Slider(0)->setValue(30);
+  QApplication::processEvents();
+  ASSERT_TRUE(Rotation3dTool().Previewing());
+  ASSERT_TRUE(w.Live().empty()) << "the turned square is hidden while the turn shows";
+
+  const auto file = w.box.dir / "turning.ovn";
+  w.app.SetFileNameProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
+  std::string asked;
+  WhenModal<QMessageBox>([&asked](QMessageBox* m) {
+    asked = m->text().toStdString();
+    m->reject();
+  });
+  w.Choose(cmd::kFileSave);
+  EXPECT_EQ(asked, "");
+  EXPECT_FALSE(Rotation3dTool().Previewing());
+  ASSERT_EQ(w.Live().size(), 1u);
+  EXPECT_EQ(Bounds(w.Live()[0]), CRect(20000, 20000, 30000, 30000));
+
+  ASSERT_TRUE(std::filesystem::exists(file));
+  w.app.CloseDocument(w.child);
+  w.child = w.app.OpenDocumentFile(file);
+  ASSERT_NE(w.child, nullptr);
+  w.view = w.child->DrawingView();
+  w.doc = &static_cast<SDocDocument&>(w.child->Document()).Doc();
+  ASSERT_EQ(w.Live().size(), 1u);
+  EXPECT_EQ(Bounds(w.Live()[0]), CRect(20000, 20000, 30000, 30000));
 }
 
 }  // namespace shadow3d_walk_gui_test
