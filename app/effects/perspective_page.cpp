@@ -61,10 +61,34 @@ class SwatchBox : public QWidget {
   const COLORREF* colour_;
 };
 
+// The main window that shows the drawing view.
+CMainFrame* MainFrameOf(QWidget* w) {
+  for (QWidget* p = w; p; p = p->parentWidget())
+    if (auto* child = dynamic_cast<CChildFrame*>(p)) return child->MainFrame();
+  return nullptr;
+}
+
+// The perspective tool reaches its page and the progress window of its weld
+// through the main window: linked whenever it engages, from the menu as
+// from the tab's "Activer" and OK.
+void LinkPerspectiveTool(CMainFrame* frame) {
+  if (!frame) return;
+  QPointer<CMainFrame> frameGuard(frame);
+  SToolPerspective& tool = PerspectiveTool();
+  tool.pageProvider = [frameGuard]() -> PerspectivePageLink* {
+    CMyPropertySheet* sheet = PropertySheet(frameGuard.data());
+    return sheet ? sheet->Perspective() : nullptr;
+  };
+  tool.progressFactory = [frameGuard]() -> std::unique_ptr<OperationProgress> {
+    return std::make_unique<QtOperationProgress>(frameGuard.data());
+  };
+}
+
 // Makes the perspective tool current on the view and engages it on the
 // selection (view message 0x420).
 void StartPerspective(SViewWidget* w) {
   if (!w) return;
+  LinkPerspectiveTool(MainFrameOf(w));
   SView& view = w->View();
   view.RemoveTracker();
   auto dc = view.CreateClientDC();
@@ -369,15 +393,6 @@ void InstallPerspectiveCommands(CChildFrame* child) {
     CMainFrame* frame = child->MainFrame();
     SViewWidget* w = child->DrawingView();
     if (!frame || !w) return;
-    QPointer<CMainFrame> frameGuard(frame);
-    SToolPerspective& tool = PerspectiveTool();
-    tool.pageProvider = [frameGuard]() -> PerspectivePageLink* {
-      CMyPropertySheet* sheet = PropertySheet(frameGuard.data());
-      return sheet ? sheet->Perspective() : nullptr;
-    };
-    tool.progressFactory = [frameGuard]() -> std::unique_ptr<OperationProgress> {
-      return std::make_unique<QtOperationProgress>(frameGuard.data());
-    };
     CMyPropertySheet* sheet = ShowPropertySheet(frame, CMyPropertySheet::kPerspectivePage);
     StartPerspective(w);
     if (sheet) sheet->Perspective()->WriteControls();

@@ -45,7 +45,7 @@ using namespace pavrino::app::testing;
 
 namespace {
 constexpr CommandId kShadow = 33099, kPerspective = 33211, kRotation3d = 33343, kTextTool = 33077,
-                    kSelectionTool = 33089;
+                    kSelectionTool = 33089, kContour = 33098;
 
 void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held,
           Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -251,6 +251,52 @@ TEST(ShadowTurnWalk, SavingWhileATurnIsShownWritesTheSquareWhole) {
   w.doc = &static_cast<SDocDocument&>(w.child->Document()).Doc();
   ASSERT_EQ(w.Live().size(), 1u);
   EXPECT_EQ(Bounds(w.Live()[0]), CRect(20000, 20000, 30000, 30000));
+}
+
+// The effect sheet opened by another command, the shadow or the perspective
+// tab chosen by hand and started with its "Activer": the tab shows the
+// values of what it started, as when the menu started it, in a session
+// where neither command has run yet.
+TEST(ShadowTurnWalk, ATabStartedByItsActivateButtonShowsWhatItStarted) {
+  struct Case {
+    const char* what;
+    int page;
+    int tool;
+    const char* xEdit;
+    const char* yEdit;
+    const char* thirdEdit;  // the distance, or the depth
+    std::string x, y, third;
+  };
+  const Case cases[] = {
+      {"shadow", CMyPropertySheet::kShadowPage, kToolShadow, "edit3888", "edit3889", "edit3770", "0.5", "0.5", "0.707"},
+      {"perspective", CMyPropertySheet::kPerspectivePage, kToolPerspective, "edit3868", "edit4108", "edit3864", "1.5",
+       "0.5", "0.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // What the menu commands leave linked in the tools, not there yet.
+    ShadowTool().pageProvider = {};
+    ShadowTool().startOnActiveView = {};
+    ShadowTool().progressFactory = {};
+    PerspectiveTool().pageProvider = {};
+    PerspectiveTool().progressFactory = {};
+    EffectWindow w("activate_on_tab");
+    w.AddSquare(20000, 20000, 10000, 1);
+    w.Run(kContour);
+    CMyPropertySheet* sheet = PropertySheet(w.frame);
+    ASSERT_NE(sheet, nullptr);
+    sheet->Tabs()->setCurrentIndex(c.page);
+    QWidget* page = sheet->Tabs()->currentWidget();
+    QPushButton* activate = page->findChild<QPushButton*>("button4822");
+    ASSERT_NE(activate, nullptr);
+    QTest::mouseClick(activate, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(GetCurrentToolId(), c.tool);
+    EXPECT_TRUE(c.tool == kToolShadow ? !ShadowTool().m_shadow.empty() : PerspectiveTool().Engaged());
+    EXPECT_EQ(page->findChild<QLineEdit*>(c.xEdit)->text().toStdString(), c.x);
+    EXPECT_EQ(page->findChild<QLineEdit*>(c.yEdit)->text().toStdString(), c.y);
+    EXPECT_EQ(page->findChild<QLineEdit*>(c.thirdEdit)->text().toStdString(), c.third);
+  }
 }
 
 }  // namespace shadow3d_walk_gui_test
