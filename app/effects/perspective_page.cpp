@@ -61,11 +61,21 @@ class SwatchBox : public QWidget {
   const COLORREF* colour_;
 };
 
-// The main window that shows the drawing view.
-CMainFrame* MainFrameOf(QWidget* w) {
+// The drawing window of the drawing view.
+CChildFrame* ChildFrameOf(QWidget* w) {
   for (QWidget* p = w; p; p = p->parentWidget())
-    if (auto* child = dynamic_cast<CChildFrame*>(p)) return child->MainFrame();
+    if (auto* child = dynamic_cast<CChildFrame*>(p)) return child;
   return nullptr;
+}
+
+// A drawing closed while the tool is engaged on it disengages the tool,
+// however it was engaged; each drawing window is watched once.
+void WatchClosing(CChildFrame* child, SView* view) {
+  if (!child || child->property("perspectiveToolWatches").toBool()) return;
+  child->setProperty("perspectiveToolWatches", true);
+  QObject::connect(child, &QObject::destroyed, [view] {
+    if (PerspectiveTool().m_view == view) PerspectiveTool().Disengage(nullptr);
+  });
 }
 
 // The perspective tool reaches its page and the progress window of its weld
@@ -88,7 +98,9 @@ void LinkPerspectiveTool(CMainFrame* frame) {
 // selection (view message 0x420).
 void StartPerspective(SViewWidget* w) {
   if (!w) return;
-  LinkPerspectiveTool(MainFrameOf(w));
+  CChildFrame* child = ChildFrameOf(w);
+  LinkPerspectiveTool(child ? child->MainFrame() : nullptr);
+  WatchClosing(child, &w->View());
   SView& view = w->View();
   view.RemoveTracker();
   auto dc = view.CreateClientDC();
@@ -396,10 +408,6 @@ void InstallPerspectiveCommands(CChildFrame* child) {
     CMyPropertySheet* sheet = ShowPropertySheet(frame, CMyPropertySheet::kPerspectivePage);
     StartPerspective(w);
     if (sheet) sheet->Perspective()->WriteControls();
-    SView* view = &w->View();
-    QObject::connect(child, &QObject::destroyed, [view] {
-      if (PerspectiveTool().m_view == view) PerspectiveTool().Disengage(nullptr);
-    });
   });
   child->OnUpdate(kPerspectiveCommand, [child](CmdUI& ui) {
     ui.Enable(true);

@@ -30,9 +30,25 @@ constexpr unsigned kTipApply = 2034, kTipActivate = 2033, kTipX = 2035, kTipY = 
                    kTipEye = 2047;
 constexpr unsigned kStrActivate = 2960001, kStrX = 2960002, kStrY = 2960003, kStrZ = 2960004;
 
+// The drawing window of the drawing view.
+CChildFrame* ChildFrameOf(QWidget* w) {
+  for (QWidget* p = w; p; p = p->parentWidget())
+    if (auto* child = dynamic_cast<CChildFrame*>(p)) return child;
+  return nullptr;
+}
+
+// A drawing closed during the preview takes its hidden sources with it,
+// however the rotation started; each drawing window is watched once.
+void WatchClosing(CChildFrame* child, const SDoc* doc) {
+  if (!child || child->property("rotationToolWatches").toBool()) return;
+  child->setProperty("rotationToolWatches", true);
+  QObject::connect(child, &QObject::destroyed, [doc] { Rotation3dTool().ForgetDrawing(doc); });
+}
+
 // Makes the tool current on the view and starts a rotation of its selection.
 void StartRotation(SViewWidget* w) {
   if (!w) return;
+  WatchClosing(ChildFrameOf(w), w->View().GetDocument());
   SView& view = w->View();
   view.RemoveTracker();
   if (GetCurrentToolId() != kToolRotation3d) SetCurrentTool(&view, nullptr, kToolRotation3d, TRUE);
@@ -161,9 +177,6 @@ void InstallRotation3dCommands(CChildFrame* child) {
     SViewWidget* w = child->DrawingView();
     if (!frame || !w) return;
     StartRotation(w);
-    // A drawing closed during the preview takes its hidden sources with it.
-    const SDoc* doc = w->View().GetDocument();
-    QObject::connect(child, &QObject::destroyed, [doc] { Rotation3dTool().ForgetDrawing(doc); });
     if (CMyPropertySheet* sheet = ShowPropertySheet(frame, CMyPropertySheet::kRotationPage))
       sheet->Rotation()->eyeDistance = Rotation3dTool().m_distance;
   });

@@ -62,11 +62,21 @@ class PaintBox : public QWidget {
 
 void StartShadow(SViewWidget* w);
 
-// The main window that shows the drawing view.
-CMainFrame* MainFrameOf(QWidget* w) {
+// The drawing window of the drawing view.
+CChildFrame* ChildFrameOf(QWidget* w) {
   for (QWidget* p = w; p; p = p->parentWidget())
-    if (auto* child = dynamic_cast<CChildFrame*>(p)) return child->MainFrame();
+    if (auto* child = dynamic_cast<CChildFrame*>(p)) return child;
   return nullptr;
+}
+
+// A drawing closed with a shadow on it takes the shadow with it, however the
+// shadow started; each drawing window is watched once.
+void WatchClosing(CChildFrame* child, SView* view) {
+  if (!child || child->property("shadowToolWatches").toBool()) return;
+  child->setProperty("shadowToolWatches", true);
+  QObject::connect(child, &QObject::destroyed, [view] {
+    if (ShadowTool().m_view == view) ShadowTool().Clear();
+  });
 }
 
 // The shadow tool reaches its page, the active drawing and the progress
@@ -93,7 +103,9 @@ void LinkShadowTool(CMainFrame* frame) {
 // selection (view message 0x41F).
 void StartShadow(SViewWidget* w) {
   if (!w) return;
-  LinkShadowTool(MainFrameOf(w));
+  CChildFrame* child = ChildFrameOf(w);
+  LinkShadowTool(child ? child->MainFrame() : nullptr);
+  WatchClosing(child, &w->View());
   SView& view = w->View();
   view.RemoveTracker();
   auto dc = view.CreateClientDC();
@@ -434,11 +446,6 @@ void InstallShadowCommands(CChildFrame* child) {
     if (!frame || !w) return;
     ShowPropertySheet(frame, CMyPropertySheet::kShadowPage);
     StartShadow(w);
-    // A drawing closed with a shadow on it takes the shadow with it.
-    SView* view = &w->View();
-    QObject::connect(child, &QObject::destroyed, [view] {
-      if (ShadowTool().m_view == view) ShadowTool().Clear();
-    });
   });
   child->OnUpdate(kShadowCommand, [](CmdUI& ui) {
     ui.Enable(true);

@@ -299,4 +299,59 @@ TEST(ShadowTurnWalk, ATabStartedByItsActivateButtonShowsWhatItStarted) {
   }
 }
 
+// A shadow, a perspective or a 3-D rotation started with its tab's
+// "Activer", and the drawing closed before it is applied: the tool lets go
+// of the closed drawing, and the next drawing gets its own from the menu.
+TEST(ShadowTurnWalk, ADrawingClosedUnderAToolStartedFromItsTabIsLetGo) {
+  struct Case {
+    const char* what;
+    int page;
+    CommandId command;
+    QString activate;
+  };
+  const Case cases[] = {{"shadow", CMyPropertySheet::kShadowPage, kShadow, "button4822"},
+                        {"perspective", CMyPropertySheet::kPerspectivePage, kPerspective, "button4822"},
+                        {"rotation", CMyPropertySheet::kRotationPage, kRotation3d, ""}};
+  auto holds = [](int page) {
+    if (page == CMyPropertySheet::kShadowPage) return ShadowTool().m_view != nullptr;
+    if (page == CMyPropertySheet::kPerspectivePage) return PerspectiveTool().Engaged();
+    return Rotation3dTool().Previewing();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EffectWindow w("closed_under_tool");
+    w.AddSquare(20000, 20000, 10000, 1);
+    w.Run(kContour);
+    CMyPropertySheet* sheet = PropertySheet(w.frame);
+    ASSERT_NE(sheet, nullptr);
+    sheet->Tabs()->setCurrentIndex(c.page);
+    QPushButton* activate = c.page == CMyPropertySheet::kRotationPage
+                                ? sheet->Rotation()->ActivateButton()
+                                : sheet->Tabs()->currentWidget()->findChild<QPushButton*>(c.activate);
+    ASSERT_NE(activate, nullptr);
+    QTest::mouseClick(activate, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(holds(c.page));
+
+    w.child->Document().SetModified(false);
+    w.app.CloseDocument(w.child);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_FALSE(holds(c.page)) << "the closed drawing is let go";
+
+    // A new drawing, its square, the command from the menu.
+    WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
+    w.app.OnNewDrawing();
+    QApplication::processEvents();
+    w.child = w.frame->ActiveChild();
+    ASSERT_NE(w.child, nullptr);
+    w.doc = &static_cast<SDocDocument&>(w.child->Document()).Doc();
+    w.view = w.child->DrawingView();
+    w.AddSquare(20000, 20000, 10000, 1);
+    w.Run(c.command);
+    EXPECT_TRUE(holds(c.page));
+    QTest::keyClick(w.view, Qt::Key_Escape);
+  }
+}
+
 }  // namespace shadow3d_walk_gui_test
