@@ -107,6 +107,15 @@ CRotation3dPage::CRotation3dPage(ViewSource activeView, QWidget* parent)
 
 CRotation3dPage::~CRotation3dPage() { EndPreview(); }
 
+// A slider moved while nothing is being turned starts the rotation of the
+// selection as the view starts it: the tool becomes current and shows what
+// it turns.
+void CRotation3dPage::StartIfIdle(SViewWidget* w) {
+  if (!w || Rotation3dTool().Previewing()) return;
+  StartRotation(w);
+  eyeDistance = Rotation3dTool().m_distance;
+}
+
 void CRotation3dPage::OnAngle(int axis, int position) {
   const double a = position * std::numbers::pi / 180.0;
   if (a == angle[axis]) return;
@@ -115,15 +124,20 @@ void CRotation3dPage::OnAngle(int axis, int position) {
   SViewWidget* w = activeView_ ? activeView_() : nullptr;
   if (!w) return;
   ended_ = false;
+  StartIfIdle(w);
   Rotation3dTool().SetAngles(&w->View(), angle[0], angle[1], angle[2]);
   w->RedrawAll();  // the outline is drawn over the view with the new angles
 }
 
 void CRotation3dPage::OnDistance(int position) {
   SToolRotation3d& tool = Rotation3dTool();
+  SViewWidget* w = activeView_ ? activeView_() : nullptr;
+  // The distance is measured on the width of what is turned: the rotation
+  // starts first when nothing is being turned, rather than measure what was
+  // turned last time (or nothing at all).
+  StartIfIdle(w);
   const double e = -static_cast<double>(tool.m_bounds.right - tool.m_bounds.left);
   eyeDistance = position <= 50 ? e - std::fabs((50 - position) * e / 100) : e + std::fabs((position - 50) * e / 100);
-  SViewWidget* w = activeView_ ? activeView_() : nullptr;
   if (!w) return;
   ended_ = false;
   tool.SetEyeDistance(&w->View(), static_cast<int>(std::trunc(eyeDistance)));

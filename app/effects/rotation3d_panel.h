@@ -44,6 +44,7 @@ class CRotation3dPage : public FramedDialog {
   void reject() override;
 
  private:
+  void StartIfIdle(SViewWidget* w);
   void OnAngle(int axis, int position);
   void OnDistance(int position);
   void EndPreview();

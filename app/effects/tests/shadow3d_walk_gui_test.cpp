@@ -354,4 +354,45 @@ TEST(ShadowTurnWalk, ADrawingClosedUnderAToolStartedFromItsTabIsLetGo) {
   }
 }
 
+// The effect sheet opened by another command and the 3-D rotation tab chosen
+// by hand: the first slider moved starts the rotation of the selection as
+// the menu does. The square is shown turning, the eye slider measures on its
+// width, and it is not simply hidden.
+TEST(ShadowTurnWalk, TheFirstSliderMovedOnATurnTabChosenByHandShowsTheTurn) {
+  struct Case {
+    const char* what;
+    int slider, position;
+  };
+  const Case cases[] = {{"eye first", 3, 60}, {"X first", 0, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EffectWindow w("turn_tab_by_hand");
+    w.SwitchFillOn();
+    w.AddSquare(20000, 10000, 20000, 1);  // two inches wide
+    const int blue = w.PixelsOf(qRgb(0, 0, 200));
+    ASSERT_GT(blue, 1000);
+    w.Run(kContour);
+    CMyPropertySheet* sheet = PropertySheet(w.frame);
+    ASSERT_NE(sheet, nullptr);
+    sheet->Tabs()->setCurrentIndex(CMyPropertySheet::kRotationPage);
+    CRotation3dPage* page = sheet->Rotation();
+    page->Slider(c.slider)->setValue(c.position);
+    QApplication::processEvents();
+    SToolRotation3d& tool = Rotation3dTool();
+    EXPECT_EQ(GetCurrentToolId(), kToolRotation3d);
+    ASSERT_TRUE(tool.Previewing());
+    // The eye at 60: the width and a tenth of it nearer, -20000 + 2000.
+    EXPECT_EQ(tool.m_distance, c.slider == 3 ? -18000.0 : -20000.0);
+    page->Slider(1)->setValue(20);
+    QApplication::processEvents();
+    const int turning = w.PixelsOf(qRgb(0, 0, 200));
+    EXPECT_GT(turning, blue / 2) << "the turned square shows";
+    EXPECT_NE(turning, blue) << "turned, not the square as it stood";
+    QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(w.Live().size(), 1u);
+    EXPECT_TRUE(w.Live()[0]->IsPicture()) << "the turned square in its group";
+  }
+}
+
 }  // namespace shadow3d_walk_gui_test
