@@ -1,49 +1,45 @@
 // The shadow, perspective and 3-D rotation tabs walked from the main window
-// as a sign maker meets them: shapes and lettering shadowed by the tool and
-// its tab, extruded, turned, left half-way, undone, saved and cut.
+// as a sign maker meets them: shapes and lettering shadowed, extruded and
+// turned, started from the menu or from a tab chosen by hand, left half-way,
+// undone, saved and closed before they are applied.
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
-#include <QTimer>
 #include <QtTest/QTest>
+#include <cmath>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/effects/perspective_page.h"
 #include "app/effects/property_sheet.h"
 #include "app/effects/rotation3d_panel.h"
 #include "app/effects/shadow_page.h"
-#include "app/shell/texts.h"
 #include "app/testing/effect_window.h"
+#include "app/testing/gui_support.h"
 #include "app/testing/lettering.h"
-#include "path/path.h"
 #include "elements/shapes/shadow.h"
-#include "platform/strings.h"
+#include "path/path.h"
 #include "tools/effects/tool_perspective.h"
 #include "tools/effects/tool_rotation3d.h"
 #include "tools/effects/tool_shadow.h"
-#include "platform/tests/readable_window.h"
-#include "app/testing/gui_support.h"
-#include "text/text_line.h"
-#include "app/cutting/cutting_commands.h"
-#include "cutting/widgets/color_cut_dialog.h"
-#include "app/testing/file_dialog_answer.h"
-#include <QFileDialog>
-#include <fstream>
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
 namespace shadow3d_walk_gui_test {
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
 namespace {
+
 constexpr CommandId kShadow = 33099, kPerspective = 33211, kRotation3d = 33343, kTextTool = 33077,
                     kSelectionTool = 33089, kContour = 33098;
 
@@ -52,6 +48,7 @@ void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseB
   QMouseEvent ev(type, QPointF(p), QPointF(w->mapToGlobal(p)), b, held, mods);
   QApplication::sendEvent(w, &ev);
 }
+
 }  // namespace
 
 // The 3-D rotation tab left with a slider turned (for another tab, or the
