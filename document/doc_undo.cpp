@@ -338,9 +338,12 @@ bool RecordSelectionDeltas(SDoc& doc, bool erase, UINT label, MakeRecord make) {
       if (erase) EraseElement(e);
       continue;
     }
-    if (e->IsTemplate()) {
+    if (e->IsTemplate() || e->IsShadow()) {
       // A frame carries its content: it is kept whole rather than as a move
-      // or a scale, so Undo gives back frame and content as they were.
+      // or a scale, so Undo gives back frame and content as they were. So
+      // is a shadow: selected without its shape, a move changes where its
+      // shadow falls, but Undo finds it deselected and a move given back
+      // then would carry its shape away instead.
       if (SElem* whole = e->Clone()) {
         whole->m_stepNumber = doc.m_undoStep;
         whole->m_labelId = static_cast<int>(label);

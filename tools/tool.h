@@ -55,6 +55,7 @@ enum : int {
   kToolCiseauFerme = 47,
   kToolScalora = 49,
   kToolVisualTrans = 50,
+  kToolPerspective = 53,
   kToolShadow = 55,
   kToolRotation3d = 56,
   kToolNull = 57,
@@ -104,6 +105,14 @@ struct ToolShared {
 ToolShared& Tools();
 
 inline int GetCurrentToolId() { return Tools().currentTool; }
+
+// The tools that show, until the user confirms it, what they make of the
+// drawing as it stands: the 3-D rotation (its sources hidden meanwhile),
+// the shadow and the perspective. A step undone or redone meanwhile ends
+// them first, as leaving them does.
+inline bool LeavesToolForHistory(int id) {
+  return id == kToolRotation3d || id == kToolShadow || id == kToolPerspective;
+}
 
 // Shared keyboard flags.
 inline bool g_shiftDown = false;

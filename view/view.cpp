@@ -483,8 +483,10 @@ void SView::OnEditUndo() {
   constexpr int kEnvelopeTool = 33;
   if (GetCurrentToolId() == kEnvelopeTool) return;
   // The 3-D rotation hides its sources while it previews: they come back
-  // before the history moves.
-  if (GetCurrentToolId() == kToolRotation3d) SetCurrentTool(this, nullptr, kToolSel, TRUE);
+  // before the history moves. The shadow and the perspective being shown
+  // were made from the drawing as it stands: they go with it, as Escape
+  // drops them, rather than be added later for what the step takes away.
+  if (LeavesToolForHistory(GetCurrentToolId())) SetCurrentTool(this, nullptr, kToolSel, TRUE);
   RemoveTracker();
   m_doc->Undo(this);
   if (GetCurrentToolId() == kToolSel) RebuildTracker();

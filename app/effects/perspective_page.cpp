@@ -61,10 +61,46 @@ class SwatchBox : public QWidget {
   const COLORREF* colour_;
 };
 
+// The drawing window of the drawing view.
+CChildFrame* ChildFrameOf(QWidget* w) {
+  for (QWidget* p = w; p; p = p->parentWidget())
+    if (auto* child = dynamic_cast<CChildFrame*>(p)) return child;
+  return nullptr;
+}
+
+// A drawing closed while the tool is engaged on it disengages the tool,
+// however it was engaged; each drawing window is watched once.
+void WatchClosing(CChildFrame* child, SView* view) {
+  if (!child || child->property("perspectiveToolWatches").toBool()) return;
+  child->setProperty("perspectiveToolWatches", true);
+  QObject::connect(child, &QObject::destroyed, [view] {
+    if (PerspectiveTool().m_view == view) PerspectiveTool().Disengage(nullptr);
+  });
+}
+
+// The perspective tool reaches its page and the progress window of its weld
+// through the main window: linked whenever it engages, from the menu as
+// from the tab's "Activer" and OK.
+void LinkPerspectiveTool(CMainFrame* frame) {
+  if (!frame) return;
+  QPointer<CMainFrame> frameGuard(frame);
+  SToolPerspective& tool = PerspectiveTool();
+  tool.pageProvider = [frameGuard]() -> PerspectivePageLink* {
+    CMyPropertySheet* sheet = PropertySheet(frameGuard.data());
+    return sheet ? sheet->Perspective() : nullptr;
+  };
+  tool.progressFactory = [frameGuard]() -> std::unique_ptr<OperationProgress> {
+    return std::make_unique<QtOperationProgress>(frameGuard.data());
+  };
+}
+
 // Makes the perspective tool current on the view and engages it on the
 // selection (view message 0x420).
 void StartPerspective(SViewWidget* w) {
   if (!w) return;
+  CChildFrame* child = ChildFrameOf(w);
+  LinkPerspectiveTool(child ? child->MainFrame() : nullptr);
+  WatchClosing(child, &w->View());
   SView& view = w->View();
   view.RemoveTracker();
   auto dc = view.CreateClientDC();
@@ -369,22 +405,9 @@ void InstallPerspectiveCommands(CChildFrame* child) {
     CMainFrame* frame = child->MainFrame();
     SViewWidget* w = child->DrawingView();
     if (!frame || !w) return;
-    QPointer<CMainFrame> frameGuard(frame);
-    SToolPerspective& tool = PerspectiveTool();
-    tool.pageProvider = [frameGuard]() -> PerspectivePageLink* {
-      CMyPropertySheet* sheet = PropertySheet(frameGuard.data());
-      return sheet ? sheet->Perspective() : nullptr;
-    };
-    tool.progressFactory = [frameGuard]() -> std::unique_ptr<OperationProgress> {
-      return std::make_unique<QtOperationProgress>(frameGuard.data());
-    };
     CMyPropertySheet* sheet = ShowPropertySheet(frame, CMyPropertySheet::kPerspectivePage);
     StartPerspective(w);
     if (sheet) sheet->Perspective()->WriteControls();
-    SView* view = &w->View();
-    QObject::connect(child, &QObject::destroyed, [view] {
-      if (PerspectiveTool().m_view == view) PerspectiveTool().Disengage(nullptr);
-    });
   });
   child->OnUpdate(kPerspectiveCommand, [child](CmdUI& ui) {
     ui.Enable(true);

@@ -74,6 +74,7 @@ void CMyPropertySheet::Leave(int index) {
     case kRotationPage:
       Rotation3dTool().EndPreview(&view);
       if (GetCurrentToolId() == kToolRotation3d) SetCurrentTool(&view, nullptr, kToolSel, TRUE);
+      rotation_->OnKillActive();
       break;
     default:
       break;

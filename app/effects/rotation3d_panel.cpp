@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <cmath>
 #include <numbers>
@@ -29,9 +30,25 @@ constexpr unsigned kTipApply = 2034, kTipActivate = 2033, kTipX = 2035, kTipY = 
                    kTipEye = 2047;
 constexpr unsigned kStrActivate = 2960001, kStrX = 2960002, kStrY = 2960003, kStrZ = 2960004;
 
+// The drawing window of the drawing view.
+CChildFrame* ChildFrameOf(QWidget* w) {
+  for (QWidget* p = w; p; p = p->parentWidget())
+    if (auto* child = dynamic_cast<CChildFrame*>(p)) return child;
+  return nullptr;
+}
+
+// A drawing closed during the preview takes its hidden sources with it,
+// however the rotation started; each drawing window is watched once.
+void WatchClosing(CChildFrame* child, const SDoc* doc) {
+  if (!child || child->property("rotationToolWatches").toBool()) return;
+  child->setProperty("rotationToolWatches", true);
+  QObject::connect(child, &QObject::destroyed, [doc] { Rotation3dTool().ForgetDrawing(doc); });
+}
+
 // Makes the tool current on the view and starts a rotation of its selection.
 void StartRotation(SViewWidget* w) {
   if (!w) return;
+  WatchClosing(ChildFrameOf(w), w->View().GetDocument());
   SView& view = w->View();
   view.RemoveTracker();
   if (GetCurrentToolId() != kToolRotation3d) SetCurrentTool(&view, nullptr, kToolRotation3d, TRUE);
@@ -90,6 +107,15 @@ CRotation3dPage::CRotation3dPage(ViewSource activeView, QWidget* parent)
 
 CRotation3dPage::~CRotation3dPage() { EndPreview(); }
 
+// A slider moved while nothing is being turned starts the rotation of the
+// selection as the view starts it: the tool becomes current and shows what
+// it turns.
+void CRotation3dPage::StartIfIdle(SViewWidget* w) {
+  if (!w || Rotation3dTool().Previewing()) return;
+  StartRotation(w);
+  eyeDistance = Rotation3dTool().m_distance;
+}
+
 void CRotation3dPage::OnAngle(int axis, int position) {
   const double a = position * std::numbers::pi / 180.0;
   if (a == angle[axis]) return;
@@ -98,19 +124,32 @@ void CRotation3dPage::OnAngle(int axis, int position) {
   SViewWidget* w = activeView_ ? activeView_() : nullptr;
   if (!w) return;
   ended_ = false;
+  StartIfIdle(w);
   Rotation3dTool().SetAngles(&w->View(), angle[0], angle[1], angle[2]);
   w->RedrawAll();  // the outline is drawn over the view with the new angles
 }
 
 void CRotation3dPage::OnDistance(int position) {
   SToolRotation3d& tool = Rotation3dTool();
+  SViewWidget* w = activeView_ ? activeView_() : nullptr;
+  // The distance is measured on the width of what is turned: the rotation
+  // starts first when nothing is being turned, rather than measure what was
+  // turned last time (or nothing at all).
+  StartIfIdle(w);
   const double e = -static_cast<double>(tool.m_bounds.right - tool.m_bounds.left);
   eyeDistance = position <= 50 ? e - std::fabs((50 - position) * e / 100) : e + std::fabs((position - 50) * e / 100);
-  SViewWidget* w = activeView_ ? activeView_() : nullptr;
   if (!w) return;
   ended_ = false;
   tool.SetEyeDistance(&w->View(), static_cast<int>(std::trunc(eyeDistance)));
   w->RedrawAll();
+}
+
+void CRotation3dPage::OnKillActive() {
+  for (int i = 0; i < 3; ++i) angle[i] = 0;
+  for (int i = 0; i < 4; ++i) {
+    const QSignalBlocker quiet(sliders_[i]);
+    sliders_[i]->setValue(i == 3 ? 50 : 0);
+  }
 }
 
 void CRotation3dPage::EndPreview() {
@@ -131,6 +170,16 @@ void CRotation3dPage::reject() {
   FramedDialog::reject();
 }
 
+void EndRotationPreviewOf(CChildFrame* child) {
+  SViewWidget* w = child ? child->DrawingView() : nullptr;
+  if (!w || !Rotation3dTool().Hides(w->View().GetDocument())) return;
+  if (GetCurrentToolId() == kToolRotation3d)
+    SetCurrentTool(&w->View(), nullptr, kToolSel, TRUE);
+  else
+    Rotation3dTool().EndPreview(&w->View());
+  w->RedrawAll();
+}
+
 void DeclareRotation3dCommands() {
   Rotation3dTool();
   Router().Declare(kRotation3d);
@@ -142,9 +191,6 @@ void InstallRotation3dCommands(CChildFrame* child) {
     SViewWidget* w = child->DrawingView();
     if (!frame || !w) return;
     StartRotation(w);
-    // A drawing closed during the preview takes its hidden sources with it.
-    const SDoc* doc = w->View().GetDocument();
-    QObject::connect(child, &QObject::destroyed, [doc] { Rotation3dTool().ForgetDrawing(doc); });
     if (CMyPropertySheet* sheet = ShowPropertySheet(frame, CMyPropertySheet::kRotationPage))
       sheet->Rotation()->eyeDistance = Rotation3dTool().m_distance;
   });

@@ -32,6 +32,11 @@ class CRotation3dPage : public FramedDialog {
   QLabel* AxisLabel(int i) const { return labels_[i]; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* ActivateButton() const { return activate_; }
+  // Leaving the tab: the sliders back at rest (no turn, the eye at the
+  // middle) and the angles with them, so that the next rotation starts from
+  // what the sliders show. Nothing is turned or started by it; the degrees
+  // shown beside the sliders stay as they were.
+  void OnKillActive();
   double angle[3] = {0, 0, 0};
   double eyeDistance = 0;
 
@@ -39,6 +44,7 @@ class CRotation3dPage : public FramedDialog {
   void reject() override;
 
  private:
+  void StartIfIdle(SViewWidget* w);
   void OnAngle(int axis, int position);
   void OnDistance(int position);
   void EndPreview();
@@ -50,6 +56,10 @@ class CRotation3dPage : public FramedDialog {
   QPushButton* activate_;
   bool ended_ = false;
 };
+
+// A 3-D rotation shown on the drawing of the window hides the elements it
+// turns: it ends, and they come back, as when the tool is left.
+void EndRotationPreviewOf(CChildFrame* child);
 
 void DeclareRotation3dCommands();
 void InstallRotation3dCommands(CChildFrame* child);

@@ -60,10 +60,52 @@ class PaintBox : public QWidget {
   std::function<void(QPainter&, const QRect&)> paint_;
 };
 
+void StartShadow(SViewWidget* w);
+
+// The drawing window of the drawing view.
+CChildFrame* ChildFrameOf(QWidget* w) {
+  for (QWidget* p = w; p; p = p->parentWidget())
+    if (auto* child = dynamic_cast<CChildFrame*>(p)) return child;
+  return nullptr;
+}
+
+// A drawing closed with a shadow on it takes the shadow with it, however the
+// shadow started; each drawing window is watched once.
+void WatchClosing(CChildFrame* child, SView* view) {
+  if (!child || child->property("shadowToolWatches").toBool()) return;
+  child->setProperty("shadowToolWatches", true);
+  QObject::connect(child, &QObject::destroyed, [view] {
+    if (ShadowTool().m_view == view) ShadowTool().Clear();
+  });
+}
+
+// The shadow tool reaches its page, the active drawing and the progress
+// window of its welds through the main window: linked whenever a shadow
+// starts, from the menu as from the tab's "Activer".
+void LinkShadowTool(CMainFrame* frame) {
+  if (!frame) return;
+  QPointer<CMainFrame> frameGuard(frame);
+  SToolShadow& tool = ShadowTool();
+  tool.pageProvider = [frameGuard]() -> ShadowPageLink* {
+    CMyPropertySheet* sheet = PropertySheet(frameGuard.data());
+    return sheet ? sheet->Shadow() : nullptr;
+  };
+  tool.startOnActiveView = [frameGuard] {
+    if (!frameGuard) return;
+    if (CChildFrame* c = frameGuard->ActiveChild()) StartShadow(c->DrawingView());
+  };
+  tool.progressFactory = [frameGuard]() -> std::unique_ptr<OperationProgress> {
+    return std::make_unique<QtOperationProgress>(frameGuard.data());
+  };
+}
+
 // Makes the shadow tool current on the view and builds the shadow of its
 // selection (view message 0x41F).
 void StartShadow(SViewWidget* w) {
   if (!w) return;
+  CChildFrame* child = ChildFrameOf(w);
+  LinkShadowTool(child ? child->MainFrame() : nullptr);
+  WatchClosing(child, &w->View());
   SView& view = w->View();
   view.RemoveTracker();
   auto dc = view.CreateClientDC();
@@ -402,26 +444,8 @@ void InstallShadowCommands(CChildFrame* child) {
     CMainFrame* frame = child->MainFrame();
     SViewWidget* w = child->DrawingView();
     if (!frame || !w) return;
-    QPointer<CMainFrame> frameGuard(frame);
-    SToolShadow& tool = ShadowTool();
-    tool.pageProvider = [frameGuard]() -> ShadowPageLink* {
-      CMyPropertySheet* sheet = PropertySheet(frameGuard.data());
-      return sheet ? sheet->Shadow() : nullptr;
-    };
-    tool.startOnActiveView = [frameGuard] {
-      if (!frameGuard) return;
-      if (CChildFrame* c = frameGuard->ActiveChild()) StartShadow(c->DrawingView());
-    };
-    tool.progressFactory = [frameGuard]() -> std::unique_ptr<OperationProgress> {
-      return std::make_unique<QtOperationProgress>(frameGuard.data());
-    };
     ShowPropertySheet(frame, CMyPropertySheet::kShadowPage);
     StartShadow(w);
-    // A drawing closed with a shadow on it takes the shadow with it.
-    SView* view = &w->View();
-    QObject::connect(child, &QObject::destroyed, [view] {
-      if (ShadowTool().m_view == view) ShadowTool().Clear();
-    });
   });
   child->OnUpdate(kShadowCommand, [](CmdUI& ui) {
     ui.Enable(true);

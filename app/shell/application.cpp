@@ -661,6 +661,9 @@ CChildFrame* COstravineApp::OpenDocumentFile(const fs::path& path) {
 bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
   // The cutting copies are never what is written: the drawing comes back first.
   CloseCuttingPanel(frame_.get());
+  // Nor a drawing whose elements a 3-D rotation hides while it is shown: the
+  // file would hold them erased.
+  EndRotationPreviewOf(child);
   ShellDocument& doc = child->Document();
   fs::path target = doc.Path();
   if (askName || target.empty() || RouteForPath(target) != OpenRoute::kDocument) {

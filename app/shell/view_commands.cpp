@@ -361,7 +361,7 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   OnCommand(cmd::kEditRedo, [this] {
     // The document repaints what the step changes.
     SView& v = View();
-    if (GetCurrentToolId() == kToolRotation3d) SetCurrentTool(&v, nullptr, kToolSel, TRUE);  // sources back first
+    if (LeavesToolForHistory(GetCurrentToolId())) SetCurrentTool(&v, nullptr, kToolSel, TRUE);  // sources back first
     v.RemoveTracker();
     const int step = Doc().m_undoStep;
     Doc().Redo(&v);

@@ -24,8 +24,6 @@ class PerspectivePageLink {
   virtual COLORREF Colour() const = 0;
 };
 
-enum : int { kToolPerspective = 53 };
-
 class SToolPerspective : public STool {
  public:
   // One source element's flattened contours; holes are the contours that

@@ -48,6 +48,8 @@ class SToolRotation3d : public STool {
   // One point turned and projected.
   DPoint Turn(double x, double y) const;
   bool Previewing() const { return !m_shapes.empty(); }
+  // Whether the preview hides elements of the drawing.
+  bool Hides(const SDoc* doc) const { return doc && doc == m_doc && Previewing(); }
 
   double m_alpha = 0, m_beta = 0, m_gamma = 0;
   double m_distance = 0;
