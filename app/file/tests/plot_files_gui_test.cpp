@@ -1,0 +1,193 @@
+// Plotter files a sign maker writes and reads through the main window:
+// small circles of a drawing exported with File > Export as PLT and LUN
+// come out whole and at their size (hp2xx draws the plot, File > Import
+// brings it back).
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/testing/road_window.h"
+#include "formats/widgets/format_dialogs.h"
+#include "path/path.h"
+#include "platform/message.h"
+#include "raster/picture.h"
+#include "view/file_commands.h"
+
+// The test programs are compiled several files to a unit: this file's
+// helpers stay in a namespace of their own.
+namespace plot_files_gui_test {
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr CommandId kZoomSelection = 33265;
+
+// One pen-up run of a plotter file: the points the pen goes through, in
+// drawing units.
+using Contour = std::vector<CPoint>;
+
+// The contours of a PLT file as this program writes it ("PU x y;", "PD x
+// y;", 1000 plotter units an inch) or of a LUN file ("PU x ,y ", "PD x ,y ",
+// millimetres).
+std::vector<Contour> Contours(const fs::path& file, bool lun) {
+  std::vector<Contour> out;
+  std::istringstream in(ReadAll(file));
+  static const std::regex line(R"(^(PU|PD) *(-?[0-9.]+) *,? *(-?[0-9.]+) *;? *\r?$)");
+  std::string text;
+  while (std::getline(in, text)) {
+    std::smatch m;
+    if (!std::regex_match(text, m, line)) continue;
+    const double k = lun ? 10000.0 / 25.4 : 10.0;
+    const CPoint p(static_cast<int>(std::lround(std::stod(m[2]) * k)), static_cast<int>(std::lround(std::stod(m[3]) * k)));
+    if (m[1] == "PU")
+      out.push_back({p});
+    else if (!out.empty())
+      out.back().push_back(p);
+  }
+  // LUN files end with a move home that draws nothing.
+  if (lun && !out.empty() && out.back().size() == 1 && out.back().front() == CPoint(0, 0)) out.pop_back();
+  return out;
+}
+
+CRect BoxOf(const Contour& c) {
+  CRect b(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+  for (const CPoint& p : c) {
+    b.left = std::min<int>(b.left, p.x);
+    b.top = std::min<int>(b.top, p.y);
+    b.right = std::max<int>(b.right, p.x);
+    b.bottom = std::max<int>(b.bottom, p.y);
+  }
+  return b;
+}
+
+bool HaveHp2xx() { return std::system("command -v hp2xx >/dev/null 2>&1") == 0; }
+
+// hp2xx's drawing of a plot as the box of its strokes in plotter units;
+// false when hp2xx did not take the file.
+bool Hp2xxBox(const fs::path& plot, double box[4]) {
+  const fs::path svg = fs::path(plot).replace_extension(".svg");
+  fs::remove(svg);
+  // hp2xx keeps file names in short fixed buffers: it runs in the plot's folder.
+  if (std::system(("cd '" + plot.parent_path().string() + "' && hp2xx -q -t -m svg -f '" + svg.filename().string() +
+                   "' '" + plot.filename().string() + "' >/dev/null 2>&1")
+                      .c_str()) != 0)
+    return false;
+  const std::string text = ReadAll(svg);
+  static const std::regex point(R"([ML]\s*(-?[0-9]+\.?[0-9]*),\s*(-?[0-9]+\.?[0-9]*))");
+  box[0] = box[1] = 1e300;
+  box[2] = box[3] = -1e300;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), point); it != std::sregex_iterator(); ++it) {
+    // hp2xx draws 1016 plotter units an inch, 72 points an inch.
+    const double x = std::stod((*it)[1]) / 72.0 * 1016.0, y = std::stod((*it)[2]) / 72.0 * 1016.0;
+    box[0] = std::min(box[0], x);
+    box[1] = std::min(box[1], y);
+    box[2] = std::max(box[2], x);
+    box[3] = std::max(box[3], y);
+  }
+  return box[0] <= box[2];
+}
+
+}  // namespace
+
+// A plaque of 2 mm with holes of 1 and 0.5 mm drawn with the ellipse tool
+// (the view zoomed on the plaque with the zoom bar's "Zoom sélection"),
+// exported with File > Export as PLT and as LUN for the shop's cutter: each
+// hole is written as a closed run of the pen round it, at its size, not as
+// a lone pen-up move; hp2xx draws the plot to the plaque's size; File >
+// Import > PLT brings the three shapes back where they were.
+TEST(PlotFiles, SmallHolesAreWrittenWholeToPlotAndLunFiles) {
+  RoadWindow w("plot_files_small_holes");
+  ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(12000, 12000))), nullptr);
+  QAction* zoom = w.BarButton(Bar::kZoom, kZoomSelection);
+  ASSERT_NE(zoom, nullptr);
+  ASSERT_TRUE(zoom->isEnabled());
+  zoom->trigger();
+  QApplication::processEvents();
+  // The plaque fills the view: a hole of a millimetre is tens of pixels.
+  ASSERT_GT(w.Dev(CPoint(10400, 10000)).x() - w.Dev(CPoint(10000, 10000)).x(), 40);
+  w.Choose(kEllipseTool);
+  w.Drag(w.Dev(CPoint(10400, 10400)), w.Dev(CPoint(10800, 10800)));
+  w.Choose(kEllipseTool);
+  w.Drag(w.Dev(CPoint(11200, 11200)), w.Dev(CPoint(11400, 11400)));
+  w.ClickOnPaper();
+  const std::vector<SElem*> drawn = w.Live();
+  ASSERT_EQ(drawn.size(), 3u);
+  ASSERT_TRUE(drawn[1]->IsEllipse());
+  ASSERT_TRUE(drawn[2]->IsEllipse());
+  const CRect holes[2] = {RoadWindow::Box(drawn[1]), RoadWindow::Box(drawn[2])};
+  EXPECT_NEAR(holes[0].Width(), 400, 40);
+  EXPECT_NEAR(holes[1].Width(), 200, 40);
+
+  for (const char* name : {"plaque.plt", "plaque.lun"}) {
+    SCOPED_TRACE(name);
+    const bool lun = fs::path(name).extension() == ".lun";
+    const fs::path file = w.box.dir / name;
+    ScopedMessageRecorder messages;
+    w.ExportAs(file, {});
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    const std::vector<Contour> contours = Contours(file, lun);
+    ASSERT_EQ(contours.size(), 3u) << ReadAll(file);
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k == 0 ? "hole of 1 mm" : "hole of 0.5 mm");
+      const Contour& c = contours[static_cast<std::size_t>(k) + 1];
+      ASSERT_GE(c.size(), 12u) << "the hole is cut round, not as a lone point";
+      // Closed: the pen ends where it started, within a plotter unit.
+      EXPECT_LE(std::abs(c.back().x - c.front().x) + std::abs(c.back().y - c.front().y), 20);
+      // At its size and place: a plotter unit is 10 drawing units.
+      const CRect b = BoxOf(c);
+      EXPECT_NEAR(b.left, holes[k].left, 20);
+      EXPECT_NEAR(b.right, holes[k].right, 20);
+      EXPECT_NEAR(b.top, std::min(holes[k].top, holes[k].bottom), 20);
+      EXPECT_NEAR(b.bottom, std::max(holes[k].top, holes[k].bottom), 20);
+    }
+  }
+
+  // hp2xx draws the plaque and its holes: 2 mm is 200 of this plot's units.
+  double peer[4];
+  if (HaveHp2xx()) {
+    ASSERT_TRUE(Hp2xxBox(w.box.dir / "plaque.plt", peer));
+    EXPECT_NEAR(peer[2] - peer[0], 201, 3);
+    EXPECT_NEAR(peer[3] - peer[1], 201, 3);
+  }
+
+  // Back in: the plaque and both holes, where they were.
+  ScopedMessageRecorder messages;
+  w.Import(filecmd::kImportPlt, w.box.dir / "plaque.plt", [] {
+    WhenModal<CDlgHpglImport>([](CDlgHpglImport* h) {
+      h->findChild<QLineEdit*>("edit3151")->setText("1000");
+      h->findChild<QCheckBox*>("check4793")->setChecked(true);
+      h->accept();
+    });
+  });
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  ASSERT_EQ(w.Live().size(), 4u);
+  auto* group = dynamic_cast<EPicture*>(w.Live().back());
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->GetCount(), 3);
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k == 0 ? "hole of 1 mm back" : "hole of 0.5 mm back");
+    const CRect b = RoadWindow::Box(group->GetAt(k + 1));
+    EXPECT_NEAR(b.left, holes[k].left, 20);
+    EXPECT_NEAR(b.right, holes[k].right, 20);
+    EXPECT_NEAR(b.Height(), holes[k].Height(), 30);
+  }
+}
+
+}  // namespace plot_files_gui_test
