@@ -56,7 +56,7 @@ MetafileServices Services()
 }
 
 // The elements gathered into one plain group (ellipses and circles as
-// paths); the list is emptied.
+// paths) as they are; the list is emptied.
 EPicture* GatherGroup(std::vector<SElem*>& elements)
 {
     auto* group = new EPicture(0);
@@ -73,8 +73,9 @@ EPicture* GatherGroup(std::vector<SElem*>& elements)
     return group;
 }
 
-// Sizes the group of a metafile's elements as the metafile says its drawing
-// is (the bounds it gives on its reference device), or within its frame.
+// Sizes a plain group of a metafile's elements as the metafile says its
+// drawing is (the bounds it gives on its reference device), or within its
+// frame.
 void SizeAsTheMetafileSays(EPicture& group, const MetafileResult& read)
 {
     CRect b;
@@ -94,6 +95,29 @@ void SizeAsTheMetafileSays(EPicture& group, const MetafileResult& read)
         group.SetScaledBounds(l, bo, l + static_cast<int>(bw * kx), bo + static_cast<int>(bh * ky), kx, ky, 0);
         group.RecalcBounds(1);
     }
+}
+
+// The metafile's elements gathered into one plain group (ellipses and
+// circles as paths), at the size the metafile gives its drawing; the list
+// is emptied. The elements take that size before they join the group: a
+// circle or an ellipse becomes a path there, and a metafile drawn in small
+// units (a viewport counted in screen pixels) would otherwise have it
+// refitted at that small size, where the fitting's tolerance leaves a
+// single curve of it.
+EPicture* GatherSizedGroup(MetafileResult& read)
+{
+    std::vector<SElem*>& elements = read.elements;
+    if (elements.empty())
+        return nullptr;
+    {
+        EPicture sizing(0);
+        for (SElem* e : elements)
+            sizing.AdoptElement(e);
+        sizing.RecalcBounds(1);
+        SizeAsTheMetafileSays(sizing, read);
+        sizing.RemoveAll(FALSE);
+    }
+    return GatherGroup(elements);
 }
 
 }  // namespace
@@ -145,15 +169,13 @@ int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel, bool* t
         if (!ReadWholeFile(path, bytes))
             return 0;
         MetafileResult read = ReadMetafile(bytes.data(), bytes.size(), Services());
-        EPicture* group = read.kind == MetafileResult::Kind::none ? nullptr : GatherGroup(read.elements);
-        for (SElem* e : read.elements)
-            delete e;
-        read.elements.clear();
         // The picture of the drawing at the size its vectors take (the
         // metafile's own), so that both answers to the import's question
         // give the same size.
-        if (group)
-            SizeAsTheMetafileSays(*group, read);
+        EPicture* group = read.kind == MetafileResult::Kind::none ? nullptr : GatherSizedGroup(read);
+        for (SElem* e : read.elements)
+            delete e;
+        read.elements.clear();
         if (metafile)
             *metafile = std::move(read);
         if (!group)
@@ -211,11 +233,10 @@ int EBitmap::ImportMetafile(SDoc& doc, const fs::path& path, MetafileResult* rep
         return 0;
     }
     MetafileResult read = ReadMetafile(bytes.data(), bytes.size(), Services());
-    EPicture* group = GatherGroup(read.elements);
+    EPicture* group = GatherSizedGroup(read);
     int count = 0;
     if (group) {
         count = group->GetCount();
-        SizeAsTheMetafileSays(*group, read);
         group->m_sourceName = CStringFromPath(path);
         doc.AddElement(group, true);
     }

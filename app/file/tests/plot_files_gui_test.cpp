@@ -1,7 +1,8 @@
-// Plotter files a sign maker writes and reads through the main window:
-// small circles of a drawing exported with File > Export as PLT and LUN
-// come out whole and at their size (hp2xx draws the plot, File > Import
-// brings it back).
+// Plotter files and metafiles a sign maker writes and reads through the
+// main window: small circles of a drawing exported with File > Export as
+// PLT and LUN come out whole and at their size (hp2xx draws the plot, File
+// > Import brings it back); an enhanced metafile drawn in screen pixels, as
+// office programs write them, brings its circles in round.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -15,12 +16,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/testing/road_window.h"
+#include "elements/shapes/ellipse.h"
 #include "formats/widgets/format_dialogs.h"
 #include "path/path.h"
 #include "platform/message.h"
@@ -102,6 +105,58 @@ bool Hp2xxBox(const fs::path& plot, double box[4]) {
     box[3] = std::max(box[3], y);
   }
   return box[0] <= box[2];
+}
+
+// How far (in drawing units) the points of a flattened outline stray from
+// the ellipse inscribed in the box, measured along the radius.
+double StrayFromEllipse(SElem* outline, const CRect& box) {
+  std::unique_ptr<EPath> flat(outline->CloneTransformed(0, 100));
+  if (!flat || flat->m_points.empty()) return 1e9;
+  const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+  const double rx = std::abs(box.right - box.left) / 2.0, ry = std::abs(box.bottom - box.top) / 2.0;
+  double worst = 0;
+  for (const CPoint& p : flat->m_points) {
+    const double u = (p.x - cx) / rx, v = (p.y - cy) / ry;
+    const double r = std::hypot(u, v);  // 1 on the ellipse
+    worst = std::max(worst, std::abs(r - 1.0) * std::min(rx, ry));
+  }
+  return worst;
+}
+
+// An enhanced metafile as office programs write it: the drawing in logical
+// units of a window of 1000 by 500, shown on a viewport of 384 by 192
+// screen pixels (4 by 2 inches at 96 dots an inch, the frame the header
+// gives); a frame rectangle over the whole window and, inside it, a blue
+// ellipse over its middle half.
+std::string OfficeMetafile() {
+  std::vector<std::uint8_t> b;
+  auto put = [&b](std::int64_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
+  };
+  auto record = [&](std::uint32_t type, std::vector<std::int64_t> words) {
+    put(type);
+    put(8 + 4 * static_cast<std::int64_t>(words.size()));
+    for (std::int64_t w : words) put(w);
+  };
+  // The header: bounds on the reference device (pixels), frame (hundredths
+  // of a millimetre), " EMF", version, size and record count (set below),
+  // handles, no description, no palette, a 1024 by 768 pixel device of 320
+  // by 240 mm.
+  record(1, {0, 0, 325, 162, 0, 0, 10160, 5080, 0x464D4520, 0x10000, 0, 0, 2, 0, 0, 0, 1024, 768, 320, 240});
+  record(17, {8});                             // SETMAPMODE MM_ANISOTROPIC
+  record(9, {1000, 500});                      // SETWINDOWEXTEX
+  record(11, {384, 192});                      // SETVIEWPORTEXTEX
+  record(39, {1, 0, 0xFF0000, 0});             // CREATEBRUSHINDIRECT 1: solid blue
+  record(37, {1});                             // SELECTOBJECT
+  record(43, {0, 0, 1000, 500});               // RECTANGLE
+  record(42, {250, 0, 750, 500});              // ELLIPSE
+  record(14, {0, 16, 20});                     // EOF
+  auto set = [&b](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  set(48, static_cast<std::uint32_t>(b.size()));
+  set(52, 9);
+  return std::string(b.begin(), b.end());
 }
 
 }  // namespace
@@ -188,6 +243,39 @@ TEST(PlotFiles, SmallHolesAreWrittenWholeToPlotAndLunFiles) {
     EXPECT_NEAR(b.right, holes[k].right, 20);
     EXPECT_NEAR(b.Height(), holes[k].Height(), 30);
   }
+}
+
+// A logo saved as an enhanced metafile by an office program (its drawing in
+// a window of logical units shown on a viewport of screen pixels) brought
+// in with File > Import, answered "&Vectoriel": it arrives at the 4 by 2
+// inches its header gives, and its circle is an ellipse over the middle
+// half of the frame, round as drawn, not a single curve folded on itself.
+TEST(PlotFiles, ACircleOfAnOfficeMetafileArrivesRound) {
+  RoadWindow w("plot_files_office_metafile");
+  const fs::path file = w.box.dir / "logo.emf";
+  std::ofstream(file, std::ios::binary) << OfficeMetafile();
+  ScopedMessageRecorder messages;
+  w.Import(filecmd::kImportAll, file, [] {
+    WhenModal<CDlgWmfToVec>([](CDlgWmfToVec* q) { QTest::keyClick(q, Qt::Key_Return); });
+  });
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  ASSERT_EQ(w.Live().size(), 1u);
+  auto* group = dynamic_cast<EPicture*>(w.Live().front());
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->GetCount(), 2);
+  const CRect frame = RoadWindow::Box(group->GetAt(0));
+  EXPECT_NEAR(frame.Width(), 40000, 400);
+  EXPECT_NEAR(frame.Height(), 20000, 200);
+  SElem* circle = group->GetAt(1);
+  EXPECT_EQ(circle->GetBrushColor(), RGB(0, 0, 255));
+  const CRect b = RoadWindow::Box(circle);
+  EXPECT_NEAR(b.left, frame.left + frame.Width() / 4, 200);
+  EXPECT_NEAR(b.right, frame.left + frame.Width() * 3 / 4, 200);
+  EXPECT_NEAR(b.top, frame.top, 200);
+  EXPECT_NEAR(b.bottom, frame.bottom, 200);
+  // Round: no point of its outline strays more than a hundredth of an inch.
+  const CRect ideal(frame.left + frame.Width() / 4, frame.top, frame.left + frame.Width() * 3 / 4, frame.bottom);
+  EXPECT_LT(StrayFromEllipse(circle, ideal), 100.0);
 }
 
 }  // namespace plot_files_gui_test
