@@ -2,10 +2,14 @@
 // main window: small circles of a drawing exported with File > Export as
 // PLT and LUN come out whole and at their size (hp2xx draws the plot, File
 // > Import brings it back); an enhanced metafile drawn in screen pixels, as
-// office programs write them, brings its circles in round.
+// office programs write them, brings its circles in round; a file of
+// another kind under a plot's name is told a bad format, and not read.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QLineEdit>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -276,6 +280,83 @@ TEST(PlotFiles, ACircleOfAnOfficeMetafileArrivesRound) {
   // Round: no point of its outline strays more than a hundredth of an inch.
   const CRect ideal(frame.left + frame.Width() / 4, frame.top, frame.left + frame.Width() * 3 / 4, frame.bottom);
   EXPECT_LT(StrayFromEllipse(circle, ideal), 100.0);
+}
+
+// Files of other kinds under a plotter's or a LUN name, as a sign maker is
+// sent them: a drawing that AutoCAD plotted to a file through a PostScript
+// plotter (an EPS in all but its name), a PDF and a PNG picture, each named
+// .plt, and the PostScript one named .lun too, brought in with File >
+// Import: each is told a bad file format in the program's language, in one
+// message, without the plot options being asked and without naming as plot
+// commands passed over the letters met in its bytes; the drawing stays as
+// it was, unmarked and with no new undo step. A plot that a printer driver
+// wrapped in its job language still comes in.
+TEST(PlotFiles, AFileOfAnotherKindUnderAPlotOrLunNameIsToldABadFormat) {
+  const struct Language {
+    const char* code;
+    const char* told;
+  } languages[] = {{"fr", "Mauvais format de fichier."}, {"en", "Bad file format"}};
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.code);
+    RoadWindow w(language.code[0] == 'f' ? "plot_files_other_kinds_fr" : "plot_files_other_kinds_en");
+    LanguageForScope speaking(language.code);
+    ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(30000, 20000))), nullptr);
+    w.ClickOnPaper();
+    const std::string postscript = ReadAll(fs::path(PAVRINO_SOURCE_DIR) / "formats/tests/data/corel.eps");
+    ASSERT_EQ(postscript.rfind("%!", 0), 0u);
+    std::ofstream(w.box.dir / "plan.plt", std::ios::binary) << postscript;
+    std::ofstream(w.box.dir / "plan.lun", std::ios::binary) << postscript;
+    {
+      QPdfWriter pdf(QString::fromStdString((w.box.dir / "notice.plt").string()));
+      QPainter painter(&pdf);
+      painter.drawRect(100, 100, 2000, 1000);
+      painter.drawText(200, 600, "Enseigne");
+    }
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString((w.box.dir / "logo.plt").string()), "PNG"));
+    w.doc->SetModifiedFlag(FALSE);
+    int asked = 0;
+    for (const char* name : {"plan.plt", "plan.lun", "notice.plt", "logo.plt"}) {
+      SCOPED_TRACE(name);
+      const auto before = w.Bytes();
+      const int steps = w.doc->m_undoStep;
+      ScopedMessageRecorder messages;
+      const bool lun = fs::path(name).extension() == ".lun";
+      w.Import(lun ? filecmd::kImportLun : filecmd::kImportPlt, w.box.dir / name, [&asked] {
+        WhenModal<CDlgHpglImport>([&asked](CDlgHpglImport* h) {
+          ++asked;
+          h->accept();
+        });
+      });
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Last().text.ToUtf8(), language.told);
+      EXPECT_EQ(w.Bytes(), before);
+      EXPECT_EQ(w.doc->m_undoStep, steps);
+      EXPECT_FALSE(w.doc->IsModified());
+    }
+    QTest::qWait(700);  // the watchers of the options window run out
+    EXPECT_EQ(asked, 0) << "the plot options were asked of a file that is no plot";
+
+    // A plot an HP driver wrote: its job language around HP-GL/2.
+    const fs::path plot = w.box.dir / "sign.plt";
+    std::ofstream(plot, std::ios::binary) << "\x1b%-12345X@PJL JOB NAME=\"Enseigne\"\r\n@PJL ENTER LANGUAGE=HPGL2\r\n"
+                                             "\x1b" "E\x1b%1BBPIN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;PU;SP0;PG;"
+                                             "\x1b%0A\x1b" "E\x1b%-12345X@PJL EOJ\r\n\x1b%-12345X";
+    ScopedMessageRecorder messages;
+    const std::size_t live = w.Live().size();
+    w.Import(filecmd::kImportPlt, plot, [] {
+      WhenModal<CDlgHpglImport>([](CDlgHpglImport* h) {
+        h->findChild<QLineEdit*>("edit3151")->setText("1000");
+        h->accept();
+      });
+    });
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), live + 1);
+    const CRect square = RoadWindow::Box(w.Live().back());
+    EXPECT_EQ(square.Width(), 10000);
+    EXPECT_EQ(std::abs(square.Height()), 10000);
+  }
 }
 
 }  // namespace plot_files_gui_test
