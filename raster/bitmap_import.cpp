@@ -3,6 +3,7 @@
 // bytes) and the bitmaps inside them.
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -21,18 +22,33 @@ namespace {
 
 constexpr std::uintmax_t kMaxMetafileBytes = 256u * 1024u * 1024u;
 
-bool ReadWholeFile(const fs::path& path, std::vector<BYTE>& out)
+// The whole file; false when it is larger than a metafile the program
+// reads, or cannot be opened or read (then *unreadable is set, with the
+// system's error code in *error when it gives one).
+bool ReadWholeFile(const fs::path& path, std::vector<BYTE>& out, bool* unreadable = nullptr, int* error = nullptr)
 {
+    auto cannot = [&](int code) {
+        if (unreadable)
+            *unreadable = true;
+        if (error)
+            *error = code;
+        return false;
+    };
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
-    if (ec || size > kMaxMetafileBytes)
+    if (ec)
+        return cannot(ec.value());
+    if (size > kMaxMetafileBytes)
         return false;
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return false;
+        return cannot(errno);
     out.resize(static_cast<std::size_t>(size));
     in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    return static_cast<std::size_t>(in.gcount()) == out.size();
+    if (static_cast<std::size_t>(in.gcount()) != out.size())
+        return cannot(errno);
+    return true;
 }
 
 bool IsMetafileName(const fs::path& path)
@@ -227,9 +243,14 @@ int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel, bool* t
 int EBitmap::ImportMetafile(SDoc& doc, const fs::path& path, MetafileResult* report)
 {
     std::vector<BYTE> bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        if (report)
+    bool unreadable = false;
+    int error = 0;
+    if (!ReadWholeFile(path, bytes, &unreadable, &error)) {
+        if (report) {
             *report = MetafileResult{};
+            report->unreadable = unreadable;
+            report->openError = error;
+        }
         return 0;
     }
     MetafileResult read = ReadMetafile(bytes.data(), bytes.size(), Services());

@@ -604,7 +604,15 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
             frame.Merge(1);
             if (frame.failed)
                 return;  // already told
-            if (report.kind == MetafileResult::Kind::none)
+            if (report.unreadable) {
+                // Taken away, locked or a folder since it was chosen: not a
+                // bad file, one that could not be opened.
+                CString line;
+                line.Format("Erreur lors de l'ouverture du fichier %s. Code %d", CStringFromPath(file).GetString(),
+                            report.openError);
+                GetDocApp().LogError(line);
+                AfxMessageBox(IDS_OPERATION_FAILED, MB_OK);
+            } else if (report.kind == MetafileResult::Kind::none)
                 AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
             else if (report.damaged || report.budgetHit)
                 AfxMessageBox(Text(IDS_METAFILE_DAMAGED, "This metafile is damaged: only the drawing before the damage was imported."),

@@ -3,7 +3,8 @@
 // PLT and LUN come out whole and at their size (hp2xx draws the plot, File
 // > Import brings it back); an enhanced metafile drawn in screen pixels, as
 // office programs write them, brings its circles in round; a file of
-// another kind under a plot's name is told a bad format, and not read.
+// another kind under a plot's name is told a bad format, and not read; a
+// metafile that can no longer be opened is told so.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -26,10 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/error_log.h"
 #include "app/testing/road_window.h"
-#include "elements/shapes/ellipse.h"
 #include "formats/widgets/format_dialogs.h"
 #include "path/path.h"
+#include "platform/file.h"
 #include "platform/message.h"
 #include "raster/picture.h"
 #include "view/file_commands.h"
@@ -356,6 +358,48 @@ TEST(PlotFiles, AFileOfAnotherKindUnderAPlotOrLunNameIsToldABadFormat) {
     const CRect square = RoadWindow::Box(w.Live().back());
     EXPECT_EQ(square.Width(), 10000);
     EXPECT_EQ(std::abs(square.Height()), 10000);
+  }
+}
+
+// A metafile taken away while File > Import asks whether to open it as
+// vectors (a USB key pulled out, a folder left under its name): answered
+// "&Vectoriel", it is told as a file that could not be opened ("Opération
+// non-réussie.", in the program's language) and written to the error log
+// with its name, not as a file of a bad format; nothing is added.
+TEST(PlotFiles, AMetafileTakenAwayWhileAskedIsToldItCouldNotBeOpened) {
+  const struct Language {
+    const char* code;
+    const char* told;
+  } languages[] = {{"fr", "Op\xC3\xA9ration non-r\xC3\xA9ussie."}, {"en", "Operation has failed."}};
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.code);
+    RoadWindow w(language.code[0] == 'f' ? "plot_files_metafile_gone_fr" : "plot_files_metafile_gone_en");
+    LanguageForScope speaking(language.code);
+    ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(30000, 20000))), nullptr);
+    w.ClickOnPaper();
+    const fs::path file = w.box.dir / "logo.emf";
+    std::ofstream(file, std::ios::binary) << OfficeMetafile();
+    const std::string logBefore = ReadAll(ErrorLog::File());
+    const std::size_t live = w.Live().size();
+    ScopedMessageRecorder messages;
+    w.Import(filecmd::kImportAll, file, [file] {
+      WhenModal<CDlgWmfToVec>([file](CDlgWmfToVec* q) {
+        fs::remove(file);
+        fs::create_directory(file);
+        QTest::keyClick(q, Qt::Key_Return);
+      });
+    });
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), language.told);
+    EXPECT_EQ(w.Live().size(), live);
+    const std::string raw = ReadAll(ErrorLog::File());
+    ASSERT_GT(raw.size(), logBefore.size());
+    const std::vector<std::uint8_t> bytes(raw.begin() + static_cast<long>(logBefore.size()), raw.end());
+    std::string logged, line;
+    for (std::size_t at = 0; at < bytes.size() && DecodeLogLine(bytes, at, line);) logged += line + "\n";
+    EXPECT_NE(logged.find("Erreur lors de l'ouverture du fichier " + CStringFromPath(file).str() + ". Code "),
+              std::string::npos)
+        << logged;
   }
 }
 
