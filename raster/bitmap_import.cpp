@@ -10,6 +10,7 @@
 
 #include "document/doc.h"
 #include "document/draw_pass.h"
+#include "formats/file_numbers.h"
 #include "formats/metafile.h"
 #include "platform/file.h"
 #include "platform/imaging/image_codec.h"
@@ -100,9 +101,16 @@ void SizeAsTheMetafileSays(EPicture& group, const MetafileResult& read)
     const CRect& f = read.frame;
     const double fw = std::abs(ElemRight(f) - ElemLeft(f)), fh = std::abs(ElemTop(f) - ElemBottom(f));
     double kx = 1.0, ky = 1.0;
-    if (read.drawingWidth > 0 && read.drawingHeight > 0 && bw > 10 && bh > 10) {
-        kx = read.drawingWidth / bw;
-        ky = read.drawingHeight / bh;
+    double dw = read.drawingWidth, dh = read.drawingHeight;
+    // A size beyond any drawing (a header that gives its reference device
+    // absurd dimensions) is none: the frame, when there is one, gives it.
+    if (dw > kMaxDocCoordinate || dh > kMaxDocCoordinate) {
+        dw = fw;
+        dh = fh;
+    }
+    if (dw > 0 && dh > 0 && bw > 10 && bh > 10) {
+        kx = dw / bw;
+        ky = dh / bh;
     } else if (bw > 0 && bh > 0 && fw > 0 && fh > 0 && (bw > fw * 1.01 || bh > fh * 1.01)) {
         kx = ky = std::min(fw / bw, fh / bh);
     }

@@ -133,8 +133,9 @@ double StrayFromEllipse(SElem* outline, const CRect& box) {
 // units of a window of 1000 by 500, shown on a viewport of 384 by 192
 // screen pixels (4 by 2 inches at 96 dots an inch, the frame the header
 // gives); a frame rectangle over the whole window and, inside it, a blue
-// ellipse over its middle half.
-std::string OfficeMetafile() {
+// ellipse over its middle half. The reference device is 1024 by 768 pixels
+// of 320 by 240 mm unless other dimensions are given.
+std::string OfficeMetafile(std::int64_t devicePixelsX = 1024, std::int64_t deviceMmX = 320) {
   std::vector<std::uint8_t> b;
   auto put = [&b](std::int64_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
@@ -148,7 +149,7 @@ std::string OfficeMetafile() {
   // of a millimetre), " EMF", version, size and record count (set below),
   // handles, no description, no palette, a 1024 by 768 pixel device of 320
   // by 240 mm.
-  record(1, {0, 0, 325, 162, 0, 0, 10160, 5080, 0x464D4520, 0x10000, 0, 0, 2, 0, 0, 0, 1024, 768, 320, 240});
+  record(1, {0, 0, 325, 162, 0, 0, 10160, 5080, 0x464D4520, 0x10000, 0, 0, 2, 0, 0, 0, devicePixelsX, 768, deviceMmX, 240});
   record(17, {8});                             // SETMAPMODE MM_ANISOTROPIC
   record(9, {1000, 500});                      // SETWINDOWEXTEX
   record(11, {384, 192});                      // SETVIEWPORTEXTEX
@@ -359,6 +360,32 @@ TEST(PlotFiles, AFileOfAnotherKindUnderAPlotOrLunNameIsToldABadFormat) {
     EXPECT_EQ(square.Width(), 10000);
     EXPECT_EQ(std::abs(square.Height()), 10000);
   }
+}
+
+// The same logo from a file whose header gives its reference device absurd
+// dimensions (a pixel two thousand kilometres wide): the drawing arrives at
+// the 4 by 2 inches of its frame instead of a size beyond any drawing (its
+// coordinates wrapped round), its circle round and in its place.
+TEST(PlotFiles, AMetafileWithAnAbsurdDeviceArrivesInItsFrame) {
+  RoadWindow w("plot_files_absurd_device");
+  const fs::path file = w.box.dir / "logo.emf";
+  std::ofstream(file, std::ios::binary) << OfficeMetafile(1, 2147483647);
+  w.Import(filecmd::kImportAll, file, [] {
+    WhenModal<CDlgWmfToVec>([](CDlgWmfToVec* q) { QTest::keyClick(q, Qt::Key_Return); });
+  });
+  ASSERT_EQ(w.Live().size(), 1u);
+  auto* group = dynamic_cast<EPicture*>(w.Live().front());
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->GetCount(), 2);
+  const CRect frame = RoadWindow::Box(group->GetAt(0)), circle = RoadWindow::Box(group->GetAt(1));
+  for (const CRect& b : {RoadWindow::Box(group), frame, circle})
+    for (int v : {b.left, b.top, b.right, b.bottom}) EXPECT_LT(std::abs(static_cast<double>(v)), 5e8);
+  EXPECT_NEAR(frame.Width(), 40000, 400);
+  EXPECT_NEAR(std::abs(frame.Height()), 20000, 200);
+  EXPECT_NEAR(circle.left, frame.left + frame.Width() / 4, 200);
+  EXPECT_NEAR(circle.right, frame.left + frame.Width() * 3 / 4, 200);
+  const CRect ideal(frame.left + frame.Width() / 4, frame.top, frame.left + frame.Width() * 3 / 4, frame.bottom);
+  EXPECT_LT(StrayFromEllipse(group->GetAt(1), ideal), 100.0);
 }
 
 // A metafile taken away while File > Import asks whether to open it as
