@@ -134,12 +134,16 @@ EPicture* GatherSizedGroup(MetafileResult& read)
     if (elements.empty())
         return nullptr;
     {
-        EPicture sizing(0);
+        // A group that only lends its sizing to the list's elements: they
+        // go back to the list whatever happens (the list owns them).
+        struct Lent {
+            EPicture group{0};
+            ~Lent() { group.RemoveAll(FALSE); }
+        } sizing;
         for (SElem* e : elements)
-            sizing.AdoptElement(e);
-        sizing.RecalcBounds(1);
-        SizeAsTheMetafileSays(sizing, read);
-        sizing.RemoveAll(FALSE);
+            sizing.group.AdoptElement(e);
+        sizing.group.RecalcBounds(1);
+        SizeAsTheMetafileSays(sizing.group, read);
     }
     return GatherGroup(elements);
 }
