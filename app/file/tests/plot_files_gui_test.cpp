@@ -168,7 +168,7 @@ std::string OfficeMetafile(std::int64_t devicePixelsX = 1024, std::int64_t devic
 
 }  // namespace
 
-// A plaque of 2 mm with holes of 1 and 0.5 mm drawn with the ellipse tool
+// A plaque of 5 mm with holes of 1 and 0.5 mm drawn with the ellipse tool
 // (the view zoomed on the plaque with the zoom bar's "Zoom sélection"),
 // exported with File > Export as PLT and as LUN for the shop's cutter: each
 // hole is written as a closed run of the pen round it, at its size, not as
@@ -221,7 +221,8 @@ TEST(PlotFiles, SmallHolesAreWrittenWholeToPlotAndLunFiles) {
     }
   }
 
-  // hp2xx draws the plaque and its holes: 2 mm is 200 of this plot's units.
+  // hp2xx draws the plaque and its holes: 5 mm (0.2 inch) is 200 of this
+  // plot's units.
   double peer[4];
   if (HaveHp2xx()) {
     ASSERT_TRUE(Hp2xxBox(w.box.dir / "plaque.plt", peer));
