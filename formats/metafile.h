@@ -41,6 +41,10 @@ struct MetafileResult {
     // header says it has: the drawing after the break is missing.
     bool cutShort = false;
     long long records = 0;     // records read
+    // The file could not be opened or read (taken away, locked, a folder):
+    // nothing was read; the system's error code, 0 when it gave none.
+    bool unreadable = false;
+    int openError = 0;
     // The metafile's frame in document units (left, bottom, right, top
     // slots as element bounds), empty when the file gives none.
     CRect frame;

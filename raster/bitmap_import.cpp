@@ -3,12 +3,14 @@
 // bytes) and the bitmaps inside them.
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 
 #include "document/doc.h"
 #include "document/draw_pass.h"
+#include "formats/file_numbers.h"
 #include "formats/metafile.h"
 #include "platform/file.h"
 #include "platform/imaging/image_codec.h"
@@ -21,18 +23,33 @@ namespace {
 
 constexpr std::uintmax_t kMaxMetafileBytes = 256u * 1024u * 1024u;
 
-bool ReadWholeFile(const fs::path& path, std::vector<BYTE>& out)
+// The whole file; false when it is larger than a metafile the program
+// reads, or cannot be opened or read (then *unreadable is set, with the
+// system's error code in *error when it gives one).
+bool ReadWholeFile(const fs::path& path, std::vector<BYTE>& out, bool* unreadable = nullptr, int* error = nullptr)
 {
+    auto cannot = [&](int code) {
+        if (unreadable)
+            *unreadable = true;
+        if (error)
+            *error = code;
+        return false;
+    };
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
-    if (ec || size > kMaxMetafileBytes)
+    if (ec)
+        return cannot(ec.value());
+    if (size > kMaxMetafileBytes)
         return false;
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return false;
+        return cannot(errno);
     out.resize(static_cast<std::size_t>(size));
     in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    return static_cast<std::size_t>(in.gcount()) == out.size();
+    if (static_cast<std::size_t>(in.gcount()) != out.size())
+        return cannot(errno);
+    return true;
 }
 
 bool IsMetafileName(const fs::path& path)
@@ -56,7 +73,7 @@ MetafileServices Services()
 }
 
 // The elements gathered into one plain group (ellipses and circles as
-// paths); the list is emptied.
+// paths) as they are; the list is emptied.
 EPicture* GatherGroup(std::vector<SElem*>& elements)
 {
     auto* group = new EPicture(0);
@@ -73,8 +90,9 @@ EPicture* GatherGroup(std::vector<SElem*>& elements)
     return group;
 }
 
-// Sizes the group of a metafile's elements as the metafile says its drawing
-// is (the bounds it gives on its reference device), or within its frame.
+// Sizes a plain group of a metafile's elements as the metafile says its
+// drawing is (the bounds it gives on its reference device), or within its
+// frame.
 void SizeAsTheMetafileSays(EPicture& group, const MetafileResult& read)
 {
     CRect b;
@@ -83,9 +101,16 @@ void SizeAsTheMetafileSays(EPicture& group, const MetafileResult& read)
     const CRect& f = read.frame;
     const double fw = std::abs(ElemRight(f) - ElemLeft(f)), fh = std::abs(ElemTop(f) - ElemBottom(f));
     double kx = 1.0, ky = 1.0;
-    if (read.drawingWidth > 0 && read.drawingHeight > 0 && bw > 10 && bh > 10) {
-        kx = read.drawingWidth / bw;
-        ky = read.drawingHeight / bh;
+    double dw = read.drawingWidth, dh = read.drawingHeight;
+    // A size beyond any drawing (a header that gives its reference device
+    // absurd dimensions) is none: the frame, when there is one, gives it.
+    if (dw > kMaxDocCoordinate || dh > kMaxDocCoordinate) {
+        dw = fw;
+        dh = fh;
+    }
+    if (dw > 0 && dh > 0 && bw > 10 && bh > 10) {
+        kx = dw / bw;
+        ky = dh / bh;
     } else if (bw > 0 && bh > 0 && fw > 0 && fh > 0 && (bw > fw * 1.01 || bh > fh * 1.01)) {
         kx = ky = std::min(fw / bw, fh / bh);
     }
@@ -94,6 +119,33 @@ void SizeAsTheMetafileSays(EPicture& group, const MetafileResult& read)
         group.SetScaledBounds(l, bo, l + static_cast<int>(bw * kx), bo + static_cast<int>(bh * ky), kx, ky, 0);
         group.RecalcBounds(1);
     }
+}
+
+// The metafile's elements gathered into one plain group (ellipses and
+// circles as paths), at the size the metafile gives its drawing; the list
+// is emptied. The elements take that size before they join the group: a
+// circle or an ellipse becomes a path there, and a metafile drawn in small
+// units (a viewport counted in screen pixels) would otherwise have it
+// refitted at that small size, where the fitting's tolerance leaves a
+// single curve of it.
+EPicture* GatherSizedGroup(MetafileResult& read)
+{
+    std::vector<SElem*>& elements = read.elements;
+    if (elements.empty())
+        return nullptr;
+    {
+        // A group that only lends its sizing to the list's elements: they
+        // go back to the list whatever happens (the list owns them).
+        struct Lent {
+            EPicture group{0};
+            ~Lent() { group.RemoveAll(FALSE); }
+        } sizing;
+        for (SElem* e : elements)
+            sizing.group.AdoptElement(e);
+        sizing.group.RecalcBounds(1);
+        SizeAsTheMetafileSays(sizing.group, read);
+    }
+    return GatherGroup(elements);
 }
 
 }  // namespace
@@ -145,15 +197,13 @@ int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel, bool* t
         if (!ReadWholeFile(path, bytes))
             return 0;
         MetafileResult read = ReadMetafile(bytes.data(), bytes.size(), Services());
-        EPicture* group = read.kind == MetafileResult::Kind::none ? nullptr : GatherGroup(read.elements);
-        for (SElem* e : read.elements)
-            delete e;
-        read.elements.clear();
         // The picture of the drawing at the size its vectors take (the
         // metafile's own), so that both answers to the import's question
         // give the same size.
-        if (group)
-            SizeAsTheMetafileSays(*group, read);
+        EPicture* group = read.kind == MetafileResult::Kind::none ? nullptr : GatherSizedGroup(read);
+        for (SElem* e : read.elements)
+            delete e;
+        read.elements.clear();
         if (metafile)
             *metafile = std::move(read);
         if (!group)
@@ -205,17 +255,21 @@ int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel, bool* t
 int EBitmap::ImportMetafile(SDoc& doc, const fs::path& path, MetafileResult* report)
 {
     std::vector<BYTE> bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        if (report)
+    bool unreadable = false;
+    int error = 0;
+    if (!ReadWholeFile(path, bytes, &unreadable, &error)) {
+        if (report) {
             *report = MetafileResult{};
+            report->unreadable = unreadable;
+            report->openError = error;
+        }
         return 0;
     }
     MetafileResult read = ReadMetafile(bytes.data(), bytes.size(), Services());
-    EPicture* group = GatherGroup(read.elements);
+    EPicture* group = GatherSizedGroup(read);
     int count = 0;
     if (group) {
         count = group->GetCount();
-        SizeAsTheMetafileSays(*group, read);
         group->m_sourceName = CStringFromPath(path);
         doc.AddElement(group, true);
     }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "document/doc.h"
 #include "document/draw_pass.h"
@@ -426,6 +427,26 @@ void ImportPostScript(SView* view, SDoc& doc, FileCommandUi& ui, const std::stri
         AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
 }
 
+// Whether a file given as a plot (or as a LUN file) begins as a file of
+// another kind: PostScript (an EPS, or a drawing plotted to a file through
+// a PostScript driver), PDF, a picture, a metafile or an archive. Whatever
+// its name, such a file holds no pen moves: its bytes would be read as
+// commands, and the letters met in them told as plot commands passed over.
+bool BeginsAsAnotherKind(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    char head[44] = {};
+    in.read(head, sizeof head);
+    const std::size_t n = in ? sizeof head : static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount()));
+    auto starts = [&](std::string_view sign, std::size_t at = 0) {
+        return n >= at + sign.size() && std::string_view(head + at, sign.size()) == sign;
+    };
+    using namespace std::string_view_literals;
+    return starts("%!"sv) || starts("%PDF"sv) || starts("\xC5\xD0\xD3\xC6"sv) || starts("\x89PNG"sv) ||
+           starts("\xFF\xD8\xFF"sv) || starts("GIF8"sv) || starts("II*\0"sv) || starts("MM\0*"sv) ||
+           starts("PK\x03\x04"sv) || starts("\xD7\xCD\xC6\x9A"sv) || starts(" EMF"sv, 40);
+}
+
 // The dispatcher by extension (upper case), inside the guard of ImportFile.
 void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path, const std::string& ext,
                        int& vectorise, int& ask)
@@ -456,6 +477,9 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
                           MB_OK | MB_ICONEXCLAMATION);
         else
             TellNothingRead(nothing);
+    } else if ((ext == "PLT" || ext == "DPF" || ext == "LUN") && BeginsAsAnotherKind(file)) {
+        // Neither asked about nor read: the drawing stays as it was.
+        AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
     } else if (ext == "PLT" || ext == "DPF") {
         int keepOrigin = static_cast<int>(GetProfileInt("Preference", "ImportPLTORIGINE", 1));
         int resolution = static_cast<int>(GetProfileInt("Preference", "ImportHPGLRESOLUTION", 1000));
@@ -580,7 +604,15 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
             frame.Merge(1);
             if (frame.failed)
                 return;  // already told
-            if (report.kind == MetafileResult::Kind::none)
+            if (report.unreadable) {
+                // Taken away, locked or a folder since it was chosen: not a
+                // bad file, one that could not be opened.
+                CString line;
+                line.Format("Erreur lors de l'ouverture du fichier %s. Code %d", CStringFromPath(file).GetString(),
+                            report.openError);
+                GetDocApp().LogError(line);
+                AfxMessageBox(IDS_OPERATION_FAILED, MB_OK);
+            } else if (report.kind == MetafileResult::Kind::none)
                 AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
             else if (report.damaged || report.budgetHit)
                 AfxMessageBox(Text(IDS_METAFILE_DAMAGED, "This metafile is damaged: only the drawing before the damage was imported."),

@@ -21,14 +21,10 @@ EPath* ECircle::CloneTransformed(int, int resolution)
 {
     CRect b;
     SElem::GetBounds(&b, 0);
-    auto* p = new EPath();
+    std::vector<CPoint> points;
     Flatten(CRect(ElemLeft(b), ElemBottom(b), ElemRight(b), ElemTop(b)), m_startPoint, m_endPoint,
-            static_cast<double>(resolution), p->m_points, true);
-    p->m_kinds.assign(p->m_points.size(), kNodeLine);
-    if (!p->m_kinds.empty()) p->m_kinds[0] = kNodeMove;
-    p->m_closed = 1;
-    p->RecalcBounds(1);
-    return p;
+            static_cast<double>(resolution), points, true);
+    return FlattenedOutlinePath(std::move(points));
 }
 
 EPath* BuildBezierCircle(EShape* shape)

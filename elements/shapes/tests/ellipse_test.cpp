@@ -2,8 +2,11 @@
 // conversion into paths, arc handles, the eraser and the cut output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <list>
 #include <memory>
+#include <string>
 
 #include "elements/shapes/circle.h"
 #include "elements/shapes/ellipse.h"
@@ -216,6 +219,42 @@ TEST(Ellipse, ConversionIsAClosedPolylineFromAngleZero)
     EEllipse tiny(0, 0, 4, 100);
     std::unique_ptr<EPath> t(tiny.CloneTransformed(0, 100));
     EXPECT_EQ(t->m_points.size(), 5u) << "an ellipse under 5 units is its box";
+}
+
+// Holes of a millimetre and less (a few hundred units across): the steps of
+// the flattening are shorter than what the path's clean-up keeps, yet the
+// path goes round the whole outline, closed, every point on it.
+TEST(Ellipse, ConversionOfASmallOutlineGoesRoundIt)
+{
+    const struct Case {
+        int width, height;
+        bool circle;
+    } cases[] = {
+        {400, 400, false}, {200, 200, false}, {60, 40, false}, {400, 160, false},
+        {400, 400, true},  {200, 200, true},  {40, 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + (c.circle ? " circle" : " ellipse"));
+        std::unique_ptr<SElem> shape;
+        if (c.circle)
+            shape = std::make_unique<ECircle>(1000, 1000, 1000 + c.width, 1000 + c.height);
+        else
+            shape = std::make_unique<EEllipse>(1000, 1000, 1000 + c.width, 1000 + c.height);
+        std::unique_ptr<EPath> p(shape->CloneTransformed(0, 100));
+        ASSERT_GE(p->m_points.size(), 8u);
+        EXPECT_FALSE(p->m_erased);
+        EXPECT_EQ(p->m_closed, 1);
+        EXPECT_EQ(p->m_points.front(), p->m_points.back());
+        CRect b;
+        p->GetBounds(&b, 0);
+        EXPECT_NEAR(ElemRight(b) - ElemLeft(b), c.width, 2);
+        EXPECT_NEAR(ElemTop(b) - ElemBottom(b), c.height, 2);
+        const double cx = 1000 + c.width / 2.0, cy = 1000 + c.height / 2.0;
+        for (const CPoint& q : p->m_points) {
+            const double r = std::hypot((q.x - cx) / (c.width / 2.0), (q.y - cy) / (c.height / 2.0));
+            EXPECT_NEAR(r * std::min(c.width, c.height) / 2.0, std::min(c.width, c.height) / 2.0, 2.0);
+        }
+    }
 }
 
 TEST(Ellipse, EraserKeepsTheRemainderOfAPie)

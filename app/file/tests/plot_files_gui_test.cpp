@@ -1,0 +1,434 @@
+// Plotter files and metafiles a sign maker writes and reads through the
+// main window: small circles of a drawing exported with File > Export as
+// PLT and LUN come out whole and at their size (hp2xx draws the plot, File
+// > Import brings it back); an enhanced metafile drawn in screen pixels, as
+// office programs write them, brings its circles in round; a file of
+// another kind under a plot's name is told a bad format, and not read; a
+// metafile that can no longer be opened is told so.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QLineEdit>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/error_log.h"
+#include "app/testing/road_window.h"
+#include "formats/widgets/format_dialogs.h"
+#include "path/path.h"
+#include "platform/file.h"
+#include "platform/message.h"
+#include "raster/picture.h"
+#include "view/file_commands.h"
+
+// The test programs are compiled several files to a unit: this file's
+// helpers stay in a namespace of their own.
+namespace plot_files_gui_test {
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr CommandId kZoomSelection = 33265;
+
+// One pen-up run of a plotter file: the points the pen goes through, in
+// drawing units.
+using Contour = std::vector<CPoint>;
+
+// The contours of a PLT file as this program writes it ("PU x y;", "PD x
+// y;", 1000 plotter units an inch) or of a LUN file ("PU x ,y ", "PD x ,y ",
+// millimetres).
+std::vector<Contour> Contours(const fs::path& file, bool lun) {
+  std::vector<Contour> out;
+  std::istringstream in(ReadAll(file));
+  static const std::regex line(R"(^(PU|PD) *(-?[0-9.]+) *,? *(-?[0-9.]+) *;? *\r?$)");
+  std::string text;
+  while (std::getline(in, text)) {
+    std::smatch m;
+    if (!std::regex_match(text, m, line)) continue;
+    const double k = lun ? 10000.0 / 25.4 : 10.0;
+    const CPoint p(static_cast<int>(std::lround(std::stod(m[2]) * k)), static_cast<int>(std::lround(std::stod(m[3]) * k)));
+    if (m[1] == "PU")
+      out.push_back({p});
+    else if (!out.empty())
+      out.back().push_back(p);
+  }
+  // LUN files end with a move home that draws nothing.
+  if (lun && !out.empty() && out.back().size() == 1 && out.back().front() == CPoint(0, 0)) out.pop_back();
+  return out;
+}
+
+CRect BoxOf(const Contour& c) {
+  CRect b(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+  for (const CPoint& p : c) {
+    b.left = std::min<int>(b.left, p.x);
+    b.top = std::min<int>(b.top, p.y);
+    b.right = std::max<int>(b.right, p.x);
+    b.bottom = std::max<int>(b.bottom, p.y);
+  }
+  return b;
+}
+
+bool HaveHp2xx() { return std::system("command -v hp2xx >/dev/null 2>&1") == 0; }
+
+// hp2xx's drawing of a plot as the box of its strokes in plotter units;
+// false when hp2xx did not take the file.
+bool Hp2xxBox(const fs::path& plot, double box[4]) {
+  const fs::path svg = fs::path(plot).replace_extension(".svg");
+  fs::remove(svg);
+  // hp2xx keeps file names in short fixed buffers: it runs in the plot's folder.
+  if (std::system(("cd '" + plot.parent_path().string() + "' && hp2xx -q -t -m svg -f '" + svg.filename().string() +
+                   "' '" + plot.filename().string() + "' >/dev/null 2>&1")
+                      .c_str()) != 0)
+    return false;
+  const std::string text = ReadAll(svg);
+  static const std::regex point(R"([ML]\s*(-?[0-9]+\.?[0-9]*),\s*(-?[0-9]+\.?[0-9]*))");
+  box[0] = box[1] = 1e300;
+  box[2] = box[3] = -1e300;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), point); it != std::sregex_iterator(); ++it) {
+    // hp2xx draws 1016 plotter units an inch, 72 points an inch.
+    const double x = std::stod((*it)[1]) / 72.0 * 1016.0, y = std::stod((*it)[2]) / 72.0 * 1016.0;
+    box[0] = std::min(box[0], x);
+    box[1] = std::min(box[1], y);
+    box[2] = std::max(box[2], x);
+    box[3] = std::max(box[3], y);
+  }
+  return box[0] <= box[2];
+}
+
+// How far (in drawing units) the points of a flattened outline stray from
+// the ellipse inscribed in the box, measured along the radius.
+double StrayFromEllipse(SElem* outline, const CRect& box) {
+  std::unique_ptr<EPath> flat(outline->CloneTransformed(0, 100));
+  if (!flat || flat->m_points.empty()) return 1e9;
+  const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+  const double rx = std::abs(box.right - box.left) / 2.0, ry = std::abs(box.bottom - box.top) / 2.0;
+  double worst = 0;
+  for (const CPoint& p : flat->m_points) {
+    const double u = (p.x - cx) / rx, v = (p.y - cy) / ry;
+    const double r = std::hypot(u, v);  // 1 on the ellipse
+    worst = std::max(worst, std::abs(r - 1.0) * std::min(rx, ry));
+  }
+  return worst;
+}
+
+// An enhanced metafile as office programs write it: the drawing in logical
+// units of a window of 1000 by 500, shown on a viewport of 384 by 192
+// screen pixels (4 by 2 inches at 96 dots an inch, the frame the header
+// gives); a frame rectangle over the whole window and, inside it, a blue
+// ellipse over its middle half. The reference device is 1024 by 768 pixels
+// of 320 by 240 mm unless other dimensions are given.
+std::string OfficeMetafile(std::int64_t devicePixelsX = 1024, std::int64_t deviceMmX = 320) {
+  std::vector<std::uint8_t> b;
+  auto put = [&b](std::int64_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
+  };
+  auto record = [&](std::uint32_t type, std::vector<std::int64_t> words) {
+    put(type);
+    put(8 + 4 * static_cast<std::int64_t>(words.size()));
+    for (std::int64_t w : words) put(w);
+  };
+  // The header: bounds on the reference device (pixels), frame (hundredths
+  // of a millimetre), " EMF", version, size and record count (set below),
+  // handles, no description, no palette, a 1024 by 768 pixel device of 320
+  // by 240 mm.
+  record(1, {0, 0, 325, 162, 0, 0, 10160, 5080, 0x464D4520, 0x10000, 0, 0, 2, 0, 0, 0, devicePixelsX, 768, deviceMmX, 240});
+  record(17, {8});                             // SETMAPMODE MM_ANISOTROPIC
+  record(9, {1000, 500});                      // SETWINDOWEXTEX
+  record(11, {384, 192});                      // SETVIEWPORTEXTEX
+  record(39, {1, 0, 0xFF0000, 0});             // CREATEBRUSHINDIRECT 1: solid blue
+  record(37, {1});                             // SELECTOBJECT
+  record(43, {0, 0, 1000, 500});               // RECTANGLE
+  record(42, {250, 0, 750, 500});              // ELLIPSE
+  record(14, {0, 16, 20});                     // EOF
+  auto set = [&b](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  set(48, static_cast<std::uint32_t>(b.size()));
+  set(52, 9);
+  return std::string(b.begin(), b.end());
+}
+
+}  // namespace
+
+// A plaque of 5 mm with holes of 1 and 0.5 mm drawn with the ellipse tool
+// (the view zoomed on the plaque with the zoom bar's "Zoom sélection"),
+// exported with File > Export as PLT and as LUN for the shop's cutter: each
+// hole is written as a closed run of the pen round it, at its size, not as
+// a lone pen-up move; hp2xx draws the plot to the plaque's size; File >
+// Import > PLT brings the three shapes back where they were.
+TEST(PlotFiles, SmallHolesAreWrittenWholeToPlotAndLunFiles) {
+  RoadWindow w("plot_files_small_holes");
+  ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(12000, 12000))), nullptr);
+  QAction* zoom = w.BarButton(Bar::kZoom, kZoomSelection);
+  ASSERT_NE(zoom, nullptr);
+  ASSERT_TRUE(zoom->isEnabled());
+  zoom->trigger();
+  QApplication::processEvents();
+  // The plaque fills the view: a hole of a millimetre is tens of pixels.
+  ASSERT_GT(w.Dev(CPoint(10400, 10000)).x() - w.Dev(CPoint(10000, 10000)).x(), 40);
+  w.Choose(kEllipseTool);
+  w.Drag(w.Dev(CPoint(10400, 10400)), w.Dev(CPoint(10800, 10800)));
+  w.Choose(kEllipseTool);
+  w.Drag(w.Dev(CPoint(11200, 11200)), w.Dev(CPoint(11400, 11400)));
+  w.ClickOnPaper();
+  const std::vector<SElem*> drawn = w.Live();
+  ASSERT_EQ(drawn.size(), 3u);
+  ASSERT_TRUE(drawn[1]->IsEllipse());
+  ASSERT_TRUE(drawn[2]->IsEllipse());
+  const CRect holes[2] = {RoadWindow::Box(drawn[1]), RoadWindow::Box(drawn[2])};
+  EXPECT_NEAR(holes[0].Width(), 400, 40);
+  EXPECT_NEAR(holes[1].Width(), 200, 40);
+
+  for (const char* name : {"plaque.plt", "plaque.lun"}) {
+    SCOPED_TRACE(name);
+    const bool lun = fs::path(name).extension() == ".lun";
+    const fs::path file = w.box.dir / name;
+    ScopedMessageRecorder messages;
+    w.ExportAs(file, {});
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    const std::vector<Contour> contours = Contours(file, lun);
+    ASSERT_EQ(contours.size(), 3u) << ReadAll(file);
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k == 0 ? "hole of 1 mm" : "hole of 0.5 mm");
+      const Contour& c = contours[static_cast<std::size_t>(k) + 1];
+      ASSERT_GE(c.size(), 12u) << "the hole is cut round, not as a lone point";
+      // Closed: the pen ends where it started, within a plotter unit.
+      EXPECT_LE(std::abs(c.back().x - c.front().x) + std::abs(c.back().y - c.front().y), 20);
+      // At its size and place: a plotter unit is 10 drawing units.
+      const CRect b = BoxOf(c);
+      EXPECT_NEAR(b.left, holes[k].left, 20);
+      EXPECT_NEAR(b.right, holes[k].right, 20);
+      EXPECT_NEAR(b.top, std::min(holes[k].top, holes[k].bottom), 20);
+      EXPECT_NEAR(b.bottom, std::max(holes[k].top, holes[k].bottom), 20);
+    }
+  }
+
+  // hp2xx draws the plaque and its holes: 5 mm (0.2 inch) is 200 of this
+  // plot's units.
+  double peer[4];
+  if (HaveHp2xx()) {
+    ASSERT_TRUE(Hp2xxBox(w.box.dir / "plaque.plt", peer));
+    EXPECT_NEAR(peer[2] - peer[0], 201, 3);
+    EXPECT_NEAR(peer[3] - peer[1], 201, 3);
+  }
+
+  // Back in: the plaque and both holes, where they were.
+  ScopedMessageRecorder messages;
+  w.Import(filecmd::kImportPlt, w.box.dir / "plaque.plt", [] {
+    WhenModal<CDlgHpglImport>([](CDlgHpglImport* h) {
+      h->findChild<QLineEdit*>("edit3151")->setText("1000");
+      h->findChild<QCheckBox*>("check4793")->setChecked(true);
+      h->accept();
+    });
+  });
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  ASSERT_EQ(w.Live().size(), 4u);
+  auto* group = dynamic_cast<EPicture*>(w.Live().back());
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->GetCount(), 3);
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k == 0 ? "hole of 1 mm back" : "hole of 0.5 mm back");
+    const CRect b = RoadWindow::Box(group->GetAt(k + 1));
+    EXPECT_NEAR(b.left, holes[k].left, 20);
+    EXPECT_NEAR(b.right, holes[k].right, 20);
+    EXPECT_NEAR(b.Height(), holes[k].Height(), 30);
+  }
+}
+
+// A logo saved as an enhanced metafile by an office program (its drawing in
+// a window of logical units shown on a viewport of screen pixels) brought
+// in with File > Import, answered "&Vectoriel": it arrives at the 4 by 2
+// inches its header gives, and its circle is an ellipse over the middle
+// half of the frame, round as drawn, not a single curve folded on itself.
+TEST(PlotFiles, ACircleOfAnOfficeMetafileArrivesRound) {
+  RoadWindow w("plot_files_office_metafile");
+  const fs::path file = w.box.dir / "logo.emf";
+  std::ofstream(file, std::ios::binary) << OfficeMetafile();
+  ScopedMessageRecorder messages;
+  w.Import(filecmd::kImportAll, file, [] {
+    WhenModal<CDlgWmfToVec>([](CDlgWmfToVec* q) { QTest::keyClick(q, Qt::Key_Return); });
+  });
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  ASSERT_EQ(w.Live().size(), 1u);
+  auto* group = dynamic_cast<EPicture*>(w.Live().front());
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->GetCount(), 2);
+  const CRect frame = RoadWindow::Box(group->GetAt(0));
+  EXPECT_NEAR(frame.Width(), 40000, 400);
+  EXPECT_NEAR(frame.Height(), 20000, 200);
+  SElem* circle = group->GetAt(1);
+  EXPECT_EQ(circle->GetBrushColor(), RGB(0, 0, 255));
+  const CRect b = RoadWindow::Box(circle);
+  EXPECT_NEAR(b.left, frame.left + frame.Width() / 4, 200);
+  EXPECT_NEAR(b.right, frame.left + frame.Width() * 3 / 4, 200);
+  EXPECT_NEAR(b.top, frame.top, 200);
+  EXPECT_NEAR(b.bottom, frame.bottom, 200);
+  // Round: no point of its outline strays more than a hundredth of an inch.
+  const CRect ideal(frame.left + frame.Width() / 4, frame.top, frame.left + frame.Width() * 3 / 4, frame.bottom);
+  EXPECT_LT(StrayFromEllipse(circle, ideal), 100.0);
+}
+
+// Files of other kinds under a plotter's or a LUN name, as a sign maker is
+// sent them: a drawing that AutoCAD plotted to a file through a PostScript
+// plotter (an EPS in all but its name), a PDF and a PNG picture, each named
+// .plt, and the PostScript one named .lun too, brought in with File >
+// Import: each is told a bad file format in the program's language, in one
+// message, without the plot options being asked and without naming as plot
+// commands passed over the letters met in its bytes; the drawing stays as
+// it was, unmarked and with no new undo step. A plot that a printer driver
+// wrapped in its job language still comes in.
+TEST(PlotFiles, AFileOfAnotherKindUnderAPlotOrLunNameIsToldABadFormat) {
+  const struct Language {
+    const char* code;
+    const char* told;
+  } languages[] = {{"fr", "Mauvais format de fichier."}, {"en", "Bad file format"}};
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.code);
+    RoadWindow w(language.code[0] == 'f' ? "plot_files_other_kinds_fr" : "plot_files_other_kinds_en");
+    LanguageForScope speaking(language.code);
+    ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(30000, 20000))), nullptr);
+    w.ClickOnPaper();
+    const std::string postscript = ReadAll(fs::path(PAVRINO_SOURCE_DIR) / "formats/tests/data/corel.eps");
+    ASSERT_EQ(postscript.rfind("%!", 0), 0u);
+    std::ofstream(w.box.dir / "plan.plt", std::ios::binary) << postscript;
+    std::ofstream(w.box.dir / "plan.lun", std::ios::binary) << postscript;
+    {
+      QPdfWriter pdf(QString::fromStdString((w.box.dir / "notice.plt").string()));
+      QPainter painter(&pdf);
+      painter.drawRect(100, 100, 2000, 1000);
+      painter.drawText(200, 600, "Enseigne");
+    }
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString((w.box.dir / "logo.plt").string()), "PNG"));
+    w.doc->SetModifiedFlag(FALSE);
+    int asked = 0;
+    for (const char* name : {"plan.plt", "plan.lun", "notice.plt", "logo.plt"}) {
+      SCOPED_TRACE(name);
+      const auto before = w.Bytes();
+      const int steps = w.doc->m_undoStep;
+      ScopedMessageRecorder messages;
+      const bool lun = fs::path(name).extension() == ".lun";
+      w.Import(lun ? filecmd::kImportLun : filecmd::kImportPlt, w.box.dir / name, [&asked] {
+        WhenModal<CDlgHpglImport>([&asked](CDlgHpglImport* h) {
+          ++asked;
+          h->accept();
+        });
+      });
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Last().text.ToUtf8(), language.told);
+      EXPECT_EQ(w.Bytes(), before);
+      EXPECT_EQ(w.doc->m_undoStep, steps);
+      EXPECT_FALSE(w.doc->IsModified());
+    }
+    QTest::qWait(700);  // the watchers of the options window run out
+    EXPECT_EQ(asked, 0) << "the plot options were asked of a file that is no plot";
+
+    // A plot an HP driver wrote: its job language around HP-GL/2.
+    const fs::path plot = w.box.dir / "sign.plt";
+    std::ofstream(plot, std::ios::binary) << "\x1b%-12345X@PJL JOB NAME=\"Enseigne\"\r\n@PJL ENTER LANGUAGE=HPGL2\r\n"
+                                             "\x1b" "E\x1b%1BBPIN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;PU;SP0;PG;"
+                                             "\x1b%0A\x1b" "E\x1b%-12345X@PJL EOJ\r\n\x1b%-12345X";
+    ScopedMessageRecorder messages;
+    const std::size_t live = w.Live().size();
+    w.Import(filecmd::kImportPlt, plot, [] {
+      WhenModal<CDlgHpglImport>([](CDlgHpglImport* h) {
+        h->findChild<QLineEdit*>("edit3151")->setText("1000");
+        h->accept();
+      });
+    });
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), live + 1);
+    const CRect square = RoadWindow::Box(w.Live().back());
+    EXPECT_EQ(square.Width(), 10000);
+    EXPECT_EQ(std::abs(square.Height()), 10000);
+  }
+}
+
+// The same logo from a file whose header gives its reference device absurd
+// dimensions (a pixel two thousand kilometres wide): the drawing arrives at
+// the 4 by 2 inches of its frame instead of a size beyond any drawing (its
+// coordinates wrapped round), its circle round and in its place.
+TEST(PlotFiles, AMetafileWithAnAbsurdDeviceArrivesInItsFrame) {
+  RoadWindow w("plot_files_absurd_device");
+  const fs::path file = w.box.dir / "logo.emf";
+  std::ofstream(file, std::ios::binary) << OfficeMetafile(1, 2147483647);
+  w.Import(filecmd::kImportAll, file, [] {
+    WhenModal<CDlgWmfToVec>([](CDlgWmfToVec* q) { QTest::keyClick(q, Qt::Key_Return); });
+  });
+  ASSERT_EQ(w.Live().size(), 1u);
+  auto* group = dynamic_cast<EPicture*>(w.Live().front());
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->GetCount(), 2);
+  const CRect frame = RoadWindow::Box(group->GetAt(0)), circle = RoadWindow::Box(group->GetAt(1));
+  for (const CRect& b : {RoadWindow::Box(group), frame, circle})
+    for (int v : {b.left, b.top, b.right, b.bottom}) EXPECT_LT(std::abs(static_cast<double>(v)), 5e8);
+  EXPECT_NEAR(frame.Width(), 40000, 400);
+  EXPECT_NEAR(std::abs(frame.Height()), 20000, 200);
+  EXPECT_NEAR(circle.left, frame.left + frame.Width() / 4, 200);
+  EXPECT_NEAR(circle.right, frame.left + frame.Width() * 3 / 4, 200);
+  const CRect ideal(frame.left + frame.Width() / 4, frame.top, frame.left + frame.Width() * 3 / 4, frame.bottom);
+  EXPECT_LT(StrayFromEllipse(group->GetAt(1), ideal), 100.0);
+}
+
+// A metafile taken away while File > Import asks whether to open it as
+// vectors (a USB key pulled out, a folder left under its name): answered
+// "&Vectoriel", it is told as a file that could not be opened ("Opération
+// non-réussie.", in the program's language) and written to the error log
+// with its name, not as a file of a bad format; nothing is added.
+TEST(PlotFiles, AMetafileTakenAwayWhileAskedIsToldItCouldNotBeOpened) {
+  const struct Language {
+    const char* code;
+    const char* told;
+  } languages[] = {{"fr", "Op\xC3\xA9ration non-r\xC3\xA9ussie."}, {"en", "Operation has failed."}};
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.code);
+    RoadWindow w(language.code[0] == 'f' ? "plot_files_metafile_gone_fr" : "plot_files_metafile_gone_en");
+    LanguageForScope speaking(language.code);
+    ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(30000, 20000))), nullptr);
+    w.ClickOnPaper();
+    const fs::path file = w.box.dir / "logo.emf";
+    std::ofstream(file, std::ios::binary) << OfficeMetafile();
+    const std::string logBefore = ReadAll(ErrorLog::File());
+    const std::size_t live = w.Live().size();
+    ScopedMessageRecorder messages;
+    w.Import(filecmd::kImportAll, file, [file] {
+      WhenModal<CDlgWmfToVec>([file](CDlgWmfToVec* q) {
+        fs::remove(file);
+        fs::create_directory(file);
+        QTest::keyClick(q, Qt::Key_Return);
+      });
+    });
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), language.told);
+    EXPECT_EQ(w.Live().size(), live);
+    const std::string raw = ReadAll(ErrorLog::File());
+    ASSERT_GT(raw.size(), logBefore.size());
+    const std::vector<std::uint8_t> bytes(raw.begin() + static_cast<long>(logBefore.size()), raw.end());
+    std::string logged, line;
+    for (std::size_t at = 0; at < bytes.size() && DecodeLogLine(bytes, at, line);) logged += line + "\n";
+    EXPECT_NE(logged.find("Erreur lors de l'ouverture du fichier " + CStringFromPath(file).str() + ". Code "),
+              std::string::npos)
+        << logged;
+  }
+}
+
+}  // namespace plot_files_gui_test
