@@ -547,6 +547,14 @@ bool CPile::ExecIllustrator(std::string token)
         return true;
     if (PageContentToken(token))
         return true;
+    // Clipping, but in the program's own files, which clip only pictures
+    // and fills that come back whole.
+    if (!OwnFile) {
+        if (token == "W" || token == "W*" || token == "clip" || token == "eoclip")
+            return OpClip();
+        if (token == "rectclip")
+            return OpRectClip();
+    }
     // The even-odd fills of a PDF page's content.
     if (token == "f*")
         token = "eofill";

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -661,6 +662,146 @@ TEST(EpsWalk, TheDeclaredBoxHoldsAWideOutline) {
     EXPECT_LE(declared[i], ink[i] + 0.01) << "the declared box starts at " << declared[i] << ", the ink at " << ink[i];
   for (int i : {2, 3})
     EXPECT_GE(declared[i], ink[i] - 0.01) << "the declared box ends at " << declared[i] << ", the ink at " << ink[i];
+}
+
+namespace {
+
+// A page that clips what it draws, as logos exported by drawing programs
+// do: a red square cut by "rectclip"; a blue bar and a black line inside a
+// disc made "clip" by its curves; a green field seen through a ring
+// ("eoclip") inside a rectangle, nested in saved states, and an orange bar
+// after the ring's state ends, cut by the rectangle alone; a grey triangle
+// drawn after every state is restored, not cut at all.
+const char* const kClippedPage =
+    "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 400 300\n%%EndComments\n"
+    "gsave\n"
+    "  50 50 100 100 rectclip\n"
+    "  1 0 0 setrgbcolor 20 20 moveto 120 20 lineto 120 120 lineto 20 120 lineto closepath fill\n"
+    "grestore\n"
+    "gsave\n"
+    "  250 100 50 0 360 arc closepath clip newpath\n"
+    "  0 0 1 setrgbcolor 200 60 100 40 rectfill\n"
+    "  0 setgray 3 setlinewidth 180 100 moveto 320 100 lineto stroke\n"
+    "grestore\n"
+    "gsave\n"
+    "  20 180 160 100 rectclip\n"
+    "  gsave\n"
+    "    100 230 60 0 360 arc closepath 100 230 30 0 360 arc closepath eoclip newpath\n"
+    "    0 0.6 0 setrgbcolor 0 150 200 150 rectfill\n"
+    "  grestore\n"
+    "  1 0.5 0 setrgbcolor 160 260 moveto 260 260 lineto 260 290 lineto 160 290 lineto closepath fill\n"
+    "grestore\n"
+    "0.5 setgray 300 200 moveto 380 200 lineto 380 280 lineto closepath fill\n"
+    "showpage\n";
+
+}  // namespace
+
+// The clipped page through Ghostscript's EPS and PostScript writers, brought
+// in with "Fichier > Importer > EPS, AI" in French and in English: what
+// arrives is what Ghostscript draws. Each shape is cut to its clip, so the
+// cutter never cuts the parts the file hides, and the window shows the page
+// as Ghostscript's rendering of the same file, point for point.
+TEST(EpsWalk, AClippedDrawingArrivesCutAsGhostscriptDrawsIt) {
+  RoadWindow w("eps_walk_clip");
+  const fs::path dir = w.box.dir;
+  std::ofstream(dir / "clip.ps", std::ios::binary) << kClippedPage;
+  const auto units = [](double pt) { return static_cast<int>(pt * 10000.0 / 72.0); };
+  for (const char* device : {"eps2write", "ps2write"}) {
+    SCOPED_TRACE(device);
+    const fs::path written = dir / (std::string("clip_") + device + (std::string(device) == "ps2write" ? ".ps" : ".eps"));
+    if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", QString("-sDEVICE=") + device, "-o",
+                        QString::fromStdString(written.string()), QString::fromStdString((dir / "clip.ps").string())}))
+      GTEST_SKIP() << "Ghostscript did not run";
+    const QImage page = GhostscriptPage(written);
+    ASSERT_FALSE(page.isNull());
+    // Where Ghostscript puts ink: the import places the drawing's corner
+    // where the drawing's corner is, so the two meet there.
+    const std::vector<double> ink = GhostscriptInkBox(written);
+    ASSERT_EQ(ink.size(), 4u);
+    for (const char* language : {"fr", "en"}) {
+      SCOPED_TRACE(language);
+      LanguageForScope speaking(language);
+      ScopedMessageRecorder messages;
+      ASSERT_TRUE(w.Live().empty());
+      ImportEps(w, written);
+      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+      ASSERT_EQ(w.Live().size(), 1u);
+      auto* group = dynamic_cast<EPicture*>(w.Live().back());
+      ASSERT_NE(group, nullptr);
+      const CRect box = w.Box(group);
+      const CPoint shift(box.left - units(ink[0]), box.top - units(ink[1]));
+      EXPECT_NEAR(box.Width(), units(ink[2] - ink[0]), units(1.5)) << "the drawing is as wide as Ghostscript's ink";
+      EXPECT_NEAR(box.Height(), units(ink[3] - ink[1]), units(1.5)) << "the drawing is as high as Ghostscript's ink";
+      // Every piece, by its colour, within the part of the page its clip
+      // leaves (a point of slack, and the line's half width).
+      const struct Piece {
+        const char* what;
+        COLORREF colour;
+        bool outlined;
+        double left, bottom, right, top;  // points, on the page
+      } pieces[] = {
+          {"red square, cut by the rectangle", RGB(255, 0, 0), false, 50, 50, 120, 120},
+          {"blue bar, cut by the disc", RGB(0, 0, 255), false, 200, 60, 300, 100},
+          {"black line, cut at the disc", RGB(0, 0, 0), true, 200, 98.5, 300, 101.5},
+          {"green field, seen through the ring", RGB(0, 153, 0), false, 40, 180, 160, 280},
+          {"orange bar, cut by the rectangle", RGB(255, 127, 0), false, 160, 260, 180, 280},
+          {"grey triangle, not cut", RGB(127, 127, 127), false, 300, 200, 380, 280},
+      };
+      for (const Piece& p : pieces) {
+        SCOPED_TRACE(p.what);
+        bool any = false;
+        CRect all;
+        // The shapes, those of a shape with holes among them.
+        std::vector<SElem*> shapes;
+        std::function<void(EPicture*)> gather = [&](EPicture* g) {
+          for (int i = 0; i < g->GetCount(); ++i)
+            if (auto* inner = dynamic_cast<EPicture*>(g->GetAt(i)))
+              gather(inner);
+            else
+              shapes.push_back(g->GetAt(i));
+        };
+        gather(group);
+        for (SElem* e : shapes) {
+          const bool match = p.outlined ? e->GetPenColor() == p.colour && e->GetBrushStyle() == 1
+                                        : e->GetBrushStyle() != 1 && e->GetBrushColor() == p.colour;
+          if (!match) continue;
+          const CRect b = w.Box(e);
+          if (any)
+            all.UnionRect(all, b);
+          else
+            all = b;
+          any = true;
+        }
+        ASSERT_TRUE(any) << "no piece of its colour";
+        all.OffsetRect(-shift.x, -shift.y);
+        EXPECT_GE(all.left, units(p.left - 1)) << all.left * 0.0072;
+        EXPECT_GE(all.top, units(p.bottom - 1)) << all.top * 0.0072;
+        EXPECT_LE(all.right, units(p.right + 1)) << all.right * 0.0072;
+        EXPECT_LE(all.bottom, units(p.top + 1)) << all.bottom * 0.0072;
+      }
+      // The window and Ghostscript's page, every three points across the
+      // drawing: only the anti-aliased edges may differ.
+      RunCommand(w, kZoomAll);
+      w.ClickOnPaper();
+      const QImage shown = w.Picture();
+      int samples = 0, differ = 0;
+      for (double y = ink[1] + 1; y < ink[3]; y += 3)
+        for (double x = ink[0] + 1; x < ink[2]; x += 3) {
+          const CPoint at(units(x), units(y));
+          const QPoint d = w.Dev(CPoint(at.x + shift.x, at.y + shift.y));
+          if (!shown.rect().contains(d)) continue;
+          ++samples;
+          const QRgb windowColour = shown.pixel(d) & 0xFFFFFF;
+          if (!Near(windowColour, PageAt(page, at), 60)) ++differ;
+        }
+      ASSERT_GT(samples, 5000);
+      EXPECT_LT(differ, samples / 40) << differ << " of " << samples << " points differ";
+      // Undone, the drawing is empty again.
+      w.Focus();
+      w.Key(Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_TRUE(w.Live().empty());
+    }
+  }
 }
 
 }  // namespace eps_walk_gui_test
