@@ -368,6 +368,9 @@ public:
     // "rg" and "RG" set the fill and stroke colours ("f*", "B*" and "b*"
     // are read as the Illustrator fills). False for any other token.
     bool PageContentToken(const std::string& token);
+    // "g" and "rg" set the colour of strokes as well as of fills (the file's
+    // prolog defines them as setgray and setrgbcolor).
+    bool OneColour = false;
     struct PageSave {
         PsMatrix matrix;
         COLORREF fill = 0, stroke = 0, last = 0;

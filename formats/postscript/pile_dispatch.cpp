@@ -583,6 +583,8 @@ bool CPile::ExecIllustrator(std::string token)
         if (!SetGray())
             return false;
         FillColor = CurrentSubpath.m_fillColor = LastColor;
+        if (OneColour)
+            StrokeColor = CurrentSubpath.m_strokeColor = LastColor;
         return true;
     case IllOp::setrgbcolor:
         if (!SetRgbColor())

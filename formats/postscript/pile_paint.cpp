@@ -995,7 +995,8 @@ bool CPile::PageContentToken(const std::string& token)
         return true;
     }
     if (token == "rg") {
-        OpSetFillRgb();
+        if (OpSetFillRgb() && OneColour)
+            StrokeColor = CurrentSubpath.m_strokeColor = FillColor;
         return true;
     }
     if (token == "RG") {

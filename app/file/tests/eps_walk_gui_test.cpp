@@ -706,12 +706,21 @@ TEST(EpsWalk, AClippedDrawingArrivesCutAsGhostscriptDrawsIt) {
   const fs::path dir = w.box.dir;
   std::ofstream(dir / "clip.ps", std::ios::binary) << kClippedPage;
   const auto units = [](double pt) { return static_cast<int>(pt * 10000.0 / 72.0); };
-  for (const char* device : {"eps2write", "ps2write"}) {
-    SCOPED_TRACE(device);
-    const fs::path written = dir / (std::string("clip_") + device + (std::string(device) == "ps2write" ? ".ps" : ".eps"));
-    if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", QString("-sDEVICE=") + device, "-o",
-                        QString::fromStdString(written.string()), QString::fromStdString((dir / "clip.ps").string())}))
+  // Ghostscript's writers, and cairo's EPS (the one drawing programs such
+  // as Inkscape write) of the page made a PDF by Ghostscript.
+  for (const std::string maker : {"eps2write", "ps2write", "cairo"}) {
+    SCOPED_TRACE(maker);
+    const fs::path written = dir / ("clip_" + maker + (maker == "ps2write" ? ".ps" : ".eps"));
+    const QString source = QString::fromStdString((dir / "clip.ps").string());
+    if (maker == "cairo") {
+      const QString pdf = QString::fromStdString((dir / "clip.pdf").string());
+      if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-o", pdf, source}) ||
+          !RunPeer("pdftocairo", {"-eps", pdf, QString::fromStdString(written.string())}))
+        GTEST_SKIP() << "Ghostscript or pdftocairo did not run";
+    } else if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", QString::fromStdString("-sDEVICE=" + maker), "-o",
+                               QString::fromStdString(written.string()), source})) {
       GTEST_SKIP() << "Ghostscript did not run";
+    }
     const QImage page = GhostscriptPage(written);
     ASSERT_FALSE(page.isNull());
     // Where Ghostscript puts ink: the import places the drawing's corner
