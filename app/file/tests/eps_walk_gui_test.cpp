@@ -813,4 +813,71 @@ TEST(EpsWalk, AClippedDrawingArrivesCutAsGhostscriptDrawsIt) {
   }
 }
 
+// A page of coloured outlines saved as a PDF and written as EPS by cairo,
+// as Inkscape writes its EPS: each outline arrives in the colour the file
+// gives it (cairo sets one colour for fills and strokes alike), not in the
+// white a stroke colour never set would leave, invisible on the paper and
+// on a cutter's colour list.
+TEST(EpsWalk, ACairoEpsOutlinesArriveInTheirColours) {
+  RoadWindow w("eps_walk_cairo");
+  const fs::path dir = w.box.dir;
+  std::ofstream(dir / "outlines.ps", std::ios::binary)
+      << "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 300 200\n%%EndComments\n"
+         "1 0 0 setrgbcolor 5 setlinewidth 20 20 moveto 200 20 lineto stroke\n"
+         "0 0 1 setrgbcolor 20 50 moveto 100 50 lineto 100 120 lineto closepath fill\n"
+         "0 0.5 0 setrgbcolor 2 setlinewidth 150 50 moveto 250 50 lineto 250 120 lineto closepath stroke\n"
+         "0.5 setgray 4 setlinewidth 20 150 moveto 120 150 lineto stroke\n"
+         "showpage\n";
+  const QString pdf = QString::fromStdString((dir / "outlines.pdf").string());
+  const fs::path eps = dir / "outlines.eps";
+  if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-o", pdf,
+                      QString::fromStdString((dir / "outlines.ps").string())}) ||
+      !RunPeer("pdftocairo", {"-eps", pdf, QString::fromStdString(eps.string())}))
+    GTEST_SKIP() << "Ghostscript or pdftocairo did not run";
+  const auto units = [](double pt) { return static_cast<int>(pt * 10000.0 / 72.0); };
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope speaking(language);
+    ScopedMessageRecorder messages;
+    ASSERT_TRUE(w.Live().empty());
+    ImportEps(w, eps);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), 1u);
+    auto* group = dynamic_cast<EPicture*>(w.Live().back());
+    ASSERT_NE(group, nullptr);
+    const CRect origin = w.Box(group);
+    const struct Piece {
+      const char* what;
+      bool outlined;
+      COLORREF colour;
+      double left, bottom;  // points, on the page, from the drawing's corner (20, 17.5)
+    } pieces[] = {
+        {"red line", true, RGB(255, 0, 0), 20, 20},
+        {"blue triangle", false, RGB(0, 0, 255), 20, 50},
+        {"green outline", true, RGB(0, 127, 0), 150, 50},
+        {"grey line", true, RGB(127, 127, 127), 20, 150},
+    };
+    for (const Piece& p : pieces) {
+      SCOPED_TRACE(p.what);
+      SElem* found = nullptr;
+      for (int i = 0; i < group->GetCount(); ++i) {
+        SElem* e = group->GetAt(i);
+        const CRect b = w.Box(e);
+        if (std::abs(b.left - origin.left - units(p.left - 20)) <= units(1) &&
+            std::abs(b.top - origin.top - units(p.bottom - 20)) <= units(3))
+          found = e;
+      }
+      ASSERT_NE(found, nullptr) << "nothing at its place";
+      if (p.outlined) {
+        EXPECT_EQ(found->GetPenColor(), p.colour);
+      } else {
+        EXPECT_EQ(found->GetBrushColor(), p.colour);
+      }
+    }
+    w.Focus();
+    w.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(w.Live().empty());
+  }
+}
+
 }  // namespace eps_walk_gui_test
