@@ -880,4 +880,84 @@ TEST(EpsWalk, ACairoEpsOutlinesArriveInTheirColours) {
   }
 }
 
+namespace {
+
+// An Illustrator 8 logo with a clip group: a circle of curves clips a red
+// band and a black diagonal line that both run past it; a yellow square
+// beside it is not clipped.
+const char* const kIllustratorClipGroup =
+    "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n%%Title: (logo.ai)\n"
+    "%%BoundingBox: -20 -20 250 120\n%%EndComments\n%%BeginProlog\n%%EndProlog\n%%BeginSetup\n%%EndSetup\n"
+    "u\nq\n100 50 m\n100 77.614 77.614 100 50 100 c\n22.386 100 0 77.614 0 50 c\n"
+    "0 22.386 22.386 0 50 0 c\n77.614 0 100 22.386 100 50 c\nh\nW\nn\n"
+    "0 1 1 0 k\n-20 40 m\n120 40 L\n120 60 L\n-20 60 L\n-20 40 L\nf\n"
+    "0 0 0 1 K\n2 w\n-20 -20 m\n120 120 L\nS\n"
+    "Q\n0 0 1 0 k\n150 0 m\n250 0 L\n250 100 L\n150 100 L\nf\nU\n"
+    "%%PageTrailer\n%%Trailer\n%%EOF\n";
+
+}  // namespace
+
+// The logo through "Fichier > Importer > EPS, AI": the band and the line
+// arrive cut to the circle, so the cutter cuts only what the logo shows;
+// the square after the clip group is whole.
+TEST(EpsWalk, AnIllustratorClipGroupArrivesCutToItsClip) {
+  RoadWindow w("eps_walk_ai_clip");
+  const fs::path file = w.box.dir / "logo.ai";
+  std::ofstream(file, std::ios::binary) << kIllustratorClipGroup;
+  const auto units = [](double pt) { return static_cast<int>(pt * 10000.0 / 72.0); };
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope speaking(language);
+    ScopedMessageRecorder messages;
+    ASSERT_TRUE(w.Live().empty());
+    ImportEps(w, file);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), 1u);
+    auto* group = dynamic_cast<EPicture*>(w.Live().back());
+    ASSERT_NE(group, nullptr);
+    // The drawing starts where the circle starts (the band reaches it).
+    const CRect origin = w.Box(group);
+    EXPECT_NEAR(origin.Width(), units(250), units(1));
+    EXPECT_NEAR(origin.Height(), units(100), units(1));
+    const struct Piece {
+      const char* what;
+      bool outlined;
+      COLORREF colour;
+      double left, bottom, right, top;  // points, on the page
+    } pieces[] = {
+        {"red band, cut by the circle", false, RGB(255, 0, 0), 1, 40, 99, 60},
+        {"black line, cut at the circle", true, RGB(0, 0, 0), 14.6, 14.6, 85.4, 85.4},
+        {"yellow square, whole", false, RGB(255, 255, 0), 150, 0, 250, 100},
+    };
+    for (const Piece& p : pieces) {
+      SCOPED_TRACE(p.what);
+      SElem* found = nullptr;
+      for (int i = 0; i < group->GetCount(); ++i) {
+        SElem* e = group->GetAt(i);
+        if (p.outlined ? e->GetPenColor() == p.colour && e->GetBrushStyle() == 1
+                       : e->GetBrushStyle() != 1 && e->GetBrushColor() == p.colour)
+          found = e;
+      }
+      ASSERT_NE(found, nullptr) << "no piece of its colour";
+      const CRect b = w.Box(found);
+      EXPECT_NEAR(b.left - origin.left, units(p.left), units(1));
+      EXPECT_NEAR(b.top - origin.top, units(p.bottom), units(1));
+      EXPECT_NEAR(b.right - origin.left, units(p.right), units(1));
+      EXPECT_NEAR(b.bottom - origin.top, units(p.top), units(1));
+    }
+    // The window shows the band inside the circle and nothing beside it.
+    RunCommand(w, kZoomAll);
+    w.ClickOnPaper();
+    const QImage shown = w.Picture();
+    const auto at = [&](double x, double y) {
+      return shown.pixel(w.Dev(CPoint(origin.left + units(x), origin.top + units(y)))) & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(10, 45), qRgb(255, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(at(120, 50), qRgb(255, 255, 255) & 0xFFFFFF) << "the band stops at the circle";
+    w.Focus();
+    w.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(w.Live().empty());
+  }
+}
+
 }  // namespace eps_walk_gui_test
