@@ -960,4 +960,45 @@ TEST(EpsWalk, AnIllustratorClipGroupArrivesCutToItsClip) {
   }
 }
 
+// A page of one shape and a word, and of two shapes and a word, through
+// Ghostscript's EPS writer and "Fichier > Importer > EPS, AI": the message
+// that tells of the word not drawn counts the shapes imported in the
+// singular for one, in French and in English.
+TEST(EpsWalk, TheMessageCountsOneElementInTheSingular) {
+  RoadWindow w("eps_walk_one");
+  const fs::path dir = w.box.dir;
+  const struct Case {
+    const char* name;
+    const char* shapes;
+    const char* fr;
+    const char* en;
+  } cases[] = {
+      {"one", "1 0 0 setrgbcolor 20 20 100 50 rectfill\n", "1 élément a été importé.", "1 element was imported."},
+      {"two", "1 0 0 setrgbcolor 20 20 100 50 rectfill 0 0 1 setrgbcolor 150 20 100 50 rectfill\n",
+       "2 éléments ont été importés.", "2 elements were imported."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path source = dir / (std::string(c.name) + ".ps"), eps = dir / (std::string(c.name) + ".eps");
+    std::ofstream(source, std::ios::binary)
+        << "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 300 200\n%%EndComments\n"
+        << c.shapes << "/Helvetica findfont 24 scalefont setfont 0 setgray 20 150 moveto (Cafe) show\nshowpage\n";
+    if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=eps2write", "-o",
+                        QString::fromStdString(eps.string()), QString::fromStdString(source.string())}))
+      GTEST_SKIP() << "Ghostscript did not run";
+    for (const char* language : {"fr", "en"}) {
+      SCOPED_TRACE(language);
+      LanguageForScope speaking(language);
+      ScopedMessageRecorder messages;
+      ImportEps(w, eps);
+      ASSERT_EQ(messages.Count(), 1u);
+      const std::string said = messages.Last().text.ToUtf8();
+      const std::string expected = std::string(language) == "fr" ? c.fr : c.en;
+      EXPECT_EQ(said.substr(said.size() - std::min(said.size(), expected.size())), expected) << said;
+      w.Focus();
+      w.Key(Qt::Key_Z, Qt::ControlModifier);
+    }
+  }
+}
+
 }  // namespace eps_walk_gui_test
