@@ -554,6 +554,19 @@ bool CPile::ExecIllustrator(std::string token)
             return OpClip();
         if (token == "rectclip")
             return OpRectClip();
+        if (token == "initclip") {
+            Clip.reset();
+            return true;
+        }
+        // The clip that gsave saved comes back (the rest of the state stays
+        // as this dialect keeps it).
+        if (token == "grestore") {
+            if (!ClipSaves.empty()) {
+                Clip = ClipSaves.back();
+                ClipSaves.pop_back();
+            }
+            return true;
+        }
     }
     // The even-odd fills of a PDF page's content.
     if (token == "f*")

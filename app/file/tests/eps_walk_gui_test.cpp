@@ -668,7 +668,8 @@ namespace {
 
 // A page that clips what it draws, as logos exported by drawing programs
 // do: a red square cut by "rectclip"; a blue bar and a black line inside a
-// disc made "clip" by its curves; a green field seen through a ring
+// disc made "clip" by its curves, and a magenta square outlined across
+// the disc's edge; a green field seen through a ring
 // ("eoclip") inside a rectangle, nested in saved states, and an orange bar
 // after the ring's state ends, cut by the rectangle alone; a grey triangle
 // drawn after every state is restored, not cut at all.
@@ -682,6 +683,7 @@ const char* const kClippedPage =
     "  250 100 50 0 360 arc closepath clip newpath\n"
     "  0 0 1 setrgbcolor 200 60 100 40 rectfill\n"
     "  0 setgray 3 setlinewidth 180 100 moveto 320 100 lineto stroke\n"
+    "  1 0 1 setrgbcolor 2 setlinewidth 230 120 moveto 270 120 lineto 270 160 lineto 230 160 lineto closepath stroke\n"
     "grestore\n"
     "gsave\n"
     "  20 180 160 100 rectclip\n"
@@ -752,6 +754,7 @@ TEST(EpsWalk, AClippedDrawingArrivesCutAsGhostscriptDrawsIt) {
           {"red square, cut by the rectangle", RGB(255, 0, 0), false, 50, 50, 120, 120},
           {"blue bar, cut by the disc", RGB(0, 0, 255), false, 200, 60, 300, 100},
           {"black line, cut at the disc", RGB(0, 0, 0), true, 200, 98.5, 300, 101.5},
+          {"magenta square outline, cut at the disc", RGB(255, 0, 255), true, 230, 120, 270, 150},
           {"green field, seen through the ring", RGB(0, 153, 0), false, 40, 180, 160, 280},
           {"orange bar, cut by the rectangle", RGB(255, 127, 0), false, 160, 260, 180, 280},
           {"grey triangle, not cut", RGB(127, 127, 127), false, 300, 200, 380, 280},
@@ -958,6 +961,36 @@ TEST(EpsWalk, AnIllustratorClipGroupArrivesCutToItsClip) {
     w.Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(w.Live().empty());
   }
+}
+
+// A page in the Illustrator dialect that clips within "gsave" and
+// "grestore" (as some exporters write it), through "Fichier > Importer >
+// EPS, AI": the red square is cut to the clip, and the blue square drawn
+// after "grestore" arrives whole, not cut away by a clip that has ended.
+TEST(EpsWalk, AClipEndsWithTheStateThatSavedIt) {
+  RoadWindow w("eps_walk_gsave_clip");
+  const fs::path file = w.box.dir / "etat.eps";
+  std::ofstream(file, std::ios::binary)
+      << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 300 150\n%%EndComments\n%%BeginSetup\n%%EndSetup\n"
+         "gsave\n50 50 m 150 50 L 150 150 L 50 150 L h W n\n"
+         "1 0 0 Xa 20 20 m 120 20 L 120 120 L 20 120 L f\n"
+         "grestore\n0 0 1 Xa 200 20 m 300 20 L 300 120 L 200 120 L f\n%%EOF\n";
+  const auto units = [](double pt) { return static_cast<int>(pt * 10000.0 / 72.0); };
+  ScopedMessageRecorder messages;
+  ImportEps(w, file);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  ASSERT_EQ(w.Live().size(), 1u);
+  auto* group = dynamic_cast<EPicture*>(w.Live().back());
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->GetCount(), 2);
+  const CRect red = w.Box(group->GetAt(0)), blue = w.Box(group->GetAt(1));
+  EXPECT_EQ(group->GetAt(0)->GetBrushColor(), RGB(255, 0, 0));
+  EXPECT_EQ(group->GetAt(1)->GetBrushColor(), RGB(0, 0, 255));
+  EXPECT_NEAR(red.Width(), units(70), units(1)) << "the red square is cut to the clip";
+  EXPECT_NEAR(red.Height(), units(70), units(1));
+  EXPECT_NEAR(blue.Width(), units(100), units(1)) << "the blue square is whole";
+  EXPECT_NEAR(blue.Height(), units(100), units(1));
+  EXPECT_NEAR(blue.left - red.left, units(150), units(1));
 }
 
 // A page of one shape and a word, and of two shapes and a word, through
