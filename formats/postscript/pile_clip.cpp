@@ -215,6 +215,8 @@ void CPile::IntersectClip(std::unique_ptr<EPath> outline)
     if (Clip->empty)
         return;
     const PsClipRegion& old = *Clip;
+    if (old.outline->m_kinds == added->outline->m_kinds && old.outline->m_points == added->outline->m_points)
+        return;  // the same clip again (a writer repeats it for each object)
     const auto within = [](const PsClipRegion& inner, const PsClipRegion& outer) {
         return inner.minX >= outer.minX && inner.maxX <= outer.maxX && inner.minY >= outer.minY &&
                inner.maxY <= outer.maxY;
