@@ -76,6 +76,8 @@ struct PsClipRegion {
     static std::shared_ptr<const PsClipRegion> Nothing();
     // Inside by the even-odd rule.
     bool Inside(double x, double y) const;
+    // 1 inside, 0 within a couple of units of an edge, -1 outside.
+    int Where(double x, double y) const;
     // The parameters (0 to 1) along the segment from a to b at which it
     // crosses the region's edges, appended.
     void Crossings(CPoint a, CPoint b, std::vector<double>& at) const;

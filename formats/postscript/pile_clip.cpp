@@ -58,6 +58,24 @@ std::vector<std::vector<CPoint>> Rings(const EPath& path, Box& box)
     return rings;
 }
 
+// Whether the point lies within a couple of units of an edge of the rings.
+bool OnRings(const std::vector<std::vector<CPoint>>& rings, double x, double y)
+{
+    constexpr double kNear = 2.0;
+    for (const std::vector<CPoint>& ring : rings)
+        for (std::size_t i = 1; i < ring.size(); ++i) {
+            const double ax = ring[i - 1].x, ay = ring[i - 1].y;
+            const double dx = ring[i].x - ax, dy = ring[i].y - ay;
+            const double len2 = dx * dx + dy * dy;
+            double t = len2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / len2 : 0.0;
+            t = std::clamp(t, 0.0, 1.0);
+            const double ex = ax + t * dx - x, ey = ay + t * dy - y;
+            if (ex * ex + ey * ey <= kNear * kNear)
+                return true;
+        }
+    return false;
+}
+
 bool InsideRings(const std::vector<std::vector<CPoint>>& rings, double x, double y)
 {
     bool inside = false;
@@ -168,6 +186,15 @@ std::shared_ptr<const PsClipRegion> PsClipRegion::Nothing()
     auto region = std::make_shared<PsClipRegion>();
     region->empty = true;
     return region;
+}
+
+int PsClipRegion::Where(double x, double y) const
+{
+    if (empty)
+        return -1;
+    if (OnRings(rings, x, y))
+        return 0;
+    return Inside(x, y) ? 1 : -1;
 }
 
 bool PsClipRegion::Inside(double x, double y) const
@@ -340,26 +367,27 @@ void CPile::ClipSubpathsForFill()
         box.maxY <= clip.maxY)
         return;
     // Whole inside when no edge of the shape leaves the clip and no corner
-    // of the clip lies in the shape; whole outside the same way.
-    bool crossing = false, inside = true;
+    // of the clip lies in the shape; whole outside the same way. Points on
+    // the clip's edge decide nothing: a shape that is its own clip is kept.
+    bool crossing = false, outside = false;
     std::vector<double> at;
     for (const std::vector<CPoint>& ring : rings) {
         for (std::size_t i = 1; i < ring.size() && !crossing; ++i) {
             at.clear();
             clip.Crossings(ring[i - 1], ring[i], at);
             crossing = !at.empty();
+            outside = outside || clip.Where(ring[i].x, ring[i].y) < 0;
         }
         if (crossing)
             break;
-        inside = inside && clip.Inside(ring.front().x, ring.front().y);
     }
     if (!crossing) {
         bool clipInShape = false;
         for (const std::vector<CPoint>& ring : clip.rings)
             for (const CPoint& p : ring)
-                clipInShape = clipInShape || InsideRings(rings, p.x, p.y);
+                clipInShape = clipInShape || (!OnRings(rings, p.x, p.y) && InsideRings(rings, p.x, p.y));
         if (!clipInShape) {
-            if (!inside)
+            if (outside)
                 Subpaths.m_paths.clear();
             return;
         }
@@ -423,7 +451,8 @@ void CPile::ClipSubpathsForStroke()
                 if (t1 - t0 <= 0.0)
                     continue;
                 const double tm = (t0 + t1) / 2;
-                const bool in = clip.Inside(a.x + (b.x - a.x) * tm, a.y + (b.y - a.y) * tm);
+                // A piece along the clip's edge is kept: half its width shows.
+                const bool in = clip.Where(a.x + (b.x - a.x) * tm, a.y + (b.y - a.y) * tm) >= 0;
                 const auto pointAt = [&](double t) {
                     return CPoint(static_cast<LONG>(std::lround(a.x + (b.x - a.x) * t)),
                                   static_cast<LONG>(std::lround(a.y + (b.y - a.y) * t)));
@@ -443,13 +472,17 @@ void CPile::ClipSubpathsForStroke()
             }
         }
         if (!crossed) {
-            if (clip.Inside(flat.front().x, flat.front().y))
-                kept.push_back(sub);  // whole inside: kept with its curves
+            // Whole inside (or along the clip's edge): kept with its curves.
+            bool outside = false;
+            for (const CPoint& p : flat)
+                outside = outside || clip.Where(p.x, p.y) < 0;
+            if (!outside)
+                kept.push_back(sub);
             continue;
         }
         // A closed line cut open: its last piece runs on into its first.
         const bool closed = flat.front().x == flat.back().x && flat.front().y == flat.back().y;
-        if (closed && pieces.size() >= 2 && open && clip.Inside(flat.front().x, flat.front().y)) {
+        if (closed && pieces.size() >= 2 && open && clip.Where(flat.front().x, flat.front().y) >= 0) {
             std::vector<CPoint>& last = pieces.back();
             last.insert(last.end(), pieces.front().begin() + 1, pieces.front().end());
             pieces.erase(pieces.begin());

@@ -885,14 +885,19 @@ TEST(EpsWalk, ACairoEpsOutlinesArriveInTheirColours) {
 
 namespace {
 
-// An Illustrator 8 logo with a clip group: a circle of curves clips a red
-// band and a black diagonal line that both run past it; a yellow square
-// beside it is not clipped.
+// An Illustrator 8 logo with a clip group: a circle of curves clips a green
+// disc of the same circle, outlined in blue (as a clipping mask and its
+// shape are often drawn), and a red band and a black diagonal line that
+// both run past it; a yellow square beside it is not clipped.
 const char* const kIllustratorClipGroup =
     "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n%%Title: (logo.ai)\n"
     "%%BoundingBox: -20 -20 250 120\n%%EndComments\n%%BeginProlog\n%%EndProlog\n%%BeginSetup\n%%EndSetup\n"
     "u\nq\n100 50 m\n100 77.614 77.614 100 50 100 c\n22.386 100 0 77.614 0 50 c\n"
     "0 22.386 22.386 0 50 0 c\n77.614 0 100 22.386 100 50 c\nh\nW\nn\n"
+    "0 1 0 Xa\n0 0 1 XA\n1 w\n100 50 m\n100 77.614 77.614 100 50 100 c\n22.386 100 0 77.614 0 50 c\n"
+    "0 22.386 22.386 0 50 0 c\n77.614 0 100 22.386 100 50 c\nf\n"
+    "100 50 m\n100 77.614 77.614 100 50 100 c\n22.386 100 0 77.614 0 50 c\n"
+    "0 22.386 22.386 0 50 0 c\n77.614 0 100 22.386 100 50 c\nS\n"
     "0 1 1 0 k\n-20 40 m\n120 40 L\n120 60 L\n-20 60 L\n-20 40 L\nf\n"
     "0 0 0 1 K\n2 w\n-20 -20 m\n120 120 L\nS\n"
     "Q\n0 0 1 0 k\n150 0 m\n250 0 L\n250 100 L\n150 100 L\nf\nU\n"
@@ -928,6 +933,8 @@ TEST(EpsWalk, AnIllustratorClipGroupArrivesCutToItsClip) {
       COLORREF colour;
       double left, bottom, right, top;  // points, on the page
     } pieces[] = {
+        {"green disc, its own clip", false, RGB(0, 255, 0), 0, 0, 100, 100},
+        {"blue outline of the disc, along the clip", true, RGB(0, 0, 255), 0, 0, 100, 100},
         {"red band, cut by the circle", false, RGB(255, 0, 0), 1, 40, 99, 60},
         {"black line, cut at the circle", true, RGB(0, 0, 0), 14.6, 14.6, 85.4, 85.4},
         {"yellow square, whole", false, RGB(255, 255, 0), 150, 0, 250, 100},
