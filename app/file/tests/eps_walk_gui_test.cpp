@@ -4,10 +4,13 @@
 // Ghostscript draws where and in the colours the window shows, within the
 // file's bounding box, and which this import brings back; PostScript and
 // EPS that Ghostscript's own converters wrote, and Illustrator-style files,
-// arrive where Ghostscript draws them; damaged files are told and add
-// nothing, and the window stays usable.
+// arrive where Ghostscript draws them; clipped drawings (Ghostscript's,
+// cairo's, Illustrator's clip groups) arrive cut to their clips as
+// Ghostscript draws them; damaged files are told and add nothing, and the
+// window stays usable.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
@@ -31,6 +34,7 @@
 #include "color/widgets/color_services.h"
 #include "color/widgets/pen_brush_panel.h"
 #include "color/widgets/gradient_editor.h"
+#include "cutting/widgets/cut_warnings.h"
 #include "formats/widgets/format_dialogs.h"
 #include "platform/message.h"
 #include "view/file_commands.h"
@@ -968,6 +972,51 @@ TEST(EpsWalk, AnIllustratorClipGroupArrivesCutToItsClip) {
     w.Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(w.Live().empty());
   }
+}
+
+// The clipped logo imported and sent to the cutter through the cutting
+// panel, to a file: every cut runs within the circle or the square, none
+// where the logo hides the band and the line.
+TEST(EpsWalk, TheCutterCutsOnlyWhatTheClipShows) {
+  RoadWindow w("eps_walk_clip_cut");
+  const fs::path file = w.box.dir / "logo.ai";
+  std::ofstream(file, std::ios::binary) << kIllustratorClipGroup;
+  ScopedMessageRecorder messages;
+  ImportEps(w, file);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  ASSERT_EQ(w.Live().size(), 1u);
+  const CRect origin = w.Box(w.Live().back());
+  const auto units = [](double pt) { return pt * 10000.0 / 72.0; };
+  w.ClickOnPaper();
+  // The line and the outline have a width: the panel first says the cut
+  // follows their middle.
+  WhenModal<cutting::WarningPenSize>([&](cutting::WarningPenSize* d) {
+    QTest::mouseClick(d->continueButton, Qt::LeftButton);
+  });
+  auto* cut = w.OpenCutPanel();
+  ASSERT_NE(cut, nullptr);
+  // "Vers un fichier".
+  if (!cut->toFile->isChecked())
+    QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
+  ASSERT_TRUE(cut->toFile->isChecked());
+  const std::vector<Stroke> strokes = ParseHpgl(CutToFile(cut, w.box.dir / "logo.plt"));
+  ASSERT_FALSE(strokes.empty());
+  // Plotter steps to points from the logo's corner.
+  const CPoint corner = Steps(CPoint(origin.left, origin.top));
+  const double pointsPerStep = 10000.0 / 1016.0 / units(1);
+  int outside = 0;
+  std::string where;
+  for (const Stroke& s : strokes)
+    for (CPoint p : s) {
+      const double x = (p.x - corner.x) * pointsPerStep, y = (p.y - corner.y) * pointsPerStep;
+      const bool inCircle = std::hypot(x - 50, y - 50) <= 51;
+      const bool inSquare = x >= 149 && x <= 251 && y >= -1 && y <= 101;
+      if (!inCircle && !inSquare) {
+        if (++outside == 1) where = std::to_string(x) + ", " + std::to_string(y);
+      }
+    }
+  EXPECT_EQ(outside, 0) << "a cut runs at " << where << " (points from the logo's corner)";
+  QTest::mouseClick(cut->backButton, Qt::LeftButton);
 }
 
 // A page in the Illustrator dialect that clips within "gsave" and
