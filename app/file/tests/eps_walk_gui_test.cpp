@@ -702,8 +702,8 @@ const char* const kClippedPage =
 
 }  // namespace
 
-// The clipped page through Ghostscript's EPS and PostScript writers, brought
-// in with "Fichier > Importer > EPS, AI" in French and in English: what
+// The clipped page through Ghostscript's EPS and PostScript writers and
+// cairo's EPS writer, brought in with "Fichier > Importer > EPS, AI" in French and in English: what
 // arrives is what Ghostscript draws. Each shape is cut to its clip, so the
 // cutter never cuts the parts the file hides, and the window shows the page
 // as Ghostscript's rendering of the same file, point for point.
@@ -722,7 +722,7 @@ TEST(EpsWalk, AClippedDrawingArrivesCutAsGhostscriptDrawsIt) {
       const QString pdf = QString::fromStdString((dir / "clip.pdf").string());
       if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-o", pdf, source}) ||
           !RunPeer("pdftocairo", {"-eps", pdf, QString::fromStdString(written.string())}))
-        GTEST_SKIP() << "Ghostscript or pdftocairo did not run";
+        continue;  // without pdftocairo, Ghostscript's files alone
     } else if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", QString::fromStdString("-sDEVICE=" + maker), "-o",
                                QString::fromStdString(written.string()), source})) {
       GTEST_SKIP() << "Ghostscript did not run";
