@@ -1286,6 +1286,9 @@ int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inne
 EPath* OffsetBooleanEngine::WeldPath(EPath& a, EPath& b) { return Boolean(a, b, Op::kUnion); }
 EPath* OffsetBooleanEngine::IntersectPath(EPath& a, EPath& b) { return Boolean(a, b, Op::kIntersection); }
 EPath* OffsetBooleanEngine::SubtractPath(EPath& a, EPath& b) { return Boolean(a, b, Op::kDifference); }
+EPath* OffsetBooleanEngine::CombineEvenOdd(EPath& a, EPath& b, int operation) {
+  return ::CombineEvenOdd(a, b, operation);
+}
 
 int OffsetBooleanEngine::WeldElementList(OperationProgress* progress, EPathList& outer, EPathList& inner,
                                          EPathList& welded, EPathList& holes) {

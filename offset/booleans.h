@@ -17,6 +17,7 @@ class OffsetBooleanEngine : public PathBooleanEngine {
   EPath* WeldPath(EPath& a, EPath& b) override;
   EPath* IntersectPath(EPath& a, EPath& b) override;
   EPath* SubtractPath(EPath& a, EPath& b) override;
+  EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) override;
   int WeldElementList(OperationProgress* progress, EPathList& outer, EPathList& inner, EPathList& welded,
                       EPathList& holes) override;
   int WeldForPerspective(OperationProgress* progress, EPathList& input, EPathList& output) override;

@@ -36,6 +36,13 @@ class PathBooleanEngine {
   virtual EPath* WeldPath(EPath& a, EPath& b) = 0;
   virtual EPath* IntersectPath(EPath& a, EPath& b) = 0;
   virtual EPath* SubtractPath(EPath& a, EPath& b) = 0;
+  // Union (1), intersection (2) or difference (4) of two paths of any number
+  // of contours, each taken by the even-odd rule: a new path (owned by the
+  // caller) with one contour per loop, or null when nothing is left.
+  virtual EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
+    (void)a, (void)b, (void)operation;
+    return nullptr;
+  }
   virtual int WeldElementList(OperationProgress* progress, EPathList& outer, EPathList& inner, EPathList& welded,
                               EPathList& holes) = 0;
   virtual int WeldForPerspective(OperationProgress* progress, EPathList& input, EPathList& output) = 0;

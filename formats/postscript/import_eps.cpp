@@ -194,6 +194,12 @@ BOOL CImportEpsCorel::ScanHeader(PsByteReader& file, CPile& pile, std::string ex
         }
         if (Contains(line, "/VIZODICT "))
             m_ownProlog = true;
+        // A prolog that defines the page contents' "g" and "rg" as PostScript's
+        // setgray and setrgbcolor (cairo's, which Inkscape writes): they set
+        // the one colour that fills and strokes.
+        if ((raw.rfind("/g ", 0) == 0 && Contains(raw, "setgray")) ||
+            (raw.rfind("/rg ", 0) == 0 && Contains(raw, "setrgbcolor")))
+            pile.OneColour = true;
         if (!titleSeen && Contains(line, "TITLE")) {
             title = line;
             titleSeen = true;

@@ -62,6 +62,27 @@ struct PsLimitReached {
     PsLimit limit;
 };
 
+// The clip of a graphics state: the part of the page that painting is cut
+// to, in document units of the page (before the import's offset).
+struct PsClipRegion {
+    std::shared_ptr<EPath> outline;           // its contours, even-odd
+    std::vector<std::vector<CPoint>> rings;   // the contours flattened, each closed back
+    int minX = 0, minY = 0, maxX = 0, maxY = 0;  // the rings' box
+    bool rectangle = false;                   // one upright rectangle: the box
+    bool empty = false;                       // nothing is left to paint
+
+    // The region of a closed outline (owned from here on).
+    static std::shared_ptr<const PsClipRegion> FromOutline(std::unique_ptr<EPath> outline);
+    static std::shared_ptr<const PsClipRegion> Nothing();
+    // Inside by the even-odd rule.
+    bool Inside(double x, double y) const;
+    // 1 inside, 0 within a couple of units of an edge, -1 outside.
+    int Where(double x, double y) const;
+    // The parameters (0 to 1) along the segment from a to b at which it
+    // crosses the region's edges, appended.
+    void Crossings(CPoint a, CPoint b, std::vector<double>& at) const;
+};
+
 // Text of a limit for messages (English, the string tables give the user's).
 const char* PsLimitName(PsLimit limit);
 
@@ -225,6 +246,12 @@ public:
     void ApplyPaintStyle(EPath& element);
     bool OpGSave();
     bool OpGRestore();
+    // "clip", "eoclip", "W", "W*": the current path, each subpath closed,
+    // cuts the clip down to it; the path stays current.
+    bool OpClip();
+    // "rectclip" (x y width height): the clip cut down to the rectangle;
+    // the current path is emptied.
+    bool OpRectClip();
     bool GRestore() { return OpGRestore(); }
     bool EmitStroke();
 
@@ -343,10 +370,14 @@ public:
     // "rg" and "RG" set the fill and stroke colours ("f*", "B*" and "b*"
     // are read as the Illustrator fills). False for any other token.
     bool PageContentToken(const std::string& token);
+    // "g" and "rg" set the colour of strokes as well as of fills (the file's
+    // prolog defines them as setgray and setrgbcolor).
+    bool OneColour = false;
     struct PageSave {
         PsMatrix matrix;
         COLORREF fill = 0, stroke = 0, last = 0;
         double lineWidth = 1.0;
+        std::shared_ptr<const PsClipRegion> clip;
     };
     std::vector<PageSave> PageSaves;
 
@@ -401,6 +432,10 @@ public:
     bool CompoundPathMode = false;
     bool OverprintDefined = false;
     std::unique_ptr<PsGroup> OwnedGroup;  // a clip group opened outside an Illustrator group
+    // The clip of the graphics state (null: the whole page), and the clips
+    // that gsave saved, one per saved state.
+    std::shared_ptr<const PsClipRegion> Clip;
+    std::vector<std::shared_ptr<const PsClipRegion>> ClipSaves;
 
 private:
     // Appends a diagnostic line to ErrorLog (bounded).
@@ -435,6 +470,12 @@ private:
     void HandOverCurrentGroup();
     void CheckNesting(const PsGroup* group);
     bool FillCommon(int kind, bool own);
+    // Cuts the clip down to a closed outline in document units.
+    void IntersectClip(std::unique_ptr<EPath> outline);
+    // The subpaths of the path, cut to the clip before they are filled
+    // (closed regions) or stroked (lines cut where they leave it).
+    void ClipSubpathsForFill();
+    void ClipSubpathsForStroke();
     bool FillStrokeCommon(bool own);
     // Fountain helpers.
     bool FountainPaintBand();

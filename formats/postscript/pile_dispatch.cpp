@@ -547,6 +547,27 @@ bool CPile::ExecIllustrator(std::string token)
         return true;
     if (PageContentToken(token))
         return true;
+    // Clipping, but in the program's own files, which clip only pictures
+    // and fills that come back whole.
+    if (!OwnFile) {
+        if (token == "W" || token == "W*" || token == "clip" || token == "eoclip")
+            return OpClip();
+        if (token == "rectclip")
+            return OpRectClip();
+        if (token == "initclip") {
+            Clip.reset();
+            return true;
+        }
+        // The clip that gsave saved comes back (the rest of the state stays
+        // as this dialect keeps it).
+        if (token == "grestore") {
+            if (!ClipSaves.empty()) {
+                Clip = ClipSaves.back();
+                ClipSaves.pop_back();
+            }
+            return true;
+        }
+    }
     // The even-odd fills of a PDF page's content.
     if (token == "f*")
         token = "eofill";
@@ -575,6 +596,8 @@ bool CPile::ExecIllustrator(std::string token)
         if (!SetGray())
             return false;
         FillColor = CurrentSubpath.m_fillColor = LastColor;
+        if (OneColour)
+            StrokeColor = CurrentSubpath.m_strokeColor = LastColor;
         return true;
     case IllOp::setrgbcolor:
         if (!SetRgbColor())

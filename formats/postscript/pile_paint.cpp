@@ -465,6 +465,11 @@ bool CPile::FillCommon(int kind, bool own)
 {
     if (CurrentSubpath.NodeCount() >= 2)
         Subpaths.m_paths.push_back(CurrentSubpath);
+    if (!own && Clip && !Subpaths.m_paths.empty()) {
+        ClipSubpathsForFill();
+        if (Subpaths.m_paths.empty())
+            m_lastEmitted = nullptr;  // a stroke that follows outlines nothing
+    }
     const int n = static_cast<int>(Subpaths.m_paths.size());
     auto style = [&](EPath& p) {
         if (!own) {
@@ -564,6 +569,15 @@ bool CPile::FillStrokeCommon(bool own)
         CurrentSubpath.m_strokeColor = StrokeColor;
         CurrentSubpath.m_fillColor = FillColor;
         AppendCurrentSubpath(2, true);
+    }
+    if (!own && Clip && !Subpaths.m_paths.empty()) {
+        ClipSubpathsForFill();
+        if (Subpaths.m_paths.empty()) {
+            // All of it lies outside the clip: painted, nothing shows.
+            m_lastEmitted = nullptr;
+            OpNewPath();
+            return true;
+        }
     }
     const int n = static_cast<int>(Subpaths.m_paths.size());
     if (n == 0)
@@ -670,8 +684,11 @@ bool CPile::EmitStroke()
 {
     if (CurrentSubpath.HasPoints())
         Subpaths.m_paths.push_back(CurrentSubpath);
+    const bool anyPath = !Subpaths.m_paths.empty();
+    if (anyPath)
+        ClipSubpathsForStroke();
     const int n = static_cast<int>(Subpaths.m_paths.size());
-    if (n == 0) {
+    if (!anyPath) {
         // A stroke right after a fill outlines the element just made.  Only
         // an element of this import is restyled, never one of the drawing.
         if (m_lastEmitted && LineWidth > 0) {
@@ -733,6 +750,7 @@ bool CPile::OpGSave()
     GState.m_path = Subpaths;
     GState.m_path2.m_paths.clear();
     GStateStack.Push(GState);
+    ClipSaves.push_back(Clip);
     if (GStateStack.StoredValues() > Limits.maxSavedValues)
         throw PsLimitReached{PsLimit::path};
     return true;
@@ -743,6 +761,10 @@ bool CPile::OpGRestore()
     HandOverCurrentGroup();
     CompoundPathMode = false;
     GState.m_path.m_paths.clear();
+    if (GStateStack.Count() > 0 && !ClipSaves.empty()) {
+        Clip = ClipSaves.back();
+        ClipSaves.pop_back();
+    }
     GStateStack.Pop(GState);
     Subpaths = GState.m_path;
     m_pathValues = Subpaths.ValueCount() + CurrentSubpath.m_values.size();
@@ -923,7 +945,7 @@ bool CPile::PageContentToken(const std::string& token)
     if (token == "q") {
         if (static_cast<int>(PageSaves.size()) >= Limits.maxGSave)
             throw PsLimitReached{PsLimit::gsave};
-        PageSaves.push_back({Ctm, FillColor, StrokeColor, LastColor, LineWidth});
+        PageSaves.push_back({Ctm, FillColor, StrokeColor, LastColor, LineWidth, Clip});
         return true;
     }
     if (token == "Q") {
@@ -934,6 +956,7 @@ bool CPile::PageContentToken(const std::string& token)
             StrokeColor = s.stroke;
             LastColor = s.last;
             LineWidth = s.lineWidth;
+            Clip = s.clip;
             PageSaves.pop_back();
         }
         return true;
@@ -972,7 +995,8 @@ bool CPile::PageContentToken(const std::string& token)
         return true;
     }
     if (token == "rg") {
-        OpSetFillRgb();
+        if (OpSetFillRgb() && OneColour)
+            StrokeColor = CurrentSubpath.m_strokeColor = FillColor;
         return true;
     }
     if (token == "RG") {

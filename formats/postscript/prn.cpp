@@ -20,6 +20,12 @@ enum : UINT {
     IDS_PS_CUT_SHORT = 98852,
     IDS_PS_END_MISSING = 98877,
     IDS_PS_LIMIT_FIRST = 29110,  // one name per PsLimit, in its order
+    // The same texts when one element was imported.
+    IDS_PS_LIMIT_ONE = 29107,
+    IDS_PS_READ_ERROR_ONE = 29108,
+    IDS_PS_PART_MISSING_ONE = 29109,
+    IDS_PS_CUT_SHORT_ONE = 98853,
+    IDS_PS_END_MISSING_ONE = 98883,
 };
 
 std::function<std::time_t()>& Clock()
@@ -144,14 +150,16 @@ void CPrn::TellImportProblems(const PsImportReport& r)
     if (!r.opened && !r.readError)
         return;
     if (r.readError) {
-        AfxMessageBox(Fill(TextOf(IDS_PS_READ_ERROR, "The file could not be read to its end (%s). %d elements were imported."),
+        AfxMessageBox(Fill(r.elements == 1 ? TextOf(IDS_PS_READ_ERROR_ONE, "The file could not be read to its end (%s). %d element was imported.")
+                                : TextOf(IDS_PS_READ_ERROR, "The file could not be read to its end (%s). %d elements were imported."),
                            {r.error.str(), PsFormatInt(r.elements)}),
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (r.limitReached) {
         const CString name = TextOf(IDS_PS_LIMIT_FIRST + static_cast<UINT>(r.limit), PsLimitName(r.limit));
-        AfxMessageBox(Fill(TextOf(IDS_PS_LIMIT, "The import stopped: the file goes beyond a limit (%s). %d elements were imported."),
+        AfxMessageBox(Fill(r.elements == 1 ? TextOf(IDS_PS_LIMIT_ONE, "The import stopped: the file goes beyond a limit (%s). %d element was imported.")
+                                : TextOf(IDS_PS_LIMIT, "The import stopped: the file goes beyond a limit (%s). %d elements were imported."),
                            {name.str(), PsFormatInt(r.elements)}),
                       MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -164,7 +172,8 @@ void CPrn::TellImportProblems(const PsImportReport& r)
     // A file cut in the middle of its first path says so: what it lacks is
     // its end, not operators this import understands.
     if (r.cutShort) {
-        AfxMessageBox(Fill(TextOf(IDS_PS_CUT_SHORT, "This file stops before its end, in the middle of a path: the drawing after the break is missing. %d elements were imported."),
+        AfxMessageBox(Fill(r.elements == 1 ? TextOf(IDS_PS_CUT_SHORT_ONE, "This file stops before its end, in the middle of a path: the drawing after the break is missing. %d element was imported.")
+                                : TextOf(IDS_PS_CUT_SHORT, "This file stops before its end, in the middle of a path: the drawing after the break is missing. %d elements were imported."),
                            {PsFormatInt(r.elements)}),
                       MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -176,13 +185,15 @@ void CPrn::TellImportProblems(const PsImportReport& r)
         return;
     }
     if (r.endMissing) {
-        AfxMessageBox(Fill(TextOf(IDS_PS_END_MISSING, "This file stops before its end: some part of the drawing can be missing. %d elements were imported."),
+        AfxMessageBox(Fill(r.elements == 1 ? TextOf(IDS_PS_END_MISSING_ONE, "This file stops before its end: some part of the drawing can be missing. %d element was imported.")
+                                : TextOf(IDS_PS_END_MISSING, "This file stops before its end: some part of the drawing can be missing. %d elements were imported."),
                            {PsFormatInt(r.elements)}),
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (r.skippedDrawing > 0) {
-        AfxMessageBox(Fill(TextOf(IDS_PS_PART_MISSING, "Part of this drawing could not be read: the file uses operators this import does not run (%s). %d elements were imported."),
+        AfxMessageBox(Fill(r.elements == 1 ? TextOf(IDS_PS_PART_MISSING_ONE, "Part of this drawing could not be read: the file uses operators this import does not run (%s). %d element was imported.")
+                                : TextOf(IDS_PS_PART_MISSING, "Part of this drawing could not be read: the file uses operators this import does not run (%s). %d elements were imported."),
                            {r.skippedNames.str(), PsFormatInt(r.elements)}),
                       MB_OK | MB_ICONEXCLAMATION);
     }

@@ -232,7 +232,7 @@ TEST(PsImport, TheUserHearsWhatTheImportGot)
         {Header("CorelDRAW 9") + "0 0 m 72 0 l 72 72 l f 0 0 m 72 0 l 72 72 l f 0 0 m 72 0 l 72 72 l f\n", 2,
          "The import stopped: the file goes beyond a limit (too many elements). 2 elements"},
         {Header("CorelDRAW 9") + "0 0 m 72 0 l 72 72 l f 10 10 50 50 re f 1 0 0 1 5 5 cm q re\n%%EOF\n", 100,
-         "Part of this drawing could not be read: the file uses operators this import does not run (re cm q). 1 elements"},
+         "Part of this drawing could not be read: the file uses operators this import does not run (re cm q). 1 element was imported."},
         {Header("CorelDRAW 9") + "0 0 m 72 0 l 72 72 l f 0 0 m 72 0 l 72 72 l f\n", 100,
          "This file stops before its end: some part of the drawing can be missing. 2 elements"},
     };

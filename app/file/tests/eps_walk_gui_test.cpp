@@ -4,10 +4,13 @@
 // Ghostscript draws where and in the colours the window shows, within the
 // file's bounding box, and which this import brings back; PostScript and
 // EPS that Ghostscript's own converters wrote, and Illustrator-style files,
-// arrive where Ghostscript draws them; damaged files are told and add
-// nothing, and the window stays usable.
+// arrive where Ghostscript draws them; clipped drawings (Ghostscript's,
+// cairo's, Illustrator's clip groups) arrive cut to their clips as
+// Ghostscript draws them; damaged files are told and add nothing, and the
+// window stays usable.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,7 @@
 #include "color/widgets/color_services.h"
 #include "color/widgets/pen_brush_panel.h"
 #include "color/widgets/gradient_editor.h"
+#include "cutting/widgets/cut_warnings.h"
 #include "formats/widgets/format_dialogs.h"
 #include "platform/message.h"
 #include "view/file_commands.h"
@@ -661,6 +666,428 @@ TEST(EpsWalk, TheDeclaredBoxHoldsAWideOutline) {
     EXPECT_LE(declared[i], ink[i] + 0.01) << "the declared box starts at " << declared[i] << ", the ink at " << ink[i];
   for (int i : {2, 3})
     EXPECT_GE(declared[i], ink[i] - 0.01) << "the declared box ends at " << declared[i] << ", the ink at " << ink[i];
+}
+
+namespace {
+
+// A page that clips what it draws, as logos exported by drawing programs
+// do: a red square cut by "rectclip"; a blue bar and a black line inside a
+// disc made "clip" by its curves, and a magenta square outlined across
+// the disc's edge; a green field seen through a ring
+// ("eoclip") inside a rectangle, nested in saved states, and an orange bar
+// after the ring's state ends, cut by the rectangle alone; a grey triangle
+// drawn after every state is restored, not cut at all.
+const char* const kClippedPage =
+    "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 400 300\n%%EndComments\n"
+    "gsave\n"
+    "  50 50 100 100 rectclip\n"
+    "  1 0 0 setrgbcolor 20 20 moveto 120 20 lineto 120 120 lineto 20 120 lineto closepath fill\n"
+    "grestore\n"
+    "gsave\n"
+    "  250 100 50 0 360 arc closepath clip newpath\n"
+    "  0 0 1 setrgbcolor 200 60 100 40 rectfill\n"
+    "  0 setgray 3 setlinewidth 180 100 moveto 320 100 lineto stroke\n"
+    "  1 0 1 setrgbcolor 2 setlinewidth 230 120 moveto 270 120 lineto 270 160 lineto 230 160 lineto closepath stroke\n"
+    "grestore\n"
+    "gsave\n"
+    "  20 180 160 100 rectclip\n"
+    "  gsave\n"
+    "    100 230 60 0 360 arc closepath 100 230 30 0 360 arc closepath eoclip newpath\n"
+    "    0 0.6 0 setrgbcolor 0 150 200 150 rectfill\n"
+    "  grestore\n"
+    "  1 0.5 0 setrgbcolor 160 260 moveto 260 260 lineto 260 290 lineto 160 290 lineto closepath fill\n"
+    "grestore\n"
+    "0.5 setgray 300 200 moveto 380 200 lineto 380 280 lineto closepath fill\n"
+    "showpage\n";
+
+}  // namespace
+
+// The clipped page through Ghostscript's EPS and PostScript writers and
+// cairo's EPS writer, brought in with "Fichier > Importer > EPS, AI" in French and in English: what
+// arrives is what Ghostscript draws. Each shape is cut to its clip, so the
+// cutter never cuts the parts the file hides, and the window shows the page
+// as Ghostscript's rendering of the same file, point for point.
+TEST(EpsWalk, AClippedDrawingArrivesCutAsGhostscriptDrawsIt) {
+  RoadWindow w("eps_walk_clip");
+  const fs::path dir = w.box.dir;
+  std::ofstream(dir / "clip.ps", std::ios::binary) << kClippedPage;
+  const auto units = [](double pt) { return static_cast<int>(pt * 10000.0 / 72.0); };
+  // Ghostscript's writers, and cairo's EPS (the one drawing programs such
+  // as Inkscape write) of the page made a PDF by Ghostscript.
+  for (const std::string maker : {"eps2write", "ps2write", "cairo"}) {
+    SCOPED_TRACE(maker);
+    const fs::path written = dir / ("clip_" + maker + (maker == "ps2write" ? ".ps" : ".eps"));
+    const QString source = QString::fromStdString((dir / "clip.ps").string());
+    if (maker == "cairo") {
+      const QString pdf = QString::fromStdString((dir / "clip.pdf").string());
+      if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-o", pdf, source}) ||
+          !RunPeer("pdftocairo", {"-eps", pdf, QString::fromStdString(written.string())}))
+        continue;  // without pdftocairo, Ghostscript's files alone
+    } else if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", QString::fromStdString("-sDEVICE=" + maker), "-o",
+                               QString::fromStdString(written.string()), source})) {
+      GTEST_SKIP() << "Ghostscript did not run";
+    }
+    const QImage page = GhostscriptPage(written);
+    ASSERT_FALSE(page.isNull());
+    // Where Ghostscript puts ink: the import places the drawing's corner
+    // where the drawing's corner is, so the two meet there.
+    const std::vector<double> ink = GhostscriptInkBox(written);
+    ASSERT_EQ(ink.size(), 4u);
+    for (const char* language : {"fr", "en"}) {
+      SCOPED_TRACE(language);
+      LanguageForScope speaking(language);
+      ScopedMessageRecorder messages;
+      ASSERT_TRUE(w.Live().empty());
+      ImportEps(w, written);
+      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+      ASSERT_EQ(w.Live().size(), 1u);
+      auto* group = dynamic_cast<EPicture*>(w.Live().back());
+      ASSERT_NE(group, nullptr);
+      const CRect box = w.Box(group);
+      const CPoint shift(box.left - units(ink[0]), box.top - units(ink[1]));
+      EXPECT_NEAR(box.Width(), units(ink[2] - ink[0]), units(1.5)) << "the drawing is as wide as Ghostscript's ink";
+      EXPECT_NEAR(box.Height(), units(ink[3] - ink[1]), units(1.5)) << "the drawing is as high as Ghostscript's ink";
+      // Every piece, by its colour, within the part of the page its clip
+      // leaves (a point of slack, and the line's half width).
+      const struct Piece {
+        const char* what;
+        COLORREF colour;
+        bool outlined;
+        double left, bottom, right, top;  // points, on the page
+      } pieces[] = {
+          {"red square, cut by the rectangle", RGB(255, 0, 0), false, 50, 50, 120, 120},
+          {"blue bar, cut by the disc", RGB(0, 0, 255), false, 200, 60, 300, 100},
+          {"black line, cut at the disc", RGB(0, 0, 0), true, 200, 98.5, 300, 101.5},
+          {"magenta square outline, cut at the disc", RGB(255, 0, 255), true, 230, 120, 270, 150},
+          {"green field, seen through the ring", RGB(0, 153, 0), false, 40, 180, 160, 280},
+          {"orange bar, cut by the rectangle", RGB(255, 127, 0), false, 160, 260, 180, 280},
+          {"grey triangle, not cut", RGB(127, 127, 127), false, 300, 200, 380, 280},
+      };
+      for (const Piece& p : pieces) {
+        SCOPED_TRACE(p.what);
+        bool any = false;
+        CRect all;
+        // The shapes, those of a shape with holes among them.
+        std::vector<SElem*> shapes;
+        std::function<void(EPicture*)> gather = [&](EPicture* g) {
+          for (int i = 0; i < g->GetCount(); ++i)
+            if (auto* inner = dynamic_cast<EPicture*>(g->GetAt(i)))
+              gather(inner);
+            else
+              shapes.push_back(g->GetAt(i));
+        };
+        gather(group);
+        for (SElem* e : shapes) {
+          const bool match = p.outlined ? e->GetPenColor() == p.colour && e->GetBrushStyle() == 1
+                                        : e->GetBrushStyle() != 1 && e->GetBrushColor() == p.colour;
+          if (!match) continue;
+          const CRect b = w.Box(e);
+          if (any)
+            all.UnionRect(all, b);
+          else
+            all = b;
+          any = true;
+        }
+        ASSERT_TRUE(any) << "no piece of its colour";
+        all.OffsetRect(-shift.x, -shift.y);
+        EXPECT_GE(all.left, units(p.left - 1)) << all.left * 0.0072;
+        EXPECT_GE(all.top, units(p.bottom - 1)) << all.top * 0.0072;
+        EXPECT_LE(all.right, units(p.right + 1)) << all.right * 0.0072;
+        EXPECT_LE(all.bottom, units(p.top + 1)) << all.bottom * 0.0072;
+      }
+      // The window and Ghostscript's page, every three points across the
+      // drawing: only the anti-aliased edges may differ.
+      RunCommand(w, kZoomAll);
+      w.ClickOnPaper();
+      const QImage shown = w.Picture();
+      int samples = 0, differ = 0;
+      for (double y = ink[1] + 1; y < ink[3]; y += 3)
+        for (double x = ink[0] + 1; x < ink[2]; x += 3) {
+          const CPoint at(units(x), units(y));
+          const QPoint d = w.Dev(CPoint(at.x + shift.x, at.y + shift.y));
+          if (!shown.rect().contains(d)) continue;
+          ++samples;
+          const QRgb windowColour = shown.pixel(d) & 0xFFFFFF;
+          if (!Near(windowColour, PageAt(page, at), 60)) ++differ;
+        }
+      ASSERT_GT(samples, 5000);
+      EXPECT_LT(differ, samples / 40) << differ << " of " << samples << " points differ";
+      // Undone, the drawing is empty again.
+      w.Focus();
+      w.Key(Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_TRUE(w.Live().empty());
+    }
+  }
+}
+
+// A page of coloured outlines saved as a PDF and written as EPS by cairo,
+// as Inkscape writes its EPS: each outline arrives in the colour the file
+// gives it (cairo sets one colour for fills and strokes alike), not in the
+// white a stroke colour never set would leave, invisible on the paper and
+// on a cutter's colour list.
+TEST(EpsWalk, ACairoEpsOutlinesArriveInTheirColours) {
+  RoadWindow w("eps_walk_cairo");
+  const fs::path dir = w.box.dir;
+  std::ofstream(dir / "outlines.ps", std::ios::binary)
+      << "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 300 200\n%%EndComments\n"
+         "1 0 0 setrgbcolor 5 setlinewidth 20 20 moveto 200 20 lineto stroke\n"
+         "0 0 1 setrgbcolor 20 50 moveto 100 50 lineto 100 120 lineto closepath fill\n"
+         "0 0.5 0 setrgbcolor 2 setlinewidth 150 50 moveto 250 50 lineto 250 120 lineto closepath stroke\n"
+         "0.5 setgray 4 setlinewidth 20 150 moveto 120 150 lineto stroke\n"
+         "showpage\n";
+  const QString pdf = QString::fromStdString((dir / "outlines.pdf").string());
+  const fs::path eps = dir / "outlines.eps";
+  if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-o", pdf,
+                      QString::fromStdString((dir / "outlines.ps").string())}) ||
+      !RunPeer("pdftocairo", {"-eps", pdf, QString::fromStdString(eps.string())}))
+    GTEST_SKIP() << "Ghostscript or pdftocairo did not run";
+  const auto units = [](double pt) { return static_cast<int>(pt * 10000.0 / 72.0); };
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope speaking(language);
+    ScopedMessageRecorder messages;
+    ASSERT_TRUE(w.Live().empty());
+    ImportEps(w, eps);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), 1u);
+    auto* group = dynamic_cast<EPicture*>(w.Live().back());
+    ASSERT_NE(group, nullptr);
+    const CRect origin = w.Box(group);
+    const struct Piece {
+      const char* what;
+      bool outlined;
+      COLORREF colour;
+      double left, bottom;  // points, on the page, from the drawing's corner (20, 17.5)
+    } pieces[] = {
+        {"red line", true, RGB(255, 0, 0), 20, 20},
+        {"blue triangle", false, RGB(0, 0, 255), 20, 50},
+        {"green outline", true, RGB(0, 127, 0), 150, 50},
+        {"grey line", true, RGB(127, 127, 127), 20, 150},
+    };
+    for (const Piece& p : pieces) {
+      SCOPED_TRACE(p.what);
+      SElem* found = nullptr;
+      for (int i = 0; i < group->GetCount(); ++i) {
+        SElem* e = group->GetAt(i);
+        const CRect b = w.Box(e);
+        if (std::abs(b.left - origin.left - units(p.left - 20)) <= units(1) &&
+            std::abs(b.top - origin.top - units(p.bottom - 20)) <= units(3))
+          found = e;
+      }
+      ASSERT_NE(found, nullptr) << "nothing at its place";
+      if (p.outlined) {
+        EXPECT_EQ(found->GetPenColor(), p.colour);
+      } else {
+        EXPECT_EQ(found->GetBrushColor(), p.colour);
+      }
+    }
+    w.Focus();
+    w.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(w.Live().empty());
+  }
+}
+
+namespace {
+
+// An Illustrator 8 logo with a clip group: a circle of curves clips a green
+// disc of the same circle, outlined in blue (as a clipping mask and its
+// shape are often drawn), and a red band and a black diagonal line that
+// both run past it; a yellow square beside it is not clipped.
+const char* const kIllustratorClipGroup =
+    "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 8.0\n%%Title: (logo.ai)\n"
+    "%%BoundingBox: -20 -20 250 120\n%%EndComments\n%%BeginProlog\n%%EndProlog\n%%BeginSetup\n%%EndSetup\n"
+    "u\nq\n100 50 m\n100 77.614 77.614 100 50 100 c\n22.386 100 0 77.614 0 50 c\n"
+    "0 22.386 22.386 0 50 0 c\n77.614 0 100 22.386 100 50 c\nh\nW\nn\n"
+    "0 1 0 Xa\n0 0 1 XA\n1 w\n100 50 m\n100 77.614 77.614 100 50 100 c\n22.386 100 0 77.614 0 50 c\n"
+    "0 22.386 22.386 0 50 0 c\n77.614 0 100 22.386 100 50 c\nf\n"
+    "100 50 m\n100 77.614 77.614 100 50 100 c\n22.386 100 0 77.614 0 50 c\n"
+    "0 22.386 22.386 0 50 0 c\n77.614 0 100 22.386 100 50 c\nS\n"
+    "0 1 1 0 k\n-20 40 m\n120 40 L\n120 60 L\n-20 60 L\n-20 40 L\nf\n"
+    "0 0 0 1 K\n2 w\n-20 -20 m\n120 120 L\nS\n"
+    "Q\n0 0 1 0 k\n150 0 m\n250 0 L\n250 100 L\n150 100 L\nf\nU\n"
+    "%%PageTrailer\n%%Trailer\n%%EOF\n";
+
+}  // namespace
+
+// The logo through "Fichier > Importer > EPS, AI": the band and the line
+// arrive cut to the circle, so the cutter cuts only what the logo shows;
+// the square after the clip group is whole.
+TEST(EpsWalk, AnIllustratorClipGroupArrivesCutToItsClip) {
+  RoadWindow w("eps_walk_ai_clip");
+  const fs::path file = w.box.dir / "logo.ai";
+  std::ofstream(file, std::ios::binary) << kIllustratorClipGroup;
+  const auto units = [](double pt) { return static_cast<int>(pt * 10000.0 / 72.0); };
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope speaking(language);
+    ScopedMessageRecorder messages;
+    ASSERT_TRUE(w.Live().empty());
+    ImportEps(w, file);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), 1u);
+    auto* group = dynamic_cast<EPicture*>(w.Live().back());
+    ASSERT_NE(group, nullptr);
+    // The drawing starts where the circle starts (the band reaches it).
+    const CRect origin = w.Box(group);
+    EXPECT_NEAR(origin.Width(), units(250), units(1));
+    EXPECT_NEAR(origin.Height(), units(100), units(1));
+    const struct Piece {
+      const char* what;
+      bool outlined;
+      COLORREF colour;
+      double left, bottom, right, top;  // points, on the page
+    } pieces[] = {
+        {"green disc, its own clip", false, RGB(0, 255, 0), 0, 0, 100, 100},
+        {"blue outline of the disc, along the clip", true, RGB(0, 0, 255), 0, 0, 100, 100},
+        {"red band, cut by the circle", false, RGB(255, 0, 0), 1, 40, 99, 60},
+        {"black line, cut at the circle", true, RGB(0, 0, 0), 14.6, 14.6, 85.4, 85.4},
+        {"yellow square, whole", false, RGB(255, 255, 0), 150, 0, 250, 100},
+    };
+    for (const Piece& p : pieces) {
+      SCOPED_TRACE(p.what);
+      SElem* found = nullptr;
+      for (int i = 0; i < group->GetCount(); ++i) {
+        SElem* e = group->GetAt(i);
+        if (p.outlined ? e->GetPenColor() == p.colour && e->GetBrushStyle() == 1
+                       : e->GetBrushStyle() != 1 && e->GetBrushColor() == p.colour)
+          found = e;
+      }
+      ASSERT_NE(found, nullptr) << "no piece of its colour";
+      const CRect b = w.Box(found);
+      EXPECT_NEAR(b.left - origin.left, units(p.left), units(1));
+      EXPECT_NEAR(b.top - origin.top, units(p.bottom), units(1));
+      EXPECT_NEAR(b.right - origin.left, units(p.right), units(1));
+      EXPECT_NEAR(b.bottom - origin.top, units(p.top), units(1));
+    }
+    // The window shows the band inside the circle and nothing beside it.
+    RunCommand(w, kZoomAll);
+    w.ClickOnPaper();
+    const QImage shown = w.Picture();
+    const auto at = [&](double x, double y) {
+      return shown.pixel(w.Dev(CPoint(origin.left + units(x), origin.top + units(y)))) & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(10, 45), qRgb(255, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(at(120, 50), qRgb(255, 255, 255) & 0xFFFFFF) << "the band stops at the circle";
+    w.Focus();
+    w.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(w.Live().empty());
+  }
+}
+
+// The clipped logo imported and sent to the cutter through the cutting
+// panel, to a file: every cut runs within the circle or the square, none
+// where the logo hides the band and the line.
+TEST(EpsWalk, TheCutterCutsOnlyWhatTheClipShows) {
+  RoadWindow w("eps_walk_clip_cut");
+  const fs::path file = w.box.dir / "logo.ai";
+  std::ofstream(file, std::ios::binary) << kIllustratorClipGroup;
+  ScopedMessageRecorder messages;
+  ImportEps(w, file);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  ASSERT_EQ(w.Live().size(), 1u);
+  const CRect origin = w.Box(w.Live().back());
+  const auto units = [](double pt) { return pt * 10000.0 / 72.0; };
+  w.ClickOnPaper();
+  // The line and the outline have a width: the panel first says the cut
+  // follows their middle.
+  WhenModal<cutting::WarningPenSize>([&](cutting::WarningPenSize* d) {
+    QTest::mouseClick(d->continueButton, Qt::LeftButton);
+  });
+  auto* cut = w.OpenCutPanel();
+  ASSERT_NE(cut, nullptr);
+  // "Vers un fichier".
+  if (!cut->toFile->isChecked())
+    QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
+  ASSERT_TRUE(cut->toFile->isChecked());
+  const std::vector<Stroke> strokes = ParseHpgl(CutToFile(cut, w.box.dir / "logo.plt"));
+  ASSERT_FALSE(strokes.empty());
+  // Plotter steps to points from the logo's corner.
+  const CPoint corner = Steps(CPoint(origin.left, origin.top));
+  const double pointsPerStep = 10000.0 / 1016.0 / units(1);
+  int outside = 0;
+  std::string where;
+  for (const Stroke& s : strokes)
+    for (CPoint p : s) {
+      const double x = (p.x - corner.x) * pointsPerStep, y = (p.y - corner.y) * pointsPerStep;
+      const bool inCircle = std::hypot(x - 50, y - 50) <= 51;
+      const bool inSquare = x >= 149 && x <= 251 && y >= -1 && y <= 101;
+      if (!inCircle && !inSquare) {
+        if (++outside == 1) where = std::to_string(x) + ", " + std::to_string(y);
+      }
+    }
+  EXPECT_EQ(outside, 0) << "a cut runs at " << where << " (points from the logo's corner)";
+  QTest::mouseClick(cut->backButton, Qt::LeftButton);
+}
+
+// A page in the Illustrator dialect that clips within "gsave" and
+// "grestore" (as some exporters write it), through "Fichier > Importer >
+// EPS, AI": the red square is cut to the clip, and the blue square drawn
+// after "grestore" arrives whole, not cut away by a clip that has ended.
+TEST(EpsWalk, AClipEndsWithTheStateThatSavedIt) {
+  RoadWindow w("eps_walk_gsave_clip");
+  const fs::path file = w.box.dir / "etat.eps";
+  std::ofstream(file, std::ios::binary)
+      << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 300 150\n%%EndComments\n%%BeginSetup\n%%EndSetup\n"
+         "gsave\n50 50 m 150 50 L 150 150 L 50 150 L h W n\n"
+         "1 0 0 Xa 20 20 m 120 20 L 120 120 L 20 120 L f\n"
+         "grestore\n0 0 1 Xa 200 20 m 300 20 L 300 120 L 200 120 L f\n%%EOF\n";
+  const auto units = [](double pt) { return static_cast<int>(pt * 10000.0 / 72.0); };
+  ScopedMessageRecorder messages;
+  ImportEps(w, file);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  ASSERT_EQ(w.Live().size(), 1u);
+  auto* group = dynamic_cast<EPicture*>(w.Live().back());
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->GetCount(), 2);
+  const CRect red = w.Box(group->GetAt(0)), blue = w.Box(group->GetAt(1));
+  EXPECT_EQ(group->GetAt(0)->GetBrushColor(), RGB(255, 0, 0));
+  EXPECT_EQ(group->GetAt(1)->GetBrushColor(), RGB(0, 0, 255));
+  EXPECT_NEAR(red.Width(), units(70), units(1)) << "the red square is cut to the clip";
+  EXPECT_NEAR(red.Height(), units(70), units(1));
+  EXPECT_NEAR(blue.Width(), units(100), units(1)) << "the blue square is whole";
+  EXPECT_NEAR(blue.Height(), units(100), units(1));
+  EXPECT_NEAR(blue.left - red.left, units(150), units(1));
+}
+
+// A page of one shape and a word, and of two shapes and a word, through
+// Ghostscript's EPS writer and "Fichier > Importer > EPS, AI": the message
+// that tells of the word not drawn counts the shapes imported in the
+// singular for one, in French and in English.
+TEST(EpsWalk, TheMessageCountsOneElementInTheSingular) {
+  RoadWindow w("eps_walk_one");
+  const fs::path dir = w.box.dir;
+  const struct Case {
+    const char* name;
+    const char* shapes;
+    const char* fr;
+    const char* en;
+  } cases[] = {
+      {"one", "1 0 0 setrgbcolor 20 20 100 50 rectfill\n", "1 élément a été importé.", "1 element was imported."},
+      {"two", "1 0 0 setrgbcolor 20 20 100 50 rectfill 0 0 1 setrgbcolor 150 20 100 50 rectfill\n",
+       "2 éléments ont été importés.", "2 elements were imported."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path source = dir / (std::string(c.name) + ".ps"), eps = dir / (std::string(c.name) + ".eps");
+    std::ofstream(source, std::ios::binary)
+        << "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 300 200\n%%EndComments\n"
+        << c.shapes << "/Helvetica findfont 24 scalefont setfont 0 setgray 20 150 moveto (Cafe) show\nshowpage\n";
+    if (!RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=eps2write", "-o",
+                        QString::fromStdString(eps.string()), QString::fromStdString(source.string())}))
+      GTEST_SKIP() << "Ghostscript did not run";
+    for (const char* language : {"fr", "en"}) {
+      SCOPED_TRACE(language);
+      LanguageForScope speaking(language);
+      ScopedMessageRecorder messages;
+      ImportEps(w, eps);
+      ASSERT_EQ(messages.Count(), 1u);
+      const std::string said = messages.Last().text.ToUtf8();
+      const std::string expected = std::string(language) == "fr" ? c.fr : c.en;
+      EXPECT_EQ(said.substr(said.size() - std::min(said.size(), expected.size())), expected) << said;
+      w.Focus();
+      w.Key(Qt::Key_Z, Qt::ControlModifier);
+    }
+  }
 }
 
 }  // namespace eps_walk_gui_test
