@@ -466,7 +466,9 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
   WorkBuffers buffers(*this);
   std::string lift = m_zLiftTemplate, plunge = m_zPlungeTemplate;
   const bool hasLift = ExpandZLift(lift);
-  const bool hasPlunge = ExpandZDepth(plunge);
+  // The plunge goes to the path's own depth (each pass of an engraved path
+  // carries its own), else to the panel's.
+  const bool hasPlunge = own > 0 ? ExpandZDepthTo(plunge, own) : ExpandZDepth(plunge);
   m_drawChainOpen = 0;
   m_lastPointOfPath = 0;
   if (m_speedControl && m_speedDelay > 0) OnElement(work, [](EPath& e) { e.SplitLongSegments(150.0); });
