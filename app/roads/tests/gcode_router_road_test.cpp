@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest/QTest>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "app/cutting/cutting_commands.h"
+#include "app/draw/precision_sheet.h"
 #include "app/settings/preference_commands.h"
 #include "app/settings/preference_sheet.h"
 #include "app/shell/main_frame.h"
@@ -315,6 +317,75 @@ TEST(GcodeRouter, AnEngravedPathIsCutAtItsOwnDepthAndTheRestAtThePanels) {
     }
     EXPECT_GE(engraved, 4);
     EXPECT_GE(plain, 20);
+    EXPECT_EQ(r.lastLine, "M2");
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(cut->backButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  SetStringLanguage("fr");
+}
+
+// Holes drilled at the plaque's corners from the drill-point page (typed in
+// millimetres, 6.35 mm deep): the router travels to each hole at the
+// lift, goes down to the hole's depth on the spot and comes up again
+// before it leaves (it used to travel there at the depth the plaque was
+// cut at and never go down).
+TEST(GcodeRouter, EachHoleIsDrilledDownToItsDepthFromTheLift) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    SetStringLanguage(language);
+    RoadWindow w((std::string("gcode_router_holes_") + language).c_str());
+    ScopedMessageRecorder messages;
+    ChooseUnit(w, "radio3785");
+    EPath* plaque = w.DrawRectangle(w.Dev(CPoint(8000, 8000)), w.Dev(CPoint(40000, 24000)));
+    ASSERT_NE(plaque, nullptr);
+    w.ClickOn(CPoint(8000, 16000));
+    ASSERT_EQ(w.Selected().size(), 1u);
+    const std::vector<CPoint> holes{{10000, 10000}, {38000, 10000}, {10000, 22000}, {38000, 22000}};
+    WhenModal<CPrecisionSheet>([&](CPrecisionSheet* sheet) {
+      auto* page = static_cast<CPointPresicion*>(sheet->Page(CPrecisionSheet::kDrillPointPage));
+      for (CPoint h : holes) {
+        page->findChild<QLineEdit*>("edit4622")->setText(QString::number(h.x * 25.4 / 10000.0, 'f', 3));
+        page->findChild<QLineEdit*>("edit4621")->setText(QString::number(h.y * 25.4 / 10000.0, 'f', 3));
+        page->findChild<QLineEdit*>("edit3291")->setText("6.35");
+        page->AddButton()->click();
+      }
+      sheet->accept();
+    });
+    w.Choose(kDrillPointsCommand);
+    ASSERT_EQ(w.Live().size(), 1 + holes.size());
+    cutting::CColorCutDialog* cut = PlaqueOnTheGcodeRouter(w, "20", false);
+    ASSERT_NE(cut, nullptr);
+    ASSERT_TRUE(cut->routerBox->isVisible());
+    Type(cut->zDown, "1");
+    Type(cut->zUp, "0.5");
+    Tick(cut->useDepth, true);
+    Tick(cut->toFile, true);
+    const GcodeReading r = FollowZ(CutToFile(cut, w.box.dir / "holes.nc"));
+    for (const std::string& f : r.faults) ADD_FAILURE() << f;
+    ASSERT_EQ(r.mmPerUnit, 25.4);
+    const double lift = 0.5 / 25.4, plaqueDepth = -1 / 25.4;
+    for (CPoint h : holes) {
+      SCOPED_TRACE(std::to_string(h.x) + "," + std::to_string(h.y));
+      const double x = h.x / 10000.0, y = h.y / 10000.0;
+      auto at = [&](const Move& m) { return std::abs(m.x - x) < 0.002 && std::abs(m.y - y) < 0.002; };
+      const auto first = std::find_if(r.moves.begin(), r.moves.end(), at);
+      ASSERT_NE(first, r.moves.end()) << "the router never went to the hole";
+      EXPECT_EQ(first->g, 0) << first->line;
+      EXPECT_NEAR(first->z, lift, 0.0006) << "on its way to the hole: " << first->line;
+      const auto drill = std::find_if(first, r.moves.end(), [&](const Move& m) { return at(m) && m.g == 1; });
+      ASSERT_NE(drill, r.moves.end()) << "no drill";
+      EXPECT_NEAR(drill->z, -0.25, 0.0006) << "the drill: " << drill->line;
+      const auto away = std::find_if(drill, r.moves.end(), [&](const Move& m) { return !at(m); });
+      ASSERT_NE(away, r.moves.end());
+      EXPECT_EQ(away->g, 0) << away->line;
+      EXPECT_NEAR(away->z, lift, 0.0006) << "leaving the hole: " << away->line;
+    }
+    // The plaque itself at the panel's depth.
+    for (const Move& m : r.moves) {
+      const bool onPlaque = std::abs(m.x - 0.8) < 0.002 || std::abs(m.x - 4.0) < 0.002;
+      if (m.g == 1 && onPlaque) EXPECT_NEAR(m.z, plaqueDepth, 0.0006) << m.line;
+    }
     EXPECT_EQ(r.lastLine, "M2");
     EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
     QTest::mouseClick(cut->backButton, Qt::LeftButton);
