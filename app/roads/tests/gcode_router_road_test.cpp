@@ -23,6 +23,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -39,11 +40,13 @@
 #include "app/testing/road_window.h"
 #include "app/testing/typing.h"
 #include "cutting/engine/cut_env.h"
+#include "cutting/engine/plotter_library.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "cutting/widgets/engraver_dialog.h"
 #include "cutting/widgets/setup_plotter_dialog.h"
 #include "elements/display_settings.h"
 #include "platform/message.h"
+#include "platform/paths.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -181,7 +184,9 @@ void Tick(QCheckBox* box, bool on) {
 // did not open); the letters `letters` high in the display unit, the plaque
 // drawn first unless it is already there.
 cutting::CColorCutDialog* PlaqueOnTheGcodeRouter(RoadWindow& w, const char* letters, bool drawPlaque = true) {
-  if (drawPlaque) EXPECT_NE(w.DrawRectangle(w.Dev(CPoint(8000, 8000)), w.Dev(CPoint(40000, 24000))), nullptr);
+  if (drawPlaque) {
+    EXPECT_NE(w.DrawRectangle(w.Dev(CPoint(8000, 8000)), w.Dev(CPoint(40000, 24000))), nullptr);
+  }
   w.ChooseFont(true, "DejaVu Sans", letters);
   EXPECT_NE(w.TypeText(w.Dev(CPoint(10000, 30000)), "AB"), nullptr);
   w.ClickOnPaper();
@@ -384,7 +389,9 @@ TEST(GcodeRouter, EachHoleIsDrilledDownToItsDepthFromTheLift) {
     // The plaque itself at the panel's depth.
     for (const Move& m : r.moves) {
       const bool onPlaque = std::abs(m.x - 0.8) < 0.002 || std::abs(m.x - 4.0) < 0.002;
-      if (m.g == 1 && onPlaque) EXPECT_NEAR(m.z, plaqueDepth, 0.0006) << m.line;
+      if (m.g == 1 && onPlaque) {
+        EXPECT_NEAR(m.z, plaqueDepth, 0.0006) << m.line;
+      }
     }
     EXPECT_EQ(r.lastLine, "M2");
     EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
@@ -392,6 +399,58 @@ TEST(GcodeRouter, EachHoleIsDrilledDownToItsDepthFromTheLift) {
     QApplication::processEvents();
   }
   SetStringLanguage("fr");
+}
+
+// A user whose models were installed by an earlier version of the program:
+// its G-code router, still as it was installed (on the port the user chose),
+// is brought up to date when the program starts, port kept; the router's
+// heights then go to the machine. A G-code model the user changed is left
+// as it is.
+TEST(GcodeRouter, TheRouterOfAnEarlierInstallationIsBroughtUpToDateAtStart) {
+  const std::string earlier =
+      "[HP-GL Plotter]\n1=HP-GL Plotter\n5=YES\n10=40\n11=40\n16=HPGL\n24=2000\n40=PU%x,%y;\n41=PD%x,%y;\n"
+      "42=PU;SP0;\n43=IN;SP1;PA;\n\n"
+      "[GCODE]\n0=MILLIM\xC3\x88TRE\n1=GCODE\n5=YES\n10=40\n11=40\n14=TRUE\n16=GCODE\n24=2000\n25=FILE:\n26=9600\n"
+      "27=8\n29=1\n30=NONE\n40=G00X%xY%y\\a\n41=G01X%xY%y\\a\n42=M2\\a\n43=G20\\aG90\\a\n";
+  struct Case {
+    const char* what;
+    std::string installed;
+    bool updated;
+  };
+  const Case cases[] = {{"as installed", earlier, true},
+                        {"changed by the user", earlier + "44=%\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RoadWindow w("gcode_router_earlier", [&](Sandbox&) {
+      const fs::path dir = UserDataDir() / "cutting";
+      fs::create_directories(dir);
+      std::ofstream(dir / "plotters.cfg", std::ios::binary) << c.installed;
+    });
+    cutting::PInformation model;
+    ASSERT_TRUE(cutting::GetPlotterInfo(Folders().program.string(), 1, &model));
+    ASSERT_EQ(model[1], "GCODE");
+    EXPECT_EQ(model[25], "FILE:") << "the port chosen";
+    EXPECT_EQ(model[16], c.updated ? "GRAVURE" : "GCODE");
+    EXPECT_EQ(model[47].empty(), !c.updated);
+    EXPECT_EQ(model[48].empty(), !c.updated);
+    cutting::PInformation other;
+    ASSERT_TRUE(cutting::GetPlotterInfo(Folders().program.string(), 0, &other));
+    EXPECT_EQ(other[1], "HP-GL Plotter");
+    EXPECT_EQ(cutting::GetNbPlotter(Folders().program.string()), 2);
+    if (!c.updated) continue;
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* cut = PlaqueOnTheGcodeRouter(w, "20");
+    ASSERT_NE(cut, nullptr);
+    ASSERT_TRUE(cut->routerBox->isVisible());
+    ASSERT_EQ(g_displayUnit, 5) << "millimetres";
+    Type(cut->zDown, "1.2");
+    Type(cut->zUp, "2");
+    // The port "FILE:" asks for the file.
+    ExpectTheToolAtItsHeights(FollowZ(CutToFile(cut, w.box.dir / "earlier.nc")), 1.2, 2);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(cut->backButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
 }
 
 }  // namespace gcode_router_road_test
