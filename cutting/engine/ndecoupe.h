@@ -68,6 +68,15 @@ class NDecoupe {
   void ExpandZPlaceholders(std::string& text) const;
   bool ExpandZLift(std::string& text) const;
   bool ExpandZDepth(std::string& text) const;
+  // "%z" of a plunge to `depth` (display unit, below the surface) for a
+  // path that carries a depth of its own.
+  bool ExpandZDepthTo(std::string& text, double depth) const;
+  // The text of a router height (display unit) in a lift or plunge command:
+  // in the unit of the coordinates on a G-code router, in the profile's Z
+  // steps on the others.
+  std::string ZText(double length) const;
+  // The model speaks G-code ("GCODE", "GCODEND").
+  bool IsGcode() const { return m_model == "GCODE" || m_model == "GCODEND"; }
   bool SendPressureAndSpeed();
   static int FindLast2(const std::string& text, const std::string& token);
   static int FindLast3(const std::string& text, const std::string& token);
@@ -111,6 +120,8 @@ class NDecoupe {
   // A depth kept in inches (a drill point's) in the display unit the job
   // takes its depths in.
   double DepthFromInches(double inches) const;
+  // A length of the display unit in inches.
+  double InchesFromDisplayUnit(double length) const;
 
   // True when the cutter's language takes a list of points after one
   // pen-down command (HP-GL, DM/PL, GP-GL): only then may the circles and

@@ -416,6 +416,8 @@ double InchesPerUnit(int unit) {
 
 double NDecoupe::DepthFromInches(double inches) const { return inches / InchesPerUnit(m_unitMode); }
 
+double NDecoupe::InchesFromDisplayUnit(double length) const { return length * InchesPerUnit(m_unitMode); }
+
 void NDecoupe::SendRouterDepth(double depth, double lift) {
   const double f = InchesPerUnit(m_unitMode);
   // The commands take the depth below the surface, however it was written.

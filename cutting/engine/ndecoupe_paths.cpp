@@ -363,9 +363,23 @@ void NDecoupe::CutDrillPoint(int x, int y, double depth, double lift, int /*rese
     x = r.x;
     y = r.y + (m_material.right - m_material.left);
   }
+  // A router driven by lift and plunge commands travels to the hole at the
+  // lift, goes down to the hole's depth on the spot and comes up again
+  // before it leaves.
+  std::string up = m_zLiftTemplate, down = m_zPlungeTemplate;
+  const bool hasLift = ExpandZLift(up);
+  const bool hasPlunge = ExpandZDepthTo(down, depth);
+  auto write = [this](bool has, const std::string& command) {
+    if (!has) return;
+    m_lineState = 0;
+    WriteData(command, 1);
+  };
+  write(hasLift, up);
   MoveTo(x, y);
   SendRouterDepth(depth, lift);
+  write(hasPlunge, down);
   LineTo(x, y);
+  write(hasLift, up);
   MoveTo(x, y);
 }
 
@@ -466,7 +480,9 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
   WorkBuffers buffers(*this);
   std::string lift = m_zLiftTemplate, plunge = m_zPlungeTemplate;
   const bool hasLift = ExpandZLift(lift);
-  const bool hasPlunge = ExpandZDepth(plunge);
+  // The plunge goes to the path's own depth (each pass of an engraved path
+  // carries its own), else to the panel's.
+  const bool hasPlunge = own > 0 ? ExpandZDepthTo(plunge, own) : ExpandZDepth(plunge);
   m_drawChainOpen = 0;
   m_lastPointOfPath = 0;
   if (m_speedControl && m_speedDelay > 0) OnElement(work, [](EPath& e) { e.SplitLongSegments(150.0); });

@@ -185,16 +185,33 @@ bool ExpandFirstZ(std::string& text, const std::string& value) {
 }
 }  // namespace
 
-bool NDecoupe::ExpandZLift(std::string& text) const {
-  const CutEnvironment& env = CutEnv();
-  const int zstep = env.ProfileInt("ROUTER", "ZStep", 100);
-  return ExpandFirstZ(text, FormatWith(m_numberFormat, zstep * env.routerLift * env.currentPass));
+// A G-code program reads Z in the unit of its X and Y (the cutter's steps
+// divided by the model's divisor: inches for "GCODE", whose start says
+// G20), whatever the display unit; Z steps a unit would send it hundreds
+// of inches up and down.
+std::string NDecoupe::ZText(double length) const {
+  if (IsGcode()) {
+    const double stepsPerInch = m_resolutionX * 25.4;
+    return FormatWith(m_numberFormat, InchesFromDisplayUnit(length) * stepsPerInch / m_coordDivisor);
+  }
+  const int zstep = CutEnv().ProfileInt("ROUTER", "ZStep", 100);
+  return FormatWith(m_numberFormat, zstep * length);
 }
 
+bool NDecoupe::ExpandZLift(std::string& text) const {
+  const CutEnvironment& env = CutEnv();
+  return ExpandFirstZ(text, ZText(env.routerLift * env.currentPass));
+}
+
+// The templates put the sign: a depth typed below zero is as far below the
+// surface as one typed above it.
 bool NDecoupe::ExpandZDepth(std::string& text) const {
   const CutEnvironment& env = CutEnv();
-  const int zstep = env.ProfileInt("ROUTER", "ZStep", 100);
-  return ExpandFirstZ(text, FormatWith(m_numberFormat, zstep * env.routerDepth * env.currentPass));
+  return ExpandFirstZ(text, ZText(std::fabs(env.routerDepth) * env.currentPass));
+}
+
+bool NDecoupe::ExpandZDepthTo(std::string& text, double depth) const {
+  return ExpandFirstZ(text, ZText(std::fabs(depth)));
 }
 
 bool NDecoupe::SendPressureAndSpeed() {

@@ -75,6 +75,21 @@ bool IsOldLoneDefault(const std::vector<ModelSection>& models) {
   return models[0].entries == old;
 }
 
+// The G-code router as earlier versions installed it, on whatever port the
+// user chose since: without a lift or a plunge, and not listed as a router,
+// it cut in the air or dragged the tool through the work.
+bool IsEarlierGcodeRouter(const ModelSection& m) {
+  if (m.name != "GCODE") return false;
+  const std::vector<std::pair<int, std::string>> earlier{
+      {0, "MILLIM\xC3\x88TRE"}, {1, "GCODE"}, {5, "YES"}, {10, "40"}, {11, "40"}, {14, "TRUE"},
+      {16, "GCODE"}, {24, "2000"}, {26, "9600"}, {27, "8"}, {29, "1"}, {30, "NONE"},
+      {40, "G00X%xY%y\\a"}, {41, "G01X%xY%y\\a"}, {42, "M2\\a"}, {43, "G20\\aG90\\a"}};
+  std::vector<std::pair<int, std::string>> kept;
+  for (const auto& entry : m.entries)
+    if (entry.first != 25) kept.push_back(entry);
+  return kept == earlier;
+}
+
 bool CopyWhole(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code ec;
   std::filesystem::create_directories(to.parent_path(), ec);
@@ -104,6 +119,24 @@ bool InstallCuttingData(const std::string& programFolder, const std::string& shi
     if (!install && std::string(name) == "plotters.cfg") install = IsOldLoneDefault(ReadModels(to.string()));
     if (!install) continue;
     if (!fs::is_regular_file(from, ec) || !CopyWhole(from, to)) ok = false;
+  }
+  // The G-code router of an earlier installation becomes the one installed
+  // now, on the port the user chose; a model the user changed stays his.
+  const fs::path models = target / "plotters.cfg", shippedModels = shipped / "plotters.cfg";
+  if (!fs::equivalent(models, shippedModels, ec)) {
+    for (const ModelSection& m : ReadModels(models.string())) {
+      if (!IsEarlierGcodeRouter(m)) continue;
+      for (const ModelSection& now : ReadModels(shippedModels.string())) {
+        if (now.name != m.name) continue;
+        PInformation record;
+        for (const auto& [i, value] : now.entries) record[i] = value;
+        record[25].clear();
+        for (const auto& [i, value] : m.entries)
+          if (i == 25) record[25] = value;
+        if (!WritePlotter(models.string(), &record)) ok = false;
+        break;
+      }
+    }
   }
   return ok;
 }
