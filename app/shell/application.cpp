@@ -53,6 +53,7 @@
 #include "app/effects/perspective_page.h"
 #include "app/display/effect_commands.h"
 #include "app/path/offset_commands.h"
+#include "app/file/file_progress_window.h"
 #include "app/file/png_export_progress.h"
 #include "app/text/font_commands.h"
 #include "fonts/shipped_fonts.h"
@@ -331,6 +332,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareColorCommands();
   DeclareFileCommands();
   InstallPngExportProgress();
+  InstallFileProgressWindow();
   ApplyFileCommandSettings();
   DeclareOffsetCommands();
   for (CommandId id : FontCommands()) Router().Declare(id);

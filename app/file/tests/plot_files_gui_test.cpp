@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
+#include <QEvent>
 #include <QImage>
+#include <QLabel>
+#include <QScreen>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QLineEdit>
@@ -428,6 +432,102 @@ TEST(PlotFiles, AMetafileTakenAwayWhileAskedIsToldItCouldNotBeOpened) {
     EXPECT_NE(logged.find("Erreur lors de l'ouverture du fichier " + CStringFromPath(file).str() + ". Code "),
               std::string::npos)
         << logged;
+  }
+}
+
+// A plot of a few megabytes, as a cutter's software writes a large sign,
+// brought in with File > Import > PLT, and the same as a LUN file with
+// File > Import > LUN: while it is read the program shows
+// its small working window, "En travail  ...  ..." ("Working  ...  ..." in
+// English), without caption, centred on the screen over the main window,
+// its text whole; it is gone when the drawing arrives, in one undo step.
+// The reader takes no event in, so the window is watched as it paints.
+TEST(PlotFiles, ABigPlotShowsTheWorkingWindowWhileItIsRead) {
+  struct Seen {
+    int paints = 0;
+    QString text;
+    bool caption = true;
+    bool overMain = false;
+    bool textWhole = false;
+    QPoint centre;
+  };
+  class Watch : public QObject {
+   public:
+    explicit Watch(QWidget* main) : main_(main) { qApp->installEventFilter(this); }
+    ~Watch() override { qApp->removeEventFilter(this); }
+    Seen seen;
+
+   protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (e->type() == QEvent::Paint && w && w->isWindow() && w->objectName() == QLatin1String("2136") &&
+          w->isVisible()) {
+        ++seen.paints;
+        seen.caption = !(w->windowFlags() & Qt::FramelessWindowHint);
+        seen.overMain = w->parentWidget() && w->parentWidget()->window() == main_;
+        seen.centre = w->geometry().center();
+        if (auto* label = w->findChild<QLabel*>(QStringLiteral("static3513"))) {
+          seen.text = label->text();
+          seen.textWhole = label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width() &&
+                           label->fontMetrics().height() <= label->contentsRect().height();
+        }
+      }
+      return false;
+    }
+
+   private:
+    QWidget* main_;
+  };
+
+  // The file of 2000 contours of 150 points each, in plotter or LUN words.
+  constexpr int kPaths = 2000;
+  auto write = [](const fs::path& file, bool lun) {
+    std::ofstream out(file, std::ios::binary);
+    if (!lun) out << "IN;SP1;";
+    for (int p = 0; p < kPaths; ++p) {
+      const int x0 = (p % 50) * 400, y0 = (p / 50) * 400;
+      out << "PU" << x0 << (lun ? " ," : ",") << y0 << (lun ? " PD" : ";PD");
+      for (int k = 1; k <= 150; ++k)
+        out << (k > 1 && !lun ? "," : "") << x0 + (k % 30) * 10 << (lun ? " ," : ",") << y0 + k * 2 << (lun ? " " : "");
+      out << (lun ? "\n" : ";\n");
+    }
+    if (!lun) out << "PU;SP0;";
+  };
+  const struct Case {
+    const char* language;
+    const char* text;
+    bool lun;
+  } cases[] = {{"fr", "En travail  ...  ...", false}, {"en", "Working  ...  ...", false},
+               {"fr", "En travail  ...  ...", true},  {"en", "Working  ...  ...", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.lun ? " LUN" : " PLT"));
+    RoadWindow w((std::string("plot_files_working_") + c.language + (c.lun ? "_lun" : "_plt")).c_str());
+    LanguageForScope speaking(c.language);
+    const fs::path file = w.box.dir / (c.lun ? "grande_enseigne.lun" : "grande_enseigne.plt");
+    write(file, c.lun);
+    ASSERT_GT(fs::file_size(file), 2'000'000u);
+    const auto before = w.Bytes();
+    const int steps = w.doc->m_undoStep;
+    ScopedMessageRecorder messages;
+    Watch watch(w.frame);
+    w.Import(c.lun ? filecmd::kImportLun : filecmd::kImportPlt, file, [&c] {
+      if (!c.lun) WhenModal<CDlgHpglImport>([](CDlgHpglImport* h) { h->accept(); });
+    });
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    EXPECT_GT(watch.seen.paints, 0) << "no working window while the file was read";
+    EXPECT_EQ(watch.seen.text.toStdString(), c.text);
+    EXPECT_FALSE(watch.seen.caption);
+    EXPECT_TRUE(watch.seen.overMain);
+    EXPECT_TRUE(watch.seen.textWhole);
+    const QRect screen = w.frame->screen()->availableGeometry();
+    EXPECT_LE((watch.seen.centre - screen.center()).manhattanLength(), 2);
+    for (QWidget* top : QApplication::topLevelWidgets())
+      EXPECT_FALSE(top->objectName() == QLatin1String("2136") && top->isVisible()) << "the working window stayed";
+    ASSERT_EQ(w.Live().size(), 1u);
+    auto* group = dynamic_cast<EPicture*>(w.Live().front());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetCount(), kPaths);
+    w.OneStep(before, steps, "import of the big file");
   }
 }
 
