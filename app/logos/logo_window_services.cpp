@@ -17,6 +17,7 @@
 #include "logos/logo_library.h"
 #include "logos/logo_media.h"
 #include "platform/file.h"
+#include "platform/message.h"
 #include "platform/qt_text.h"
 
 namespace fs = std::filesystem;
