@@ -42,7 +42,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // Labels of the pages (the sheet's own table).
-namespace label {
+namespace text_id {
 constexpr unsigned kSegment = 92850, kRectangle = 92851, kArc = 92852, kCircle = 92853;
 constexpr unsigned kX = 92854, kY = 92855, kAdd = 92856, kClose = 92857;
 // The rectangle's corner, written "X :" and "Y :" in French.
@@ -56,9 +56,9 @@ constexpr unsigned kDiamond = 92880, kDiamondHeight = 92881, kDiamondWidth = 928
                    kDx = 92885;
 constexpr unsigned kPoint = 92886, kDepth = 92887, kPointAdd = 92888, kPointDelete = 92889, kPointModify = 92890,
                    kPointDeleteAll = 92891, kPointAllDepths = 92892;
-}  // namespace label
+}  // namespace text_id
 
-std::optional<double> ReadDouble(QLineEdit* e, std::optional<double> low = {}, std::optional<double> high = {}) {
+std::optional<double> ReadValue(QLineEdit* e, std::optional<double> low = {}, std::optional<double> high = {}) {
   const auto v = ParseDoubleText(e->text().toStdString());
   if (!v) {
     RefuseField(e, AppText(kStrEnterNumber));
@@ -72,7 +72,7 @@ std::optional<double> ReadDouble(QLineEdit* e, std::optional<double> low = {}, s
 }
 
 std::optional<int> ReadCount(QLineEdit* e, double high = 99999) {
-  const auto v = ReadDouble(e, 1, high);
+  const auto v = ReadValue(e, 1, high);
   if (!v) return std::nullopt;
   if (*v != std::trunc(*v)) {
     RefuseField(e, AppText(kStrEnterNumber));
@@ -84,7 +84,7 @@ std::optional<int> ReadCount(QLineEdit* e, double high = 99999) {
 // Reads every field of a page in order; false at the first refusal.
 bool ReadAll(std::initializer_list<std::pair<QLineEdit*, double*>> fields) {
   for (const auto& [edit, out] : fields) {
-    const auto v = ReadDouble(edit);
+    const auto v = ReadValue(edit);
     if (!v) return false;
     *out = *v;
   }
@@ -115,8 +115,8 @@ CPoint Along(CPoint a, CPoint b, double distance) {
   return p;
 }
 
-QGroupBox* PairGroup(QWidget* parent, unsigned title, QLineEdit* x, QLineEdit* y, unsigned xLabel = label::kX,
-                     unsigned yLabel = label::kY) {
+QGroupBox* PairGroup(QWidget* parent, unsigned title, QLineEdit* x, QLineEdit* y, unsigned xLabel = text_id::kX,
+                     unsigned yLabel = text_id::kY) {
   auto* g = new QGroupBox(QText(title), parent);
   auto* l = new QGridLayout(g);
   l->addWidget(new QLabel(QText(xLabel), g), 0, 0);
@@ -150,17 +150,17 @@ CSegmentPrecision::CSegmentPrecision(SView* view, QWidget* parent) : CPrecisionP
   setObjectName("CSegmentPrecision");
   auto* grid = new QGridLayout(this);
   x0_ = Field("edit3375"), y0_ = Field("edit3376"), x1_ = Field("edit3232"), y1_ = Field("edit3237");
-  grid->addWidget(PairGroup(this, label::kSegmentStart, x0_, y0_), 0, 0);
-  grid->addWidget(PairGroup(this, label::kSegmentEnd, x1_, y1_), 0, 1);
-  auto* divisions = new QGroupBox(QText(label::kDivisions), this);
+  grid->addWidget(PairGroup(this, text_id::kSegmentStart, x0_, y0_), 0, 0);
+  grid->addWidget(PairGroup(this, text_id::kSegmentEnd, x1_, y1_), 0, 1);
+  auto* divisions = new QGroupBox(QText(text_id::kDivisions), this);
   auto* dl = new QGridLayout(divisions);
   count_ = Field("edit3378", "1");
   dl->addWidget(count_, 0, 0, 1, 2);
-  dl->addWidget(new QLabel(QText(label::kSpacing), divisions), 1, 0);
+  dl->addWidget(new QLabel(QText(text_id::kSpacing), divisions), 1, 0);
   spacing_ = Field("edit3609");
   dl->addWidget(spacing_, 1, 1);
   grid->addWidget(divisions, 1, 0);
-  add_ = new QPushButton(QText(label::kAdd), this);
+  add_ = new QPushButton(QText(text_id::kAdd), this);
   add_->setObjectName("button3377");
   grid->addWidget(add_, 1, 1);
   connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
@@ -316,14 +316,14 @@ CRectPrecision::CRectPrecision(SView* view, QWidget* parent) : CPrecisionPage(vi
   setObjectName("CRectPrecision");
   auto* grid = new QGridLayout(this);
   x_ = Field("edit3379"), y_ = Field("edit3380"), height_ = Field("edit3321"), length_ = Field("edit3322");
-  grid->addWidget(PairGroup(this, label::kLowerLeft, x_, y_, label::kCornerX, label::kCornerY), 0, 0, 2, 1);
-  auto* h = new QGroupBox(QText(label::kHeight), this);
+  grid->addWidget(PairGroup(this, text_id::kLowerLeft, x_, y_, text_id::kCornerX, text_id::kCornerY), 0, 0, 2, 1);
+  auto* h = new QGroupBox(QText(text_id::kHeight), this);
   (new QVBoxLayout(h))->addWidget(height_);
-  auto* w = new QGroupBox(QText(label::kLength), this);
+  auto* w = new QGroupBox(QText(text_id::kLength), this);
   (new QVBoxLayout(w))->addWidget(length_);
   grid->addWidget(h, 0, 1);
   grid->addWidget(w, 1, 1);
-  add_ = new QPushButton(QText(label::kAdd), this);
+  add_ = new QPushButton(QText(text_id::kAdd), this);
   add_->setObjectName("button3377");
   grid->addWidget(add_, 2, 1);
   connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
@@ -349,16 +349,16 @@ CArcPrecision::CArcPrecision(SView* view, QWidget* parent) : CPrecisionPage(view
   auto* grid = new QGridLayout(this);
   x1_ = Field("edit3383"), y1_ = Field("edit3382"), x2_ = Field("edit3226"), y2_ = Field("edit3233");
   x3_ = Field("edit3238"), y3_ = Field("edit3241");
-  grid->addWidget(PairGroup(this, label::kFirst, x1_, y1_), 0, 0);
-  grid->addWidget(PairGroup(this, label::kSecond, x2_, y2_), 0, 1);
-  grid->addWidget(PairGroup(this, label::kThird, x3_, y3_), 0, 2);
-  grid->addWidget(new QLabel(QText(label::kPieces), this), 1, 0);
+  grid->addWidget(PairGroup(this, text_id::kFirst, x1_, y1_), 0, 0);
+  grid->addWidget(PairGroup(this, text_id::kSecond, x2_, y2_), 0, 1);
+  grid->addWidget(PairGroup(this, text_id::kThird, x3_, y3_), 0, 2);
+  grid->addWidget(new QLabel(QText(text_id::kPieces), this), 1, 0);
   count_ = Field("edit3244", "1");
   grid->addWidget(count_, 1, 1);
-  grid->addWidget(new QLabel(QText(label::kCut), this), 2, 0);
+  grid->addWidget(new QLabel(QText(text_id::kCut), this), 2, 0);
   cut_ = Field("edit3243");
   grid->addWidget(cut_, 2, 1);
-  add_ = new QPushButton(QText(label::kAdd), this);
+  add_ = new QPushButton(QText(text_id::kAdd), this);
   add_->setObjectName("button3381");
   grid->addWidget(add_, 2, 2);
   connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
@@ -369,7 +369,7 @@ void CArcPrecision::OnAdd() {
   if (!ReadAll({{x1_, &v[0]}, {y1_, &v[1]}, {x2_, &v[2]}, {y2_, &v[3]}, {x3_, &v[4]}, {y3_, &v[5]}})) return;
   const auto n = ReadCount(count_);
   if (!n) return;
-  const auto cutValue = ReadDouble(cut_, 0, 99999);
+  const auto cutValue = ReadValue(cut_, 0, 99999);
   if (!cutValue) return;
   const CPoint p1(Nearest(ToUnits(v[0])), Nearest(ToUnits(v[1]))), p2(Nearest(ToUnits(v[2])), Nearest(ToUnits(v[3]))),
       p3(Nearest(ToUnits(v[4])), Nearest(ToUnits(v[5])));
@@ -428,23 +428,23 @@ CCerclePrecision::CCerclePrecision(SView* view, QWidget* parent) : CPrecisionPag
   setObjectName("CCerclePrecision");
   auto* grid = new QGridLayout(this);
   x_ = Field("edit3383"), y_ = Field("edit3382"), radius_ = Field("edit3384");
-  grid->addWidget(PairGroup(this, label::kCentre, x_, y_), 0, 0);
-  auto* r = new QGroupBox(QText(label::kRadius), this);
+  grid->addWidget(PairGroup(this, text_id::kCentre, x_, y_), 0, 0);
+  auto* r = new QGroupBox(QText(text_id::kRadius), this);
   (new QVBoxLayout(r))->addWidget(radius_);
   grid->addWidget(r, 0, 1);
-  auto* section = new QGroupBox(QText(label::kSection), this);
+  auto* section = new QGroupBox(QText(text_id::kSection), this);
   auto* sl = new QGridLayout(section);
-  close_ = new QCheckBox(QText(label::kCloseSections), section);
+  close_ = new QCheckBox(QText(text_id::kCloseSections), section);
   close_->setObjectName("check3841");
   sl->addWidget(close_, 0, 0, 1, 2);
-  sl->addWidget(new QLabel(QText(label::kSectionGap), section), 1, 0);
+  sl->addWidget(new QLabel(QText(text_id::kSectionGap), section), 1, 0);
   spacing_ = Field("edit3220");
   sl->addWidget(spacing_, 1, 1);
-  sl->addWidget(new QLabel(QText(label::kSectionCount), section), 2, 0);
+  sl->addWidget(new QLabel(QText(text_id::kSectionCount), section), 2, 0);
   count_ = Field("edit3839", "1");
   sl->addWidget(count_, 2, 1);
   grid->addWidget(section, 1, 0);
-  add_ = new QPushButton(QText(label::kAdd), this);
+  add_ = new QPushButton(QText(text_id::kAdd), this);
   add_->setObjectName("button3381");
   grid->addWidget(add_, 1, 1);
   connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
@@ -525,18 +525,18 @@ CPageDiamand::CPageDiamand(SView* view, QWidget* parent) : CPrecisionPage(view, 
   auto* grid = new QGridLayout(this);
   height_ = Field("edit3321", "1"), width_ = Field("edit4644", "1");
   across_ = Field("edit4348", "1"), down_ = Field("edit4347", "1"), spacing_ = Field("edit4349", "0.25");
-  const std::pair<unsigned, QLineEdit*> rows[] = {{label::kDiamondHeight, height_},
-                                                 {label::kDiamondWidth, width_},
-                                                 {label::kAcross, across_},
-                                                 {label::kDown, down_},
-                                                 {label::kDx, spacing_}};
+  const std::pair<unsigned, QLineEdit*> rows[] = {{text_id::kDiamondHeight, height_},
+                                                 {text_id::kDiamondWidth, width_},
+                                                 {text_id::kAcross, across_},
+                                                 {text_id::kDown, down_},
+                                                 {text_id::kDx, spacing_}};
   int row = 0;
   for (const auto& [text, edit] : rows) {
     grid->addWidget(new QLabel(QText(text), this), row, 0);
     grid->addWidget(edit, row++, 1);
   }
   grid->addWidget(new DiamondPicture(this), 0, 2, 3, 1);
-  add_ = new QPushButton(QText(label::kAdd), this);
+  add_ = new QPushButton(QText(text_id::kAdd), this);
   add_->setObjectName("button3381");
   grid->addWidget(add_, row, 2);
   connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
@@ -590,7 +590,7 @@ CPointPresicion::CPointPresicion(SView* view, QWidget* parent) : CPrecisionPage(
   setObjectName("CPointPresicion");
   auto* grid = new QGridLayout(this);
   x_ = Field("edit4622"), y_ = Field("edit4621"), depth_ = Field("edit3291");
-  const std::pair<unsigned, QLineEdit*> rows[] = {{label::kX, x_}, {label::kY, y_}, {label::kDepth, depth_}};
+  const std::pair<unsigned, QLineEdit*> rows[] = {{text_id::kX, x_}, {text_id::kY, y_}, {text_id::kDepth, depth_}};
   int row = 0;
   for (const auto& [text, edit] : rows) {
     grid->addWidget(new QLabel(QText(text), this), row, 0);
@@ -606,11 +606,11 @@ CPointPresicion::CPointPresicion(SView* view, QWidget* parent) : CPrecisionPage(
     connect(b, &QPushButton::clicked, this, [this, slot] { (this->*slot)(); });
     return b;
   };
-  add_ = button(label::kPointAdd, "button4620", &CPointPresicion::OnAdd);
-  button(label::kPointDelete, "button4664", &CPointPresicion::OnDelete);
-  button(label::kPointModify, "button4665", &CPointPresicion::OnModify);
-  button(label::kPointDeleteAll, "button4668", &CPointPresicion::OnDeleteAll);
-  button(label::kPointAllDepths, "button4666", &CPointPresicion::OnChangeAllDepths);
+  add_ = button(text_id::kPointAdd, "button4620", &CPointPresicion::OnAdd);
+  button(text_id::kPointDelete, "button4664", &CPointPresicion::OnDelete);
+  button(text_id::kPointModify, "button4665", &CPointPresicion::OnModify);
+  button(text_id::kPointDeleteAll, "button4668", &CPointPresicion::OnDeleteAll);
+  button(text_id::kPointAllDepths, "button4666", &CPointPresicion::OnChangeAllDepths);
 }
 
 void CPointPresicion::paintEvent(QPaintEvent* e) { QWidget::paintEvent(e); }  // no frame on this page
@@ -721,12 +721,12 @@ CPrecisionSheet::CPrecisionSheet(SView* view, QWidget* parent) : QDialog(parent)
   tabs_->setUsesScrollButtons(false);
   pages_ = {new CSegmentPrecision(view, tabs_), new CRectPrecision(view, tabs_), new CArcPrecision(view, tabs_),
             new CCerclePrecision(view, tabs_),    new CPageDiamand(view, tabs_),   new CPointPresicion(view, tabs_)};
-  const unsigned captions[] = {label::kSegment, label::kRectangle, label::kArc,
-                               label::kCircle,  label::kDiamond,   label::kPoint};
+  const unsigned captions[] = {text_id::kSegment, text_id::kRectangle, text_id::kArc,
+                               text_id::kCircle,  text_id::kDiamond,   text_id::kPoint};
   for (int i = 0; i < 6; ++i) tabs_->addTab(pages_[i], QText(captions[i]));
   auto* col = new QVBoxLayout(this);
   col->addWidget(tabs_);
-  auto* close = new QPushButton(QText(label::kClose), this);
+  auto* close = new QPushButton(QText(text_id::kClose), this);
   close->setObjectName("close");
   col->addWidget(close, 0, Qt::AlignRight);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
