@@ -97,6 +97,18 @@ struct CircleLettering : ::testing::Test {
     w.Choose(cmd::kWriteOnCircle);
     for (const auto& m : quiet.Messages()) ADD_FAILURE() << m.text.GetString();
   }
+  // "OOOOOO" typed with the text tool, a circle drawn beside it, and the
+  // text written on the circle with the placement: the text, or null.
+  ETextLine* OsWrittenOnACircle(int placement) {
+    w.frame->Commands().Action(kTextToolButton)->trigger();
+    Click(QPoint(40, 120));
+    QTest::keyClicks(w.view, "OOOOOO");
+    QApplication::processEvents();
+    w.frame->Commands().Action(kCircleToolButton)->trigger();
+    Drag(QPoint(600, 420), QPoint(750, 420));
+    WriteOnCircle(placement);
+    return Text();
+  }
 };
 
 }  // namespace
@@ -136,14 +148,7 @@ TEST_F(CircleLettering, LettersTypedAmongLettersOnACircleTurnWithTheCircle) {
       SCOPED_TRACE(::testing::Message() << f.what << ", " << p.what);
       for (SElem* e : w.Live()) e->m_erased = TRUE;
       f.choose();
-      w.frame->Commands().Action(kTextToolButton)->trigger();
-      Click(QPoint(40, 120));
-      QTest::keyClicks(w.view, "OOOOOO");
-      QApplication::processEvents();
-      w.frame->Commands().Action(kCircleToolButton)->trigger();
-      Drag(QPoint(600, 420), QPoint(750, 420));
-      WriteOnCircle(p.id);
-      ETextLine* text = Text();
+      ETextLine* text = OsWrittenOnACircle(p.id);
       ASSERT_NE(text, nullptr);
       ASSERT_EQ(text->GetString(), "OOOOOO");
       ASSERT_NE(text->m_circleRadius, 0.0);
@@ -225,14 +230,7 @@ TEST_F(CircleLettering, ALetterOverwrittenOnACircleLeavesTheOthersOnTheCircle) {
   CurrentTextSettings& lettering = TextSettings();
   const CurrentTextSettings kept = lettering;
   UseDejaVuSansLettering(0.5);
-  w.frame->Commands().Action(kTextToolButton)->trigger();
-  Click(QPoint(40, 120));
-  QTest::keyClicks(w.view, "OOOOOO");
-  QApplication::processEvents();
-  w.frame->Commands().Action(kCircleToolButton)->trigger();
-  Drag(QPoint(600, 420), QPoint(750, 420));
-  WriteOnCircle(3271);
-  ETextLine* text = Text();
+  ETextLine* text = OsWrittenOnACircle(3271);
   ASSERT_NE(text, nullptr);
   ASSERT_NE(text->m_circleRadius, 0.0);
   auto fromCentre = [&](int i) {
@@ -275,14 +273,7 @@ TEST_F(CircleLettering, ANewFaceForSelectedLettersOnACircleLeavesTheOthersOnTheC
   CurrentTextSettings& lettering = TextSettings();
   const CurrentTextSettings kept = lettering;
   UseDejaVuSansLettering(0.5);
-  w.frame->Commands().Action(kTextToolButton)->trigger();
-  Click(QPoint(40, 120));
-  QTest::keyClicks(w.view, "OOOOOO");
-  QApplication::processEvents();
-  w.frame->Commands().Action(kCircleToolButton)->trigger();
-  Drag(QPoint(600, 420), QPoint(750, 420));
-  WriteOnCircle(3271);
-  ETextLine* text = Text();
+  ETextLine* text = OsWrittenOnACircle(3271);
   ASSERT_NE(text, nullptr);
   ASSERT_NE(text->m_circleRadius, 0.0);
   auto fromCentre = [&](int i) {
@@ -338,14 +329,7 @@ TEST_F(CircleLettering, LettersCutAndPastedBackOnACircleDoNotCreep) {
   CurrentTextSettings& lettering = TextSettings();
   const CurrentTextSettings kept = lettering;
   UseDejaVuSansLettering(0.5);
-  w.frame->Commands().Action(kTextToolButton)->trigger();
-  Click(QPoint(40, 120));
-  QTest::keyClicks(w.view, "OOOOOO");
-  QApplication::processEvents();
-  w.frame->Commands().Action(kCircleToolButton)->trigger();
-  Drag(QPoint(600, 420), QPoint(750, 420));
-  WriteOnCircle(3271);
-  ETextLine* text = Text();
+  ETextLine* text = OsWrittenOnACircle(3271);
   ASSERT_NE(text, nullptr);
   ASSERT_NE(text->m_circleRadius, 0.0);
   const std::vector<CCaractere> laid(text->Chars().begin(), text->Chars().end());
