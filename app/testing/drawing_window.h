@@ -133,6 +133,32 @@ struct DrawingWindow {
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(p.x, p.y));
     QApplication::processEvents();
   }
+  // A click of the left button on the drawing view, sent to it as the
+  // window system would (with the view's own tool under the mouse).
+  void Click(QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent ev(type, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
+                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(view, &ev);
+    }
+    QApplication::processEvents();
+  }
+  // A drag of the left button on the drawing view, in four moves.
+  void Drag(QPoint from, QPoint to) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(view->mapToGlobal(from)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    for (int k = 1; k <= 4; ++k) {
+      const QPoint p = from + (to - from) * k / 4;
+      QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(view, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(view->mapToGlobal(to)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+    QApplication::processEvents();
+  }
   // Saves the drawing under the name in the test's folder, closes it and
   // opens the file again in its place.
   void SaveAndReopen(const char* name) { SaveAndReopenAs(*this, box.dir / name); }

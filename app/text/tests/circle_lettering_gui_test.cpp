@@ -56,29 +56,8 @@ double TiltToRadius(const ETextLine& t, const CCaractere& c) {
 struct CircleLettering : ::testing::Test {
   DrawingWindow w{"circle_lettering"};
 
-  void Click(QPoint at) {
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent ev(type, QPointF(at), QPointF(w.view->mapToGlobal(at)), Qt::LeftButton,
-                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(w.view, &ev);
-    }
-    QApplication::processEvents();
-  }
-  void Drag(QPoint from, QPoint to) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(w.view->mapToGlobal(from)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.view, &press);
-    for (int k = 1; k <= 4; ++k) {
-      const QPoint p = from + (to - from) * k / 4;
-      QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(w.view->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
-                       Qt::NoModifier);
-      QApplication::sendEvent(w.view, &move);
-    }
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(w.view->mapToGlobal(to)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w.view, &release);
-    QApplication::processEvents();
-  }
+  void Click(QPoint at) { w.Click(at); }
+  void Drag(QPoint from, QPoint to) { w.Drag(from, to); }
   ETextLine* Text() {
     for (SElem* e : w.Live())
       if (e->GetTextLine()) return e->GetTextLine();

@@ -933,29 +933,8 @@ TEST_F(FontMakerWindow, ALetterTypedAndDeletedOnACircleLeavesTheLettersWhereThey
   const fs::path font = WriteSpacedPairFont(w.box.dir / "spaced");
   CurrentTextSettings& lettering = TextSettings();
   const CurrentTextSettings kept = lettering;
-  auto click = [&](QPoint at) {
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent ev(type, QPointF(at), QPointF(w.view->mapToGlobal(at)), Qt::LeftButton,
-                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(w.view, &ev);
-    }
-    QApplication::processEvents();
-  };
-  auto drag = [&](QPoint from, QPoint to) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(w.view->mapToGlobal(from)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.view, &press);
-    for (int k = 1; k <= 4; ++k) {
-      const QPoint p = from + (to - from) * k / 4;
-      QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(w.view->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
-                       Qt::NoModifier);
-      QApplication::sendEvent(w.view, &move);
-    }
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(w.view->mapToGlobal(to)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w.view, &release);
-    QApplication::processEvents();
-  };
+  auto click = [&](QPoint at) { w.Click(at); };
+  auto drag = [&](QPoint from, QPoint to) { w.Drag(from, to); };
   auto origins = [](const ETextLine& t) {
     std::vector<std::pair<double, double>> o;
     for (const CCaractere& c : t.Chars()) o.emplace_back(c.transform.m02, c.transform.m12);
@@ -1060,29 +1039,8 @@ TEST_F(FontMakerWindow, ALetterTypedAndDeletedAlongAPathLeavesTheLettersWhereThe
   lettering.fontKind = 0;
   lettering.fontName = CString::FromUtf8(font.string());
   lettering.height = 0.5;
-  auto click = [&](QPoint at) {
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent ev(type, QPointF(at), QPointF(w.view->mapToGlobal(at)), Qt::LeftButton,
-                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-      QApplication::sendEvent(w.view, &ev);
-    }
-    QApplication::processEvents();
-  };
-  auto drag = [&](QPoint from, QPoint to) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(w.view->mapToGlobal(from)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w.view, &press);
-    for (int k = 1; k <= 4; ++k) {
-      const QPoint p = from + (to - from) * k / 4;
-      QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(w.view->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
-                       Qt::NoModifier);
-      QApplication::sendEvent(w.view, &move);
-    }
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(w.view->mapToGlobal(to)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w.view, &release);
-    QApplication::processEvents();
-  };
+  auto click = [&](QPoint at) { w.Click(at); };
+  auto drag = [&](QPoint from, QPoint to) { w.Drag(from, to); };
   auto origins = [](const ETextLine& t) {
     std::vector<std::pair<double, double>> o;
     for (const CCaractere& c : t.Chars()) o.emplace_back(c.transform.m02, c.transform.m12);
