@@ -20,6 +20,7 @@
 #include "app/shell/main_frame.h"
 #include "app/path/offset_dialogs.h"
 #include "app/shell/profile_port.h"
+#include "app/effects/drawing_watch.h"
 #include "app/effects/property_sheet.h"
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
@@ -61,19 +62,10 @@ class SwatchBox : public QWidget {
   const COLORREF* colour_;
 };
 
-// The drawing window of the drawing view.
-CChildFrame* ChildFrameOf(QWidget* w) {
-  for (QWidget* p = w; p; p = p->parentWidget())
-    if (auto* child = dynamic_cast<CChildFrame*>(p)) return child;
-  return nullptr;
-}
-
 // A drawing closed while the tool is engaged on it disengages the tool,
-// however it was engaged; each drawing window is watched once.
+// however it was engaged.
 void WatchClosing(CChildFrame* child, SView* view) {
-  if (!child || child->property("perspectiveToolWatches").toBool()) return;
-  child->setProperty("perspectiveToolWatches", true);
-  QObject::connect(child, &QObject::destroyed, [view] {
+  WhenDrawingCloses(child, "perspectiveToolWatches", [view] {
     if (PerspectiveTool().m_view == view) PerspectiveTool().Disengage(nullptr);
   });
 }

@@ -13,6 +13,7 @@
 #include "app/shell/child_frame.h"
 #include "app/shell/command_router.h"
 #include "app/shell/main_frame.h"
+#include "app/effects/drawing_watch.h"
 #include "app/effects/property_sheet.h"
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
@@ -30,19 +31,10 @@ constexpr unsigned kTipApply = 2034, kTipActivate = 2033, kTipX = 2035, kTipY = 
                    kTipEye = 2047;
 constexpr unsigned kStrActivate = 2960001, kStrX = 2960002, kStrY = 2960003, kStrZ = 2960004;
 
-// The drawing window of the drawing view.
-CChildFrame* ChildFrameOf(QWidget* w) {
-  for (QWidget* p = w; p; p = p->parentWidget())
-    if (auto* child = dynamic_cast<CChildFrame*>(p)) return child;
-  return nullptr;
-}
-
 // A drawing closed during the preview takes its hidden sources with it,
-// however the rotation started; each drawing window is watched once.
+// however the rotation started.
 void WatchClosing(CChildFrame* child, const SDoc* doc) {
-  if (!child || child->property("rotationToolWatches").toBool()) return;
-  child->setProperty("rotationToolWatches", true);
-  QObject::connect(child, &QObject::destroyed, [doc] { Rotation3dTool().ForgetDrawing(doc); });
+  WhenDrawingCloses(child, "rotationToolWatches", [doc] { Rotation3dTool().ForgetDrawing(doc); });
 }
 
 // Makes the tool current on the view and starts a rotation of its selection.

@@ -18,6 +18,7 @@
 #include "app/shell/command_router.h"
 #include "app/shell/main_frame.h"
 #include "app/path/offset_dialogs.h"
+#include "app/effects/drawing_watch.h"
 #include "app/effects/property_sheet.h"
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
@@ -62,19 +63,10 @@ class PaintBox : public QWidget {
 
 void StartShadow(SViewWidget* w);
 
-// The drawing window of the drawing view.
-CChildFrame* ChildFrameOf(QWidget* w) {
-  for (QWidget* p = w; p; p = p->parentWidget())
-    if (auto* child = dynamic_cast<CChildFrame*>(p)) return child;
-  return nullptr;
-}
-
 // A drawing closed with a shadow on it takes the shadow with it, however the
-// shadow started; each drawing window is watched once.
+// shadow started.
 void WatchClosing(CChildFrame* child, SView* view) {
-  if (!child || child->property("shadowToolWatches").toBool()) return;
-  child->setProperty("shadowToolWatches", true);
-  QObject::connect(child, &QObject::destroyed, [view] {
+  WhenDrawingCloses(child, "shadowToolWatches", [view] {
     if (ShadowTool().m_view == view) ShadowTool().Clear();
   });
 }
