@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <system_error>
 
 #include "app/shell/app_settings.h"
 #include "app/shell/child_frame.h"
@@ -60,8 +61,20 @@ std::vector<CharButton> CharacterButtons() {
 QString Text(const CString& s) { return ToQString(s); }
 
 // False, after saying so, when the package cannot be read: a damaged
-// package would otherwise list no font and leave the user guessing why.
+// package would otherwise list no font and leave the user guessing why. A
+// missing one (neither in the font folder nor beside the program) is said
+// before it is opened, since opening it would leave an empty package in the
+// font folder.
 bool PackageReadable(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    std::filesystem::path shown = std::filesystem::absolute(path, ec);
+    if (ec) shown = path;
+    CString text;
+    text.Format(LoadStringId(IDS_FILE_MISSING).GetString(), CStringFromPath(shown).GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
   fonts::CListeFontFile package;
   package.Open(path);
   if (!package.IsDamaged()) return true;
