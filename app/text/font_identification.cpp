@@ -84,6 +84,14 @@ bool PackageReadable(const std::filesystem::path& path) {
   return false;
 }
 
+// Opens the package when it is there; opening a missing one would make an
+// empty one in its place.
+bool OpenExistingPackage(fonts::CListeFontFile& package, const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  return package.Open(path);
+}
+
 }  // namespace
 
 std::vector<fonts::ListeFonte>& IdentificationCandidates() {
@@ -364,7 +372,7 @@ void RecherchePolice::OnPerfectMatch() {
   SDoc* doc = ActiveDocument();
   if (row < 0 || m_letter.IsEmpty() || m_currentRecord < 0 || !doc) return;
   fonts::CListeFontFile package;
-  package.Open(m_packagePath);
+  if (!OpenExistingPackage(package, m_packagePath)) return;
   if (!fonts::AddPerfectMatch(*doc, package, m_currentRecord, m_letter[0])) return;
   CChildFrame* child = m_mainFrame->ActiveChild();
   if (child && child->DrawingView()) {
@@ -441,7 +449,10 @@ void RecherchePolice::DrawSampleGrid(QPainter& p) {
   const int row = list_->currentRow();
   if (row < 0 || row >= static_cast<int>(m_names.size())) return;
   fonts::CListeFontFile package;
-  package.Open(m_packagePath);
+  if (!OpenExistingPackage(package, m_packagePath)) {
+    m_currentRecord = -1;
+    return;
+  }
   std::vector<CString> names;
   package.ListNames(names);
   const auto it = std::find(names.begin(), names.end(), m_names[static_cast<std::size_t>(row)]);

@@ -561,3 +561,37 @@ TEST_F(FontIdentificationWindow, AMissingPackageIsSaidAndNoEmptyOneIsLeft) {
     ASSERT_EQ(RecherchePolice::Instance(), nullptr);
   }
 }
+
+// A package taken away while its fonts are listed (deleted, a network disk
+// gone): choosing another candidate draws no samples and "Perfect Match"
+// adds nothing, and neither leaves an empty package where it was.
+TEST_F(FontIdentificationWindow, APackageGoneWhileItsFontsAreListedIsNotMadeAgainEmpty) {
+  const fs::path shipped = ShippedPackage();
+  ASSERT_FALSE(shipped.empty());
+  const fs::path folder = fs::path(PAVRINO_TEST_OUTPUT) / "font_identification_gone";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path package = folder / "Data.fff";
+  fs::copy_file(shipped, package);
+  DrawLetterAsPaths("G", 10000);
+  w.Choose(cmd::kFontIdentification);
+  RecherchePolice* dlg = RecherchePolice::Instance();
+  ASSERT_NE(dlg, nullptr);
+  dlg->SetPackagePath(package);
+  QTest::mouseClick(dlg->AllFontsButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_GE(dlg->ResultList()->count(), 2);
+  dlg->grab();
+  dlg->LetterEdit()->setText("G");
+  fs::remove(package);
+  const std::size_t elements = w.Live().size();
+  dlg->ResultList()->setCurrentRow(1);
+  dlg->grab();
+  QTest::mouseClick(dlg->PerfectMatchButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(fs::exists(package)) << "an empty package made again where it was";
+  EXPECT_EQ(w.Live().size(), elements);
+  w.Choose(cmd::kFontIdentification);
+  QApplication::processEvents();
+  ASSERT_EQ(RecherchePolice::Instance(), nullptr);
+}
