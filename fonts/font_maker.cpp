@@ -106,8 +106,30 @@ CString CharacterCode(const CString& character) {
   return s;
 }
 
+namespace {
+
+// Names Windows keeps for its devices (CON, PRN, AUX, NUL, COM1 to COM9,
+// LPT1 to LPT9, the last two also with a superscript 1, 2 or 3), in any
+// case, whatever follows the first dot: "Aux.Vlm" is the device, not a
+// file, and a shared Windows disk cannot hold it.
+bool IsWindowsDeviceName(const CString& name) {
+  std::string base(name.GetString());
+  base = base.substr(0, base.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+  if (base.size() != 4 || (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0)) return false;
+  const unsigned char digit = static_cast<unsigned char>(base[3]);
+  // Windows-1252 superscripts: 0xB9 one, 0xB2 two, 0xB3 three.
+  return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+}
+
+}  // namespace
+
 bool IsAcceptableFontName(const CString& name) {
   if (name.IsEmpty()) return false;
+  if (IsWindowsDeviceName(name)) return false;
   if (name.Find("..") >= 0) return false;
   for (int i = 0; i < name.GetLength(); ++i) {
     const unsigned char c = static_cast<unsigned char>(name[i]);

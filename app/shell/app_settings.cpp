@@ -3,6 +3,8 @@
 #include <cctype>
 #include <system_error>
 
+#include "fonts/font_maker.h"
+
 namespace pavrino::app {
 
 ProgramFolders ProgramFolders::Build(const std::filesystem::path& program, ProfileStore& profile) {
@@ -22,7 +24,9 @@ ProgramFolders ProgramFolders::Build(const std::filesystem::path& program, Profi
   f.images = program / "Images";
   const std::string eps = profile.GetString("Preference", "ImportEps", "");
   f.epsImport = eps.empty() ? program / "Eps" : std::filesystem::path(eps);
-  f.defaultFont = f.vlm / "HELVE.VLM";
+  // The standard font as it is installed ("Helve.vlm"), or as a disk that
+  // ignores case gave it back ("HELVE.VLM").
+  f.defaultFont = fonts::FindFileAnyCase(f.vlm, "Helve.vlm").value_or(f.vlm / "Helve.vlm");
   return f;
 }
 

@@ -17,7 +17,7 @@ struct ProgramFolders {
   std::filesystem::path documents;   // program / "Ostravine"
   std::filesystem::path defaultSave; // "Settings" DSave or documents
   std::filesystem::path vlm, fontSale, pictures, palettes, config, dxf, plot, prz, images, epsImport;
-  std::filesystem::path defaultFont;  // vlm / "HELVE.VLM"
+  std::filesystem::path defaultFont;  // vlm / "Helve.vlm", in the case it is installed in
 
   // Builds every path from the program folder and the profile.
   static ProgramFolders Build(const std::filesystem::path& program, ProfileStore& profile);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <system_error>
 
 #include "app/shell/app_settings.h"
 #include "app/shell/child_frame.h"
@@ -60,8 +61,20 @@ std::vector<CharButton> CharacterButtons() {
 QString Text(const CString& s) { return ToQString(s); }
 
 // False, after saying so, when the package cannot be read: a damaged
-// package would otherwise list no font and leave the user guessing why.
+// package would otherwise list no font and leave the user guessing why. A
+// missing one (neither in the font folder nor beside the program) is said
+// before it is opened, since opening it would leave an empty package in the
+// font folder.
 bool PackageReadable(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    std::filesystem::path shown = std::filesystem::absolute(path, ec);
+    if (ec) shown = path;
+    CString text;
+    text.Format(LoadStringId(IDS_FILE_MISSING).GetString(), CStringFromPath(shown).GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
   fonts::CListeFontFile package;
   package.Open(path);
   if (!package.IsDamaged()) return true;
@@ -69,6 +82,14 @@ bool PackageReadable(const std::filesystem::path& path) {
   text.Format(LoadStringId(IDS_FILE_DAMAGED).GetString(), CStringFromPath(package.Path()).GetString());
   AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
   return false;
+}
+
+// Opens the package when it is there; opening a missing one would make an
+// empty one in its place.
+bool OpenExistingPackage(fonts::CListeFontFile& package, const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  return package.Open(path);
 }
 
 }  // namespace
@@ -351,7 +372,7 @@ void RecherchePolice::OnPerfectMatch() {
   SDoc* doc = ActiveDocument();
   if (row < 0 || m_letter.IsEmpty() || m_currentRecord < 0 || !doc) return;
   fonts::CListeFontFile package;
-  package.Open(m_packagePath);
+  if (!OpenExistingPackage(package, m_packagePath)) return;
   if (!fonts::AddPerfectMatch(*doc, package, m_currentRecord, m_letter[0])) return;
   CChildFrame* child = m_mainFrame->ActiveChild();
   if (child && child->DrawingView()) {
@@ -428,7 +449,10 @@ void RecherchePolice::DrawSampleGrid(QPainter& p) {
   const int row = list_->currentRow();
   if (row < 0 || row >= static_cast<int>(m_names.size())) return;
   fonts::CListeFontFile package;
-  package.Open(m_packagePath);
+  if (!OpenExistingPackage(package, m_packagePath)) {
+    m_currentRecord = -1;
+    return;
+  }
   std::vector<CString> names;
   package.ListNames(names);
   const auto it = std::find(names.begin(), names.end(), m_names[static_cast<std::size_t>(row)]);

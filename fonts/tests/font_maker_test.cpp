@@ -125,7 +125,12 @@ TEST(FontMaker, FontNamesStayInsideTheFontFolder) {
   for (const Case& c : {Case{"Mine", true}, Case{"Ma police", true}, Case{"", false}, Case{"../x", false},
                         Case{"..", false}, Case{"a/b", false}, Case{"a\\b", false}, Case{"a\tb", false},
                         Case{"C:x", false}, Case{"a*b", false}, Case{"\"Bis\"", false}, Case{"<x", false},
-                        Case{"x>", false}, Case{"a|b", false}, Case{"Dit-Bis (2)", true}})
+                        Case{"x>", false}, Case{"a|b", false}, Case{"Dit-Bis (2)", true},
+                        // Names Windows keeps for its devices, with or without an extension.
+                        Case{"CON", false}, Case{"Aux", false}, Case{"nul.txt", false}, Case{"prn.a.b", false},
+                        Case{"Com1", false}, Case{"LPT9", false}, Case{"Nul ", false}, Case{"AUX .x", false},
+                        Case{"COM\xB9", false}, Case{"lpt\xB3", false}, Case{"COM0", true}, Case{"LPT10", true},
+                        Case{"Console", true}, Case{"Auxerre", true}, Case{"Prn2", true}, Case{"Mon NUL", true}})
     EXPECT_EQ(IsAcceptableFontName(c.name), c.ok) << c.name;
 }
 

@@ -127,7 +127,7 @@ TEST(ProgramFolders, BuiltUnderTheProgramFolderAndCreated) {
   EXPECT_EQ(f.defaultSave, base / "Ostravine");
   EXPECT_EQ(f.fontSale, base / "VLM" / "VLFONTSALE");
   EXPECT_EQ(f.epsImport, base / "Eps");
-  EXPECT_EQ(f.defaultFont, base / "VLM" / "HELVE.VLM");
+  EXPECT_EQ(f.defaultFont, base / "VLM" / "Helve.vlm");
   ASSERT_TRUE(f.Create());
   for (const auto& d : f.All()) EXPECT_TRUE(fs::is_directory(d)) << d;
   p.WriteString("Settings", "DSave", "/somewhere/else");
@@ -135,6 +135,26 @@ TEST(ProgramFolders, BuiltUnderTheProgramFolderAndCreated) {
   f = ProgramFolders::Build(base, p);
   EXPECT_EQ(f.defaultSave, fs::path("/somewhere/else"));
   EXPECT_EQ(f.epsImport, fs::path("/eps/here"));
+}
+
+// The default font is the standard font under the name it is installed
+// with, and under the name it has in the folder when a disk that ignores
+// case gave it back in other letters.
+TEST(ProgramFolders, TheDefaultFontIsTheStandardFontAsItLiesInTheFolder) {
+  struct Case {
+    const char* inFolder;
+    const char* expected;
+  };
+  for (const Case& c : {Case{nullptr, "Helve.vlm"}, Case{"Helve.vlm", "Helve.vlm"}, Case{"HELVE.VLM", "HELVE.VLM"},
+                        Case{"helve.Vlm", "helve.Vlm"}}) {
+    SCOPED_TRACE(c.inFolder ? c.inFolder : "none");
+    const fs::path base = fs::path(PAVRINO_TEST_OUTPUT) / "app_folders" / "default_font";
+    fs::remove_all(base);
+    fs::create_directories(base / "VLM");
+    if (c.inFolder) std::ofstream(base / "VLM" / c.inFolder) << "x";
+    MemoryProfile p;
+    EXPECT_EQ(ProgramFolders::Build(base, p).defaultFont, base / "VLM" / c.expected);
+  }
 }
 
 TEST(RemoveOwnFonts, RemovesLeftoverTemporaryFontsAndTheirCompanions) {

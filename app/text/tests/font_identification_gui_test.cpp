@@ -514,3 +514,84 @@ TEST_F(FontIdentificationWindow, ADamagedPackageIsSaidInTheProgramsLanguageAndKe
     ASSERT_EQ(RecherchePolice::Instance(), nullptr);
   }
 }
+
+// No signature package anywhere: none in the font folder and the program's
+// own missing too. "Visualiser toutes les polices" and "Recherche" say that
+// the package cannot be found, with its name, in the program's language,
+// and leave no empty package behind in the font folder.
+TEST_F(FontIdentificationWindow, AMissingPackageIsSaidAndNoEmptyOneIsLeft) {
+  FrenchAfter restore;
+  std::vector<fs::path>& templates = fonts::TemplateFolders();
+  const std::vector<fs::path> kept = templates;
+  struct Restore {
+    std::vector<fs::path>& folders;
+    std::vector<fs::path> kept;
+    ~Restore() { folders = kept; }
+  } restoreTemplates{templates, kept};
+  templates = {fs::path(PAVRINO_TEST_OUTPUT) / "font_identification_no_package"};
+  fs::create_directories(templates.front());
+  const fs::path package = Folders().vlm / "Data.fff";
+  DrawLetterAsPaths("G", 10000);
+  struct Case {
+    const char* language;
+    const char* words;
+  };
+  const Case cases[] = {{"fr", "est introuvable"}, {"en", "cannot be found"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    fs::remove(package);
+    w.Choose(cmd::kFontIdentification);
+    RecherchePolice* dlg = RecherchePolice::Instance();
+    ASSERT_NE(dlg, nullptr);
+    for (QPushButton* button : {dlg->AllFontsButton(), dlg->SearchButton()}) {
+      SCOPED_TRACE(button->text().toStdString());
+      ScopedMessageRecorder box;
+      QTest::mouseClick(button, Qt::LeftButton);
+      QApplication::processEvents();
+      ASSERT_EQ(box.Count(), 1u);
+      const std::string said = box.Last().text.ToUtf8();
+      EXPECT_NE(said.find(c.words), std::string::npos) << said;
+      EXPECT_NE(said.find(package.string()), std::string::npos) << said;
+      EXPECT_EQ(dlg->ResultList()->count(), 0);
+      EXPECT_FALSE(fs::exists(package)) << "an empty package left in the font folder";
+    }
+    w.Choose(cmd::kFontIdentification);
+    QApplication::processEvents();
+    ASSERT_EQ(RecherchePolice::Instance(), nullptr);
+  }
+}
+
+// A package taken away while its fonts are listed (deleted, a network disk
+// gone): choosing another candidate draws no samples and "Perfect Match"
+// adds nothing, and neither leaves an empty package where it was.
+TEST_F(FontIdentificationWindow, APackageGoneWhileItsFontsAreListedIsNotMadeAgainEmpty) {
+  const fs::path shipped = ShippedPackage();
+  ASSERT_FALSE(shipped.empty());
+  const fs::path folder = fs::path(PAVRINO_TEST_OUTPUT) / "font_identification_gone";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path package = folder / "Data.fff";
+  fs::copy_file(shipped, package);
+  DrawLetterAsPaths("G", 10000);
+  w.Choose(cmd::kFontIdentification);
+  RecherchePolice* dlg = RecherchePolice::Instance();
+  ASSERT_NE(dlg, nullptr);
+  dlg->SetPackagePath(package);
+  QTest::mouseClick(dlg->AllFontsButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_GE(dlg->ResultList()->count(), 2);
+  dlg->grab();
+  dlg->LetterEdit()->setText("G");
+  fs::remove(package);
+  const std::size_t elements = w.Live().size();
+  dlg->ResultList()->setCurrentRow(1);
+  dlg->grab();
+  QTest::mouseClick(dlg->PerfectMatchButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(fs::exists(package)) << "an empty package made again where it was";
+  EXPECT_EQ(w.Live().size(), elements);
+  w.Choose(cmd::kFontIdentification);
+  QApplication::processEvents();
+  ASSERT_EQ(RecherchePolice::Instance(), nullptr);
+}

@@ -394,6 +394,54 @@ TEST_F(FontMakerWindow, AFontNameWithALetterOtherSystemsRefuseInFileNamesIsRefus
   }
 }
 
+// A name that Windows keeps for a device (CON, PRN, AUX, NUL, COM1 to COM9,
+// LPT1 to LPT9, in any case, with or without an extension) names a font
+// file that Windows refuses and that a shared Windows disk cannot hold: it
+// is refused with the message that names them, in the program's language,
+// and nothing is written in the font folder. A longer name that starts
+// with one of them is a name like any other.
+TEST_F(FontMakerWindow, AFontNameThatWindowsKeepsForADeviceIsRefused) {
+  struct Case {
+    const char* language;
+    const char* name;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"fr", "Aux", false},  {"en", "Aux", false},    {"fr", "CON", false},     {"fr", "nul.txt", false},
+      {"en", "Prn", false},  {"fr", "com1", false},   {"fr", "LPT9", false},    {"fr", "Con .bis", false},
+      {"fr", "Console", true}, {"fr", "Com10", true}, {"en", "Auxerre", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.name);
+    LanguageForScope language(c.language);
+    ScopedMessageRecorder messages;
+    std::vector<fs::path> before;
+    for (const auto& e : fs::directory_iterator(CDocFonts::VectorFontFolder())) before.push_back(e.path());
+    DrawRectangle(2000, 0, 10000, 20000);
+    WhenModal<CFontModification>([&](CFontModification* d) {
+      d->NameEdit()->clear();
+      d->NameEdit()->insert(QString::fromUtf8(c.name));
+      QTest::mouseClick(d->AcceptButton(), Qt::LeftButton);
+    });
+    Click(cmd::kStoreFontCharacter);
+    std::vector<fs::path> after;
+    for (const auto& e : fs::directory_iterator(CDocFonts::VectorFontFolder())) after.push_back(e.path());
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    if (c.stored) {
+      EXPECT_EQ(messages.Count(), 0u);
+      EXPECT_TRUE(fs::exists(CDocFonts::VectorFontFolder() / fs::path(std::string(c.name) + ".Vlm")));
+      continue;
+    }
+    ASSERT_EQ(messages.Count(), 1u);
+    const std::string said = messages.Last().text.ToUtf8();
+    EXPECT_EQ(said, AppText(92420));
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "COM1", "COM9", "LPT1", "LPT9"})
+      EXPECT_NE(said.find(device), std::string::npos) << device;
+    EXPECT_EQ(after, before);
+  }
+}
+
 TEST(FontModificationDialog, ShowsTheCodeOfTheTypedCharacterAndAcceptsOnARightClick) {
   App();
   CFontModification d;
