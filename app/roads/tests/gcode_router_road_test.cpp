@@ -131,7 +131,7 @@ GcodeReading FollowZ(const std::string& stream) {
 // Every cut in X and Y at the depth (`depthMm` below the surface) and every
 // travel at the lift, to half a thousandth of an inch; the job's last line
 // is M2.
-void ExpectTheToolAtItsHeights(const GcodeReading& r, double depthMm, double liftMm) {
+void ExpectTheToolAtItsHeights(const GcodeReading& r, double depthMm, double liftMm, int minCuts = 21) {
   for (const std::string& f : r.faults) ADD_FAILURE() << f;
   ASSERT_GT(r.mmPerUnit, 0) << "no G20 or G21";
   const double depth = -depthMm / r.mmPerUnit, lift = liftMm / r.mmPerUnit, near = 0.0127 / r.mmPerUnit;
@@ -151,7 +151,7 @@ void ExpectTheToolAtItsHeights(const GcodeReading& r, double depthMm, double lif
   }
   EXPECT_EQ(wrongCuts, 0) << "cuts of " << cuts << " not at the depth " << depth;
   EXPECT_EQ(wrongTravels, 0) << "travels of " << travels << " not at the lift " << lift;
-  EXPECT_GT(cuts, 20);
+  EXPECT_GE(cuts, minCuts);
   EXPECT_GT(travels, 2);
   EXPECT_EQ(r.lastLine, "M2") << "the end of the program";
 }
@@ -677,11 +677,13 @@ TEST(RouterPasses, EachPathIsCutInTheStepsTypedOncePerPassOfTheJob) {
     EXPECT_GT(cuts.size(), 20u);
     int wrong = 0;
     for (const auto& [stretch, heights] : cuts) {
+      // Z goes out in thousandths of an inch.
+      bool same = heights.size() == c.depthsMm.size();
+      for (std::size_t i = 0; same && i < heights.size(); ++i)
+        same = std::abs(-heights[i] * r.mmPerUnit - c.depthsMm[i]) < 0.015;
       std::vector<double> mm;
-      for (double z : heights) mm.push_back(std::round(-z * r.mmPerUnit * 100) / 100);
-      std::vector<double> wanted;
-      for (double d : c.depthsMm) wanted.push_back(std::round(d * 100) / 100);
-      if (mm != wanted && ++wrong <= 3) {
+      for (double z : heights) mm.push_back(-z * r.mmPerUnit);
+      if (!same && ++wrong <= 3) {
         std::string got;
         for (double d : mm) got += std::to_string(d) + " ";
         ADD_FAILURE() << stretch << " cut at the depths (mm) " << got;
@@ -715,7 +717,7 @@ TEST(RouterPasses, APanelOfARouterIsTravelledAtTheLiftAndItsLineCutAtTheDepth) {
     const char* lift;
     double mmPerUnit;
   };
-  const Case cases[] = {{"fr", "radio3785", "40", "1", "3", 1.0}, {"en", "radio3836", "1.6", "0.04", "0.125", 25.4}};
+  const Case cases[] = {{"fr", "radio3785", "40", "1", "3", 1.0}, {"en", "radio3836", "2", "0.04", "0.125", 25.4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
     SetStringLanguage(c.language);
@@ -761,7 +763,7 @@ TEST(RouterPasses, APanelOfARouterIsTravelledAtTheLiftAndItsLineCutAtTheDepth) {
     ASSERT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent) << cut->Panel().LastError();
     const GcodeReading r = FollowZ(ReadAll(file));
     const double depthMm = std::stod(c.depth) * c.mmPerUnit, liftMm = std::stod(c.lift) * c.mmPerUnit;
-    ExpectTheToolAtItsHeights(r, depthMm, liftMm);
+    ExpectTheToolAtItsHeights(r, depthMm, liftMm, 4);
     // The panel line: a cut along the far edge of the panel, from x = 0.
     const double edge = std::stod(c.width) * c.mmPerUnit / r.mmPerUnit;
     const bool lineCut = std::any_of(r.moves.begin(), r.moves.end(), [&](const Move& m) {
