@@ -75,6 +75,19 @@ class NDecoupe {
   // in the unit of the coordinates on a G-code router, in the profile's Z
   // steps on the others.
   std::string ZText(double length) const;
+  // A router's tool taken out of the work before a travel, and into it
+  // before a cut, when the stream may have left it on the other side: the
+  // lift and plunge commands of the model, written only when they change
+  // the tool's height. The plunge goes to `m_zPlunge` when a path set one,
+  // else to the panel's depth. Cutters without them write nothing.
+  void LiftTool();
+  void PlungeTool();
+  // The lift or the plunge was written: where the tool is now.
+  void ToolLifted() { m_zState = ZState::up; }
+  void ToolPlunged(const std::string& plunge) {
+    m_zState = ZState::down;
+    m_zPlunge = plunge;
+  }
   // The model speaks G-code ("GCODE", "GCODEND").
   bool IsGcode() const { return m_model == "GCODE" || m_model == "GCODEND"; }
   bool SendPressureAndSpeed();
@@ -298,6 +311,12 @@ class NDecoupe {
   std::string m_moveTemplate = "PU;PR%d,%d;";
   std::string m_zLiftTemplate;
   std::string m_zPlungeTemplate;
+  // The router's tool as the stream left it (unknown until a lift or a
+  // plunge is written) and the plunge of the path being cut (empty: the
+  // panel's depth).
+  enum class ZState : BYTE { unknown, up, down };
+  ZState m_zState = ZState::unknown;
+  std::string m_zPlunge;
   BYTE m_rolandLike = 0;
   std::unique_ptr<OutputDevice> m_hWritePipe;
   std::unique_ptr<OutputDevice> m_hReadPipe;

@@ -237,6 +237,7 @@ bool NDecoupe::EndJob(CCutInfo* settings, bool final) {
   if (m_pageFeed && final) {
     // To the far end of the job on the base line: a difference in relative
     // output, the point itself in absolute output.
+    LiftTool();
     if (m_relativeMoves) {
       SendMove(m_maxX - m_lastPoint.x, -m_lastPoint.y);
     } else {

@@ -80,6 +80,27 @@ void UpdateExtent(NDecoupe& j, int X, int Y) {
 }
 }  // namespace
 
+void NDecoupe::LiftTool() {
+  if (m_zState == ZState::up) return;
+  std::string lift = m_zLiftTemplate;
+  if (!ExpandZLift(lift)) return;
+  m_lineState = 0;
+  WriteData(lift, 1);
+  ToolLifted();
+}
+
+void NDecoupe::PlungeTool() {
+  if (m_zState == ZState::down) return;
+  std::string plunge = m_zPlunge;
+  if (plunge.empty()) {
+    plunge = m_zPlungeTemplate;
+    if (!ExpandZDepth(plunge)) return;
+  }
+  m_lineState = 0;
+  WriteData(plunge, 1);
+  ToolPlunged(m_zPlunge);
+}
+
 void NDecoupe::MoveTo(int x, int y) {
   int X, Y, Xs, Ys;
   ConvertTarget(x, y, &X, &Y, &Xs, &Ys);
@@ -88,6 +109,9 @@ void NDecoupe::MoveTo(int x, int y) {
     m_current = CPoint(Xs, Ys);
     return;
   }
+  // A router travels out of the work (dashes, frames, lines and feeds send
+  // their moves without a lift of their own).
+  LiftTool();
   m_lineState = 0;
   if (m_relativeMoves) {
     SendMove(Xs - m_current.x, Ys - m_current.y);
@@ -107,6 +131,7 @@ void NDecoupe::LineTo(int x, int y) {
     return;
   }
   UpdateExtent(*this, X, Y);
+  PlungeTool();
   if (m_relativeMoves) {
     SendDraw(Xs - m_current.x, Ys - m_current.y);
   } else {
@@ -118,7 +143,10 @@ void NDecoupe::LineTo(int x, int y) {
 void NDecoupe::RaiseAndMoveTo(int x, int y) {
   m_lineState = 0;
   std::string lift = m_zLiftTemplate;
-  if (ExpandZLift(lift)) WriteData(lift, 1);
+  if (ExpandZLift(lift)) {
+    WriteData(lift, 1);
+    ToolLifted();
+  }
   const int d = 10000 / 1000;
   int X = m_swapXY ? y / d : x / d;
   const int Y = m_swapXY ? x / d : y / d;

@@ -153,9 +153,13 @@ int NDecoupe::ClippedLineTo(const POINT* fromIn, const POINT* toIn) {
     m_current = m_lastPoint;
     const int x = m_relativeMoves ? P.x - m_lastPoint.x : P.x;
     const int y = m_relativeMoves ? P.y - m_lastPoint.y : P.y;
+    // A router goes into the work where the cut enters the panel and out
+    // of it before it travels to the next entry.
     if (draw) {
+      PlungeTool();
       SendDraw(x, y);
     } else {
+      LiftTool();
       m_lineState = 0;
       SendMove(x, y);
     }

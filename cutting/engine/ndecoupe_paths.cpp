@@ -375,11 +375,14 @@ void NDecoupe::CutDrillPoint(int x, int y, double depth, double lift, int /*rese
     WriteData(command, 1);
   };
   write(hasLift, up);
+  if (hasLift) ToolLifted();
   MoveTo(x, y);
   SendRouterDepth(depth, lift);
   write(hasPlunge, down);
+  if (hasPlunge) ToolPlunged(std::string());
   LineTo(x, y);
   write(hasLift, up);
+  if (hasLift) ToolLifted();
   MoveTo(x, y);
 }
 
@@ -487,10 +490,16 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
   m_lastPointOfPath = 0;
   if (m_speedControl && m_speedDelay > 0) OnElement(work, [](EPath& e) { e.SplitLongSegments(150.0); });
   const size_t last = work->kinds.empty() ? 0 : work->kinds.size() - 1;
+  // The plunge of this path is also the one the panel clipping sends where
+  // the cut enters the panel: in a panel the tool goes down there, not at
+  // the path's start, which may lie outside.
+  if (hasPlunge) m_zPlunge = plunge;
+  const bool inPanel = m_panelMode && m_panel >= 0;
   auto doPlunge = [&] {
-    if (!m_drawChainOpen && hasPlunge) {
+    if (!m_drawChainOpen && hasPlunge && !inPanel) {
       m_lineState = 0;
       WriteData(plunge, 1);
+      ToolPlunged(plunge);
     }
   };
   const int passes = std::max(1, m_pathRepeat);
@@ -507,6 +516,7 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
           if (hasLift) {
             m_lineState = 0;
             WriteData(lift, 1);
+            ToolLifted();
           }
           MoveTo(pts[k].x, pts[k].y);
           k += 1;
@@ -595,6 +605,8 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
   m_curveMode = 0;
   m_lastPointOfPath = 0;
   m_drawChainOpen = 0;
+  // What is cut next without a plunge of its own goes to the panel's depth.
+  m_zPlunge.clear();
   return 1;
 }
 

@@ -272,7 +272,11 @@ void CColorCut::SelectPlotter(int index) {
                        (s[16] == "WISHBLADE" ? "GITKUSBP.DLL" : "CBGITKUSBP.DLL")).string();
   m_jogTotalX = m_jogTotalY = 0;
   m_routerRotate = s[19] == "YES";
+  const bool wasRouter = m_isEngraver != 0;
   m_isEngraver = s[16] == "GRAVURE";
+  // The router's lift is no count of cuts for the cutter taken after it
+  // (the lift stays in the profile for the next router).
+  if (wasRouter && !m_isEngraver) m_zUp = 1.0;
   // The blade orientation stroke is a short cut at the origin: the drag
   // knives of the families that need it start with it, the others (routers
   // and engravers among them, which would plunge it outside the work) send
@@ -1081,6 +1085,13 @@ CColorCut::RunResult CColorCut::OnOK() {
   CutEnvironment& env = CutEnv();
   CCutInfo info;
   FillCutInfo(info);
+  // An engraver cuts each path in as many steps down as "# steps:" says;
+  // "NbPasse" is the number of times the whole job is sent.
+  if (info.m_engraving) {
+    const int steps = std::isnan(m_zStep) ? 0 : static_cast<int>(m_zStep);
+    info.m_passes = steps > 0 ? steps : 1;
+  }
+  const int passes = std::max(1, env.ProfileInt("ROUTER", "NbPasse", 1));
   // A cutter whose port is "FILE:" writes every cut to a file, as the
   // panel's "Écrire sur fichier" does.
   const bool toFile =
@@ -1141,11 +1152,12 @@ CColorCut::RunResult CColorCut::OnOK() {
   auto job = MakeJob(&info, 0);
   m_job = job.get();
   job->m_speedDelay = m_speedControl;
-  // The router lift is also the repeat count of the whole-material job; a
-  // lift below one still cuts once.
-  job->m_pathRepeat = std::max(1, static_cast<int>(m_zUp));
+  // A cutter's count of cuts per path (a count below one still cuts once).
+  // On a router or an engraver the same field is the lift, which says
+  // nothing of how often to cut: its passes are "# steps:" and "NbPasse".
+  job->m_pathRepeat = m_isEngraver ? 1 : std::max(1, static_cast<int>(m_zUp));
   job->m_bufferWholeJob = buffered;
-  result = RunJob(info, *job, path, info.m_passes);
+  result = RunJob(info, *job, path, passes);
   if (result == RunResult::sent) info.SaveSettings();
   m_job = nullptr;
   if (result == RunResult::sent) BrontelEndOfJob();

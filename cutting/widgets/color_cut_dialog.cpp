@@ -1430,6 +1430,8 @@ void CColorCutDialog::ReadControls() {
   panel_->m_toFile = toFile->isChecked() ? 1 : 0;
   panel_->m_weed = weed->isChecked() ? 1 : 0;
   panel_->m_feedAfter = feed->isChecked() ? 1 : 0;
+  // On a router the field holds "# steps:", the steps down of each path.
+  if (panel_->m_isEngraver) panel_->m_zStep = zStep->value();
 }
 
 std::string CColorCutDialog::AskCutFile() {

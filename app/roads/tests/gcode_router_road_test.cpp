@@ -16,15 +16,18 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +46,7 @@
 #include "cutting/engine/plotter_library.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "cutting/widgets/engraver_dialog.h"
+#include "cutting/widgets/panel_choice_dialog.h"
 #include "cutting/widgets/setup_plotter_dialog.h"
 #include "elements/display_settings.h"
 #include "platform/message.h"
@@ -127,7 +131,7 @@ GcodeReading FollowZ(const std::string& stream) {
 // Every cut in X and Y at the depth (`depthMm` below the surface) and every
 // travel at the lift, to half a thousandth of an inch; the job's last line
 // is M2.
-void ExpectTheToolAtItsHeights(const GcodeReading& r, double depthMm, double liftMm) {
+void ExpectTheToolAtItsHeights(const GcodeReading& r, double depthMm, double liftMm, int minCuts = 21) {
   for (const std::string& f : r.faults) ADD_FAILURE() << f;
   ASSERT_GT(r.mmPerUnit, 0) << "no G20 or G21";
   const double depth = -depthMm / r.mmPerUnit, lift = liftMm / r.mmPerUnit, near = 0.0127 / r.mmPerUnit;
@@ -147,7 +151,7 @@ void ExpectTheToolAtItsHeights(const GcodeReading& r, double depthMm, double lif
   }
   EXPECT_EQ(wrongCuts, 0) << "cuts of " << cuts << " not at the depth " << depth;
   EXPECT_EQ(wrongTravels, 0) << "travels of " << travels << " not at the lift " << lift;
-  EXPECT_GT(cuts, 20);
+  EXPECT_GE(cuts, minCuts);
   EXPECT_GT(travels, 2);
   EXPECT_EQ(r.lastLine, "M2") << "the end of the program";
 }
@@ -200,6 +204,111 @@ cutting::CColorCutDialog* PlaqueOnTheGcodeRouter(RoadWindow& w, const char* lett
   for (int i = 0; i < gcode; ++i) QTest::keyClick(cut->plotterList, Qt::Key_Down);
   EXPECT_EQ(cut->plotterList->currentText(), "GCODE");
   return cut;
+}
+
+
+// The number of times each stretch of the drawing is cut: a cut move keyed
+// by where it starts and ends (to a hundredth of the stream's unit), with
+// the height of the tool for each time.
+std::map<std::string, std::vector<double>> CutsByStretch(const GcodeReading& r) {
+  std::map<std::string, std::vector<double>> out;
+  double x = NAN, y = NAN;
+  for (const Move& m : r.moves) {
+    if (m.g != 0 && !std::isnan(x)) {
+      char key[96];
+      std::snprintf(key, sizeof key, "%.2f,%.2f-%.2f,%.2f", x, y, m.x, m.y);
+      out[key].push_back(m.z);
+    }
+    x = m.x, y = m.y;
+  }
+  return out;
+}
+
+// Every stretch cut `times` times (no more, no fewer).
+void ExpectEachStretchCut(const GcodeReading& r, std::size_t times) {
+  const auto cuts = CutsByStretch(r);
+  EXPECT_GT(cuts.size(), 4u);
+  int wrong = 0;
+  for (const auto& [stretch, heights] : cuts) {
+    if (heights.size() != times && ++wrong <= 3)
+      ADD_FAILURE() << stretch << " cut " << heights.size() << " times, not " << times;
+  }
+  EXPECT_EQ(wrong, 0) << "stretches of " << cuts.size() << " not cut " << times << " times";
+}
+
+// A router or cutter of the HP-GL kind read back: its pen-up and pen-down
+// moves and the "Z" heights its lift and plunge commands give (a plunge
+// below zero puts the tool in the work). Every draw must come with the tool
+// in the work on a router, every travel with it out; `draws` counts the
+// pen-down points.
+struct HpglRouterReading {
+  int draws = 0, plunges = 0, lifts = 0;
+  std::vector<std::string> faults;
+  std::map<std::string, int> drawnAt;  // pen-down points, each time
+};
+
+HpglRouterReading FollowHpglZ(const std::string& stream, bool router) {
+  HpglRouterReading r;
+  std::istringstream in(stream);
+  std::string command;
+  int z = 0;  // 0 unknown, 1 out of the work, -1 in it
+  bool down = false;
+  while (std::getline(in, command, ';')) {
+    while (!command.empty() && std::isspace(static_cast<unsigned char>(command.front()))) command.erase(0, 1);
+    if (command.size() < 2) continue;
+    const std::string op = command.substr(0, 2);
+    if (command[0] == 'Z') {
+      const bool in = command.size() > 1 && command[1] == '-';
+      z = in ? -1 : 1;
+      ++(in ? r.plunges : r.lifts);
+      continue;
+    }
+    if (op != "PU" && op != "PD") continue;
+    down = op == "PD";
+    if (command.size() == 2) continue;
+    if (router && down && z != -1) r.faults.push_back("a cut with the tool out of the work: " + command);
+    if (router && !down && z != 1) r.faults.push_back("a travel with the tool in the work: " + command);
+    if (down) {
+      ++r.draws;
+      ++r.drawnAt[command.substr(2)];
+    }
+  }
+  return r;
+}
+
+// The model `name` chosen in the panel's list with the keyboard.
+void ChooseModel(cutting::CColorCutDialog* cut, const char* name) {
+  const int at = cut->plotterList->findText(name);
+  ASSERT_GE(at, 0) << name << " is installed";
+  cut->plotterList->setFocus();
+  QTest::keyClick(cut->plotterList, Qt::Key_Home);
+  for (int i = 0; i < at; ++i) QTest::keyClick(cut->plotterList, Qt::Key_Down);
+  QApplication::processEvents();
+  ASSERT_EQ(cut->plotterList->currentText(), name);
+}
+
+// A job sent down a serial line, its port typed in the set-up of the model
+// chosen in the list; what the line received.
+std::string CutDownALine(cutting::CColorCutDialog* cut) {
+  CutterLine line;
+  EXPECT_FALSE(line.path.empty());
+  const int model = cut->plotterList->currentIndex();
+  const QString name = cut->plotterList->currentText();
+  bool setUp = false;
+  WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+    setUp = true;
+    dlg->models->setCurrentRow(model);
+    dlg->port->lineEdit()->clear();
+    TypeInto(dlg->port->lineEdit(), QString::fromStdString(line.path));
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  QTest::mouseClick(cut->plotterSetting, Qt::LeftButton);
+  EXPECT_TRUE(setUp);
+  EXPECT_EQ(cut->plotterList->currentText(), name);
+  Tick(cut->toFile, false);
+  QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+  EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent) << cut->Panel().LastError();
+  return line.Take();
 }
 
 }  // namespace
@@ -451,6 +560,222 @@ TEST(GcodeRouter, TheRouterOfAnEarlierInstallationIsBroughtUpToDateAtStart) {
     QTest::mouseClick(cut->backButton, Qt::LeftButton);
     QApplication::processEvents();
   }
+}
+
+
+// The lift typed on the router is a height, not a count: 3 mm (or 2 inches
+// in English) up between the paths and each path still cut once, to a file
+// and down a serial line (every path used to be cut as many times as the
+// lift's whole number of units). A cutter chosen afterwards in the same
+// panel cuts each path once as well: the router's lift is no count of its
+// cuts.
+TEST(RouterPasses, TheLiftIsAHeightNotACountOfCuts) {
+  struct Case {
+    const char* language;
+    const char* radio;
+    const char* depth;
+    const char* lift;
+    const char* letters;
+    double mmPerUnit;
+  };
+  const Case cases[] = {{"fr", "radio3785", "1", "3", "20", 1.0}, {"en", "radio3836", "0.04", "2", "0.8", 25.4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    RoadWindow w((std::string("router_lift_") + c.language).c_str());
+    ScopedMessageRecorder messages;
+    ChooseUnit(w, c.radio);
+    cutting::CColorCutDialog* cut = PlaqueOnTheGcodeRouter(w, c.letters);
+    ASSERT_NE(cut, nullptr);
+    ASSERT_TRUE(cut->routerBox->isVisible());
+    Type(cut->zDown, c.depth);
+    Type(cut->zUp, c.lift);
+    const double depthMm = std::stod(c.depth) * c.mmPerUnit, liftMm = std::stod(c.lift) * c.mmPerUnit;
+    Tick(cut->toFile, true);
+    {
+      SCOPED_TRACE("G-code to a file");
+      const GcodeReading r = FollowZ(CutToFile(cut, w.box.dir / "lift.nc"));
+      ExpectTheToolAtItsHeights(r, depthMm, liftMm);
+      ExpectEachStretchCut(r, 1);
+    }
+    {
+      SCOPED_TRACE("G-code down a serial line");
+      const GcodeReading r = FollowZ(CutDownALine(cut));
+      ExpectTheToolAtItsHeights(r, depthMm, liftMm);
+      ExpectEachStretchCut(r, 1);
+    }
+    // The HP-GL router: each point of the drawing drawn as often with the
+    // lift typed as with a lift of one unit.
+    ChooseModel(cut, "APD ROUTER");
+    ASSERT_TRUE(cut->routerBox->isVisible());
+    Type(cut->zDown, c.depth);
+    Type(cut->zUp, "1");
+    Tick(cut->toFile, true);
+    const HpglRouterReading once = FollowHpglZ(CutToFile(cut, w.box.dir / "apd1.plt"), true);
+    Type(cut->zUp, c.lift);
+    const HpglRouterReading lifted = FollowHpglZ(CutToFile(cut, w.box.dir / "apd.plt"), true);
+    for (const std::string& f : lifted.faults) ADD_FAILURE() << "APD ROUTER: " << f;
+    EXPECT_GT(once.draws, 20);
+    EXPECT_EQ(lifted.draws, once.draws) << "APD ROUTER, lift " << c.lift;
+    EXPECT_EQ(lifted.plunges, once.plunges);
+    // The tangential-knife cutter after the router: its cuts once each.
+    for (const char* cutter : {"CADLINK FASTBOARD", "HP-GL Plotter"}) {
+      SCOPED_TRACE(cutter);
+      ChooseModel(cut, cutter);
+      EXPECT_FALSE(cut->routerBox->isVisible());
+      Tick(cut->toFile, true);
+      const HpglRouterReading r = FollowHpglZ(CutToFile(cut, w.box.dir / (std::string(cutter).substr(0, 5) + ".plt")), false);
+      EXPECT_GT(r.draws, 20);
+      int twice = 0;
+      for (const auto& [point, times] : r.drawnAt) twice += times > 2 ? 1 : 0;
+      EXPECT_EQ(twice, 0) << "points cut three times or more, of " << r.drawnAt.size();
+    }
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(cut->backButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  SetStringLanguage("fr");
+}
+
+// "# steps:" on the router cuts each path that many times, a step deeper
+// each time, down to the depth typed; the number of passes of the whole job
+// kept in the settings ("NbPasse", 2 here) sends those steps again, no more
+// (the field did nothing, and the kept passes were taken for the steps as
+// well: each path went down once per pass, NbPasse squared times).
+TEST(RouterPasses, EachPathIsCutInTheStepsTypedOncePerPassOfTheJob) {
+  struct Case {
+    const char* language;
+    const char* radio;
+    const char* depth;
+    const char* steps;
+    int jobPasses;
+    std::vector<double> depthsMm;  // of each stretch, in the order cut
+  };
+  const Case cases[] = {{"fr", "radio3785", "1.5", "3", 1, {0.5, 1.0, 1.5}},
+                        {"fr", "radio3785", "1.5", "3", 2, {0.5, 1.0, 1.5, 0.5, 1.0, 1.5}},
+                        {"en", "radio3836", "0.06", "2", 1, {0.762, 1.524}},
+                        {"fr", "radio3785", "1", "1", 2, {1.0, 1.0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " steps " + c.steps + " passes " + std::to_string(c.jobPasses));
+    SetStringLanguage(c.language);
+    RoadWindow w((std::string("router_steps_") + c.language).c_str());
+    cutting::CutEnv().WriteProfileInt("ROUTER", "NbPasse", c.jobPasses);
+    ScopedMessageRecorder messages;
+    ChooseUnit(w, c.radio);
+    cutting::CColorCutDialog* cut = PlaqueOnTheGcodeRouter(w, c.language == std::string("en") ? "0.8" : "20");
+    ASSERT_NE(cut, nullptr);
+    ASSERT_TRUE(cut->routerBox->isVisible());
+    ASSERT_TRUE(cut->zStep->isEnabled()) << "# steps";
+    Type(cut->zDown, c.depth);
+    Type(cut->zUp, "0.2");
+    Type(cut->zStep, c.steps);
+    Tick(cut->toFile, true);
+    const GcodeReading r = FollowZ(CutToFile(cut, w.box.dir / "steps.nc"));
+    for (const std::string& f : r.faults) ADD_FAILURE() << f;
+    ASSERT_GT(r.mmPerUnit, 0);
+    const auto cuts = CutsByStretch(r);
+    EXPECT_GT(cuts.size(), 20u);
+    int wrong = 0;
+    for (const auto& [stretch, heights] : cuts) {
+      // Z goes out in thousandths of an inch.
+      bool same = heights.size() == c.depthsMm.size();
+      for (std::size_t i = 0; same && i < heights.size(); ++i)
+        same = std::abs(-heights[i] * r.mmPerUnit - c.depthsMm[i]) < 0.015;
+      std::vector<double> mm;
+      for (double z : heights) mm.push_back(-z * r.mmPerUnit);
+      if (!same && ++wrong <= 3) {
+        std::string got;
+        for (double d : mm) got += std::to_string(d) + " ";
+        ADD_FAILURE() << stretch << " cut at the depths (mm) " << got;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << cuts.size() << " stretches";
+    EXPECT_EQ(r.lastLine, "M2");
+    // The steps do not change the router's Z scale (Z units per unit): the
+    // kept value is the one its commands were made with.
+    EXPECT_EQ(cutting::CutEnv().ProfileInt("ROUTER", "ZStep", 100), 100);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(cut->backButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  cutting::CutEnv().WriteProfileInt("ROUTER", "NbPasse", 1);
+  SetStringLanguage("fr");
+}
+
+// A plaque wider than the material cut panel by panel on the router, with
+// the panels' cut lines asked for in the options: the router travels to
+// every entry into the panel at the lift, and cuts the panel line at the
+// depth (the travels of a panel job were made at the depth, the tool
+// dragged through the work, and the panel line was dragged likewise from
+// wherever the last cut left the tool).
+TEST(RouterPasses, APanelOfARouterIsTravelledAtTheLiftAndItsLineCutAtTheDepth) {
+  struct Case {
+    const char* language;
+    const char* radio;
+    const char* width;  // the material, display unit
+    const char* depth;
+    const char* lift;
+    double mmPerUnit;
+  };
+  const Case cases[] = {{"fr", "radio3785", "40", "1", "3", 1.0}, {"en", "radio3836", "2", "0.04", "0.125", 25.4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    RoadWindow w((std::string("router_panels_") + c.language).c_str());
+    ScopedMessageRecorder messages;
+    ChooseUnit(w, c.radio);
+    // The plaque from 0.8 to 4 inches across and 0.8 to 2.4 up.
+    cutting::CColorCutDialog* cut = PlaqueOnTheGcodeRouter(w, c.mmPerUnit == 1.0 ? "20" : "0.8");
+    ASSERT_NE(cut, nullptr);
+    ASSERT_TRUE(cut->routerBox->isVisible());
+    Type(cut->zDown, c.depth);
+    Type(cut->zUp, c.lift);
+    bool shown = false;
+    WhenModal<cutting::CDExtraDecoupe>([&](cutting::CDExtraDecoupe* dlg) {
+      shown = true;
+      Tick(dlg->panelCutLine, true);
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(cut->optionsButton, Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    cut->materialWidth->setFocus();
+    cut->materialWidth->selectAll();
+    QTest::keyClicks(cut->materialWidth, QString(c.width).replace('.', cut->materialWidth->locale().decimalPoint()));
+    QTest::keyClick(cut->materialWidth, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_GE(cut->panelList->count(), 2) << "the plaque is cut in panels";
+    ASSERT_FALSE(cut->panelList->findItems("201", Qt::MatchExactly).isEmpty());
+    Tick(cut->toFile, true);
+    const fs::path file = w.box.dir / "panel.nc";
+    bool chosen = false;
+    WhenModal<cutting::GetPannel>([&](cutting::GetPannel* dlg) {
+      chosen = true;
+      const QList<QListWidgetItem*> line = dlg->m_list->findItems("101", Qt::MatchExactly);
+      ASSERT_EQ(line.size(), 1);
+      QTest::mouseClick(dlg->m_list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        dlg->m_list->visualItemRect(line.front()).center());
+      WhenModal<QFileDialog>([file](QFileDialog* fd) { AnswerFileDialog(fd, file); });
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent) << cut->Panel().LastError();
+    const GcodeReading r = FollowZ(ReadAll(file));
+    const double depthMm = std::stod(c.depth) * c.mmPerUnit, liftMm = std::stod(c.lift) * c.mmPerUnit;
+    ExpectTheToolAtItsHeights(r, depthMm, liftMm, 4);
+    // The panel line: a cut along the far edge of the panel, from x = 0.
+    const double edge = std::stod(c.width) * c.mmPerUnit / r.mmPerUnit;
+    const bool lineCut = std::any_of(r.moves.begin(), r.moves.end(), [&](const Move& m) {
+      return m.g == 1 && std::abs(m.y - edge) < 0.01 * edge && m.x > 0;
+    });
+    EXPECT_TRUE(lineCut) << "the panel line";
+    cut->panelList->clearSelection();
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(cut->backButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  SetStringLanguage("fr");
 }
 
 }  // namespace gcode_router_road_test
