@@ -722,4 +722,49 @@ TEST(CutterControl, AJobTooLargeForTheZephraCutterIsRefusedInTheProgramsLanguage
   }
 }
 
+
+// The language changed while the panel is open: a cut to a cutter that is
+// not plugged in tells why in the language of the moment, every line of
+// it (the port's reason was in the language the panel opened in).
+TEST(CutterControl, ACutFailingAfterALanguageChangeSaysWhyInTheNewLanguage) {
+  FrenchAfter french;
+  struct Case {
+    const char* opened;
+    const char* then;
+    const char* reason;  // a part of the port's line
+  };
+  const Case cases[] = {{"fr", "en", "this device does not exist on this computer"},
+                        {"en", "fr", "ce p\xC3\xA9riph\xC3\xA9rique n'existe pas sur cet ordinateur"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.opened) + " then " + c.then);
+    SetStringLanguage(c.opened);
+    Sandbox box("cutter_control_language_change");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    auto* square = new EPath();
+    square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
+    square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+    square->m_closed = 1;
+    square->SetPenColor(RGB(255, 0, 0), 0);
+    square->RecalcBounds(1);
+    w.doc->m_elements.push_back(square);
+    InstallCutter("HPGL", "/dev/pavrino-cutter-not-plugged-in");
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    if (panel->toFile->isChecked()) Tick(panel->toFile);
+    ASSERT_FALSE(panel->toFile->isChecked());
+    SetStringLanguage(c.then);
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    Flush();
+    ASSERT_GE(messages.Count(), 1u);
+    const std::string said = messages.Messages()[0].text.ToUtf8();
+    EXPECT_EQ(said.rfind(LoadStringIdIn(2483, c.then).ToUtf8(), 0), 0u) << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    EXPECT_NE(said.find(LoadStringIdIn(98911, c.then).ToUtf8()), std::string::npos) << said;
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
 }  // namespace cutter_control_test
