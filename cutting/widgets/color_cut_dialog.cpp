@@ -1005,8 +1005,17 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   connect(plotterSetting, &QPushButton::clicked, this, [this] {
     if (!onPlotterSetting) return;
     onPlotterSetting();
-    // The port may have changed: the controls follow it.
-    panel_->RereadPlotterPorts();
+    // A model may have been added and a port changed: the list shows the
+    // models installed, on the cutter chosen, and the controls follow its
+    // port.
+    panel_->RereadPlotters();
+    {
+      const QSignalBlocker block(plotterList);
+      plotterList->clear();
+      for (int i = 0; i < panel_->PlotterCount(); ++i)
+        plotterList->addItem(QString::fromStdString(panel_->Plotter(i)[1]));
+      plotterList->setCurrentIndex(panel_->SelectedPlotter());
+    }
     SetUpFamily();
   });
   connect(flatGlass, &QPushButton::clicked, this, [this] { OnFlatGlass(); });
