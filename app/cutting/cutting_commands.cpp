@@ -55,7 +55,9 @@ void OpenCuttingPanel(CChildFrame* child) {
   }
   cutting::CutEnvironment& env = cutting::CutEnv();
   env.programFolder = Folders().program.string();
-  env.language = GetStringLanguage() == "fr" ? "fr" : "en";
+  // The engine's messages are taken in the program's language as they are
+  // shown, so a change of language while the panel is open reaches them.
+  env.language.clear();
   // The panel shows and reads its lengths (the job's size, the material
   // width, the panels) in the display unit of the view and the status bar,
   // and its jobs take it; an unknown unit counts as inches.

@@ -22,7 +22,7 @@ void CutEnvironment::ResetToDefaults() {
   routerLift = 0.0;
   routerDepth = 0.0;
   currentPass = 1;
-  language = "en";
+  language.clear();
   portDevices.clear();
   deviceFolder = "/dev";
   deviceTimeoutMs = 10000;
@@ -57,9 +57,12 @@ CutEnvironment& CutEnv() {
 
 std::string CutString(int id) {
   // The port and device messages are in the cutting string tables, in the
-  // language the cutting engine was given.
+  // language the cutting engine was given, else in the program's language
+  // of the moment.
   if (id < 0) return std::string();
-  const CString text = LoadStringIdIn(static_cast<UINT>(id), CutEnv().language == "fr" ? "fr" : "en");
+  const std::string& given = CutEnv().language;
+  const std::string language = given.empty() ? std::string(GetStringLanguage().GetString()) : given;
+  const CString text = LoadStringIdIn(static_cast<UINT>(id), language == "fr" ? "fr" : "en");
   return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
 

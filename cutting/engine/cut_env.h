@@ -30,8 +30,11 @@ struct CutEnvironment {
   double routerDepth = 0.0;
   int currentPass = 1;
 
-  // Language of the fixed texts of the string table: "en" or "fr".
-  std::string language = "en";
+  // Language of the fixed texts of the string table: "en" or "fr" to hold
+  // the engine to one; empty, the program's language at the moment the
+  // text is taken, so the messages follow a change of language made while
+  // the cutting panel is open.
+  std::string language;
 
   // Map of serial and parallel port names ("COM1", "LPT1") to device paths.
   // Missing names go to the devices present of their kind (ResolvePortDevice).
@@ -64,7 +67,8 @@ CutEnvironment& CutEnv();
 
 // Texts of the cutting string tables (2483, 2484, 2485, the reasons a port
 // did not open or failed in use, 98750 to 98759 and 98900 to 98914) in the
-// environment's language, in Windows-1252; empty for an id the table lacks.
+// environment's language (the program's when it is given none), in
+// Windows-1252; empty for an id the table lacks.
 std::string CutString(int id);
 
 // UTF-8 text (a literal of the sources, a file or device name) as the

@@ -1510,15 +1510,20 @@ bool CColorCut::OnUsbPort() const {
 
 bool CColorCut::JogAvailable() const { return IsFamilyCutter(m_family) || OnUsbPort(); }
 
-void CColorCut::RereadPlotterPorts() {
+void CColorCut::RereadPlotters() {
   const std::string& folder = CutEnv().programFolder;
   const int n = GetNbPlotter(folder);
+  std::vector<PInformation> read;
   for (int i = 0; i < n; ++i) {
     PInformation record;
-    if (!GetPlotterInfo(folder, i, &record)) continue;
-    for (PInformation& mine : m_plotters)
-      if (mine[1] == record[1]) mine[25] = record[25];
+    if (GetPlotterInfo(folder, i, &record)) read.push_back(record);
   }
+  if (m_plotterIndex < 0 || m_plotterIndex >= PlotterCount()) return;
+  const std::string& chosen = m_plotters[static_cast<size_t>(m_plotterIndex)][1];
+  const auto at = std::find_if(read.begin(), read.end(), [&chosen](const PInformation& r) { return r[1] == chosen; });
+  if (at == read.end()) return;
+  m_plotterIndex = static_cast<int>(at - read.begin());
+  m_plotters = std::move(read);
 }
 
 void CColorCut::OnPressureReleased(int position) {

@@ -356,9 +356,11 @@ class CColorCut {
   bool UsbOpen() const { return m_usbOpen != 0; }
   // The chosen cutter is connected by USB (port "USB").
   bool OnUsbPort() const;
-  // The ports of the panel's cutters read again from the model file (after
-  // the cutter set-up), each for the model of its name.
-  void RereadPlotterPorts();
+  // The panel's cutters read again from the model file (after the cutter
+  // set-up): the models added there join the list, and each keeps the port
+  // given to it. The chosen cutter stays chosen; were it gone from the
+  // file, the list is kept as it was.
+  void RereadPlotters();
   // The arrows can move the chosen cutter's head: a family cutter through
   // its commands, any other only over the Graphtec USB connection.
   bool JogAvailable() const;

@@ -47,6 +47,8 @@ namespace {
 QString Text(unsigned id) { return StringIdText(id); }
 QString Label(unsigned control) { return Text(kIdsLabelBase + control); }
 constexpr unsigned kIdsStation = 98800, kIdsStationTip = 98801;
+// Why the arrows and the mark reading are unavailable: a cutter off USB.
+constexpr unsigned kIdsJogNeedsUsb = 98802, kIdsReadMarksNeedUsb = 98803;
 QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // While a job is written, the program's other windows take no input: only
@@ -1005,8 +1007,17 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   connect(plotterSetting, &QPushButton::clicked, this, [this] {
     if (!onPlotterSetting) return;
     onPlotterSetting();
-    // The port may have changed: the controls follow it.
-    panel_->RereadPlotterPorts();
+    // A model may have been added and a port changed: the list shows the
+    // models installed, on the cutter chosen, and the controls follow its
+    // port.
+    panel_->RereadPlotters();
+    {
+      const QSignalBlocker block(plotterList);
+      plotterList->clear();
+      for (int i = 0; i < panel_->PlotterCount(); ++i)
+        plotterList->addItem(QString::fromStdString(panel_->Plotter(i)[1]));
+      plotterList->setCurrentIndex(panel_->SelectedPlotter());
+    }
     SetUpFamily();
   });
   connect(flatGlass, &QPushButton::clicked, this, [this] { OnFlatGlass(); });
@@ -1282,11 +1293,17 @@ void CColorCutDialog::SetUpFamily() {
   // A cutter on a serial line or a print queue has no jog commands: its
   // arrows, and its mark reading (a Graphtec cutter's, over USB), are shown
   // unavailable.
-  for (CButtonUp* b : {jogPlusY, jogMinusY, jogPlusX, jogMinusX}) {
+  // Their tooltips then say why and where the port is chosen.
+  const bool jog = panel_->JogAvailable();
+  for (auto [b, id] : {std::pair{jogPlusY, kIdcJogPlusY}, std::pair{jogMinusY, kIdcJogMinusY},
+                       std::pair{jogPlusX, kIdcJogPlusX}, std::pair{jogMinusX, kIdcJogMinusX}}) {
     b->setVisible(!f.isMinicut);
-    b->setEnabled(panel_->JogAvailable());
+    b->setEnabled(jog);
+    b->setToolTip(jog ? Label(id) : Text(kIdsJogNeedsUsb));
   }
-  readMarks->setEnabled(!f.isGraphtec || panel_->OnUsbPort());
+  const bool reading = !f.isGraphtec || panel_->OnUsbPort();
+  readMarks->setEnabled(reading);
+  readMarks->setToolTip(reading ? QString() : Text(kIdsReadMarksNeedUsb));
   scrollH->setVisible(f.isMinicut);
   scrollV->setVisible(f.isMinicut);
   pageFeed->setVisible(familyCutter);

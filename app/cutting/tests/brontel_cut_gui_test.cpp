@@ -282,6 +282,62 @@ TEST(BrontelCutter, OfferedInTheSetUpWhenPluggedInItCutsTheDrawingFromF10) {
 }
 
 // Without the cutter on the bus the set-up offers no Brontel model.
+// The cutter plugged in while the panel is open, installed from the
+// panel's own "Plotter setting": it is in the panel's list of cutters at
+// once, the cutter chosen before stays chosen, and the new one can be
+// chosen there and cut with. In French and in English.
+TEST(BrontelCutter, InstalledFromThePanelsPlotterSettingItIsInThePanelsListAtOnce) {
+  FrenchAfter french;
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    SetStringLanguage(language);
+    Sandbox box("brontel_from_panel");
+    ScopedBrontel bus;
+    Window w;
+    ASSERT_TRUE(w.Open());
+    w.doc->m_elements.push_back(PenRect(10000, 10000, 5000, 5000, kRed));
+    cutting::CutEnv().WriteProfileInt("PREFERENCE", "BrontelTips", 3);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GE(panel->plotterList->count(), 1);
+    EXPECT_EQ(panel->plotterList->findText("BRONTEL"), -1);
+    const int before = panel->plotterList->count();
+    const QString chosen = panel->plotterList->currentText();
+    ASSERT_FALSE(chosen.isEmpty());
+
+    bool offered = false;
+    WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+      const int row = ListRow(dlg->models, "BRONTEL");
+      offered = row >= 0;
+      if (offered) dlg->models->setCurrentRow(row);
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+    Flush();
+    ASSERT_TRUE(offered);
+    ASSERT_EQ(w.Panel(), panel);
+    EXPECT_EQ(panel->plotterList->count(), before + 1);
+    EXPECT_EQ(panel->plotterList->currentText(), chosen);
+    EXPECT_EQ(panel->plotterList->currentIndex(), panel->Panel().SelectedPlotter());
+    EXPECT_EQ(QString::fromStdString(panel->Panel().Plotter(panel->Panel().SelectedPlotter())[1]), chosen);
+    EXPECT_FALSE(panel->Panel().CutportReady());
+
+    // Chosen with the keyboard, the new cutter is taken.
+    const int brontel = panel->plotterList->findText("BRONTEL");
+    ASSERT_GE(brontel, 0);
+    panel->plotterList->setFocus();
+    for (int i = 0; i < panel->plotterList->count() && panel->plotterList->currentIndex() != brontel; ++i)
+      QTest::keyClick(panel->plotterList, panel->plotterList->currentIndex() < brontel ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(panel->plotterList->currentIndex(), brontel);
+    EXPECT_EQ(panel->Panel().Plotter(panel->Panel().SelectedPlotter())[1], "BRONTEL");
+    EXPECT_TRUE(panel->Panel().CutportReady());
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
 TEST(BrontelCutter, NotOfferedInTheSetUpWhenNotPluggedIn) {
   Sandbox box("brontel_not_offered");
   ScopedBrontel bus;

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolTip>
 #include <QtTest/QTest>
 #include <atomic>
 #include <chrono>
@@ -41,6 +42,7 @@
 #include "elements/shapes/registre.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 
 namespace cutter_control_test {
@@ -613,6 +615,89 @@ TEST(CutterControl, ASerialCuttersArrowsAndMarkReadingAreUnavailableAndSayNothin
   }
 }
 
+// A Graphtec cutter on a serial line: its arrows and "Lecture registre",
+// shown unavailable, say why as the mouse rests on them and where the port
+// is chosen. Set on USB from the panel's set-up button, the arrows name
+// their direction again and the mark reading says nothing more. In French
+// and in English.
+TEST(CutterControl, TheArrowsAndMarkReadingOfACutterOffUsbSayWhyTheyAreUnavailable) {
+  FrenchAfter french;
+  struct Case {
+    const char* language;
+    const char* arrows;
+    const char* marks;
+    const char* up;  // the up arrow's own tip
+  };
+  const Case cases[] = {
+      {"fr",
+       "Les fl\xC3\xA8" "ches ne d\xC3\xA9placent la t\xC3\xAAte que d'un d\xC3\xA9" "coupeur branch\xC3\xA9 en USB. "
+       "Choisissez le port USB du d\xC3\xA9" "coupeur par \xC2\xAB Plotter setting \xC2\xBB.",
+       "Les rep\xC3\xA8res ne se lisent que par la connexion USB du d\xC3\xA9" "coupeur. "
+       "Choisissez le port USB du d\xC3\xA9" "coupeur par \xC2\xAB Plotter setting \xC2\xBB.",
+       "D\xC3\xA9placer la t\xC3\xAAte du d\xC3\xA9" "coupeur vers le haut"},
+      {"en",
+       "The arrows move the head of a cutter connected by USB only. Choose the cutter's USB port with \"Plotter "
+       "setting\".",
+       "The marks are read over the cutter's USB connection only. Choose the cutter's USB port with \"Plotter "
+       "setting\".",
+       "Move the cutter head up"},
+  };
+  // The tip shown as the mouse rests on the control.
+  auto tipShown = [](QWidget* control) {
+    QToolTip::hideText();
+    const QPoint at = control->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, at, control->mapToGlobal(at));
+    QApplication::sendEvent(control, &hover);
+    const std::string text = QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string("(none)");
+    QToolTip::hideText();
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_off_usb_tips");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open(true));
+    CutterLine line(300);
+    ASSERT_FALSE(line.path.empty());
+    auto owned = std::make_unique<LineUsb>();
+    owned->line = line.path;
+    cutting::SetUsbBackend(std::move(owned));
+    InstallCutter("GLGRAPHTEC", line.path);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    for (cutting::CButtonUp* arrow : {panel->jogPlusY, panel->jogMinusY, panel->jogPlusX, panel->jogMinusX}) {
+      SCOPED_TRACE(arrow->objectName().toStdString());
+      ASSERT_FALSE(arrow->isEnabled());
+      EXPECT_EQ(arrow->toolTip().toStdString(), c.arrows);
+      EXPECT_EQ(tipShown(arrow), c.arrows);
+    }
+    ASSERT_TRUE(panel->readMarks->isVisible());
+    ASSERT_FALSE(panel->readMarks->isEnabled());
+    EXPECT_EQ(panel->readMarks->toolTip().toStdString(), c.marks);
+    EXPECT_EQ(tipShown(panel->readMarks), c.marks);
+
+    // On USB: the arrows' own tips, and none on the mark reading.
+    WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+      dlg->port->setCurrentIndex(dlg->port->findData("USB"));
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+    Flush();
+    ASSERT_TRUE(panel->jogPlusY->isEnabled());
+    EXPECT_EQ(panel->jogPlusY->toolTip().toStdString(), c.up);
+    EXPECT_EQ(panel->jogMinusX->toolTip(), StringIdText(cutting::kIdsLabelBase + cutting::kIdcJogMinusX));
+    ASSERT_TRUE(panel->readMarks->isEnabled());
+    EXPECT_EQ(panel->readMarks->toolTip(), "");
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    line.Take();
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+    cutting::SetUsbBackend(nullptr);
+  }
+}
+
 // The cutting panel opened for the first time chooses the second medium of
 // the cutter's list, as the panel has always done when no medium was kept:
 // its name shows, and its pressure, speed and knife offset are the panel's.
@@ -717,6 +802,51 @@ TEST(CutterControl, AJobTooLargeForTheZephraCutterIsRefusedInTheProgramsLanguage
     EXPECT_EQ(Printable(line.Take()), "");
     ASSERT_GE(messages.Count(), 1u);
     EXPECT_EQ(messages.Messages()[0].text.ToUtf8(), c.says);
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
+
+// The language changed while the panel is open: a cut to a cutter that is
+// not plugged in tells why in the language of the moment, every line of
+// it (the port's reason was in the language the panel opened in).
+TEST(CutterControl, ACutFailingAfterALanguageChangeSaysWhyInTheNewLanguage) {
+  FrenchAfter french;
+  struct Case {
+    const char* opened;
+    const char* then;
+    const char* reason;  // a part of the port's line
+  };
+  const Case cases[] = {{"fr", "en", "this device does not exist on this computer"},
+                        {"en", "fr", "ce p\xC3\xA9riph\xC3\xA9rique n'existe pas sur cet ordinateur"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.opened) + " then " + c.then);
+    SetStringLanguage(c.opened);
+    Sandbox box("cutter_control_language_change");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    auto* square = new EPath();
+    square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
+    square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+    square->m_closed = 1;
+    square->SetPenColor(RGB(255, 0, 0), 0);
+    square->RecalcBounds(1);
+    w.doc->m_elements.push_back(square);
+    InstallCutter("HPGL", "/dev/pavrino-cutter-not-plugged-in");
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    if (panel->toFile->isChecked()) Tick(panel->toFile);
+    ASSERT_FALSE(panel->toFile->isChecked());
+    SetStringLanguage(c.then);
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    Flush();
+    ASSERT_GE(messages.Count(), 1u);
+    const std::string said = messages.Messages()[0].text.ToUtf8();
+    EXPECT_EQ(said.rfind(LoadStringIdIn(2483, c.then).ToUtf8(), 0), 0u) << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    EXPECT_NE(said.find(LoadStringIdIn(98911, c.then).ToUtf8()), std::string::npos) << said;
     QTest::mouseClick(panel->backButton, Qt::LeftButton);
     Flush();
   }
