@@ -725,7 +725,9 @@ void CColorCut::ApplyOptions(const ExtraOptions& o) {
   m_zUp = o.routerLift;
   m_zDown = o.routerDepth;
   env.WriteProfileInt("ROUTER", "ZD", static_cast<int>(o.routerDepth * 1000));
-  env.WriteProfileInt("ROUTER", "ZU", static_cast<int>(o.routerLift * 1000));
+  // A cutter's field holds its count of tracings: the router's lift kept
+  // for the next router stays as typed there.
+  if (m_isEngraver) env.WriteProfileInt("ROUTER", "ZU", static_cast<int>(o.routerLift * 1000));
   env.WriteProfileInt("Cut", "StartOrientationCouteau", o.startOrientation);
   m_startOrientation = o.startOrientation == 1;
   env.WriteProfileInt("Resolution", "Cut Resolution", static_cast<int>(m_resolution));

@@ -778,4 +778,54 @@ TEST(RouterPasses, APanelOfARouterIsTravelledAtTheLiftAndItsLineCutAtTheDepth) {
   SetStringLanguage("fr");
 }
 
+// The lift typed for the G-code router stays its own while a cutter is
+// used: OK in the cutting options with the HP-GL cutter chosen, whose field
+// holds its count of tracings, left the router's lift at that count (1 mm,
+// or 0.001 in), and the router travelled at it once chosen again.
+TEST(GcodeRouter, TheLiftTypedStaysTheRoutersAfterTheOptionsOfACutter) {
+  struct Case {
+    const char* language;
+    const char* radio;
+    const char* lift;
+    const char* letters;
+  };
+  const Case cases[] = {{"fr", "radio3785", "3", "20"}, {"en", "radio3836", "0.125", "0.8"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    RoadWindow w((std::string("router_kept_lift_") + c.language).c_str());
+    ScopedMessageRecorder messages;
+    ChooseUnit(w, c.radio);
+    cutting::CColorCutDialog* cut = PlaqueOnTheGcodeRouter(w, c.letters);
+    ASSERT_NE(cut, nullptr);
+    ASSERT_TRUE(cut->routerBox->isVisible());
+    Type(cut->zUp, c.lift);
+    ChooseModel(cut, "HP-GL Plotter");
+    EXPECT_FALSE(cut->routerBox->isVisible());
+    bool shown = false;
+    WhenModal<cutting::CDExtraDecoupe>([&](cutting::CDExtraDecoupe* dlg) {
+      shown = true;
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(cut->optionsButton, Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    ChooseModel(cut, "GCODE");
+    ASSERT_TRUE(cut->routerBox->isVisible());
+    EXPECT_DOUBLE_EQ(cut->zUp->value(), std::stod(c.lift));
+    QTest::mouseClick(cut->backButton, Qt::LeftButton);
+    QApplication::processEvents();
+    // The panel opened again on the router: the lift typed.
+    w.Focus();
+    w.Key(Qt::Key_F10);
+    cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+    ASSERT_NE(cut, nullptr);
+    ASSERT_EQ(cut->plotterList->currentText(), "GCODE");
+    EXPECT_DOUBLE_EQ(cut->zUp->value(), std::stod(c.lift));
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(cut->backButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  SetStringLanguage("fr");
+}
+
 }  // namespace gcode_router_road_test
