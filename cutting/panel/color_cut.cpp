@@ -1524,8 +1524,13 @@ void CColorCut::RereadPlotters() {
   const std::string& chosen = m_plotters[static_cast<size_t>(m_plotterIndex)][1];
   const auto at = std::find_if(read.begin(), read.end(), [&chosen](const PInformation& r) { return r[1] == chosen; });
   if (at == read.end()) return;
+  const bool wasUsb = OnUsbPort();
   m_plotterIndex = static_cast<int>(at - read.begin());
   m_plotters = std::move(read);
+  // The cutter just set on USB is told the orientation, as the panel tells
+  // it when opened on a USB cutter.
+  if (!wasUsb && OnUsbPort() && !m_family.useGraphtecUsb && !m_family.isBrontel && !IsFamilyCutter(m_family))
+    ApplyCutterOrientation(m_landscape != 0);
 }
 
 void CColorCut::OnPressureReleased(int position) {

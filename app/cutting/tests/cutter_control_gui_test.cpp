@@ -601,6 +601,8 @@ TEST(CutterControl, ASerialCuttersArrowsAndMarkReadingAreUnavailableAndSayNothin
     QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
     Flush();
     ASSERT_TRUE(setUp);
+    // Told the orientation once on USB, as when the panel opens on it.
+    EXPECT_EQ(Printable(line.Take()), Printable(std::string("FN1\x03\x03")));
     for (cutting::CButtonUp* arrow : {panel->jogPlusY, panel->jogMinusY, panel->jogPlusX, panel->jogMinusX})
       EXPECT_TRUE(arrow->isEnabled()) << arrow->objectName().toStdString();
     EXPECT_TRUE(panel->readMarks->isEnabled());
@@ -609,6 +611,65 @@ TEST(CutterControl, ASerialCuttersArrowsAndMarkReadingAreUnavailableAndSayNothin
     QTest::mouseRelease(panel->jogPlusY, Qt::LeftButton);
     Flush();
     EXPECT_EQ(Printable(line.Take()), Printable(std::string("\x1B\0\x08\x1B\0\0", 6)));
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+    cutting::SetUsbBackend(nullptr);
+  }
+}
+
+// A Graphtec cutter on a serial line set on USB from the panel's own set-up
+// button is told the orientation ticked at once, as the panel tells a
+// cutter it opens on over USB ("FN0" landscape, "FN1" portrait); it was
+// told only once the panel was opened again. The Graphtec Pro cutters take
+// their orientation from their own window, neither at opening nor then.
+TEST(CutterControl, ACutterSetOnUsbFromThePanelIsToldTheOrientationTicked) {
+  FrenchAfter french;
+  struct Case {
+    const char* language;
+    const char* family;
+    bool landscape;
+    std::string expected;
+  };
+  const Case cases[] = {{"fr", "GRAPHTEC", true, "FN0\x03\x03"},
+                        {"en", "GRAPHTEC", false, "FN1\x03\x03"},
+                        {"en", "HPGL", true, "FN0\x03\x03"},
+                        {"fr", "GLGRAPHTECPRO", true, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.family + (c.landscape ? " landscape" : " portrait"));
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_usb_orientation");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    CutterLine line(300);
+    ASSERT_FALSE(line.path.empty());
+    auto owned = std::make_unique<LineUsb>();
+    owned->line = line.path;
+    cutting::SetUsbBackend(std::move(owned));
+    InstallCutter(c.family, line.path);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    if (panel->landscape->isVisible() && panel->landscape->isChecked() != c.landscape) Tick(panel->landscape);
+    Flush();
+    EXPECT_EQ(Printable(line.Take()), "") << "nothing goes down a serial line at opening";
+    bool setUp = false;
+    WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+      const int usb = dlg->port->findData("USB");
+      setUp = usb >= 0;
+      dlg->port->setCurrentIndex(usb);
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+    Flush();
+    ASSERT_TRUE(setUp);
+    EXPECT_EQ(Printable(line.Take()), Printable(c.expected));
+    // Set up again on the same port: nothing more.
+    WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) { QTest::mouseClick(dlg->okButton, Qt::LeftButton); });
+    QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(Printable(line.Take()), "");
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
     QTest::mouseClick(panel->backButton, Qt::LeftButton);
     Flush();
     cutting::SetUsbBackend(nullptr);
