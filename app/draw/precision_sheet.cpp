@@ -616,8 +616,8 @@ CPointPresicion::CPointPresicion(SView* view, QWidget* parent) : CPrecisionPage(
 void CPointPresicion::paintEvent(QPaintEvent* e) { QWidget::paintEvent(e); }  // no frame on this page
 
 QString CPointPresicion::Line(const CPointDrille* p) const {
-  return QString::asprintf("%.2fx%.2fx%.2f", FromUnits(p->m_drillX), FromUnits(p->m_drillY),
-                           DepthFromInches(p->m_engraveDepth));
+  return LanguageDecimals(QString::asprintf("%.2fx%.2fx%.2f", FromUnits(p->m_drillX), FromUnits(p->m_drillY),
+                                            DepthFromInches(p->m_engraveDepth)));
 }
 
 void CPointPresicion::showEvent(QShowEvent* e) {
@@ -655,7 +655,7 @@ void CPointPresicion::OnAdd() {
   points_.push_back(p);
   view_->GetDocument()->AddElement(p, true);
   Repaint(view_);
-  list_->addItem(QString::asprintf("%.2fx%.2fx%.2f", x, y, depth));
+  list_->addItem(LanguageDecimals(QString::asprintf("%.2fx%.2fx%.2f", x, y, depth)));
 }
 
 void CPointPresicion::OnDelete() {

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "app/path/bez_config_dialog.h"
+#include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
 #include "elements/display_settings.h"
@@ -90,8 +91,8 @@ CMoveAbsolu::CMoveAbsolu(QWidget* parent, double x, double y)
   cancel->setObjectName("cancel");
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  x_->setText(QString::fromStdString(DialogNumber(x_value_)));
-  y_->setText(QString::fromStdString(DialogNumber(y_value_)));
+  x_->setText(LanguageDecimals(QString::fromStdString(DialogNumber(x_value_))));
+  y_->setText(LanguageDecimals(QString::fromStdString(DialogNumber(y_value_))));
 }
 
 int CMoveAbsolu::exec() {
@@ -221,10 +222,10 @@ QPushButton* CMultiplyDlg::OrientationButton(int orientation) const {
 
 void CMultiplyDlg::ShowFields() {
   count_->setText(QString::number(m_count));
-  horizontal_->setText(QString::fromStdString(DialogNumber(m_horizontalSpacing)));
-  vertical_->setText(QString::fromStdString(DialogNumber(m_verticalSpacing)));
-  angle_->setText(QString::fromStdString(DialogNumber(m_angle)));
-  radius_->setText(QString::fromStdString(DialogNumber(m_radius)));
+  horizontal_->setText(LanguageDecimals(QString::fromStdString(DialogNumber(m_horizontalSpacing))));
+  vertical_->setText(LanguageDecimals(QString::fromStdString(DialogNumber(m_verticalSpacing))));
+  angle_->setText(LanguageDecimals(QString::fromStdString(DialogNumber(m_angle))));
+  radius_->setText(LanguageDecimals(QString::fromStdString(DialogNumber(m_radius))));
 }
 
 int CMultiplyDlg::exec() {
@@ -249,7 +250,7 @@ void CMultiplyDlg::OnAngleEdited() {
   if (*v < 0.0 || *v > 360.0) Refuse(EnterNumberBetween("0", "360"));
   const double wrapped = WrapDegrees(*v);
   m_angle = wrapped;
-  if (wrapped != *v) angle_->setText(QString::fromStdString(DialogNumber(wrapped)));
+  if (wrapped != *v) angle_->setText(LanguageDecimals(QString::fromStdString(DialogNumber(wrapped))));
 }
 
 void CMultiplyDlg::accept() {

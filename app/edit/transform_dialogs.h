@@ -31,7 +31,8 @@ inline constexpr unsigned kVerticalGap = 92607;   // tooltip of the vertical gap
 }  // namespace transform_text
 
 // A dialog number: three decimals at most, no trailing zeros, a point as the
-// decimal sign whatever the locale (12.34567 shows 12.346).
+// decimal sign whatever the locale (12.34567 shows 12.346). The fields show
+// it through LanguageDecimals: "12,346" in a French window.
 std::string DialogNumber(double v);
 
 // Brings an angle in degrees into [0, 360) (725 -> 5, 360 -> 0, -30 -> 330).

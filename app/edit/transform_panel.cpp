@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "app/path/bez_config_dialog.h"
+#include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/profile_port.h"
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
@@ -377,7 +378,7 @@ void STransformDlg::ApplyModeLook() {
 }
 
 void STransformDlg::ShowValues() {
-  auto show = [](QLineEdit* e, double v) { e->setText(QString::fromStdString(DialogNumber(v))); };
+  auto show = [](QLineEdit* e, double v) { e->setText(LanguageDecimals(QString::fromStdString(DialogNumber(v)))); };
   show(x_, xValue_);
   show(y_, yValue_);
   show(angle_, angleValue_);

@@ -17,6 +17,7 @@
 
 #include "app/shell/child_frame.h"
 #include "app/shell/command_router.h"
+#include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/main_frame.h"
 #include "app/path/offset_dialogs.h"
 #include "app/shell/profile_port.h"
@@ -249,9 +250,9 @@ void CMyPropertyPerspective3d::SetDepth(double f) {
 
 void CMyPropertyPerspective3d::WriteControls() {
   writing_ = true;
-  depthEdit_->setText(QString::number(depth, 'g', 10));
-  xEdit_->setText(QString::number(offsetX, 'g', 10));
-  yEdit_->setText(QString::number(offsetY, 'g', 10));
+  depthEdit_->setText(LanguageDecimals(QString::number(depth, 'g', 10)));
+  xEdit_->setText(LanguageDecimals(QString::number(offsetX, 'g', 10)));
+  yEdit_->setText(LanguageDecimals(QString::number(offsetY, 'g', 10)));
   spins_[0]->setValue(static_cast<int>(std::trunc(depth * 100)));
   block_->setChecked(PerspectiveTool().m_block != 0);
   swatch_->update();

@@ -16,6 +16,7 @@
 
 #include "app/shell/child_frame.h"
 #include "app/shell/command_router.h"
+#include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/main_frame.h"
 #include "app/path/offset_dialogs.h"
 #include "app/effects/drawing_watch.h"
@@ -245,10 +246,10 @@ void CMyPropertyOmbrage::SetDialAngle(int degrees) {
 
 void CMyPropertyOmbrage::WriteControls() {
   writing_ = true;
-  angleEdit_->setText(QString::number(angle, 'g', 10));
-  distanceEdit_->setText(QString::number(distance, 'g', 10));
-  xEdit_->setText(QString::number(offsetX, 'g', 10));
-  yEdit_->setText(QString::number(offsetY, 'g', 10));
+  angleEdit_->setText(LanguageDecimals(QString::number(angle, 'g', 10)));
+  distanceEdit_->setText(LanguageDecimals(QString::number(distance, 'g', 10)));
+  xEdit_->setText(LanguageDecimals(QString::number(offsetX, 'g', 10)));
+  yEdit_->setText(LanguageDecimals(QString::number(offsetY, 'g', 10)));
   if (kindIndex >= 0 && kindIndex < kindList_->count()) kindList_->setCurrentIndex(kindIndex);
   orientationBox_->setChecked(orientation != 0);
   dial_->update();
@@ -369,7 +370,7 @@ void CMyPropertyOmbrage::OnDialPointer(const QPoint& p, bool release) {
   } else {
     StartTimer(angleTimer);
     writing_ = true;
-    angleEdit_->setText(QString::number(angle, 'g', 10));
+    angleEdit_->setText(LanguageDecimals(QString::number(angle, 'g', 10)));
     writing_ = false;
     dial_->update();
   }

@@ -23,6 +23,7 @@
 #include <optional>
 
 #include "app/shell/app_settings.h"
+#include "app/shell/dialogs_kit_qt.h"
 #include "app/path/bez_config_dialog.h"
 #include "app/path/offset_dialogs.h"
 #include "app/shell/profile_port.h"
@@ -315,7 +316,7 @@ void CContourPanel::LoadFromProfile() {
   // is 0 in inches or cm, which the contour takes as its 0.2 default.
   thicknessValue_ = ToDisplay(p.GetInt("Preference", "Outline", 1));
   SCalcul::RoundDecimals(&thicknessValue_, 3);
-  thickness_->setText(QString::number(thicknessValue_));
+  thickness_->setText(LanguageDecimals(QString::number(thicknessValue_)));
   count_->setValue(1);
   bool out = p.GetInt("Preference", "CheckOutline", 1) != 0;
   bool in = p.GetInt("Preference", "CheckInline", 0) != 0;
@@ -325,7 +326,7 @@ void CContourPanel::LoadFromProfile() {
   outside_->setChecked(out);
   inside_->setChecked(in);
   only_->setChecked(only);
-  limit_->setText(QString::number(ToDisplay(p.GetInt("Preference", "OngletLimite", 10500))));
+  limit_->setText(LanguageDecimals(QString::number(ToDisplay(p.GetInt("Preference", "OngletLimite", 10500)))));
   const int type = std::clamp(p.GetInt("Preference", "TypeCoin", 0), 0, 2);
   corners_->button(type)->setChecked(true);
   limit_->setEnabled(type == 0);
@@ -338,7 +339,7 @@ void CContourPanel::ShowLengthsInUnitAfter(int before) {
     const auto v = ParseDoubleText(edit->text().toStdString());
     if (!v) return std::nullopt;  // left as typed: Apply reads it as it reads any text
     const double now = ToDisplay(UnitToDevice(*v, kUnitsPerInch, before));
-    edit->setText(QString::number(now));
+    edit->setText(LanguageDecimals(QString::number(now)));
     return now;
   };
   if (const auto t = convert(thickness_)) thicknessValue_ = *t;
@@ -377,10 +378,11 @@ void CContourPanel::SideClicked(QCheckBox* box) {
 bool CContourPanel::ReadThickness() {
   typingTimer_->stop();
   const QString text = thickness_->text().left(18);
-  if (text.indexOf('.') != text.lastIndexOf('.')) {
+  // The point or the comma a French user writes: one decimal mark at most.
+  if (text.count(QLatin1Char('.')) + text.count(QLatin1Char(',')) > 1) {
     ++refused_;
     QApplication::beep();
-    thickness_->setText(QString::number(thicknessValue_, 'f', 6).remove(QRegularExpression("0+$")));
+    thickness_->setText(LanguageDecimals(QString::number(thicknessValue_, 'f', 6).remove(QRegularExpression("\\.?0+$"))));
     return false;
   }
   thicknessValue_ = ParseDoubleText(text.toStdString()).value_or(thicknessValue_);
@@ -391,7 +393,7 @@ void CContourPanel::StepThickness(int delta) {
   ReadThickness();
   thicknessValue_ = std::max(0.001, thicknessValue_ + delta / 10.0);
   thicknessValue_ = std::round(thicknessValue_ * 1000.0) / 1000.0;
-  thickness_->setText(QString::number(thicknessValue_));
+  thickness_->setText(LanguageDecimals(QString::number(thicknessValue_)));
   ApplyContour(false);
 }
 

@@ -81,7 +81,7 @@ class CContourPanel : public FramedDialog {
   static constexpr int kTypingPreviewMs = 2000;
   bool TypingPreviewPending() const;
   // Entries of the thickness refused with a beep (more than one decimal
-  // point), since the panel was made.
+  // mark), since the panel was made.
   int RefusedEntries() const { return refused_; }
 
  protected:
@@ -94,8 +94,8 @@ class CContourPanel : public FramedDialog {
   // One step of the thickness spin: a tenth of the display unit, never
   // under 0.001.
   void StepThickness(int delta);
-  // Reads the typed thickness; a text with more than one decimal point is
-  // refused (beep) and the last thickness shown again.
+  // Reads the typed thickness; a text with more than one decimal mark (point
+  // or comma) is refused (beep) and the last thickness shown again.
   bool ReadThickness();
   void ChooseColour();
   void ShowColour();

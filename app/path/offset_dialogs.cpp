@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "app/shell/app_settings.h"
+#include "app/shell/dialogs_kit_qt.h"
 #include "app/path/bez_config_dialog.h"
 #include "app/shell/progress_dialog.h"
 #include "app/shell/qtext.h"
@@ -177,8 +178,8 @@ CShadowDlg::CShadowDlg(QWidget* parent) : FramedDialog(parent, 10, 3) {
 int CShadowDlg::exec() {
   // Distances shown in the display unit.
   const int unit = Prefs().displayUnit;
-  dx_->setText(QString::number(DeviceToUnit(distanceX * kUnitsPerInch, kUnitsPerInch, unit)));
-  dy_->setText(QString::number(DeviceToUnit(distanceY * kUnitsPerInch, kUnitsPerInch, unit)));
+  dx_->setText(LanguageDecimals(QString::number(DeviceToUnit(distanceX * kUnitsPerInch, kUnitsPerInch, unit))));
+  dy_->setText(LanguageDecimals(QString::number(DeviceToUnit(distanceY * kUnitsPerInch, kUnitsPerInch, unit))));
   if (QAbstractButton* b = directions_->button(direction)) b->setChecked(true);
   inside_->setChecked(inside != 0);
   return FramedDialog::exec();

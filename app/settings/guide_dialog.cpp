@@ -40,7 +40,7 @@ double Rounded(double v) {
 QString Text(double v) {
   CString s;
   SCalcul::FormatDecimals(s, v, Decimals());
-  return QString::fromStdString(s.ToUtf8());
+  return LanguageDecimals(QString::fromStdString(s.ToUtf8()));
 }
 
 double FromDisplay(double v) { return SCalcul::UnitToDevice(v, 10000.0, Prefs().displayUnit); }

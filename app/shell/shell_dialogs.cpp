@@ -75,7 +75,8 @@ CNouvelleJob::CNouvelleJob(ProfileStore& profile, bool firstRun, QWidget* parent
   auto* rl = new QVBoxLayout(recent);
   list_ = new QListWidget(recent);
   list_->setObjectName("sizes");
-  for (const auto& line : model_.Lines()) list_->addItem(FromCp(line));
+  // Kept with the point in the profile; shown with the language's mark.
+  for (const auto& line : model_.Lines()) list_->addItem(LanguageDecimals(FromCp(line)));
   rl->addWidget(list_);
 
   width_ = new QLineEdit(this);

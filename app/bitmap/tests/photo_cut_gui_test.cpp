@@ -65,8 +65,8 @@ TEST(PhotoCutDialog, DefaultsShowInTheDisplayUnitAndComeBackUnchanged) {
     EXPECT_DOUBLE_EQ(dlg.WhiteDistance(), SCalcul::DeviceToUnit(0.01, 1, unit));
     EXPECT_DOUBLE_EQ(dlg.BlackDistance(), SCalcul::DeviceToUnit(0.01, 1, unit));
     EXPECT_DOUBLE_EQ(dlg.Thickness(), SCalcul::DeviceToUnit(0.5, 1, unit));
-    EXPECT_DOUBLE_EQ(dlg.WhiteEdit()->text().toDouble(), dlg.WhiteDistance());
-    EXPECT_DOUBLE_EQ(dlg.ThicknessEdit()->text().toDouble(), dlg.Thickness());
+    EXPECT_DOUBLE_EQ(dlg.WhiteEdit()->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), dlg.WhiteDistance());
+    EXPECT_DOUBLE_EQ(dlg.ThicknessEdit()->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), dlg.Thickness());
     EXPECT_TRUE(dlg.AttachButton(0)->isChecked());
     EXPECT_FALSE(dlg.AttachButton(1)->isChecked());
     EXPECT_EQ(dlg.Attachment(), 0);

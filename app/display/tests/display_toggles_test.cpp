@@ -110,7 +110,7 @@ TEST(DisplayToggles, GridIsAskedWhenSwitchedOnAndKeepsTheFractionOfItsStep) {
     dlg->reject();
   });
   d.Run(cmd::kShowGrid);
-  EXPECT_NEAR(shown.toDouble(), step, 1e-3);
+  EXPECT_NEAR(shown.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), step, 1e-3);
   EXPECT_DOUBLE_EQ(v.gridStep, step);
   EXPECT_EQ(DarkDots(d.view->BackBuffer(), area), dots);
   d.Run(cmd::kShowGrid);

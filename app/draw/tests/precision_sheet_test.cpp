@@ -371,7 +371,7 @@ TEST(PrecisionSheet, TheDiamondPageFillsAStaggeredGridAndRemembersItsValues) {
     Set(page, "edit4348", "2"), Set(page, "edit4347", "1"), Set(page, "edit4349", "0");
     page->AddButton()->click();
   });
-  EXPECT_EQ(shownAgain, (QStringList{"0.1", "0.2", "3", "2", "0.02"}));
+  EXPECT_EQ(shownAgain, (QStringList{"0,1", "0,2", "3", "2", "0,02"}));  // French decimals
   ASSERT_EQ(d.Live().size(), 3u);
   for (SElem* e : d.Live()) {
     if (e == other) continue;
@@ -418,20 +418,20 @@ TEST(PrecisionSheet, TheDrillPointCommandPlacesListsChangesAndRemovesDrillPoints
     page->findChild<QPushButton*>("button4665")->click();
     EXPECT_EQ(Text(page, "edit4622"), "2");
     EXPECT_EQ(Text(page, "edit4621"), "1");
-    EXPECT_EQ(Text(page, "edit3291"), "0.25");
+    EXPECT_EQ(Text(page, "edit3291"), "0,25");
     page->AddButton()->click();
-    EXPECT_EQ(listed(sheet), (QStringList{"1.00x2.50x0.10", "3.00x0.50x0.05", "2.00x1.00x0.25"}));
+    EXPECT_EQ(listed(sheet), (QStringList{"1,00x2,50x0,10", "3,00x0,50x0,05", "2,00x1,00x0,25"}));
     // Deleting line 0 twice removes the first two of the list.
     page->List()->setCurrentRow(0);
     page->findChild<QPushButton*>("button4664")->click();
     page->List()->setCurrentRow(0);
     page->findChild<QPushButton*>("button4664")->click();
-    EXPECT_EQ(listed(sheet), QStringList{"2.00x1.00x0.25"});
+    EXPECT_EQ(listed(sheet), QStringList{"2,00x1,00x0,25"});
     sheet->accept();
   });
   d.Choose(kDrillPointsCommand);
   EXPECT_EQ(activePage, CPrecisionSheet::kDrillPointPage);
-  EXPECT_EQ(lines, (QStringList{"1.00x2.50x0.10", "2.00x1.00x0.25", "3.00x0.50x0.05"}));
+  EXPECT_EQ(lines, (QStringList{"1,00x2,50x0,10", "2,00x1,00x0,25", "3,00x0,50x0,05"}));
   auto left = drills();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0]->m_drillX, 20000);
@@ -464,7 +464,7 @@ TEST(PrecisionSheet, TheDrillPointCommandPlacesListsChangesAndRemovesDrillPoints
   d.Choose(kDrillPointsCommand);
   ASSERT_EQ(shownInMm.size(), 2);
   shownInMm.sort();
-  EXPECT_EQ(shownInMm, (QStringList{"50.80x25.40x6.35", "76.20x12.70x1.27"}));
+  EXPECT_EQ(shownInMm, (QStringList{"50,80x25,40x6,35", "76,20x12,70x1,27"}));
   EXPECT_TRUE(drills().empty());
   d.doc->Undo(&d.view->View());
   ASSERT_EQ(drills().size(), 2u);
@@ -620,5 +620,39 @@ TEST(PrecisionSheet, TheArcPagesOwnPointsLandOnTheNearestUnit) {
       EXPECT_EQ(points[k].x + mirror.x, 20000) << "point " << k;
       EXPECT_EQ(points[k].y, mirror.y) << "point " << k;
     }
+  }
+}
+
+// The drill points' list and fields write decimals as the program's language
+// does: the comma in a French window, the point in English.
+TEST(PrecisionSheet, DrillPointDecimalsShowTheMarkOfTheProgramsLanguage) {
+  struct Case {
+    const char* language;
+    const char* typedY;  // as its user types it
+    const char* line;
+    const char* y;       // the field given back by "Modifier"
+  };
+  for (const Case& c : {Case{"fr", "2,5", "1,00x2,50x0,10", "2,5"}, Case{"en", "2.5", "1.00x2.50x0.10", "2.5"}}) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope lang(c.language);
+    DrawingWindow d(c.language[0] == 'f' ? "precision_decimals_fr" : "precision_decimals_en");
+    Inches inches;
+    auto* path = new EPath(CRect(0, 0, 10000, 10000));
+    path->Select(TRUE);
+    d.doc->AddElement(path, true);
+    QString line, y;
+    WhenModal<CPrecisionSheet>([&](CPrecisionSheet* sheet) {
+      auto* page = static_cast<CPointPresicion*>(sheet->Page(CPrecisionSheet::kDrillPointPage));
+      Set(page, "edit4622", "1"), Set(page, "edit4621", c.typedY), Set(page, "edit3291", "0.1");
+      page->AddButton()->click();
+      if (page->List()->count() == 1) line = page->List()->item(0)->text();
+      page->List()->setCurrentRow(0);
+      page->findChild<QPushButton*>("button4665")->click();
+      y = Text(page, "edit4621");
+      sheet->reject();
+    });
+    d.Choose(kDrillPointsCommand);
+    EXPECT_EQ(line.toStdString(), c.line);
+    EXPECT_EQ(y.toStdString(), c.y);
   }
 }

@@ -231,7 +231,7 @@ TEST(ShapesWindow, ConcentricCirclesShowTheirPresetsRefuseTextAndMakeOneUndoStep
   const int stepBefore = d.Doc().m_undoStep;
   bool presetsSeen = false, stayedOpen = false;
   WhenModal<SCirConcDlg>([&](SCirConcDlg* dlg) {
-    presetsSeen = dlg->ThicknessEdit()->text() == "0.05" && dlg->CountEdit()->text() == "1" &&
+    presetsSeen = dlg->ThicknessEdit()->text() == "0,05" && dlg->CountEdit()->text() == "1" &&
                   dlg->OutsideCheck()->isChecked() && !dlg->InsideCheck()->isChecked();
     dlg->ThicknessEdit()->setText("half");
     dlg->OkButton()->click();

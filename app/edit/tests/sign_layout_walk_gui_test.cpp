@@ -235,8 +235,8 @@ TEST(SignLayoutWindow, CopiesWithACommaGapInMillimetresMakeAGridKeptAndCut) {
   copies("3", CMultiplyDlg::kUp, "2,5", "1,5");
   ASSERT_EQ(w.Live().size(), 12u);
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[1].first, "2.499") << "the gap across, as kept (984 units)";
-  EXPECT_EQ(shown[1].second, "1.499") << "the gap up, as kept (590 units)";
+  EXPECT_EQ(shown[1].first, "2,499") << "the gap across, as kept (984 units)";
+  EXPECT_EQ(shown[1].second, "1,499") << "the gap up, as kept (590 units)";
   const int gapUp = static_cast<int>(1.5 * kPerMm);
   for (int row = 0; row < 4; ++row)
     for (int k = 0; k < 3; ++k) {

@@ -154,8 +154,8 @@ TEST(TransformDialogs, CopiesDialogChecksItsFieldsAndKeepsCircleValuesWhileDisab
   EXPECT_FALSE(dlg.AngleEdit()->isEnabled());
   EXPECT_FALSE(dlg.RadiusEdit()->isEnabled());
   EXPECT_EQ(dlg.RadiusEdit()->text(), "10");
-  EXPECT_EQ(dlg.HorizontalEdit()->text(), "0.25");
-  EXPECT_EQ(dlg.VerticalEdit()->text(), "0.5");
+  EXPECT_EQ(dlg.HorizontalEdit()->text(), "0,25");
+  EXPECT_EQ(dlg.VerticalEdit()->text(), "0,5");
 
   // "C" opens the angle and the radius; another arrangement closes them
   // again without touching what was typed.
@@ -242,7 +242,7 @@ TEST(TransformCommands, CopiesFromTheEditMenuInEveryArrangement) {
     const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
     WhenModal<CMultiplyDlg>([&](CMultiplyDlg* dlg) {
       EXPECT_EQ(dlg->CountEdit()->text(), "1");  // the profile's default
-      EXPECT_EQ(dlg->HorizontalEdit()->text(), "0.25");
+      EXPECT_EQ(dlg->HorizontalEdit()->text(), "0,25");
       dlg->CountEdit()->setText(c.count);
       dlg->HorizontalEdit()->setText("0.5");
       dlg->VerticalEdit()->setText("0.25");
@@ -323,7 +323,7 @@ TEST(TransformCommands, MoveToAPointByCornerOrByCentreIsOneUndoStep) {
       // Corner at (1, 1) inch moved to (3.25, 0.5).
       {cmd::kMoveToPoint, "1", "1", "3.25", "0.5", {32500, 5000}},
       // Centre (2, 1.5) moved to (5, 5): the corner goes to (4, 4.5).
-      {cmd::kMoveCentreToPoint, "2", "1.5", "5", "5", {40000, 45000}},
+      {cmd::kMoveCentreToPoint, "2", "1,5", "5", "5", {40000, 45000}},
       // A typed point of more decimals than the field shows is taken as typed.
       {cmd::kMoveToPoint, "1", "1", "1.23456", "-2", {12345, -20000}},
   };
@@ -440,7 +440,7 @@ TEST(TransformPanel, TypedValuesApplyExactlyAndUndoBringsBackTheSameBytes) {
          EXPECT_FALSE(p->ReferenceRadio(2)->isEnabled());  // not offered for a position
          QTest::mouseClick(p->ReferenceRadio(9), Qt::LeftButton);
          EXPECT_EQ(p->XEdit()->text(), "2");
-         EXPECT_EQ(p->YEdit()->text(), "1.5");
+         EXPECT_EQ(p->YEdit()->text(), "1,5");
          Type(p->XEdit(), "5");
          Type(p->YEdit(), "5");
        },
@@ -661,7 +661,7 @@ TEST(TransformPanel, ItalicIsClampedRefusedAnglesStopAndSpinnersWrap) {
   Type(p->XStepEdit(), "0.25");
   Type(p->XEdit(), "1");
   QTest::mouseClick(p->SpinButton(0, true), Qt::LeftButton);
-  EXPECT_EQ(p->XEdit()->text(), "1.25");
+  EXPECT_EQ(p->XEdit()->text(), "1,25");
 }
 
 TEST(TransformPanel, EngravingDepthIsOneStepAndClosingKeepsTheHeightStep) {
@@ -672,7 +672,7 @@ TEST(TransformPanel, EngravingDepthIsOneStepAndClosingKeepsTheHeightStep) {
   d.Action(cmd::kTransformHeight)->trigger();
   STransformDlg* p = PanelOf(d);
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(p->YStepEdit()->text(), "0.25");
+  EXPECT_EQ(p->YStepEdit()->text(), "0,25");
   ChooseInTree(p, STransformDlg::kEngrave);
   EXPECT_EQ(p->YLabel()->text(), "Z Pos..:");
   EXPECT_EQ(p->YStepEdit()->text(), "1");  // the passes
@@ -792,7 +792,7 @@ TEST(TransformPanel, ItsNumbersFollowTheUnitChosenWhileItIsOpen) {
     const char* width;  // the 2-inch width shown in the new unit
     const char* typed;  // 3 inches typed in the new unit
   };
-  for (const Case& c : {Case{inch, mm, "50.8", "76.2"}, Case{inch, cm, "5.08", "7.62"}, Case{mm, inch, "2", "3"}}) {
+  for (const Case& c : {Case{inch, mm, "50,8", "76.2"}, Case{inch, cm, "5,08", "7,62"}, Case{mm, inch, "2", "3"}}) {
     SCOPED_TRACE(std::string(c.from.radio) + " to " + c.to.radio);
     Drawing d(std::string("panel_unit_") + c.to.radio);
     ASSERT_TRUE(d.Open());
@@ -1171,7 +1171,7 @@ TEST(RoundCornerTool, ManipulationBarButtonAsksTheRadiusWithRAndRoundsTheClicked
   w->setFocus();
   QTest::keyClick(w, Qt::Key_R);
   QApplication::processEvents();
-  EXPECT_EQ(shown, "0.5");  // the first time, half an inch is offered
+  EXPECT_EQ(shown, "0,5");  // the first time, half an inch is offered
   const QPoint corner = Screen(w, 30000, 10000);
   Mouse(w, QEvent::MouseButtonPress, corner, Qt::LeftButton);
   Mouse(w, QEvent::MouseButtonRelease, corner, Qt::NoButton);
@@ -1228,16 +1228,16 @@ TEST(TransformPanel, ValuesShownFollowTheNewDisplayUnit) {
     ASSERT_EQ(panel->CurrentMode(), STransformDlg::kPosition);
     const CRect before = EditingWindow::Box(r);
     // The lower-left corner, in mm.
-    EXPECT_NEAR(panel->XEdit()->text().toDouble(), before.left / 10000.0 * 25.4, 0.001);
-    EXPECT_NEAR(panel->YEdit()->text().toDouble(), before.top / 10000.0 * 25.4, 0.001);
+    EXPECT_NEAR(panel->XEdit()->text().replace(',', '.').toDouble(), before.left / 10000.0 * 25.4, 0.001);
+    EXPECT_NEAR(panel->YEdit()->text().replace(',', '.').toDouble(), before.top / 10000.0 * 25.4, 0.001);
 
     WhenModal<CPreferenceSheet>([](CPreferenceSheet* sheet) {
       sheet->Page(kPrefUnitPage)->findChild<QRadioButton*>("radio3836")->click();  // pouces
       sheet->OkButton()->click();
     });
     w.Choose(cmd::kConfigUnit);
-    EXPECT_NEAR(panel->XEdit()->text().toDouble(), before.left / 10000.0, 0.001);
-    EXPECT_NEAR(panel->YEdit()->text().toDouble(), before.top / 10000.0, 0.001);
+    EXPECT_NEAR(panel->XEdit()->text().replace(',', '.').toDouble(), before.left / 10000.0, 0.001);
+    EXPECT_NEAR(panel->YEdit()->text().replace(',', '.').toDouble(), before.top / 10000.0, 0.001);
     panel->ApplyButton()->click();
     QApplication::processEvents();
     const CRect after = EditingWindow::Box(r);
@@ -1250,6 +1250,71 @@ TEST(TransformPanel, ValuesShownFollowTheNewDisplayUnit) {
       sheet->OkButton()->click();
     });
     w.Choose(cmd::kConfigUnit);
-    EXPECT_NEAR(panel->XEdit()->text().toDouble(), after.left / 10000.0 * 25.4, 0.001);
+    EXPECT_NEAR(panel->XEdit()->text().replace(',', '.').toDouble(), after.left / 10000.0 * 25.4, 0.001);
+  }
+}
+
+// A French window writes its decimals with the comma, as the user types them;
+// an English one with the point. The values reach the drawing the same.
+TEST(TransformWindows, DecimalsShowTheMarkOfTheProgramsLanguage) {
+  struct Case {
+    const char* what;
+    std::function<void(Drawing&)> open;     // through the window's command
+    std::function<QString(Drawing&)> shown;  // the field that holds 1.5 or 0.25
+    const char* french;
+    const char* english;
+  };
+  const std::vector<Case> cases = {
+      {"panel, position by the centre",
+       [](Drawing& d) {
+         d.Action(cmd::kTransformPosition)->trigger();
+         QTest::mouseClick(PanelOf(d)->ReferenceRadio(9), Qt::LeftButton);
+       },
+       [](Drawing& d) { return PanelOf(d)->YEdit()->text(); }, "1,5", "1.5"},
+      {"panel, width", [](Drawing& d) { d.Action(cmd::kTransformWidth)->trigger(); },
+       [](Drawing& d) {
+         Type(PanelOf(d)->XEdit(), "2.75");
+         QTest::mouseClick(PanelOf(d)->ApplyButton(), Qt::LeftButton);
+         return PanelOf(d)->XEdit()->text();
+       },
+       "2,75", "2.75"},
+  };
+  for (const char* language : {"fr", "en"}) {
+    LanguageForScope lang(language);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(language) + ": " + c.what);
+      InchUnit inch;
+      Drawing d(std::string("decimals_") + language);
+      ASSERT_TRUE(d.Open());
+      c.open(d);
+      ASSERT_NE(PanelOf(d), nullptr);
+      EXPECT_EQ(c.shown(d).toStdString(), language[0] == 'f' ? c.french : c.english);
+    }
+    // The move and copies dialogs.
+    SCOPED_TRACE(language);
+    InchUnit inch;
+    Drawing d(std::string("decimals_dialogs_") + language);
+    ASSERT_TRUE(d.Open());
+    const bool french = language[0] == 'f';
+    QString y, across;
+    WhenModal<CMoveAbsolu>([&](CMoveAbsolu* dlg) {
+      y = dlg->YEdit()->text();
+      QTest::mouseClick(dlg->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(Router().Execute(cmd::kMoveCentreToPoint));
+    EXPECT_EQ(y.toStdString(), french ? "1,5" : "1.5");
+    WhenModal<CMultiplyDlg>([&](CMultiplyDlg* dlg) {
+      across = dlg->HorizontalEdit()->text();
+      // Taken back as shown: the copy goes a quarter inch across.
+      dlg->CountEdit()->setText("1");
+      dlg->VerticalEdit()->setText("0");
+      QTest::mouseClick(dlg->OrientationButton(CMultiplyDlg::kRight), Qt::LeftButton);
+      QTest::mouseClick(dlg->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    });
+    d.Action(cmd::kMultipleCopies)->trigger();
+    EXPECT_EQ(across.toStdString(), french ? "0,25" : "0.25");
+    EXPECT_EQ(d.box.profile.GetInt("Preference", "SVCp", 0), 2500);
+    ASSERT_EQ(d.Corners().size(), 2u);
+    EXPECT_EQ(d.Corners()[1], std::make_pair(32500, 10000));
   }
 }

@@ -63,7 +63,7 @@ TEST(ContourTab, FirstThicknessAndApplyOnAFreshProfile) {
   const Case cases[] = {
       {kUnitInch, "0", 2000.0},
       {kUnitCm, "0", 2000.0 / 2.54},
-      {kUnitMm, "0.003", 0.003 / 25.4 * 10000.0},
+      {kUnitMm, "0,003", 0.003 / 25.4 * 10000.0},  // French decimals
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
@@ -157,7 +157,7 @@ TEST(ContourTab, LengthsShownFollowTheNewDisplayUnit) {
     ASSERT_NE(sheet, nullptr);
     CContourPanel* panel = sheet->Contour();
     panel->ThicknessEdit()->setText("2.54");  // a tenth of an inch
-    const double limitMm = panel->LimitEdit()->text().toDouble();
+    const double limitMm = panel->LimitEdit()->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
 
     WhenModal<CPreferenceSheet>([](CPreferenceSheet* s) {
       s->Page(kPrefUnitPage)->findChild<QRadioButton*>("radio3836")->click();  // pouces
@@ -165,8 +165,8 @@ TEST(ContourTab, LengthsShownFollowTheNewDisplayUnit) {
     });
     w.Choose(cmd::kConfigUnit);
     ASSERT_EQ(Prefs().displayUnit, kUnitInch);
-    EXPECT_NEAR(panel->ThicknessEdit()->text().toDouble(), 0.1, 1e-6);
-    EXPECT_NEAR(panel->LimitEdit()->text().toDouble(), limitMm / 25.4, 1e-3);
+    EXPECT_NEAR(panel->ThicknessEdit()->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 0.1, 1e-6);
+    EXPECT_NEAR(panel->LimitEdit()->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), limitMm / 25.4, 1e-3);
 
     QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
     QApplication::processEvents();
@@ -183,7 +183,7 @@ TEST(ContourTab, LengthsShownFollowTheNewDisplayUnit) {
       s->OkButton()->click();
     });
     w.Choose(cmd::kConfigUnit);
-    EXPECT_NEAR(panel->ThicknessEdit()->text().toDouble(), 2.54, 1e-6);
+    EXPECT_NEAR(panel->ThicknessEdit()->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 2.54, 1e-6);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "app/shell/texts.h"
 #include "app/shell/units.h"
 #include "app/testing/effect_window.h"
+#include "app/testing/gui_support.h"
 #include "path/path.h"
 #include "platform/strings.h"
 #include "tools/effects/tool_perspective.h"
@@ -86,16 +87,22 @@ TEST(PerspectiveWindow, ButtonPictureTooltipsAndContextMenuEntry) {
 
 // In mm and cm the page shows the vanishing point's offset in thousandths
 // of that unit, 1.5 inches as 38.1 mm (the product's rounding error, cut to
-// thousandths, used to show 38.099).
+// thousandths, used to show 38.099), with the decimal mark of the program's
+// language: 38,1 in a French window.
 TEST(PerspectiveWindow, OffsetInMillimetresAndCentimetresShowsItsThousandths) {
   struct Case {
+    const char* language;
     int unit;
     const char* x;
     const char* y;
   };
-  const Case cases[] = {{kUnitMm, "38.1", "12.7"}, {kUnitCm, "3.81", "1.27"}};
+  const Case cases[] = {{"fr", kUnitMm, "38,1", "12,7"},
+                        {"fr", kUnitCm, "3,81", "1,27"},
+                        {"en", kUnitMm, "38.1", "12.7"},
+                        {"en", kUnitCm, "3.81", "1.27"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.unit);
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.unit));
+    LanguageForScope lang(c.language);
     PerspectiveWindow w("perspective_mm");
     g_displayUnit = c.unit;
     w.AddSquare(20000, 20000, 10000);
@@ -124,9 +131,9 @@ TEST(PerspectiveWindow, FacesShownHandlesDraggedPageStepsOkUndoneAndSaved) {
   ASSERT_TRUE(tool.Engaged());
   EXPECT_EQ(tool.m_vanish, CPoint(40000, 30000));
   // The page shows the offset (1.5, 0.5) in inches and the depth 0.5.
-  EXPECT_EQ(page->OffsetXEdit()->text(), "1.5");
-  EXPECT_EQ(page->OffsetYEdit()->text(), "0.5");
-  EXPECT_EQ(page->DepthEdit()->text(), "0.5");
+  EXPECT_EQ(page->OffsetXEdit()->text(), "1,5");
+  EXPECT_EQ(page->OffsetYEdit()->text(), "0,5");
+  EXPECT_EQ(page->DepthEdit()->text(), "0,5");
 
   // A green fill through the swatch: the faces show on the view.
   const QPoint s = page->Swatch()->rect().center();
@@ -139,7 +146,7 @@ TEST(PerspectiveWindow, FacesShownHandlesDraggedPageStepsOkUndoneAndSaved) {
   w.Drag(w.Pixel(tool.m_vanish), w.Pixel(CPoint(45000, 25000)));
   EXPECT_EQ(tool.m_vanish, w.view->View().DevToDoc(w.Pixel(CPoint(45000, 25000)).x(), w.Pixel(CPoint(45000, 25000)).y()));
   const CPoint v = tool.m_vanish;
-  EXPECT_EQ(page->OffsetYEdit()->text().toDouble(), std::trunc((v.y - 25000) / 10.0) / 1000);  // thousandths
+  EXPECT_EQ(page->OffsetYEdit()->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), std::trunc((v.y - 25000) / 10.0) / 1000);  // thousandths
   // The depth handle dragged past the vanishing point stops on it.
   w.Drag(w.Pixel(tool.m_depthPoint), w.Pixel(CPoint(60000, v.y)));
   EXPECT_EQ(tool.m_depthPoint, v);
@@ -150,7 +157,7 @@ TEST(PerspectiveWindow, FacesShownHandlesDraggedPageStepsOkUndoneAndSaved) {
   // tool after the one-second pause.
   page->Spin(0)->stepDown();
   page->Spin(0)->stepDown();
-  EXPECT_EQ(page->DepthEdit()->text(), "0.98");
+  EXPECT_EQ(page->DepthEdit()->text(), "0,98");
   (void)QTest::qWaitFor([&] { return std::abs(tool.m_depth - 0.98) < 1e-12; }, 3000);
   EXPECT_NEAR(tool.m_depth, 0.98, 1e-12);
   // The depth typed: 0.3.

@@ -265,9 +265,9 @@ TEST(ShadowTurnWalk, ATabStartedByItsActivateButtonShowsWhatItStarted) {
     std::string x, y, third;
   };
   const Case cases[] = {
-      {"shadow", CMyPropertySheet::kShadowPage, kToolShadow, "edit3888", "edit3889", "edit3770", "0.5", "0.5", "0.707"},
-      {"perspective", CMyPropertySheet::kPerspectivePage, kToolPerspective, "edit3868", "edit4108", "edit3864", "1.5",
-       "0.5", "0.5"},
+      {"shadow", CMyPropertySheet::kShadowPage, kToolShadow, "edit3888", "edit3889", "edit3770", "0,5", "0,5", "0,707"},
+      {"perspective", CMyPropertySheet::kPerspectivePage, kToolPerspective, "edit3868", "edit4108", "edit3864", "1,5",
+       "0,5", "0,5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -92,8 +92,8 @@ TEST(ShadowWindow, ShadowShownMovedColouredAppliedUndoneAndSaved) {
   ASSERT_EQ(tool.m_shadow.size(), 1u);
   EXPECT_EQ(tool.m_area, CRect(20000 + tool.m_dx, 20000 + tool.m_dy, 30000 + tool.m_dx, 30000 + tool.m_dy));
   // The page shows the tool's offset in inches.
-  EXPECT_EQ(page->OffsetXEdit()->text().toDouble(), tool.m_dx / 10000.0);
-  EXPECT_EQ(page->OffsetYEdit()->text().toDouble(), tool.m_dy / 10000.0);
+  EXPECT_EQ(page->OffsetXEdit()->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), tool.m_dx / 10000.0);
+  EXPECT_EQ(page->OffsetYEdit()->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), tool.m_dy / 10000.0);
 
   // A green shadow through the swatch's colour prompt shows on the view,
   // partly hidden by the square in front of it.
@@ -126,7 +126,7 @@ TEST(ShadowWindow, ShadowShownMovedColouredAppliedUndoneAndSaved) {
   w.view->setFocus();
   QTest::keyClick(w.view, Qt::Key_Right, Qt::ShiftModifier);
   EXPECT_EQ(tool.m_dx, 5000);
-  EXPECT_EQ(page->OffsetXEdit()->text().toDouble(), 0.5);
+  EXPECT_EQ(page->OffsetXEdit()->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 0.5);
   QTest::keyClick(w.view, Qt::Key_Right);
   EXPECT_EQ(tool.m_dx, 6000);
 
@@ -141,7 +141,7 @@ TEST(ShadowWindow, ShadowShownMovedColouredAppliedUndoneAndSaved) {
   EXPECT_EQ(tool.m_dx, 8000);
   EXPECT_EQ(tool.m_dy, 0);
   EXPECT_EQ(page->AngleEdit()->text(), "0");
-  EXPECT_EQ(page->DistanceEdit()->text().toDouble(), 0.8);
+  EXPECT_EQ(page->DistanceEdit()->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 0.8);
 
   // "DROP + FOND": the square and its shadow become one outline.
   page->KindList()->setCurrentIndex(2);
@@ -251,6 +251,44 @@ TEST(ShadowWindow, ShadowTypesSpeakTheProgramsLanguage) {
     QStringList kinds;
     for (int i = 0; i < page->KindList()->count(); ++i) kinds << page->KindList()->itemText(i);
     EXPECT_EQ(kinds.join(" | ").toStdString(), c.kinds.join(" | ").toStdString()) << c.language;
+  }
+}
+
+// The offset moved from the keyboard shows with the decimal mark of the
+// program's language: half an inch is "0,5" in French, "0.5" in English.
+TEST(ShadowWindow, OffsetsShowTheDecimalMarkOfTheProgramsLanguage) {
+  struct Case {
+    const char* language;
+    const char* x;
+    char mark;  // of the distance, half the diagonal of an inch
+  };
+  const Case cases[] = {{"fr", "0,5", ','}, {"en", "0.5", '.'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope lang(c.language);
+    ShadowWindow w((std::string("shadow_decimals_") + c.language).c_str());
+    w.AddSquare(20000, 20000, 10000);
+    w.Run(kShadow);
+    CMyPropertyOmbrage* page = w.Page();
+    ASSERT_NE(page, nullptr);
+    SToolShadow& tool = ShadowTool();
+    w.view->setFocus();
+    // From wherever the shadow starts, to half an inch right and up.
+    for (int i = 0; i < 100 && tool.m_dx != 5000; ++i)
+      QTest::keyClick(w.view, tool.m_dx > 5000 ? Qt::Key_Left : Qt::Key_Right);
+    const Qt::Key up = [&] {
+      const int dy = tool.m_dy;
+      QTest::keyClick(w.view, Qt::Key_Up);
+      return tool.m_dy > dy ? Qt::Key_Up : Qt::Key_Down;
+    }();
+    const Qt::Key down = up == Qt::Key_Up ? Qt::Key_Down : Qt::Key_Up;
+    for (int i = 0; i < 100 && tool.m_dy != 5000; ++i) QTest::keyClick(w.view, tool.m_dy > 5000 ? down : up);
+    ASSERT_EQ(tool.m_dx, 5000);
+    ASSERT_EQ(tool.m_dy, 5000);
+    EXPECT_EQ(page->OffsetXEdit()->text().toStdString(), c.x);
+    EXPECT_EQ(page->OffsetYEdit()->text().toStdString(), c.x);
+    const QString distance = page->DistanceEdit()->text();
+    EXPECT_TRUE(distance.startsWith(QString("0") + QLatin1Char(c.mark) + "707")) << distance.toStdString();
   }
 }
 

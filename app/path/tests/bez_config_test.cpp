@@ -180,7 +180,7 @@ TEST_F(BezierSettings, DialogShowsValuesResetsAndTakesEditsOnOk) {
   EXPECT_EQ(dlg.Edit(BezField::kIterations)->text(), "8");
   EXPECT_EQ(dlg.Edit(BezField::kResolution)->text(), "105");
   EXPECT_EQ(dlg.Edit(BezField::kSegmentLength)->text(), "100");
-  EXPECT_EQ(dlg.Edit(BezField::kMaxAngle)->text(), "0.314159265358979");
+  EXPECT_EQ(dlg.Edit(BezField::kMaxAngle)->text(), "0,314159265358979");
 
   // Tab order: the four edits, then reset, OK, cancel.
   const std::vector<const QWidget*> order = {
@@ -198,7 +198,7 @@ TEST_F(BezierSettings, DialogShowsValuesResetsAndTakesEditsOnOk) {
   BezierFitScale = 10000.0;
   dlg.ResetButton()->click();
   EXPECT_EQ(dlg.Edit(BezField::kIterations)->text(), "5");
-  EXPECT_NEAR(dlg.Edit(BezField::kResolution)->text().toDouble(), 10000.0 / 60, 1e-9);
+  EXPECT_NEAR(dlg.Edit(BezField::kResolution)->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 10000.0 / 60, 1e-9);
   // The reset only fills the edits.
   ExpectGlobals(saved_.maxAngle, saved_.resolution, saved_.segmentLength, saved_.iterations);
 

@@ -10,12 +10,14 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QStyleOptionSpinBox>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -30,6 +32,8 @@
 #include "app/path/offset_dialogs.h"
 #include "offset/contour_doc.h"
 #include "app/path/path_ops_dialog.h"
+#include "app/settings/preference_commands.h"
+#include "app/settings/preference_sheet.h"
 #include "app/effects/property_sheet.h"
 #include "app/shell/sdoc_document.h"
 #include "app/draw/shape_texts.h"
@@ -782,7 +786,7 @@ TEST(OffsetCommands, ContourPanelShowsEachSpinWhole) {
     panel->CountBox()->stepUp();
     QApplication::processEvents();
   }
-  EXPECT_NE(panel->ThicknessEdit()->text().toDouble(), 0.0) << "the arrows still step the thickness";
+  EXPECT_NE(panel->ThicknessEdit()->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 0.0) << "the arrows still step the thickness";
 }
 
 // The contour panel's sides: "Contour" goes alone, and at least one side
@@ -840,13 +844,13 @@ TEST(OffsetCommands, ContourPanelSidesSpinsAndTypedThickness) {
   panel->ThicknessEdit()->setText("0.25");
   d.view->View().m_constructionPaths.clear();
   panel->ThicknessSpin()->stepUp();
-  EXPECT_EQ(panel->ThicknessEdit()->text(), "0.35");
+  EXPECT_EQ(panel->ThicknessEdit()->text(), "0,35");
   EXPECT_EQ(d.view->View().m_constructionPaths.size(), 1u);  // previewed at once
   for (int i = 0; i < 5; ++i) panel->ThicknessSpin()->stepDown();
-  EXPECT_EQ(panel->ThicknessEdit()->text(), "0.001");
+  EXPECT_EQ(panel->ThicknessEdit()->text(), "0,001");
   EXPECT_NEAR(panel->Settings().thickness, 10.0, 1e-9);
   panel->ThicknessSpin()->stepUp();
-  EXPECT_EQ(panel->ThicknessEdit()->text(), "0.101");
+  EXPECT_EQ(panel->ThicknessEdit()->text(), "0,101");
   // The count stays at 1 or more.
   panel->CountBox()->setValue(1);
   panel->CountBox()->stepDown();
@@ -858,7 +862,7 @@ TEST(OffsetCommands, ContourPanelSidesSpinsAndTypedThickness) {
   panel->ThicknessEdit()->setText("1.2.5");
   QTest::keyClick(panel->ThicknessEdit(), Qt::Key_Return);
   EXPECT_EQ(panel->RefusedEntries(), 1);
-  EXPECT_EQ(panel->ThicknessEdit()->text(), "0.101");
+  EXPECT_EQ(panel->ThicknessEdit()->text(), "0,101");
   panel->ThicknessEdit()->setText("0.5");
   QTest::keyClick(panel->ThicknessEdit(), Qt::Key_Return);
   EXPECT_EQ(panel->RefusedEntries(), 1);
@@ -876,7 +880,7 @@ TEST(OffsetCommands, ContourPanelSidesSpinsAndTypedThickness) {
   QTest::keyClicks(panel->ThicknessEdit(), ".");
   EXPECT_FALSE(panel->TypingPreviewPending());
   EXPECT_EQ(panel->RefusedEntries(), 2);
-  EXPECT_EQ(panel->ThicknessEdit()->text(), "0.3");
+  EXPECT_EQ(panel->ThicknessEdit()->text(), "0,3");
   // The clock starts before the key that starts the wait, so a busy machine
   // that holds the test between the two cannot make the wait look short.
   QElapsedTimer waited;
@@ -1212,7 +1216,7 @@ TEST(OffsetCommands, ColourTrappingFromThePathMenu) {
     dlg->accept();
   });
   trap->trigger();
-  EXPECT_NEAR(shownWidth.toDouble(), d.view->View().ToDisplayUnit(5000.0), 1e-6);
+  EXPECT_NEAR(shownWidth.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), d.view->View().ToDisplayUnit(5000.0), 1e-6);
   const auto reds = LivePathsOfColour(d, red), blues = LivePathsOfColour(d, blue);
   ASSERT_EQ(reds.size(), 1u);
   ASSERT_EQ(blues.size(), 1u);
@@ -1331,7 +1335,7 @@ TEST(OffsetCommands, ShadowOfTheSelectionFromThePathMenu) {
     });
     shadow->trigger();
   }
-  EXPECT_EQ(shown, "0.635");
+  EXPECT_EQ(shown, "0,635");
   EXPECT_EQ(swatch, QColor(255, 0, 0));
   const auto live = d.Live();
   ASSERT_GE(live.size(), 2u);
@@ -1462,6 +1466,90 @@ TEST(OffsetCommands, ShadowOfAStaircaseByAStepIsTwoBlocksApart) {
       for (std::size_t i = 0; i + 1 < piece->m_points.size(); ++i)
         EXPECT_TRUE(seen.insert({piece->m_points[i].x, piece->m_points[i].y}).second)
             << "through " << piece->m_points[i].x << "," << piece->m_points[i].y << " twice";
+    }
+  }
+}
+
+// The contour panel and the shadow dialog write their decimals as the
+// program's language does: "0,35" in a French window, "0.35" in English, and
+// read back what they show.
+TEST(OffsetCommands, DecimalsShowTheMarkOfTheProgramsLanguage) {
+  struct Case {
+    const char* what;
+    std::function<QString(Drawing&)> shown;  // through the window's own command
+    const char* french;
+    const char* english;
+  };
+  auto contour = [](Drawing& d) {
+    d.Action(cmd::kContour)->trigger();
+    CMyPropertySheet* sheet = PropertySheet(d.app.MainFrame());
+    return sheet ? sheet->Contour() : nullptr;
+  };
+  const std::vector<Case> cases = {
+      {"contour thickness stepped up",
+       [&](Drawing& d) {
+         CContourPanel* panel = contour(d);
+         if (!panel) return QString();
+         panel->ThicknessEdit()->setText("0.25");
+         panel->ThicknessSpin()->stepUp();
+         return panel->ThicknessEdit()->text();
+       },
+       "0,35", "0.35"},
+      {"contour thickness after two decimal marks",
+       [&](Drawing& d) {
+         CContourPanel* panel = contour(d);
+         if (!panel) return QString();
+         panel->ThicknessEdit()->setText("1,5");
+         QTest::keyClick(panel->ThicknessEdit(), Qt::Key_Return);
+         EXPECT_NEAR(panel->Settings().thickness, 15000.0, 1e-6);
+         panel->ThicknessEdit()->setText("1,5,");
+         QTest::keyClick(panel->ThicknessEdit(), Qt::Key_Return);
+         EXPECT_EQ(panel->RefusedEntries(), 1);
+         return panel->ThicknessEdit()->text();
+       },
+       "1,5", "1.5"},
+      {"contour thickness in another unit",
+       [&](Drawing& d) {
+         CContourPanel* panel = contour(d);
+         if (!panel) return QString();
+         panel->ThicknessEdit()->setText("0.5");
+         WhenModal<CPreferenceSheet>([](CPreferenceSheet* sheet) {
+           sheet->Page(kPrefUnitPage)->findChild<QRadioButton*>("radio3393")->click();  // cm
+           sheet->OkButton()->click();
+         });
+         d.Action(cmd::kConfigUnit)->trigger();
+         QApplication::processEvents();
+         return panel->ThicknessEdit()->text();
+       },
+       "1,27", "1.27"},
+      {"shadow distances",
+       [](Drawing& d) {
+         QString across, up;
+         WhenModal<CShadowDlg>([&](CShadowDlg* dlg) {
+           across = dlg->HorizontalEdit()->text();
+           up = dlg->VerticalEdit()->text();
+           dlg->reject();
+         });
+         d.Action(cmd::kShadowSelection)->trigger();
+         EXPECT_EQ(across, up);
+         return across;
+       },
+       "0,25", "0.25"},
+  };
+  for (const char* language : {"fr", "en"}) {
+    LanguageForScope lang(language);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(language) + ": " + c.what);
+      Sandbox box(std::string("decimals_") + language);
+      Drawing d;
+      ASSERT_TRUE(d.Open());
+      EPath* a = Square(20000, 20000, 20000);
+      a->Select(1);
+      d.doc->AddElement(a, false);
+      d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+      Prefs().displayUnit = 1;
+      EXPECT_EQ(c.shown(d).toStdString(), language[0] == 'f' ? c.french : c.english);
+      Prefs().displayUnit = 1;
     }
   }
 }

@@ -402,7 +402,7 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   panel->Tree()->setCurrentItem(panel->Tree()->topLevelItem(0)->child(STransformDlg::kEngrave - 1));
   QApplication::processEvents();
   EXPECT_EQ(panel->YLabel()->text(), "Z Pos..:");
-  EXPECT_DOUBLE_EQ(panel->YEdit()->text().toDouble(), 0.06);
+  EXPECT_DOUBLE_EQ(panel->YEdit()->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 0.06);
   EXPECT_EQ(panel->YStepEdit()->text(), "3") << "the passes";
   panel->close();
   QApplication::processEvents();

@@ -300,7 +300,7 @@ TEST(DISABLED_SettingsKeptSecondDay, SettingsAndRecentDrawingsAsLeft) {
     tabs->setCurrentIndex(kPrefUnitPage);
     EXPECT_TRUE(Control<QRadioButton>(sheet, kPrefUnitPage, "radio3836")->isChecked()) << "inches";
     tabs->setCurrentIndex(kPrefDocument);
-    EXPECT_EQ(Control<QLineEdit>(sheet, kPrefDocument, "edit3304")->text(), "0.25");
+    EXPECT_EQ(Control<QLineEdit>(sheet, kPrefDocument, "edit3304")->text(), "0,25");
     EXPECT_EQ(Control<QLineEdit>(sheet, kPrefDocument, "edit3625")->text(), "25");
     tabs->setCurrentIndex(kPrefSnap);
     EXPECT_TRUE(Control<QCheckBox>(sheet, kPrefSnap, "check3410")->isChecked()) << "snap to the grid";

@@ -70,7 +70,7 @@ TEST(GuideDialog, AddsShowAtOnceRoundedMovesAndColoursAtOkAndCancelRestores) {
   d.Choose(cmd::kGuideLines);
   EXPECT_EQ(liveVertical, 1u);
   EXPECT_EQ(afterDuplicate, 1u);
-  EXPECT_EQ(texts, (std::vector<QString>{"12.346 ", "40.000 "}));
+  EXPECT_EQ(texts, (std::vector<QString>{"12,346 ", "40,000 "}));  // French decimals
   EXPECT_EQ(afterRemove, 1u);
   EXPECT_EQ(positionBeforeOk, Units(12.346));
   ASSERT_EQ(guides.Vertical().size(), 1u);
@@ -92,7 +92,7 @@ TEST(GuideDialog, AddsShowAtOnceRoundedMovesAndColoursAtOkAndCancelRestores) {
     Click(dlg, "cancel");
   });
   d.Choose(cmd::kGuideLines);
-  EXPECT_EQ(shown, "50.000 ");
+  EXPECT_EQ(shown, "50,000 ");
   EXPECT_EQ(duringReset, 0u);
   EXPECT_EQ(guides.Vertical().size(), 1u);
   EXPECT_EQ(guides.Horizontal().size(), 1u);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -184,14 +185,14 @@ TEST(PreferenceSheet, UnitPageConvertsPresetsAndCustomSizesAndAppliesThePageToTh
   ASSERT_EQ(seen.size(), 5u);
   EXPECT_EQ(seen[0].w, "200");
   EXPECT_EQ(seen[0].h, "100");
-  EXPECT_EQ(seen[1].w, "7.874");
-  EXPECT_EQ(seen[1].h, "3.937");
-  EXPECT_EQ(seen[2].w, "8.5");
+  EXPECT_EQ(seen[1].w, "7,874");
+  EXPECT_EQ(seen[1].h, "3,937");
+  EXPECT_EQ(seen[2].w, "8,5");
   EXPECT_EQ(seen[2].h, "11");
   EXPECT_EQ(presetAfterTyping, "Personnalisée");
   EXPECT_EQ(seen[3].w, "612");
   EXPECT_EQ(seen[3].h, "792");
-  EXPECT_EQ(seen[4].w, "8.5");
+  EXPECT_EQ(seen[4].w, "8,5");
   EXPECT_EQ(seen[4].h, "11");
   // OK: the profile, the settings of this run and the drawing's page.
   EXPECT_EQ(Int(profile, "Measure"), 1);
@@ -225,7 +226,7 @@ TEST(PreferenceSheet, GridKeepsItsUnitWhenTheUnitChangesAndIsStoredTruncated) {
   WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
     EXPECT_EQ(sheet->ActivePage(), kPrefDocument);
     auto* grid = Control<QLineEdit>(sheet, kPrefDocument, "edit3304");
-    EXPECT_EQ(grid->text(), "25.4");  // one inch in mm
+    EXPECT_EQ(grid->text(), "25,4");  // one inch in mm
     Type(grid, "10");
     sheet->findChild<QTabWidget*>()->setCurrentIndex(kPrefUnitPage);
     Control<QRadioButton>(sheet, kPrefUnitPage, "radio3836")->click();  // pouces
@@ -553,5 +554,48 @@ TEST(PreferenceSheet, PenWidthsShownFollowTheNewUnit) {
       EXPECT_NEAR(panel->WidthEdit()->text().toDouble(), s.shown, s.shown / 100);
     }
     EXPECT_EQ(static_cast<int>(CurrentPen.lopnWidth.x), width) << "showing it again changes no width";
+  }
+}
+
+// The sheet's lengths are written with the decimal mark of the program's
+// language: "25,4" in a French window, "25.4" in English; OK reads back
+// what the field shows.
+TEST(PreferenceSheet, DecimalsShowTheMarkOfTheProgramsLanguage) {
+  struct Case {
+    const char* what;
+    CommandId command;
+    std::function<QString(CPreferenceSheet*)> shown;
+    const char* french;
+    const char* english;
+  };
+  const std::vector<Case> cases = {
+      {"grid step, one inch in mm", cmd::kConfigGrid,
+       [](CPreferenceSheet* sheet) { return Control<QLineEdit>(sheet, kPrefDocument, "edit3304")->text(); }, "25,4",
+       "25.4"},
+      {"page width after choosing inches", cmd::kConfigUnit,
+       [](CPreferenceSheet* sheet) {
+         Control<QRadioButton>(sheet, kPrefUnitPage, "radio3836")->click();  // pouces
+         return Control<QLineEdit>(sheet, kPrefUnitPage, "edit3407")->text();
+       },
+       "7,874", "7.874"},
+  };
+  for (const char* language : {"fr", "en"}) {
+    LanguageForScope lang(language);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(language) + ": " + c.what);
+      DrawingWindow d(language[0] == 'f' ? "pref_decimals_fr" : "pref_decimals_en");
+      const int pageWidth = d.doc->m_pageWidth;
+      const double grid = Prefs().gridSpacing;
+      QString shown;
+      WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+        shown = c.shown(sheet);
+        sheet->OkButton()->click();
+      });
+      d.Choose(c.command);
+      EXPECT_EQ(shown.toStdString(), language[0] == 'f' ? c.french : c.english);
+      // Taken back as shown: nothing moved by a decimal mark.
+      EXPECT_EQ(d.doc->m_pageWidth, pageWidth);
+      EXPECT_NEAR(Prefs().gridSpacing, grid, 1e-9);
+    }
   }
 }

@@ -167,7 +167,7 @@ TEST(DialogKit, OneNumberPromptValidates) {
   Sandbox box("getreal");
   SDlgGetReal dlg("Rayon", 2.5);
   EXPECT_EQ(dlg.windowTitle(), "Rayon");
-  EXPECT_EQ(dlg.Edit()->text(), "2.5");
+  EXPECT_EQ(dlg.Edit()->text(), "2,5");
   ScopedMessageRecorder rec;
   dlg.Edit()->setText("deux");
   dlg.accept();

@@ -377,10 +377,11 @@ TEST(PageSizeWindow, UnitsConvertTheSizeAndThePictureFollowsIt) {
     f->close();
   }
   const double letter = 11 / 8.5;
-  const std::vector<Seen> expected = {{"11", "8.5", PageUnit::kInch, letter},   {"27.94", "21.59", PageUnit::kCm, letter},
-                                      {"279.4", "215.9", PageUnit::kMm, letter}, {"11", "8.5", PageUnit::kInch, letter},
-                                      {"40", "120", PageUnit::kInch, 1 / 3.0},   {"11", "8.5", PageUnit::kInch, letter},
-                                      {"27.94", "21.59", PageUnit::kCm, letter}};
+  // Written with the decimal comma of the French window.
+  const std::vector<Seen> expected = {{"11", "8,5", PageUnit::kInch, letter},   {"27,94", "21,59", PageUnit::kCm, letter},
+                                      {"279,4", "215,9", PageUnit::kMm, letter}, {"11", "8,5", PageUnit::kInch, letter},
+                                      {"40", "120", PageUnit::kInch, 1 / 3.0},   {"11", "8,5", PageUnit::kInch, letter},
+                                      {"27,94", "21,59", PageUnit::kCm, letter}};
   ASSERT_EQ(seen.size(), expected.size());
   for (std::size_t i = 0; i < seen.size(); ++i) {
     SCOPED_TRACE(i);
@@ -407,8 +408,8 @@ TEST(PageSizeWindow, UnitsConvertTheSizeAndThePictureFollowsIt) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].unit, PageUnit::kCm);
   // Kept to a tenth of the unit.
-  EXPECT_NEAR(seen[0].width.toDouble(), 27.94, 0.1);
-  EXPECT_NEAR(seen[0].height.toDouble(), 21.59, 0.1);
+  EXPECT_NEAR(seen[0].width.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 27.94, 0.1);
+  EXPECT_NEAR(seen[0].height.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 21.59, 0.1);
 }
 
 // The rulers read at one step whatever the zoom, in every unit: 0, 5, 10,

@@ -442,7 +442,7 @@ TEST(FrenchDesktop, TheProgramsOwnNumbersKeepTheirPoint) {
   CMainFrame* f = app.MainFrame();
   QString width, height;
   WhenModal<CNouvelleJob>([&](CNouvelleJob* d) {
-    const auto found = d->List()->findItems("14 x 8.5 \"", Qt::MatchExactly);
+    const auto found = d->List()->findItems("14 x 8,5 \"", Qt::MatchExactly);
     if (found.size() == 1) d->List()->setCurrentItem(found.front());
     width = d->WidthEdit()->text();
     height = d->HeightEdit()->text();
@@ -450,7 +450,7 @@ TEST(FrenchDesktop, TheProgramsOwnNumbersKeepTheirPoint) {
   });
   ChooseIn(f, cmd::kFileNew);
   EXPECT_EQ(width, "14");
-  EXPECT_EQ(height, "8.5");
+  EXPECT_EQ(height, "8,5");
   CChildFrame* child = f->ActiveChild();
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(child->Document().PageWidth(), 140000);
@@ -459,7 +459,7 @@ TEST(FrenchDesktop, TheProgramsOwnNumbersKeepTheirPoint) {
   WhenModal<CNouvelleJob>([&](CNouvelleJob* d) {
     QStringList lines;
     for (int i = 0; i < d->List()->count(); ++i) lines << d->List()->item(i)->text();
-    EXPECT_EQ(lines.front().toStdString(), "14.0 x 8.5\"") << lines.join(" | ").toStdString();
+    EXPECT_EQ(lines.front().toStdString(), "14,0 x 8,5\"") << lines.join(" | ").toStdString();
     d->List()->setCurrentRow(0);
     width = d->WidthEdit()->text();
     height = d->HeightEdit()->text();
@@ -467,7 +467,7 @@ TEST(FrenchDesktop, TheProgramsOwnNumbersKeepTheirPoint) {
   });
   ChooseIn(f, cmd::kFileNew);
   EXPECT_EQ(width, "14");
-  EXPECT_EQ(height, "8.5");
+  EXPECT_EQ(height, "8,5");
   // The dimension settings' sample.
   QString sample;
   WhenModal<CDlgSetupLignesCotes>([&](CDlgSetupLignesCotes* dlg) {

@@ -230,7 +230,7 @@ TEST(NumberProduction, TwelveFramedNumbersInRowsFromThePagesTopLeftCorner) {
   // Start 1, end 1, step 1; a quarter of an inch between the cells; the
   // characters of new lettering, half an inch.
   EXPECT_EQ(preset, (std::map<int, std::string>{{3983, "1"}, {4116, "1"}, {3876, ""}, {4117, ""},
-                                                 {3882, "0.25"}, {4120, "0.25"}, {4118, "0.5"}, {4806, "1"}}));
+                                                 {3882, "0,25"}, {4120, "0,25"}, {4118, "0,5"}, {4806, "1"}}));
   const std::vector<ETextLine*> texts = w.Texts();
   ASSERT_EQ(texts.size(), 12u);
   std::vector<EPath*> frames = w.LivePaths();
