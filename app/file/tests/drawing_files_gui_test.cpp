@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QtTest/QTest>
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "app/file/file_commands_qt.h"
@@ -101,6 +104,61 @@ std::vector<std::string> OtherFiles(const fs::path& folder, std::initializer_lis
   return others;
 }
 
+// The questions a file window asks itself (about replacing a file) while
+// it lives: counted, and each answered Yes. The program's own messages go
+// through the message recorder instead.
+class FileWindowQuestionsAnswered : public QObject {
+ public:
+  FileWindowQuestionsAnswered() { qApp->installEventFilter(this); }
+  ~FileWindowQuestionsAnswered() override { qApp->removeEventFilter(this); }
+  int Count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show) {
+      if (auto* m = qobject_cast<QMessageBox*>(o)) {
+        ++count_;
+        QPointer<QMessageBox> box(m);
+        QTimer::singleShot(0, m, [box] {
+          if (box && box->button(QMessageBox::Yes)) box->button(QMessageBox::Yes)->click();
+        });
+      }
+    }
+    return false;
+  }
+
+ private:
+  int count_ = 0;
+};
+
+// File windows coming one after the other, each seen, then answered in turn
+// with the names given (an empty one cancels), as NextFileWindow answers one.
+void FileWindowsInTurn(std::shared_ptr<std::vector<FileWindowSeen>> seen, std::vector<fs::path> answers) {
+  if (answers.empty()) return;
+  WhenModal<QFileDialog>([seen, answers](QFileDialog* d) {
+    seen->push_back(Look(d));
+    const std::vector<fs::path> rest(answers.begin() + 1, answers.end());
+    const fs::path& file = answers.front();
+    if (file.empty()) {
+      d->reject();
+    } else {
+      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      d->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+      edit->setFocus();
+      edit->setText(QString::fromStdString(file.string()));
+      QTest::keyClick(edit, Qt::Key_Return);
+      if (d->isVisible()) {
+        ADD_FAILURE() << "the file window stayed open when answered with " << file;
+        d->reject();
+      }
+    }
+    // The next one is looked for once this one is gone.
+    FileWindowsInTurn(seen, rest);
+  });
+}
+
 // Save As with a name typed without its extension: the drawing of that name
 // is replaced only when the user says so; a new name is written with the
 // extension, without a question.
@@ -133,10 +191,14 @@ TEST(DrawingFiles, SaveAsUnderANameWithoutItsExtensionAsksBeforeReplacingADrawin
     CChildFrame* child = NewDrawingWithASquare(f);
     ASSERT_NE(child, nullptr);
     ScopedMessageRecorder rec({c.answer});
-    FileWindowSeen seen;
-    NextFileWindow(seen, box.dir / fs::path(c.typed));
-    ChooseIn(f, cmd::kFileSaveAs);
     const bool named = std::string(c.typed) == "panneau";
+    // After No the file window comes back for another name: cancelled here.
+    auto seen = std::make_shared<std::vector<FileWindowSeen>>();
+    std::vector<fs::path> answers{box.dir / fs::path(c.typed)};
+    if (named && c.answer == IDNO) answers.emplace_back();
+    FileWindowsInTurn(seen, answers);
+    ChooseIn(f, cmd::kFileSaveAs);
+    EXPECT_EQ(seen->size(), answers.size());
     if (named) {
       ASSERT_EQ(rec.Count(), 1u);
       EXPECT_EQ(Utf8(rec.Last().text), TableText(kStrAskReplaceFile, "panneau.ovn"));
@@ -158,6 +220,67 @@ TEST(DrawingFiles, SaveAsUnderANameWithoutItsExtensionAsksBeforeReplacingADrawin
       EXPECT_TRUE(child->Document().IsModified());
       EXPECT_EQ(child->windowTitle(), QText(kStrUntitled));
     }
+    EXPECT_EQ(LiveElements(child), 1);
+    ScopedMessageRecorder quit({IDNO});
+    f->close();
+  }
+}
+
+// Save As onto a drawing already there, typed with or without its ending:
+// one question, the program's own in its language, names the file; No
+// brings the file window back with that name, so that another can be typed
+// (or the first one agreed to after all), and only the file agreed to is
+// written.
+TEST(DrawingFiles, NoToReplacingADrawingBringsTheFileWindowBackForAnotherName) {
+  struct Case {
+    const char* language;
+    const char* first;              // typed in the first file window
+    const char* second;             // typed when it comes back
+    std::vector<int> answers;       // to the replace questions
+    const char* written;            // the drawing's file at the end
+  };
+  const Case cases[] = {
+      {"fr", "panneau", "neuf", {IDNO}, "neuf.ovn"},
+      {"en", "panneau", "neuf", {IDNO}, "neuf.ovn"},
+      {"fr", "panneau.ovn", "Enseigne café", {IDNO}, "Enseigne café.ovn"},
+      {"en", "panneau.ovn", "neuf.ovn", {IDNO}, "neuf.ovn"},
+      {"fr", "panneau", "panneau", {IDNO, IDYES}, "panneau.ovn"},
+      {"en", "panneau.ovn", "panneau.ovn", {IDNO, IDYES}, "panneau.ovn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.first + " then " + c.second);
+    LanguageForScope language(c.language);
+    Sandbox box("drawing_files_replace_no");
+    DocumentsFolder documents(box.dir);
+    const fs::path existing = box.dir / "panneau.ovn";
+    WriteFile(existing, "the drawing already there");
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CMainFrame* f = app.MainFrame();
+    CChildFrame* child = NewDrawingWithASquare(f);
+    ASSERT_NE(child, nullptr);
+    ScopedMessageRecorder rec;
+    for (int a : c.answers) rec.Answer(a);
+    FileWindowQuestionsAnswered fileWindowQuestions;
+    auto seen = std::make_shared<std::vector<FileWindowSeen>>();
+    FileWindowsInTurn(seen, {box.dir / fs::path(c.first), box.dir / fs::path(c.second)});
+    ChooseIn(f, cmd::kFileSaveAs);
+    EXPECT_EQ(fileWindowQuestions.Count(), 0) << "the file window asked too";
+    ASSERT_EQ(rec.Count(), c.answers.size());
+    for (const auto& m : rec.Messages()) {
+      EXPECT_EQ(Utf8(m.text), TableText(kStrAskReplaceFile, "panneau.ovn"));
+      EXPECT_EQ(m.type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON2));  // Enter keeps the file
+    }
+    // The file window came back where the name was typed, with that name.
+    ASSERT_EQ(seen->size(), 2u) << "No ended Save As";
+    EXPECT_EQ((*seen)[1].folder, box.dir);
+    EXPECT_EQ((*seen)[1].name, "panneau.ovn");
+    const fs::path file = box.dir / fs::path(c.written);
+    EXPECT_EQ(ReadFile(existing) != "the drawing already there", file == existing);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(child->Document().Path(), file);
+    EXPECT_FALSE(child->Document().IsModified());
+    EXPECT_EQ(child->windowTitle().toStdString(), fs::path(c.written).string());
     EXPECT_EQ(LiveElements(child), 1);
     ScopedMessageRecorder quit({IDNO});
     f->close();
@@ -210,17 +333,21 @@ TEST(DrawingFiles, ATargetThatCannotBeWrittenIsToldAndLeftAsItWas) {
         fs::permissions(own, readOnly);
         ChooseIn(f, cmd::kFileSave);
         break;
-      case Kind::kReadOnlyOtherFile:
+      case Kind::kReadOnlyOtherFile: {
         target = folder / "archive.ovn";
         before = "an archived drawing";
         WriteFile(target, before);
         fs::permissions(target, readOnly);
-        // The file window asks about replacing it, and is told yes.
-        NextFileWindow(seen, target, [] {
-          WhenModal<QMessageBox>([](QMessageBox* m) { m->button(QMessageBox::Yes)->click(); });
-        });
+        // Replacing it is asked once, by the program, and agreed to.
+        rec.Answer(IDYES);
+        FileWindowQuestionsAnswered fileWindowQuestions;
+        NextFileWindow(seen, target);
         ChooseIn(f, cmd::kFileSaveAs);
+        EXPECT_EQ(fileWindowQuestions.Count(), 0);
+        ASSERT_GE(rec.Count(), 1u);
+        EXPECT_EQ(Utf8(rec.Messages().front().text), TableText(kStrAskReplaceFile, "archive.ovn"));
         break;
+      }
       case Kind::kFolderGone:
         fs::remove_all(folder);
         ChooseIn(f, cmd::kFileSave);
@@ -235,7 +362,7 @@ TEST(DrawingFiles, ATargetThatCannotBeWrittenIsToldAndLeftAsItWas) {
         break;
       }
     }
-    ASSERT_EQ(rec.Count(), 1u);
+    ASSERT_EQ(rec.Count(), c.kind == Kind::kReadOnlyOtherFile ? 2u : 1u);
     EXPECT_EQ(Utf8(rec.Last().text), TableText(IDS_FILE_NOT_SAVED, target.string()));
     if (c.kind == Kind::kFolderGone) {
       EXPECT_FALSE(fs::exists(folder));
@@ -512,25 +639,29 @@ TEST(DrawingFiles, SavingOrExportingOverADrawingOpenInAnotherWindowIsRefused) {
     for (int i = 0; i < 2; ++i) DocOf(b).AddElement(FilledSquare(40000 * i, 50000, 9000, RGB(0, 200, 0)), true);
     ASSERT_EQ(f->ActiveChild(), b);
     const fs::path typed = box.dir / fs::path(c.typed);
-    // Over a file that is there, the file window asks first, and is told yes.
+    // Over a file that is there, the export's file window asks first, and is
+    // told yes. Save As asks nothing before its refusal: a yes that is then
+    // refused would be a question for nothing.
     auto answer = [&](bool exportLevel) {
-      NextFileWindow(seen, typed, [typed, exportLevel] {
+      NextFileWindow(seen, typed, [exportLevel] {
         if (exportLevel) {
           // The oldest drawing level on offer: "OVN 7.1".
           if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
             d->selectNameFilter(d->nameFilters().value(11));
         }
-        if (fs::exists(typed))
-          WhenModal<QMessageBox>([](QMessageBox* m) { m->button(QMessageBox::Yes)->click(); });
       });
     };
     {
       ScopedMessageRecorder rec({IDYES});
+      FileWindowQuestionsAnswered fileWindowQuestions;
       answer(c.command == Command::kExport);
       ChooseIn(f, c.command == Command::kSaveAs ? cmd::kFileSaveAs : static_cast<CommandId>(filecmd::kExport));
       EXPECT_EQ(rec.Count(), 1u);
       if (rec.Count() > 0) {
         EXPECT_EQ(Utf8(rec.Last().text), TableText(kStrDrawingOpenElsewhere, "enseigne.ovn"));
+      }
+      if (c.command == Command::kSaveAs) {
+        EXPECT_EQ(fileWindowQuestions.Count(), 0) << "replacing was asked before the refusal";
       }
     }
     EXPECT_TRUE(ReadFile(sign) == signBytes) << "the drawing's file was written over";
@@ -550,12 +681,13 @@ TEST(DrawingFiles, SavingOrExportingOverADrawingOpenInAnotherWindowIsRefused) {
     f->MdiArea()->setActiveSubWindow(f->MdiArea()->subWindowList().front());
     ASSERT_EQ(f->ActiveChild(), a);
     {
-      ScopedMessageRecorder rec;
-      NextFileWindow(seen, sign, [] {
-        WhenModal<QMessageBox>([](QMessageBox* m) { m->button(QMessageBox::Yes)->click(); });
-      });
+      ScopedMessageRecorder rec({IDYES});
+      FileWindowQuestionsAnswered fileWindowQuestions;
+      NextFileWindow(seen, sign);
       ChooseIn(f, cmd::kFileSaveAs);
-      EXPECT_EQ(rec.Count(), 0u);
+      EXPECT_EQ(fileWindowQuestions.Count(), 0);
+      ASSERT_EQ(rec.Count(), 1u);
+      EXPECT_EQ(Utf8(rec.Last().text), TableText(kStrAskReplaceFile, "enseigne.ovn"));
     }
     EXPECT_FALSE(a->Document().IsModified());
     EXPECT_TRUE(ReadFile(sign) != signBytes) << "the drawing's own work was not written";
@@ -570,6 +702,7 @@ TEST(DrawingFiles, SavingOrExportingOverADrawingOpenInAnotherWindowIsRefused) {
     ASSERT_EQ(f->ActiveChild(), b);
     {
       ScopedMessageRecorder rec({IDYES});
+      FileWindowQuestionsAnswered fileWindowQuestions;
       answer(c.command == Command::kExport);
       ChooseIn(f, c.command == Command::kSaveAs ? cmd::kFileSaveAs : static_cast<CommandId>(filecmd::kExport));
       for (const auto& m : rec.Messages())
