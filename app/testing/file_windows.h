@@ -57,30 +57,36 @@ inline FileWindowSeen Look(QFileDialog* d) {
           d->selectedNameFilter().toStdString()};
 }
 
+// A file window answered with `file` (or cancelled when it is empty) as a
+// user does: the name put over the one proposed, then Enter.
+inline void AnswerFileWindow(QFileDialog* d, const std::filesystem::path& file) {
+  if (file.empty()) {
+    d->reject();
+    return;
+  }
+  auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(edit, nullptr);
+  // Written in the name field as a user types there: the field has the
+  // focus, so the name proposed is no longer the file chosen.
+  d->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+  edit->setFocus();
+  edit->setText(QString::fromStdString(file.string()));
+  QTest::keyClick(edit, Qt::Key_Return);
+  if (d->isVisible()) {
+    ADD_FAILURE() << "the file window stayed open when answered with " << file;
+    d->reject();
+  }
+}
+
 // The next file window: seen, then answered with `file` (or cancelled when
-// it is empty) as a user does: the name put over the one proposed, then
-// Enter; `more` answers the windows that come after it.
+// it is empty) as AnswerFileWindow does; `more` answers the windows that
+// come after it.
 inline void NextFileWindow(FileWindowSeen& seen, const std::filesystem::path& file, std::function<void()> more = {}) {
   WhenModal<QFileDialog>([&seen, file, more](QFileDialog* d) {
     seen = Look(d);
     if (more) more();
-    if (file.empty()) {
-      d->reject();
-      return;
-    }
-    auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(edit, nullptr);
-    // Written in the name field as a user types there: the field has the
-    // focus, so the name proposed is no longer the file chosen.
-    d->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(d));
-    edit->setFocus();
-    edit->setText(QString::fromStdString(file.string()));
-    QTest::keyClick(edit, Qt::Key_Return);
-    if (d->isVisible()) {
-      ADD_FAILURE() << "the file window stayed open when answered with " << file;
-      d->reject();
-    }
+    AnswerFileWindow(d, file);
   });
 }
 

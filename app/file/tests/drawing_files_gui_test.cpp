@@ -138,22 +138,7 @@ void FileWindowsInTurn(std::shared_ptr<std::vector<FileWindowSeen>> seen, std::v
   WhenModal<QFileDialog>([seen, answers](QFileDialog* d) {
     seen->push_back(Look(d));
     const std::vector<fs::path> rest(answers.begin() + 1, answers.end());
-    const fs::path& file = answers.front();
-    if (file.empty()) {
-      d->reject();
-    } else {
-      auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
-      ASSERT_NE(edit, nullptr);
-      d->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(d));
-      edit->setFocus();
-      edit->setText(QString::fromStdString(file.string()));
-      QTest::keyClick(edit, Qt::Key_Return);
-      if (d->isVisible()) {
-        ADD_FAILURE() << "the file window stayed open when answered with " << file;
-        d->reject();
-      }
-    }
+    AnswerFileWindow(d, answers.front());
     // The next one is looked for once this one is gone.
     FileWindowsInTurn(seen, rest);
   });
