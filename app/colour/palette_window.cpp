@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/shell/dialogs_kit_qt.h"
 #include "color/color_conv.h"
 #include "color/color_lists.h"
 #include "color/color_match.h"
@@ -109,7 +110,8 @@ CRect Grown(CRect r, int n) {
 double PenWidthInUnit(int width) { return SCalcul::DeviceToUnit(width, 10000.0, g_displayUnit); }
 
 // A pen width as people write it: three significant figures at most, no
-// exponent, no trailing zeros ("0.00762", "0.003", "1.5").
+// exponent, no trailing zeros, with the decimal mark of the program's
+// language ("0,00762" in French, "0.00762" in English).
 QString PenWidthText(double v) {
   if (!(std::fabs(v) >= 1e-9)) return QStringLiteral("0");
   const int decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(std::fabs(v)))), 0, 6);
@@ -118,7 +120,7 @@ QString PenWidthText(double v) {
     while (t.endsWith('0')) t.chop(1);
     if (t.endsWith('.')) t.chop(1);
   }
-  return t;
+  return pavrino::app::LanguageDecimals(t);
 }
 
 // A button's picture read from its file when the button first draws it: a

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/qtext.h"
 #include "elements/display_settings.h"
 #include "geometry/scalcul.h"
@@ -46,7 +47,7 @@ Bridge::Bridge(QWidget* parent) : FramedDialog(parent) {
 void Bridge::SetWidth(double displayWidth) {
   value_ = displayWidth;
   setting_ = true;
-  width_->setText(QString::number(displayWidth, 'g', 6));
+  width_->setText(LanguageDecimals(QString::number(displayWidth, 'g', 6)));
   setting_ = false;
 }
 

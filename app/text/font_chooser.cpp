@@ -24,6 +24,7 @@
 #include <system_error>
 
 #include "app/shell/app_settings.h"
+#include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/error_log.h"
 #include "app/text/font_missing.h"
 #include "app/shell/qtext.h"
@@ -226,7 +227,7 @@ void CDlgPolice::WriteControls() {
   writing_ = true;
   trueTypeButton_->setChecked(m_mode == 0);
   vectorButton_->setChecked(m_mode == 1);
-  sizeEdit_->setText(QString::number(m_size, 'g', 10));
+  sizeEdit_->setText(LanguageDecimals(QString::number(m_size, 'g', 10)));
   unitLabel_->setText(Q(m_unitName));
   if (C(textEdit_->toPlainText()) != m_text) textEdit_->setPlainText(Q(m_text));
   writing_ = false;

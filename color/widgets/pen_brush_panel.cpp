@@ -32,7 +32,13 @@ namespace {
 QString Utf8(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
 
 
-QString WidthText(double v) { return QString::number(v, 'g', 6); }
+// A width or limit shown with the decimal mark of the program's language
+// ("0,254" in a French panel); the fields read either mark back.
+QString WidthText(double v) {
+  QString t = QString::number(v, 'g', 6);
+  if (GetStringLanguage() == CString("fr")) t.replace(QLatin1Char('.'), QLatin1Char(','));
+  return t;
+}
 
 const char* const kCapPictures[3] = {"cap-round", "cap-square", "cap-flat"};
 const char* const kJoinPictures[3] = {"join-round", "join-bevel", "join-miter"};
@@ -140,7 +146,7 @@ CSetupPenBrush::CSetupPenBrush(QWidget* parent) : QWidget(parent, Qt::Tool) {
 
   // Initial state.
   RefreshWidth();
-  m_miter->setText(QString::number(static_cast<double>(PenPanelMiterLimit), 'g', 6));
+  m_miter->setText(WidthText(static_cast<double>(PenPanelMiterLimit)));
   if (const int cap = IndexOfCap(PenPanelCap); cap >= 0) m_caps->button(cap)->setChecked(true);
   if (const int join = IndexOfJoin(PenPanelJoin); join >= 0) m_joins->button(join)->setChecked(true);
   if (CurrentBrush.lbStyle == BS_SOLID) m_brushType->button(0)->setChecked(true);

@@ -146,10 +146,10 @@ TEST(Screenshots, PaletteWindow) {
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), components[i]) << i;
   }
-  // The pen width, 30 units, is 0.003 inch: 0.00762 cm.
+  // The pen width, 30 units, is 0.003 inch: 0,00762 cm in a French window.
   auto* width = qobject_cast<QLineEdit*>(w.Control(kCtlWidthEdit));
   ASSERT_NE(width, nullptr);
-  EXPECT_EQ(width->text(), "0.00762");
+  EXPECT_EQ(width->text(), "0,00762");
   // The pen style group's title, in French: the group's frame line is broken
   // over the title's width plus 4, and the title is drawn in black there.
   {

@@ -265,8 +265,8 @@ TEST(DimensionWindow, SettingsAndFontDialogsChangeTheSelectedDimensionAndStayInT
     ASSERT_EQ(faces.size(), 1);
     dlg->FaceList()->setCurrentItem(faces.front());
     // The height is shown in the unit of the measures, centimetres now.
-    EXPECT_EQ(dlg->SizeEdit()->text(), "0.762");
-    dlg->SizeEdit()->setText("1.524");
+    EXPECT_EQ(dlg->SizeEdit()->text(), "0,762");
+    dlg->SizeEdit()->setText("1,524");
     dlg->accept();
   });
   w.Choose(kFont);

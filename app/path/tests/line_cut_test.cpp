@@ -488,9 +488,10 @@ TEST(LineCut, StencilBridgeThroughTheMenuOpensARingAlongTheLine) {
   auto* width = window->findChild<QLineEdit*>("5032");
   ASSERT_NE(width, nullptr);
   // 1500 units without a profile entry, shown in the display unit.
-  EXPECT_NEAR(width->text().toDouble(), SCalcul::DeviceToUnit(1500, 10000.0, g_displayUnit), 1e-6);
+  EXPECT_NEAR(QString(width->text()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(),
+              SCalcul::DeviceToUnit(1500, 10000.0, g_displayUnit), 1e-6);
   if (g_displayUnit == 0) {
-    EXPECT_EQ(width->text(), "0.381");
+    EXPECT_EQ(width->text(), "0,381");
   }
   width->selectAll();
   QTest::keyClicks(width, "0.5");
@@ -615,14 +616,22 @@ TEST(LineCut, StencilBridgeWidthFollowsTheNewDisplayUnit) {
     Bridge* window = BridgeWindow();
     ASSERT_NE(window, nullptr);
     const int units = static_cast<int>(GetProfileInt("Settings", "Bridge", 1500));
-    EXPECT_NEAR(window->WidthEdit()->text().toDouble(), units / 10000.0 * 25.4, 1e-4);
+    // The width is written with the decimal mark of the window's language.
+    const QChar mark = language[0] == 'f' ? QLatin1Char(',') : QLatin1Char('.');
+    const QChar other = language[0] == 'f' ? QLatin1Char('.') : QLatin1Char(',');
+    auto shown = [&] {
+      const QString t = window->WidthEdit()->text();
+      EXPECT_TRUE(t.contains(mark) && !t.contains(other)) << t.toStdString();
+      return QString(t).replace(mark, QLatin1Char('.')).toDouble();
+    };
+    EXPECT_NEAR(shown(), units / 10000.0 * 25.4, 1e-4);
 
     WhenModal<CPreferenceSheet>([](CPreferenceSheet* s) {
       s->Page(kPrefUnitPage)->findChild<QRadioButton*>("radio3836")->click();  // pouces
       s->OkButton()->click();
     });
     d.Choose(cmd::kConfigUnit);
-    EXPECT_NEAR(window->WidthEdit()->text().toDouble(), units / 10000.0, 1e-6);
+    EXPECT_NEAR(shown(), units / 10000.0, 1e-6);
     EXPECT_EQ(GetProfileInt("Settings", "Bridge", 1500), units);
 
     WhenModal<CPreferenceSheet>([](CPreferenceSheet* s) {
@@ -630,7 +639,12 @@ TEST(LineCut, StencilBridgeWidthFollowsTheNewDisplayUnit) {
       s->OkButton()->click();
     });
     d.Choose(cmd::kConfigUnit);
-    EXPECT_NEAR(window->WidthEdit()->text().toDouble(), units / 10000.0 * 25.4, 1e-4);
+    EXPECT_NEAR(shown(), units / 10000.0 * 25.4, 1e-4);
+
+    // A width typed with the language's mark is the one kept.
+    window->WidthEdit()->selectAll();
+    QTest::keyClicks(window->WidthEdit(), language[0] == 'f' ? "2,54" : "2.54");
+    EXPECT_NEAR(static_cast<int>(GetProfileInt("Settings", "Bridge", 1500)), 1000, 1);
     HideBridgeWindow();
   }
 }

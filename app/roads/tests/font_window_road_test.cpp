@@ -113,7 +113,7 @@ TEST(FontWindowRoad, TextWrittenInTheWindowWithNothingSelectedIsANewTextAtTheDoc
     ASSERT_EQ(w.Selected().size(), 1u) << font.face;
     double shown = 0;
     WhenModal<CDlgPolice>([&](CDlgPolice* d) {
-      shown = d->SizeEdit()->text().toDouble();
+      shown = QString(d->SizeEdit()->text()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
       d->reject();
     });
     w.Key(Qt::Key_F, Qt::ControlModifier);

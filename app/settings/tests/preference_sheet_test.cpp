@@ -534,8 +534,17 @@ TEST(PreferenceSheet, PenWidthsShownFollowTheNewUnit) {
     ASSERT_GT(width, 0);
     const double inMm = width / 10000.0 * 25.4, inInches = width / 10000.0;
     ASSERT_EQ(Prefs().displayUnit, 5);  // mm
-    EXPECT_NEAR(paletteWidth->text().toDouble(), inMm, 0.0005);
-    EXPECT_NEAR(panel->WidthEdit()->text().toDouble(), inMm, 0.0005);
+    // Both fields write the decimal mark of the window's language.
+    const QChar mark = language[0] == 'f' ? QLatin1Char(',') : QLatin1Char('.');
+    const QChar other = language[0] == 'f' ? QLatin1Char('.') : QLatin1Char(',');
+    auto shown = [&](QLineEdit* e) {
+      EXPECT_FALSE(e->text().contains(other)) << e->text().toStdString();
+      return QString(e->text()).replace(mark, QLatin1Char('.')).toDouble();
+    };
+    EXPECT_NEAR(shown(paletteWidth), inMm, 0.0005);
+    EXPECT_NEAR(shown(panel->WidthEdit()), inMm, 0.0005);
+    EXPECT_TRUE(paletteWidth->text().contains(mark)) << paletteWidth->text().toStdString();
+    EXPECT_TRUE(panel->WidthEdit()->text().contains(mark)) << panel->WidthEdit()->text().toStdString();
 
     struct Step {
       const char* radio;
@@ -550,8 +559,8 @@ TEST(PreferenceSheet, PenWidthsShownFollowTheNewUnit) {
         (s.ok ? sheet->OkButton() : sheet->CancelButton())->click();
       });
       d.Choose(cmd::kConfigUnit);
-      EXPECT_NEAR(paletteWidth->text().toDouble(), s.shown, s.shown / 100);
-      EXPECT_NEAR(panel->WidthEdit()->text().toDouble(), s.shown, s.shown / 100);
+      EXPECT_NEAR(shown(paletteWidth), s.shown, s.shown / 100);
+      EXPECT_NEAR(shown(panel->WidthEdit()), s.shown, s.shown / 100);
     }
     EXPECT_EQ(static_cast<int>(CurrentPen.lopnWidth.x), width) << "showing it again changes no width";
   }

@@ -118,7 +118,7 @@ TEST_F(FontsListed, OpensOnTheCallersFaceAndStyleAndReturnsTheChoice) {
   WhenModal<CDlgPolice>([&](CDlgPolice* d) {
     EXPECT_EQ(d->FaceList()->currentItem()->text(), "DejaVu Serif");
     EXPECT_EQ(d->StyleList()->currentItem()->text(), "Bold");
-    EXPECT_EQ(d->SizeEdit()->text(), "25.4");
+    EXPECT_EQ(d->SizeEdit()->text(), "25,4");
     EXPECT_TRUE(d->TrueTypeButton()->isChecked());
     // The faces are sorted and none of them is listed twice.
     const QStringList faces = Items(d->FaceList());

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/testing/editing_window.h"
+#include "app/testing/gui_support.h"
 #include "document/fonts.h"
 #include "fonts/shipped_fonts.h"
 #include "app/testing/lettering.h"
@@ -462,6 +463,36 @@ TEST(FrenchSignWindow, TheProgramsVectorFontLettersAFrenchSign) {
   }
   for (int i = 0; i + 1 < static_cast<int>(letters.size()); ++i)
     EXPECT_LE(box(i).right, box(i + 1).left + 50) << "letter " << i << " runs into the next one";
+}
+
+// The lettering size in the font window shows the decimal mark of the
+// program's language, and the window opened again shows the size typed.
+TEST(FrenchSignWindow, TheLetteringSizeShowsTheDecimalMarkOfTheLanguage) {
+  struct Case {
+    const char* language;
+    const char* typed;
+  };
+  for (const Case& c : {Case{"fr", "12,5"}, Case{"en", "12.5"}}) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope lang(c.language);
+    SignWindow w(c.language[0] == 'f' ? "lettering_size_fr" : "lettering_size_en");
+    w.Tool(kTextTool);
+    WhenModal<CDlgPolice>([&](CDlgPolice* d) {
+      d->SizeEdit()->setText(c.typed);
+      d->accept();
+    });
+    w.Key(Qt::Key_F, Qt::ControlModifier);
+    w.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.frame));
+    w.view->setFocus();
+    QString shown;
+    WhenModal<CDlgPolice>([&](CDlgPolice* d) {
+      shown = d->SizeEdit()->text();
+      d->reject();
+    });
+    w.Key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(shown.toStdString(), c.typed);
+  }
 }
 
 }  // namespace french_sign_walk_gui_test

@@ -264,14 +264,14 @@ TEST(PenBrushPanel, TypedWidthsApplyASecondLater) {
   EXPECT_EQ(a->GetPenWidth(), 1000);
   EXPECT_FLOAT_EQ(a->GetMiterLimit(), 4.0f);
   EXPECT_EQ(box.doc.m_undoStep, steps + 2) << "the width and the miter limit are one undo step each";
-  // "Normale" shows 0.0762 mm and sets 30 units.
+  // "Normale" shows 0,0762 mm and sets 30 units.
   panel.StyleList()->setCurrentRow(2);
   QPushButton* normal = nullptr;
   for (QPushButton* b : panel.findChildren<QPushButton*>())
     if (b->text() == "Normale") normal = b;
   ASSERT_NE(normal, nullptr);
   normal->click();
-  EXPECT_EQ(panel.WidthEdit()->text(), "0.0762");
+  EXPECT_EQ(panel.WidthEdit()->text(), "0,0762");
   EXPECT_EQ(CurrentPen.lopnWidth.x, 30);
   EXPECT_EQ(a->GetPenWidth(), 30);
   EXPECT_EQ(panel.StyleList()->currentRow(), 0);
