@@ -541,13 +541,14 @@ TEST(Rulers, LabelsComeAtOneStepOfTheDisplayUnitAtEveryZoom) {
 }
 
 // The pen width box of the colour palette shows the width in the unit of
-// the program as people write it, and wide enough to be read whole.
+// the program as people write it (with the decimal comma in the French
+// program), and wide enough to be read whole.
 TEST(PenWidthBox, ShowsTheWidthInTheDisplayUnitWhole) {
   struct Row {
     PageUnit unit;
     const char* shown;  // the default pen, 30 ten-thousandths of an inch
   };
-  for (const Row& row : {Row{PageUnit::kCm, "0.00762"}, Row{PageUnit::kMm, "0.0762"}, Row{PageUnit::kInch, "0.003"}}) {
+  for (const Row& row : {Row{PageUnit::kCm, "0,00762"}, Row{PageUnit::kMm, "0,0762"}, Row{PageUnit::kInch, "0,003"}}) {
     SCOPED_TRACE(row.shown);
     Sandbox box("pen_width_box");
     COstravineApp app;
