@@ -29,6 +29,7 @@
 #include "app/draw/shape_commands.h"
 #include "app/draw/shape_dialogs.h"
 #include "app/testing/drawing_window.h"
+#include "app/testing/square_path.h"
 #include "path/path.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -39,16 +40,6 @@ using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
 namespace {
-
-EPath* Polygon(std::vector<CPoint> pts) {
-  auto* p = new EPath();
-  p->m_points = std::move(pts);
-  p->m_kinds.assign(p->m_points.size(), kNodeLine);
-  p->m_kinds.front() = kNodeMove;
-  p->m_closed = 1;
-  p->RecalcBounds(1);
-  return p;
-}
 
 std::vector<SElem*> Live(SDoc& doc) {
   std::vector<SElem*> out;
@@ -87,7 +78,7 @@ void Undo(DrawingWindow& w) {
 TEST(PathToolsWindow, DrillPointsReplaceTheSelectedSquare) {
   DrawingWindow w("path_tools_drill");
   ScopedMessageRecorder messages;
-  EPath* square = Polygon({CPoint(10000, 10000), CPoint(20000, 10000), CPoint(20000, 20000), CPoint(10000, 20000),
+  EPath* square = LinePath({CPoint(10000, 10000), CPoint(20000, 10000), CPoint(20000, 20000), CPoint(10000, 20000),
                            CPoint(10000, 10000)});
   square->Select(1);
   w.doc->AddElement(square, false);
@@ -144,7 +135,7 @@ TEST(PathToolsWindow, SpecialPenTextsShowWholeInBothLanguages) {
                         Case{"en", "Number of passes:", {"Punching", "Stitching", "Scissors"}, {"Radius (in):", "Space (in):"}}}) {
     SetStringLanguage(c.language);
     DrawingWindow w("path_tools_texts");
-    EPath* square = Polygon({CPoint(0, 0), CPoint(1000, 0), CPoint(1000, 1000), CPoint(0, 0)});
+    EPath* square = LinePath({CPoint(0, 0), CPoint(1000, 0), CPoint(1000, 1000), CPoint(0, 0)});
     square->Select(1);
     w.doc->AddElement(square, false);
     w.doc->RecomputeSelectionKinds(w.doc->m_elements);
@@ -179,7 +170,7 @@ TEST(PathToolsWindow, SpecialPenTextsShowWholeInBothLanguages) {
 TEST(PathToolsWindow, ScissorEdgeAndStitchingFromTheSpecialPen) {
   DrawingWindow w("path_tools_scissors");
   ScopedMessageRecorder messages;
-  EPath* square = Polygon({CPoint(10000, 10000), CPoint(30000, 10000), CPoint(30000, 30000), CPoint(10000, 30000),
+  EPath* square = LinePath({CPoint(10000, 10000), CPoint(30000, 10000), CPoint(30000, 30000), CPoint(10000, 30000),
                            CPoint(10000, 10000)});
   square->Select(1);
   w.doc->AddElement(square, false);
@@ -219,7 +210,7 @@ TEST(PathToolsWindow, ScissorEdgeAndStitchingFromTheSpecialPen) {
 
 TEST(PathToolsWindow, EraseIntersectionCutsTheLoopOut) {
   DrawingWindow w("path_tools_erase");
-  EPath* bowtie = Polygon({CPoint(0, 0), CPoint(10000, 10000), CPoint(10000, 0), CPoint(0, 10000), CPoint(0, 0)});
+  EPath* bowtie = LinePath({CPoint(0, 0), CPoint(10000, 10000), CPoint(10000, 0), CPoint(0, 10000), CPoint(0, 0)});
   bowtie->Select(1);
   w.doc->AddElement(bowtie, false);
   w.doc->RecomputeSelectionKinds(w.doc->m_elements);
@@ -236,7 +227,7 @@ TEST(PathToolsWindow, EraseIntersectionCutsTheLoopOut) {
 // closed path starts its cut on its run heading left; one Undo restores it.
 TEST(PathToolsWindow, PathOrientationStartsTheCutHeadingLeft) {
   DrawingWindow w("path_tools_orientation");
-  EPath* rect = Polygon({CPoint(0, 0), CPoint(10000, 0), CPoint(10000, 5000), CPoint(0, 5000), CPoint(0, 0)});
+  EPath* rect = LinePath({CPoint(0, 0), CPoint(10000, 0), CPoint(10000, 5000), CPoint(0, 5000), CPoint(0, 0)});
   rect->Select(1);
   w.doc->AddElement(rect, false);
   w.doc->RecomputeSelectionKinds(w.doc->m_elements);

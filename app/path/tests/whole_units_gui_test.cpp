@@ -28,6 +28,7 @@
 #include "app/shell/main_frame.h"
 #include "app/testing/drawing_window.h"
 #include "app/testing/road_window.h"
+#include "app/testing/square_path.h"
 #include "document/doc.h"
 #include "path/path.h"
 #include "platform/message.h"
@@ -40,16 +41,6 @@ using namespace pavrino::app::testing;
 
 // Unity batches put this file beside others with helpers of the same names.
 namespace whole_units {
-
-EPath* Outline(std::vector<CPoint> pts) {
-  auto* p = new EPath();
-  p->m_points = std::move(pts);
-  p->m_kinds.assign(p->m_points.size(), kNodeLine);
-  p->m_kinds.front() = kNodeMove;
-  p->m_closed = 1;
-  p->RecalcBounds(1);
-  return p;
-}
 
 // A circle of two half turns about (cx, cy).
 EPath* Circle(int cx, int cy, int r) {
@@ -157,7 +148,7 @@ TEST(WholeUnits, ContoursOfALongStaircaseKeepEveryTreadOnItsUnit) {
     }
     pts.push_back({x, y + 500 * steps});
     pts.push_back({x, y});
-    SelectAlone(d, {Outline(pts)});
+    SelectAlone(d, {LinePath(pts)});
     const std::vector<EPath*> rings = ContourFromThePanel(d, "0.025");
     ASSERT_EQ(rings.size(), 1u);
     ASSERT_NE(rings[0], nullptr);
@@ -182,8 +173,8 @@ TEST(WholeUnits, AWeldLeftOfAndBelowTheOriginCrossesWhereItDoesAboveIt) {
   std::vector<CPoint> want;
   for (int t : {30000, 0, -30000, -7}) {
     SCOPED_TRACE(::testing::Message() << "drawn from " << t << "," << t);
-    EPath* a = Outline({{t, t}, {t + 10000, t}, {t + 5000, t + 7000}, {t, t}});
-    EPath* b = Outline({{t + 3001, t + 2000}, {t + 13001, t + 2003}, {t + 8000, t + 9000}, {t + 3001, t + 2000}});
+    EPath* a = LinePath({{t, t}, {t + 10000, t}, {t + 5000, t + 7000}, {t, t}});
+    EPath* b = LinePath({{t + 3001, t + 2000}, {t + 13001, t + 2003}, {t + 8000, t + 9000}, {t + 3001, t + 2000}});
     SelectAlone(d, {a, b});
     const std::size_t before = d.Live().size();
     d.Choose(cmd::kWeld);
@@ -235,8 +226,8 @@ TEST(WholeUnits, SquaresMeetingAtACornerStayAsTheyWere) {
         std::vector<CPoint> first = {{x, y}, {x + s, y}, {x + s, y + up * s}, {x, y + up * s}, {x, y}};
         std::vector<CPoint> second = {{x, y}, {x - t, y}, {x - t, y - up * t}, {x, y - up * t}, {x, y}};
         if (arrangement & 1) std::reverse(second.begin(), second.end());
-        EPath* a = Outline(first);
-        EPath* b = Outline(second);
+        EPath* a = LinePath(first);
+        EPath* b = LinePath(second);
         const std::vector<CPoint> aPoints = a->m_points, bPoints = b->m_points;
         const int steps = d.doc->m_undoStep;
         if (op.command == cmd::kWeld) {

@@ -18,6 +18,7 @@
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "app/testing/road_window.h"
+#include "app/testing/square_path.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -33,11 +34,7 @@ namespace {
 constexpr CommandId kSelectAll = 33090;
 
 EPath* StrokedPath(std::vector<CPoint> pts, bool closed, int penWidth, COLORREF colour) {
-  auto* p = new EPath();
-  p->m_points = std::move(pts);
-  p->m_kinds.assign(p->m_points.size(), kNodeLine);
-  p->m_kinds.front() = kNodeMove;
-  p->m_closed = closed ? 1 : 0;
+  EPath* p = LinePath(std::move(pts), closed);
   p->SetPenWidth(penWidth, 0);
   p->SetPenColor(colour, 0);
   p->SetBrushStyle(1, 0);

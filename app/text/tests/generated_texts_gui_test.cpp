@@ -19,6 +19,7 @@
 #include <regex>
 
 #include "app/text/generated_texts.h"
+#include "app/testing/square_path.h"
 #include "app/path/bez_config_dialog.h"
 #include "app/bitmap/vectorization_commands.h"
 #include "app/bitmap/vectorization_panel.h"
@@ -526,12 +527,7 @@ TEST(PathProperties, ClosedOrOpenNodesAndDirection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LetteringWindow w("path_properties");
-    auto* p = new EPath();
-    p->m_points = c.points;
-    p->m_kinds.assign(c.points.size(), kNodeLine);
-    p->m_kinds[0] = kNodeMove;
-    p->m_closed = c.closed;
-    p->RecalcBounds(1);
+    EPath* p = LinePath(c.points, c.closed);
     p->Select(TRUE);
     w.doc->AddElement(p, false);
     w.doc->RecomputeSelectionKinds(w.doc->m_elements);
