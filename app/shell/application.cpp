@@ -584,8 +584,12 @@ void COstravineApp::OnNewDrawing() {
   CNouvelleJob dlg(profile, firstRun_, frame_.get());
   if (dlg.exec() != QDialog::Accepted) return;
   const int unit = profile.GetInt("Preference", "Measure", 1);
+  const int before = g_displayUnit;
   Prefs().displayUnit = unit;
   ApplyDocumentSettings();
+  // The page window's unit is the program's from now on: the pen width
+  // boxes say the same width in it.
+  ShowPenWidthsInNewUnit(before);
   const double h = UnitToDevice(dlg.Height(), kUnitsPerInch, unit);
   const double w = UnitToDevice(dlg.Width(), kUnitsPerInch, unit);
   profile.WriteInt("Preference", "PageH", static_cast<int>(std::trunc(h)));
