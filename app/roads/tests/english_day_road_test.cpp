@@ -21,6 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -110,7 +113,16 @@ std::string Trip(const QString& text, bool ampersandShown) {
 std::vector<std::string> EnglishFaults(QWidget* window, const std::string& where) {
   std::vector<std::string> faults;
   std::vector<ShownText> texts;
+  // A main window's menus as they stand now, each opened as the user opens
+  // it.
+  if (auto* main = qobject_cast<QMainWindow*>(window)) {
+    if (auto* frame = dynamic_cast<CMainFrame*>(main)) frame->Commands().UpdateAll();
+    for (QAction* top : main->menuBar()->actions())
+      if (top->menu()) ReadMenuTexts(top->menu(), where, texts);
+  }
   ReadWindowTexts(window, where, texts);
+  for (QStatusBar* bar : window->findChildren<QStatusBar*>())
+    texts.push_back({where + " / status bar", bar->currentMessage()});
   if (qEnvironmentVariableIsSet("PAVRINO_WALK_DUMP"))
     for (const ShownText& t : texts) std::fprintf(stderr, "DUMP %s | %s\n", t.where.c_str(), t.text.toStdString().c_str());
   for (const ShownText& t : texts)
@@ -329,6 +341,11 @@ class FirstDay {
     QApplication::processEvents();
     EXPECT_EQ(w_.Box(w_.Selected()[0]).bottom, w_.Box(w_.Selected()[1]).bottom) << "the tops in line";
     EXPECT_READS_INCHES(w_.frame, "the main window after the alignment");
+    // Undone and redone with the keys: the Edit menu names each.
+    w_.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_READS_INCHES(w_.frame, "the main window with the alignment undone");
+    w_.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(w_.Box(w_.Selected()[0]).bottom, w_.Box(w_.Selected()[1]).bottom) << "the alignment redone";
     w_.ClickOnPaper();
   }
 
@@ -339,7 +356,10 @@ class FirstDay {
     FileWindowSeen seen;
     QStringList filters;
     NextFileWindow(seen, file, [&] {
-      if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) filters = d->nameFilters();
+      if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        filters = d->nameFilters();
+        EXPECT_READS_INCHES(d, "the save window");
+      }
     });
     w_.Choose(cmd::kFileSaveAs);
     ASSERT_TRUE(fs::exists(file));
@@ -350,7 +370,10 @@ class FirstDay {
     ASSERT_EQ(w_.frame->ActiveChild(), nullptr);
     FileWindowSeen opened;
     NextFileWindow(opened, file, [&] {
-      if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) filters = d->nameFilters();
+      if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        filters = d->nameFilters();
+        EXPECT_READS_INCHES(d, "the open window");
+      }
     });
     w_.frame->Commands().UpdateAll();
     QAction* open = FindMenuAction(w_.frame->menuBar(), cmd::kFileOpen);
@@ -370,7 +393,10 @@ class FirstDay {
       const fs::path file = folder_ / name;
       QStringList filters;
       w_.ExportAs(file, [&] {
-        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) filters = d->nameFilters();
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+          filters = d->nameFilters();
+          EXPECT_READS_INCHES(d, "the export window");
+        }
       });
       ASSERT_TRUE(fs::exists(file));
       EXPECT_GT(fs::file_size(file), 100u);
@@ -383,14 +409,38 @@ class FirstDay {
   // cutter set to write to a file: the cut asks the file's name and writes
   // it. Then the cutter set to a serial line: the sign goes down it.
   void Cut() {
-    InstallAbsoluteHpglCutter();
     w_.Focus();
     w_.Key(Qt::Key_F10);
     QApplication::processEvents();
     auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w_.frame->Panel(kMsgCuttingPanel));
     ASSERT_NE(cut, nullptr);
     EXPECT_READS_INCHES(cut, "the cutting panel");
+    // The pointer over each colour of the job: the panel names it.
+    const std::vector<COLORREF> layers = cut->Panel().LayerColors();
+    EXPECT_GE(layers.size(), 2u);
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      const RECT r = cut->Panel().SwatchRect(static_cast<int>(i) - cut->Panel().SwatchFirst());
+      const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      QTest::mouseMove(cut->swatches, at);
+      QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(cut->swatches->mapToGlobal(at)), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(cut->swatches, &move);
+      QApplication::processEvents();
+      EXPECT_FALSE(cut->colourName->text().isEmpty()) << "colour " << i;
+      EXPECT_READS_INCHES(cut, "the cutting panel, the pointer on a colour");
+    }
     EXPECT_READS_INCHES(w_.frame, "the main window with the cutting panel");
+    // Each cutter model installed with the program, chosen in the panel:
+    // the panel as it shows for that cutter.
+    ASSERT_GE(cut->plotterList->count(), 2);
+    for (int i = 0; i < cut->plotterList->count(); ++i) {
+      QTest::keyClick(cut->plotterList, i == 0 ? Qt::Key_Home : Qt::Key_Down);
+      ASSERT_EQ(cut->plotterList->currentIndex(), i);
+      QApplication::processEvents();
+      EXPECT_READS_INCHES(cut, "the cutting panel for the " + cut->plotterList->currentText().toStdString());
+    }
+    QTest::keyClick(cut->plotterList, Qt::Key_Home);
+    ASSERT_EQ(cut->plotterList->currentText(), "HP-GL Plotter");
     bool optionsSeen = false;
     WhenModal<cutting::CDExtraDecoupe>([&](cutting::CDExtraDecoupe* d) {
       optionsSeen = true;
@@ -399,6 +449,35 @@ class FirstDay {
     });
     QTest::mouseClick(cut->optionsButton, Qt::LeftButton);
     EXPECT_TRUE(optionsSeen);
+
+    // The first cut of a new user: the installed cutter names no port yet.
+    // The message says which cutter, and names the menu entry and the box
+    // as the windows write them.
+    Tick(cut->toFile, false);
+    {
+      ScopedMessageRecorder said;
+      QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+      QApplication::processEvents();
+      EXPECT_NE(cut->LastResult(), cutting::CColorCut::RunResult::sent);
+      ASSERT_EQ(said.Count(), 1u);
+      ExpectEnglishMessages(said, "a cut without a port");
+      const QString text = QString::fromStdString(said.Last().text.ToUtf8());
+      EXPECT_TRUE(text.contains("\"HP-GL Plotter\"")) << text.toStdString();
+      QString box = cut->toFile->text();
+      box.remove('&');
+      EXPECT_TRUE(text.contains("\"" + box + "\"")) << text.toStdString() << " / the box reads " << box.toStdString();
+      // "Menu > Entry": the menu bar has that menu, the menu that entry.
+      const QRegularExpressionMatch named = QRegularExpression("(\\w+) > (\\w+)").match(text);
+      ASSERT_TRUE(named.hasMatch()) << text.toStdString();
+      bool found = false;
+      for (QAction* top : w_.frame->menuBar()->actions()) {
+        if (!top->menu() || QString(top->text()).remove('&') != named.captured(1)) continue;
+        emit top->menu()->aboutToShow();
+        for (QAction* a : top->menu()->actions())
+          found = found || QString(a->text()).remove('&').section('\t', 0, 0).trimmed() == named.captured(2);
+      }
+      EXPECT_TRUE(found) << named.captured(0).toStdString() << " is no menu entry";
+    }
 
     // The cutter to a file.
     SetPort(cut, [](cutting::CSetupPlotter* d) {
