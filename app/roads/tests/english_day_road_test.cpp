@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -171,6 +172,31 @@ void Tick(QCheckBox* box, bool on) {
   if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(7, box->height() / 2));
   ASSERT_EQ(box->isChecked(), on);
 }
+
+// Every window that comes up while it lives, read as it shows and again as
+// it goes (a progress or wait window lives only while the work goes on):
+// what an English reader trips over in each, with the window's name.
+class PassingWindows : public QObject {
+ public:
+  PassingWindows() { QApplication::instance()->installEventFilter(this); }
+  ~PassingWindows() override { QApplication::instance()->removeEventFilter(this); }
+  std::vector<std::string> faults;
+  std::set<std::string> seen;  // the classes of the windows read
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Show && e->type() != QEvent::Hide) return false;
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || !w->isWindow() || qobject_cast<QMenu*>(w) || qobject_cast<QMainWindow*>(w) ||
+        w->inherits("QTipLabel") || w->inherits("QComboBoxPrivateContainer"))
+      return false;
+    const std::string name = std::string(w->metaObject()->className()) + " \"" + w->windowTitle().toStdString() + "\"";
+    seen.insert(name);
+    for (const std::string& f : EnglishFaults(w, name + (e->type() == QEvent::Show ? " shown" : " going")))
+      if (std::find(faults.begin(), faults.end(), f) == faults.end()) faults.push_back(f);
+    return false;
+  }
+};
 
 struct DayWindow : RoadWindow {
   explicit DayWindow(const char* name, const std::function<void(Sandbox&)>& beforeStart)
@@ -568,6 +594,7 @@ TEST(EnglishDayRoad, AnEnglishSignMakersFirstDayReadsEnglishInEveryWindow) {
   std::unique_ptr<DocumentsFolder> documents;
   DayWindow w("english_day", [&](Sandbox& box) { documents = std::make_unique<DocumentsFolder>(box.dir); });
   ScopedMessageRecorder messages;
+  PassingWindows passing;
   FirstDay day(w, documents->Path());
   for (const Step& step : Day()) {
     SCOPED_TRACE(step.first);
@@ -575,6 +602,10 @@ TEST(EnglishDayRoad, AnEnglishSignMakersFirstDayReadsEnglishInEveryWindow) {
     (day.*step.second)();
     if (::testing::Test::HasFatalFailure()) break;
   }
+  // Each window that came and went on the way, read as it came and went.
+  EXPECT_TRUE(passing.faults.empty()) << Listed(passing.faults);
+  if (qEnvironmentVariableIsSet("PAVRINO_WALK_DUMP"))
+    for (const std::string& c : passing.seen) std::fprintf(stderr, "WINDOW %s\n", c.c_str());
   // Nothing went wrong: no message came, in any language.
   ExpectEnglishMessages(messages, "the day");
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
