@@ -435,6 +435,7 @@ class FirstDay {
   // cutter set to write to a file: the cut asks the file's name and writes
   // it. Then the cutter set to a serial line: the sign goes down it.
   void Cut() {
+    const auto drawing = w_.Bytes();
     w_.Focus();
     w_.Key(Qt::Key_F10);
     QApplication::processEvents();
@@ -547,6 +548,12 @@ class FirstDay {
     }
     QTest::mouseClick(cut->backButton, Qt::LeftButton);
     QApplication::processEvents();
+    // The main window back as it was: the panel gone, the window working,
+    // the drawing the one cut.
+    EXPECT_EQ(w_.frame->Panel(kMsgCuttingPanel), nullptr);
+    EXPECT_TRUE(w_.frame->isEnabled());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(w_.Bytes(), drawing);
     EXPECT_READS_INCHES(w_.frame, "the main window back from the cutting panel");
   }
 
