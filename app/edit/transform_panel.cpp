@@ -26,6 +26,7 @@
 #include "platform/message.h"
 #include "view/view.h"
 #include "view/view_widget.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 

@@ -98,11 +98,6 @@ void CEditSaAuto::keyPressEvent(QKeyEvent* e) {
 
 QString FormatGeneral(double v) { return LanguageDecimals(QString::number(v, 'g', 15)); }
 
-QString LanguageDecimals(QString withPoint) {
-  if (GetStringLanguage() == CString("fr")) withPoint.replace(QLatin1Char('.'), QLatin1Char(','));
-  return withPoint;
-}
-
 SDlgGetReal::SDlgGetReal(const QString& caption, double value, QWidget* parent)
     : FramedDialog(parent), value_(value) {
   setWindowTitle(caption);
