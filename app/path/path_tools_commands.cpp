@@ -24,6 +24,7 @@
 #include "offset/path_commands.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "raster/picture.h"
 #include "view/view_widget.h"
 
@@ -245,10 +246,11 @@ void PenSpecial::reject() {
 }
 
 void PenSpecial::Load() {
-  spacing_->setText(QString::number(spacing));
+  // In the language's decimals ("0,1" in French); Apply reads either mark.
+  spacing_->setText(LanguageDecimals(QString::number(spacing)));
   passes_->setText(QString::number(passes));
-  radius_->setText(QString::number(radius));
-  space_->setText(QString::number(space));
+  radius_->setText(LanguageDecimals(QString::number(radius)));
+  space_->setText(LanguageDecimals(QString::number(space)));
   colours_->setChecked(randomColours);
   presets_->setCurrentRow(preset);
   size_->setValue(sizeSteps);
