@@ -35,13 +35,14 @@ namespace {
 void Refuse(const std::string& utf8) { AfxMessageBox(CString::FromUtf8(utf8), MB_OK | MB_ICONEXCLAMATION); }
 
 // A number typed in the field within [lo, hi]; refused with the standard
-// message otherwise (the field gets the focus back).
+// message otherwise, its bounds in the language's decimals (the field gets
+// the focus back).
 std::optional<double> ReadInRange(QLineEdit* edit, double lo, double hi, const char* loText, const char* hiText) {
   const auto v = ParseDoubleText(edit->text().toStdString());
   if (!v) {
     Refuse(AppText(kStrEnterNumber));
   } else if (*v < lo || *v > hi) {
-    Refuse(EnterNumberBetween(loText, hiText));
+    Refuse(EnterNumberBetween(LanguageDecimals(loText).toStdString(), LanguageDecimals(hiText).toStdString()));
   } else {
     return v;
   }

@@ -26,6 +26,7 @@
 #include "app/path/path_tools_commands.h"
 #include "app/shell/property_frames.h"
 #include "app/shell/profile_port.h"
+#include "app/shell/texts.h"
 #include "app/draw/shape_commands.h"
 #include "app/draw/shape_dialogs.h"
 #include "app/testing/drawing_window.h"
@@ -178,9 +179,10 @@ TEST(PathToolsWindow, SpecialPenFieldsShowAndReadTheLanguagesDecimals) {
     const char* space;
     const char* typedRadius;
     const char* typedSpacing;
+    const char* lowest;  // in the refusal of a spacing too small
   };
-  for (const Case& c : {Case{"fr", "0,1", "0,2", "0", "0,05", "0.25"}, Case{"fr", "0,1", "0,2", "0", "0.05", "0,25"},
-                        Case{"en", "0.1", "0.2", "0", "0.05", "0,25"}, Case{"en", "0.1", "0.2", "0", "0,05", "0.25"}}) {
+  for (const Case& c : {Case{"fr", "0,1", "0,2", "0", "0,05", "0.25", "0,001"}, Case{"fr", "0,1", "0,2", "0", "0.05", "0,25", "0,001"},
+                        Case{"en", "0.1", "0.2", "0", "0.05", "0,25", "0.001"}, Case{"en", "0.1", "0.2", "0", "0,05", "0.25", "0.001"}}) {
     SCOPED_TRACE(std::string(c.language) + " " + c.typedRadius + " " + c.typedSpacing);
     LanguageForScope language(c.language);
     DrawingWindow w("path_tools_decimals");
@@ -215,10 +217,18 @@ TEST(PathToolsWindow, SpecialPenFieldsShowAndReadTheLanguagesDecimals) {
     Undo(w);
     ASSERT_EQ(Live(*w.doc).size(), 1u);
 
-    // Punching: the spacing typed, a quarter inch; the profile keeps it.
+    // Punching: a spacing too small is refused, its lowest value written as
+    // the language writes it; then the spacing typed, a quarter inch, which
+    // the profile keeps.
     square->Select(1);
     w.doc->RecomputeSelectionKinds(w.doc->m_elements);
     d->Pages()->setCurrentIndex(PenSpecial::kPunching);
+    d->SpacingEdit()->setText("0");
+    d->ApplyButton(PenSpecial::kPunching)->click();
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), EnterNumberBetween(c.lowest, "1000"));
+    EXPECT_EQ(Live(*w.doc).size(), 1u);
+    messages.Clear();
     d->SpacingEdit()->setText(c.typedSpacing);
     d->PassesEdit()->setText("1");
     d->ApplyButton(PenSpecial::kPunching)->click();
