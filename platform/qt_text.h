@@ -21,6 +21,13 @@ inline QString StringIdText(UINT id) { return ToQString(LoadStringId(id)); }
 // The colon after a label in the program's language: French sets a blank
 // before it (" :"), English does not (":").
 inline QString LanguageColon() { return GetStringLanguage() == CString("fr") ? QStringLiteral(" :") : QStringLiteral(":"); }
+// A number written with the point, as the user reads it in the program's
+// language: the decimal comma in French ("2,5"), the point in English. The
+// fields read either mark back (TypedNumber); files and profiles keep the point.
+inline QString LanguageDecimals(QString withPoint) {
+  if (GetStringLanguage() == CString("fr")) withPoint.replace(QLatin1Char('.'), QLatin1Char(','));
+  return withPoint;
+}
 
 // A number the user typed into a field (blanks round it allowed), the
 // decimal comma a French user writes read as the point: "2,5" is two and

@@ -171,9 +171,7 @@ QAbstractButton* CEditionBitmap::QuitButton() const { return findChild<QPushButt
 
 void CEditionBitmap::FillControls() {
   // Written as the program's language writes a number: "12,5" in French.
-  QString text = QString::number(m_tolerance, 'g', 10);
-  if (GetStringLanguage() == CString("fr")) text.replace(QLatin1Char('.'), QLatin1Char(','));
-  m_box->setText(text);
+  m_box->setText(LanguageDecimals(QString::number(m_tolerance, 'g', 10)));
 }
 
 void CEditionBitmap::OnToolButton(int id) {

@@ -119,11 +119,7 @@ constexpr BoxRule kAmountRule{false, false, 0, 0};
 
 // A number in a box as the program's language writes it: "1,5" in French,
 // "1.5" in English (ReadDouble takes both back).
-QString Number(double v) {
-  QString text = QString::number(v, 'g', 6);
-  if (GetStringLanguage() == CString("fr")) text.replace(QLatin1Char('.'), QLatin1Char(','));
-  return text;
-}
+QString Number(double v) { return LanguageDecimals(QString::number(v, 'g', 6)); }
 
 // The pixels (rows from the bottom) of a picture shown in a preview
 // rectangle, clipped to the outlines mapped there.

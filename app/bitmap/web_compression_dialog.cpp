@@ -20,7 +20,7 @@
 #include "platform/gfx/qt_surface.h"
 #include "platform/message.h"
 #include "platform/profile.h"
-#include "platform/strings.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 
@@ -28,11 +28,7 @@ namespace {
 
 // A number with one decimal as the program's language writes it: "0,7" in
 // French, "0.7" in English.
-QString OneDecimal(double value) {
-  QString text = QString::number(value, 'f', 1);
-  if (GetStringLanguage() == "fr") text.replace(QLatin1Char('.'), QLatin1Char(','));
-  return text;
-}
+QString OneDecimal(double value) { return LanguageDecimals(QString::number(value, 'f', 1)); }
 
 enum : unsigned {
   kStrTitle = 2423001,

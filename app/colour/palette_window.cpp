@@ -120,7 +120,7 @@ QString PenWidthText(double v) {
     while (t.endsWith('0')) t.chop(1);
     if (t.endsWith('.')) t.chop(1);
   }
-  return pavrino::app::LanguageDecimals(t);
+  return LanguageDecimals(t);
 }
 
 // A button's picture read from its file when the button first draws it: a

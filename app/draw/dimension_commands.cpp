@@ -65,7 +65,7 @@ CDlgSetupLignesCotes::CDlgSetupLignesCotes(int precision, int unit, int dynamic,
     : QDialog(parent) {
   setWindowTitle(QText(kStrCaption));
   precision_ = new QComboBox(this);
-  for (int n = 1; n <= 8; ++n) precision_->addItem("0." + QString(n, '0'));
+  for (int n = 1; n <= 8; ++n) precision_->addItem(LanguageDecimals("0." + QString(n, '0')));
   precision_->setCurrentIndex(precision >= 1 && precision <= 8 ? precision - 1 : -1);
   unit_ = new QComboBox(this);
   for (unsigned id : kUnitNames) unit_->addItem(QText(id));
@@ -114,7 +114,8 @@ QString CDlgSetupLignesCotes::SampleText() const { return sample_->text(); }
 void CDlgSetupLignesCotes::UpdateSample() {
   CString number;
   SCalcul::FormatDecimals(number, kSampleValue, std::max(Precision(), 0));
-  QString text = FromCString(number);
+  // The measure in the language's decimals ("83,000" in French).
+  QString text = LanguageDecimals(FromCString(number));
   if (IncludeUnit() && Unit() >= 0) text += " " + FromCString(SCalcul::GetUnitName(Unit()));
   sample_->setText(text);
 }

@@ -34,6 +34,7 @@
 #include "platform/message.h"
 #include "app/shell/profile_port.h"
 #include "view/view.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 

@@ -21,6 +21,7 @@
 #include "geometry/scalcul.h"
 #include "platform/message.h"
 #include "platform/paths.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 

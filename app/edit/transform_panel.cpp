@@ -26,6 +26,7 @@
 #include "platform/message.h"
 #include "view/view.h"
 #include "view/view_widget.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 
@@ -76,7 +77,7 @@ STransformDlg::STransformDlg(QWidget* parent, std::function<void()> closePanel)
   tree_->setHeaderHidden(true);
   tree_->setRootIsDecorated(true);
   items_[0] = new QTreeWidgetItem(tree_, QStringList(QText(2459)));
-  const QString texts[8] = {QText(2428), QText(2454), QText(2453), QText(2455), QText(2456), QText(2457), QText(2458), "Gravure Z:"};
+  const QString texts[8] = {QText(2428), QText(2454), QText(2453), QText(2455), QText(2456), QText(2457), QText(2458), QText(92623)};
   for (int i = 1; i <= 8; ++i) items_[i] = new QTreeWidgetItem(items_[0], QStringList(texts[i - 1]));
   tree_->expandAll();
   outer->addWidget(tree_);

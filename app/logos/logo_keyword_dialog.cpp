@@ -16,6 +16,7 @@
 #include "app/shell/command_pictures.h"
 #include "app/logos/logo_edit_helpers.h"
 #include "app/logos/logo_search_options.h"
+#include "app/logos/logo_window_util.h"
 #include "app/shell/profile_port.h"
 #include "logos/db/logo_database.h"
 #include "logos/logo_group.h"
@@ -721,9 +722,7 @@ void CDlgKeyWord::UpdatePreview() {
     return;
   }
   if (drawn == 1) {
-    CString priceText;
-    priceText.Format("$%.2f", price);
-    m_priceBox->setTitle(QOf(priceText));
+    m_priceBox->setTitle(logowin::PriceText(price));
     m_previewItem.m_logo = position;
     m_previewItem.m_groupPath = file;
     m_previewItem.m_logoPrice = price;

@@ -6,7 +6,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 #include "app/logos/logo_window_util.h"
 #include "app/shell/texts.h"
@@ -56,18 +55,11 @@ std::vector<std::string> PurchaseLines(const std::vector<SAchatLogo>& purchases)
   for (const SAchatLogo& p : purchases) {
     const std::string file = FromWindows1252(logowin::FileNamePart(p.m_groupPath).str());
     const std::string reference = FromWindows1252(p.m_reference.str());
-    char buf[512];
-    if (p.m_wholeGroup)
-      std::snprintf(buf, sizeof buf, "%s\t%s\t%s\t$%.2f", reference.c_str(), file.c_str(),
-                    AppText(kStrWholeGroup).c_str(), p.m_groupPrice);
-    else
-      std::snprintf(buf, sizeof buf, "%s\t%s\t%d\t$%.2f", reference.c_str(), file.c_str(), p.m_logo,
-                    p.m_logoPrice);
-    lines.emplace_back(buf);
+    const std::string what = p.m_wholeGroup ? AppText(kStrWholeGroup) : std::to_string(p.m_logo);
+    const double price = p.m_wholeGroup ? p.m_groupPrice : p.m_logoPrice;
+    lines.push_back(reference + "\t" + file + "\t" + what + "\t" + logowin::PriceText(price).toStdString());
   }
-  char total[128];
-  std::snprintf(total, sizeof total, "%s\t$%.2f", AppText(kStrTotal).c_str(), PurchaseTotal(purchases));
-  lines.emplace_back(total);
+  lines.push_back(AppText(kStrTotal) + "\t" + logowin::PriceText(PurchaseTotal(purchases)).toStdString());
   return lines;
 }
 

@@ -418,9 +418,10 @@ void CDlgNewLogo::UpdateData(bool save) {
   } else {
     SetControlText(IDC_LOGO_PRICE_TEXT, Q(m_logoPriceText));
     SetControlText(IDC_LOGO_REF_TEXT, Q(m_logoRefText));
-    SetControlText(IDC_PURCHASE_TOTAL, QString::number(m_purchaseTotal, 'f', 2));
+    // In the language's decimals; read back with either mark.
+    SetControlText(IDC_PURCHASE_TOTAL, LanguageDecimals(QString::number(m_purchaseTotal, 'f', 2)));
     if (!m_infoText.IsEmpty()) SetControlText(IDC_INFO, Q(m_infoText));
-    SetControlText(IDC_GROUP_PRICE_EDIT, QString::number(m_groupPriceEdit, 'f', 2));
+    SetControlText(IDC_GROUP_PRICE_EDIT, LanguageDecimals(QString::number(m_groupPriceEdit, 'f', 2)));
   }
 }
 

@@ -65,7 +65,7 @@ static void ShowValidationValues(CDlgNewLogo* w) {
   if (i < w->m_copies.size()) w->SetControlText(CDlgNewLogo::IDC_COPIES, QString::number(w->m_copies[i]));
   if (!w->m_pLogo->m_references.empty()) {
     if (i < w->m_pLogo->m_references.size()) w->m_logoRefText = w->m_pLogo->m_references[i];
-    if (i < w->m_pLogo->m_prices.size()) w->m_logoPriceText.Format("$%.2f", w->m_pLogo->m_prices[i]);
+    if (i < w->m_pLogo->m_prices.size()) w->m_logoPriceText = C(PriceText(w->m_pLogo->m_prices[i]));
   }
   w->UpdateData(false);
 }

@@ -50,12 +50,6 @@ void Wait(int ms) {
   loop.exec();
 }
 
-CString Money(const char* format, double value) {
-  CString s;
-  s.Format(format, value);
-  return s;
-}
-
 bool FileExists(const CString& path) {
   std::error_code ec;
   return !path.IsEmpty() && fs::is_regular_file(PathFromCString(path), ec);
@@ -101,7 +95,7 @@ bool CDlgNewLogo::LoadCurrentGroup() {
   if (ok) {
     m_groupPriceEdit = m_pLogo->m_groupPrice;
     if (m_groupPriceEdit < 0.0 || m_groupPriceEdit > 1000.0) m_groupPriceEdit = 10.0;
-    SetControlText(IDC_GROUP_PRICE_LABEL, QText(3004) + Q(Money("$%.2f", m_groupPriceEdit)));
+    SetControlText(IDC_GROUP_PRICE_LABEL, QText(3004) + PriceText(m_groupPriceEdit));
     return true;
   }
   // A group that cannot be read (a file cut short, damaged) returns the
@@ -197,7 +191,7 @@ void CDlgNewLogo::PaintLogoFrame(QImage* client) {
   if (IsChecked(IDC_VALIDATION)) {
     if (m_groupPriced) {
       m_pLogo->CollectPrices();
-      if (zi < m_pLogo->m_prices.size()) m_logoPriceText = Money("$%.2f", m_pLogo->m_prices[zi]);
+      if (zi < m_pLogo->m_prices.size()) m_logoPriceText = C(PriceText(m_pLogo->m_prices[zi]));
     }
     ShowControl(IDC_EXPORT, false);
     if (!m_pLogo->m_references.empty() && zi < m_pLogo->m_references.size()) m_logoRefText = m_pLogo->m_references[zi];

@@ -254,9 +254,7 @@ void CDlgNewLogo::ShowZoomedLogoShopControls() {
   const std::size_t i = static_cast<std::size_t>(std::max(0, m_zoomLogo - 1));
   const double price = i < m_pLogo->m_prices.size() ? m_pLogo->m_prices[i] : 0.0;
   if (price > 0.0) {
-    CString text;
-    text.Format(" $%.2f", price);
-    SetControlText(IDC_LOGO_PRICE_LABEL, QText(wintext::kLogoPrice) + Q(text));
+    SetControlText(IDC_LOGO_PRICE_LABEL, QText(wintext::kLogoPrice) + QStringLiteral(" ") + PriceText(price));
   } else if (m_searchMode) {
     for (int id : {4350, 4667, IDC_BUY, IDC_PURCHASE_GROUP}) ShowControl(id, false);
   }

@@ -52,6 +52,10 @@ inline constexpr unsigned kInformation = 33028030;   // caption under each logo 
 inline QString Q(const CString& s) { return ToQString(s); }
 inline CString C(const QString& s) { return FromQString(s); }
 
+// A price as the window shows it: the dollar sign and two decimals, with the
+// decimal mark of the program's language ("$7,50" in French, "$7.50" in English).
+inline QString PriceText(double price) { return QStringLiteral("$") + LanguageDecimals(QString::number(price, 'f', 2)); }
+
 // The file name part of a path (after the last '/' or '\').
 inline CString FileNamePart(const CString& path) {
   const std::string& s = path.str();

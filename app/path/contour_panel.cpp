@@ -42,6 +42,7 @@
 #include "tools/tool_color.h"
 #include "view/color_profile.h"
 #include "view/view_widget.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 

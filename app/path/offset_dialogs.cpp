@@ -23,6 +23,7 @@
 #include "app/shell/units.h"
 #include "geometry/scalcul.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 

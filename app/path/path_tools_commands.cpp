@@ -24,6 +24,7 @@
 #include "offset/path_commands.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "raster/picture.h"
 #include "view/view_widget.h"
 
@@ -34,13 +35,14 @@ namespace {
 void Refuse(const std::string& utf8) { AfxMessageBox(CString::FromUtf8(utf8), MB_OK | MB_ICONEXCLAMATION); }
 
 // A number typed in the field within [lo, hi]; refused with the standard
-// message otherwise (the field gets the focus back).
+// message otherwise, its bounds in the language's decimals (the field gets
+// the focus back).
 std::optional<double> ReadInRange(QLineEdit* edit, double lo, double hi, const char* loText, const char* hiText) {
   const auto v = ParseDoubleText(edit->text().toStdString());
   if (!v) {
     Refuse(AppText(kStrEnterNumber));
   } else if (*v < lo || *v > hi) {
-    Refuse(EnterNumberBetween(loText, hiText));
+    Refuse(EnterNumberBetween(LanguageDecimals(loText).toStdString(), LanguageDecimals(hiText).toStdString()));
   } else {
     return v;
   }
@@ -245,10 +247,11 @@ void PenSpecial::reject() {
 }
 
 void PenSpecial::Load() {
-  spacing_->setText(QString::number(spacing));
+  // In the language's decimals ("0,1" in French); Apply reads either mark.
+  spacing_->setText(LanguageDecimals(QString::number(spacing)));
   passes_->setText(QString::number(passes));
-  radius_->setText(QString::number(radius));
-  space_->setText(QString::number(space));
+  radius_->setText(LanguageDecimals(QString::number(radius)));
+  space_->setText(LanguageDecimals(QString::number(space)));
   colours_->setChecked(randomColours);
   presets_->setCurrentRow(preset);
   size_->setValue(sizeSteps);

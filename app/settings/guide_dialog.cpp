@@ -18,6 +18,7 @@
 #include "geometry/scalcul.h"
 #include "view/view.h"
 #include "view/view_widget.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 

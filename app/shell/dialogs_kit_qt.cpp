@@ -42,14 +42,24 @@ void FramedDialog::paintEvent(QPaintEvent* e) {
   CDialog3d::PaintFrame(p, rect(), lines_, style_);
 }
 
+namespace {
+
+// The field's text with the point for its logic, whichever mark it shows.
+std::string WithPoint(const QString& shown) { return QString(shown).replace(QLatin1Char(','), QLatin1Char('.')).toStdString(); }
+
+// The logic's text as the field shows it: the decimal comma in French.
+QString Shown(const std::string& withPoint) { return LanguageDecimals(QString::fromStdString(withPoint)); }
+
+}  // namespace
+
 CEditFloat::CEditFloat(double value, QWidget* parent) : QLineEdit(parent), logic_(value) {
   setMaxLength(logic_.Limit());
-  setText(QString::fromStdString(logic_.FormatValue(logic_.Value())));
+  setText(Shown(logic_.FormatValue(logic_.Value())));
 }
 
 void CEditFloat::SetValue(double v) {
   logic_.SetValue(v);
-  setText(QString::fromStdString(logic_.FormatValue(v)));
+  setText(Shown(logic_.FormatValue(v)));
 }
 
 void CEditFloat::SetLimit(int n) {
@@ -62,24 +72,24 @@ CEditFloat& CEditFloat::operator=(const CEditFloat& other) {
   return *this;
 }
 
-void CEditFloat::SetTextChecked(const QString& text) {
-  setText(QString::fromStdString(logic_.SetTextChecked(text.toStdString())));
-}
+void CEditFloat::SetTextChecked(const QString& text) { setText(Shown(logic_.SetTextChecked(WithPoint(text)))); }
 
 void CEditFloat::keyPressEvent(QKeyEvent* e) {
   const QString t = e->text();
-  if (t == QStringLiteral(",")) {
-    // The decimal comma a French user types is the point ("2,5" was taken
-    // as 25, the comma refused without a word).
-    QKeyEvent point(e->type(), Qt::Key_Period, e->modifiers(), QStringLiteral("."), e->isAutoRepeat(),
-                    static_cast<ushort>(e->count()));
-    keyPressEvent(&point);
-    return;
-  }
   if (t.size() == 1 && t[0].unicode() >= 0x20 && t[0].unicode() < 0x7F) {
     const int sel = hasSelectedText() ? selectionStart() : cursorPosition();
-    if (!EditFloatLogic::AcceptsChar(static_cast<char>(t[0].unicode()), text().toStdString(), sel))
+    // Either mark is the decimal mark (a French user types the comma, the
+    // keypad gives the point); the field writes its language's.
+    const bool mark = t == QStringLiteral(",") || t == QStringLiteral(".");
+    if (!EditFloatLogic::AcceptsChar(mark ? '.' : static_cast<char>(t[0].unicode()), WithPoint(text()), sel))
       return;
+    const QString shownMark = LanguageDecimals(QStringLiteral("."));
+    if (mark && t != shownMark) {
+      QKeyEvent typed(e->type(), shownMark == QStringLiteral(",") ? Qt::Key_Comma : Qt::Key_Period, e->modifiers(),
+                      shownMark, e->isAutoRepeat(), static_cast<ushort>(e->count()));
+      QLineEdit::keyPressEvent(&typed);
+      return;
+    }
   }
   QLineEdit::keyPressEvent(e);
 }
@@ -89,7 +99,7 @@ void CEditFloat::focusOutEvent(QFocusEvent* e) {
   TakeTypedText();
 }
 
-void CEditFloat::TakeTypedText() { setText(QString::fromStdString(logic_.OnKillFocus(text().toStdString()))); }
+void CEditFloat::TakeTypedText() { setText(Shown(logic_.OnKillFocus(WithPoint(text())))); }
 
 void CEditSaAuto::keyPressEvent(QKeyEvent* e) {
   lastKey_ = e->key();
@@ -97,11 +107,6 @@ void CEditSaAuto::keyPressEvent(QKeyEvent* e) {
 }
 
 QString FormatGeneral(double v) { return LanguageDecimals(QString::number(v, 'g', 15)); }
-
-QString LanguageDecimals(QString withPoint) {
-  if (GetStringLanguage() == CString("fr")) withPoint.replace(QLatin1Char('.'), QLatin1Char(','));
-  return withPoint;
-}
 
 SDlgGetReal::SDlgGetReal(const QString& caption, double value, QWidget* parent)
     : FramedDialog(parent), value_(value) {

@@ -121,9 +121,4 @@ class CDlgGetString : public FramedDialog {
 // with the decimal mark of the program's language (LanguageDecimals).
 QString FormatGeneral(double v);
 
-// A number written with the point, as the user reads it in the program's
-// language: the decimal comma in French ("2,5"), the point in English. The
-// fields read either mark back; files and profiles keep the point.
-QString LanguageDecimals(QString withPoint);
-
 }  // namespace pavrino::app

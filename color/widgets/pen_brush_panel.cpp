@@ -34,11 +34,7 @@ QString Utf8(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
 
 // A width or limit shown with the decimal mark of the program's language
 // ("0,254" in a French panel); the fields read either mark back.
-QString WidthText(double v) {
-  QString t = QString::number(v, 'g', 6);
-  if (GetStringLanguage() == CString("fr")) t.replace(QLatin1Char('.'), QLatin1Char(','));
-  return t;
-}
+QString WidthText(double v) { return LanguageDecimals(QString::number(v, 'g', 6)); }
 
 const char* const kCapPictures[3] = {"cap-round", "cap-square", "cap-flat"};
 const char* const kJoinPictures[3] = {"join-round", "join-bevel", "join-miter"};

@@ -1026,7 +1026,9 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     panel_->OnUseDepthObject(on);
     const QSignalBlocker block(depthList);
     depthList->clear();
-    for (const std::string& line : panel_->DepthLines()) depthList->addItem(QString::fromStdString(line));
+    // Shown in the language's decimals ("0,50x1" in French); a row chosen is
+    // found again by its place in the panel's lines, which keep the point.
+    for (const std::string& line : panel_->DepthLines()) depthList->addItem(LanguageDecimals(QString::fromStdString(line)));
     depthList->setVisible(on);
     zUp->setEnabled(!on);
     zDown->setEnabled(!on);

@@ -405,6 +405,23 @@ TEST(MergeInTheWindow, TheRulerCommandStartsTheScaloraToolThatCalibratesThePictu
     std::function<void(CDlgScalora*)> choose;
     double inches;
     int unit;
+    const char* language = "fr";
+  };
+  // The custom length typed as a user of each language may write it, and
+  // Return pressed in the field: the length typed, not the one the field
+  // had; the field shows the language's decimal mark.
+  const auto typed = [](const char* keys, const char* before, const char* after) {
+    return [=](CDlgScalora* dlg) {
+      dlg->Custom()->setChecked(true);
+      dlg->CustomUnit()->setCurrentIndex(2);
+      CEditFloat* length = dlg->CustomLength();
+      EXPECT_EQ(length->text().toStdString(), before);
+      length->setFocus();
+      length->selectAll();
+      QTest::keyClicks(length, keys);
+      EXPECT_EQ(length->text().toStdString(), after);
+      QTest::keyClick(length, Qt::Key_Return);
+    };
   };
   const Case cases[] = {
       {"blue default", [](CDlgScalora* dlg) { dlg->List()->setCurrentRow(0); }, 24.0, 0},
@@ -416,22 +433,14 @@ TEST(MergeInTheWindow, TheRulerCommandStartsTheScaloraToolThatCalibratesThePictu
          dlg->CustomUnit()->setCurrentIndex(1);
        },
        24.0, 1},
-      // Typed as a French user writes it, and Return pressed in the field:
-      // the length typed, not the one the field had.
-      {"custom 2,5 cm typed",
-       [](CDlgScalora* dlg) {
-         dlg->Custom()->setChecked(true);
-         dlg->CustomUnit()->setCurrentIndex(2);
-         CEditFloat* length = dlg->CustomLength();
-         length->setFocus();
-         length->selectAll();
-         QTest::keyClicks(length, "2,5");
-         QTest::keyClick(length, Qt::Key_Return);
-       },
-       2.5 / 2.54, 2},
+      {"custom 2,5 cm typed", typed("2,5", "1,000", "2,5"), 2.5 / 2.54, 2},
+      {"custom 2.5 cm typed on the keypad in French", typed("2.5", "1,000", "2,5"), 2.5 / 2.54, 2},
+      {"custom 2.5 cm typed in English", typed("2.5", "1.000", "2.5"), 2.5 / 2.54, 2, "en"},
+      {"custom 2,5 cm typed in English", typed("2,5", "1.000", "2.5"), 2.5 / 2.54, 2, "en"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
+    LanguageForScope language(c.language);
     EditingWindow d("scalora");
     EBitmap* image = OpenSky(d);
     ASSERT_NE(image, nullptr);

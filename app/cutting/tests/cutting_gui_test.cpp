@@ -1337,9 +1337,9 @@ TEST(CuttingPanel, RouterControlsListTheDepthClassesAndApplyTheBitSize) {
   EXPECT_TRUE(panel->depthList->isVisible());
   EXPECT_FALSE(panel->zStep->isEnabled());
   ASSERT_EQ(panel->depthList->count(), 3);
-  EXPECT_EQ(panel->depthList->item(0)->text(), "0.50x1");
-  EXPECT_EQ(panel->depthList->item(1)->text(), "0.50x2");
-  EXPECT_EQ(panel->depthList->item(2)->text(), "0.25x1");
+  EXPECT_EQ(panel->depthList->item(0)->text(), "0,50x1");
+  EXPECT_EQ(panel->depthList->item(1)->text(), "0,50x2");
+  EXPECT_EQ(panel->depthList->item(2)->text(), "0,25x1");
   const QRect line = panel->depthList->visualItemRect(panel->depthList->item(2));
   QTest::mouseClick(panel->depthList->viewport(), Qt::LeftButton, {}, line.center());
   ASSERT_EQ(d.PenColours().size(), 1u);
@@ -1373,6 +1373,43 @@ TEST(CuttingPanel, RouterControlsListTheDepthClassesAndApplyTheBitSize) {
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();
   EXPECT_EQ(d.doc->m_elements.size(), 3u);
+}
+
+// The depth classes in the language's decimals ("0,50x1" in a French panel,
+// where the point showed), and a class chosen in the list still gathers the
+// elements of its depth, whichever passes they take.
+TEST(CuttingPanel, DepthClassesShowTheLanguagesDecimalsAndAreChosenAlike) {
+  struct Case {
+    const char* language;
+    const char* lines[3];
+  };
+  for (const Case& c : {Case{"fr", {"0,50x1", "0,50x2", "0,25x1"}}, Case{"en", {"0.50x1", "0.50x2", "0.25x1"}}}) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope language(c.language);
+    Sandbox box("cut_panel_depth_language");
+    Drawing d;
+    ASSERT_TRUE(d.Open());
+    InstallFamilyCutter("GRAVURE");
+    d.doc->m_elements.push_back(DepthSquare(10000, 0.5, 1));
+    d.doc->m_elements.push_back(DepthSquare(30000, 0.5, 2));
+    d.doc->m_elements.push_back(DepthSquare(50000, 0.25, 1));
+    cutting::CColorCutDialog* panel = d.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel->useDepth, Qt::LeftButton, {}, QPoint(7, panel->useDepth->height() / 2));
+    ASSERT_TRUE(panel->useDepth->isChecked());
+    ASSERT_EQ(panel->depthList->count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(panel->depthList->item(i)->text().toStdString(), c.lines[i]) << i;
+    QTest::mouseClick(panel->depthList->viewport(), Qt::LeftButton, {},
+                      panel->depthList->visualItemRect(panel->depthList->item(1)).center());
+    ASSERT_EQ(d.PenColours().size(), 2u);
+    for (SElem* e : d.doc->m_elements) EXPECT_DOUBLE_EQ(e->GetEngraveDepth().depth, 0.5);
+    QTest::mouseClick(panel->depthList->viewport(), Qt::LeftButton, {},
+                      panel->depthList->visualItemRect(panel->depthList->item(2)).center());
+    ASSERT_EQ(d.PenColours().size(), 1u);
+    EXPECT_DOUBLE_EQ(d.doc->m_elements.front()->GetEngraveDepth().depth, 0.25);
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
 }
 
 // The bit size's preview on a ring (an outline and the hole in it): the

@@ -224,6 +224,35 @@ TEST(DimensionWindow, EachModePlacesItsDimensionByMouseShownSavedAndReopened) {
   EXPECT_GT(w.NavyPixels(), 160);
 }
 
+// The settings window's sample and precisions in the language's decimals: a
+// French window showed "83.000"; the precision chosen is taken alike.
+TEST(DimensionWindow, SettingsSampleShowsTheLanguagesDecimals) {
+  struct Case {
+    const char* language;
+    const char* precision;
+    const char* sample;
+    const char* twoDecimals;
+  };
+  for (const Case& c : {Case{"fr", "0,000", "83,000  \"", "83,00  cm"}, Case{"en", "0.000", "83.000  \"", "83.00  cm"}}) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope language(c.language);
+    DimensionWindow w("dimension_settings_decimals");
+    bool shown = false;
+    WhenModal<CDlgSetupLignesCotes>([&](CDlgSetupLignesCotes* dlg) {
+      shown = true;
+      EXPECT_EQ(dlg->PrecisionList()->currentText().toStdString(), c.precision);
+      EXPECT_EQ(dlg->SampleText().toStdString(), c.sample);
+      dlg->PrecisionList()->setCurrentIndex(1);
+      dlg->UnitList()->setCurrentIndex(0);
+      EXPECT_EQ(dlg->SampleText().toStdString(), c.twoDecimals);
+      dlg->findChild<QDialogButtonBox*>()->buttons().first()->click();
+    });
+    w.Choose(kSettings);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(GetProfileInt("LineCote", "Precision", -1), 2u);
+  }
+}
+
 TEST(DimensionWindow, SettingsAndFontDialogsChangeTheSelectedDimensionAndStayInTheProfile) {
   DimensionWindow w("dimension_settings");
   w.AddPath({{10000, 10000}, {40000, 10000}});
@@ -237,15 +266,15 @@ TEST(DimensionWindow, SettingsAndFontDialogsChangeTheSelectedDimensionAndStayInT
   bool shown = false;
   WhenModal<CDlgSetupLignesCotes>([&](CDlgSetupLignesCotes* dlg) {
     shown = true;
-    EXPECT_EQ(dlg->PrecisionList()->currentText(), "0.000");
+    EXPECT_EQ(dlg->PrecisionList()->currentText(), "0,000");
     EXPECT_EQ(dlg->UnitList()->currentText(), "Pouce");
     EXPECT_TRUE(dlg->DynamicBox()->isChecked());
-    EXPECT_EQ(dlg->SampleText(), "83.000  \"");
+    EXPECT_EQ(dlg->SampleText(), "83,000  \"");
     dlg->PrecisionList()->setCurrentIndex(1);
     dlg->UnitList()->setCurrentIndex(0);
-    EXPECT_EQ(dlg->SampleText(), "83.00  cm");
+    EXPECT_EQ(dlg->SampleText(), "83,00  cm");
     dlg->IncludeUnitBox()->click();
-    EXPECT_EQ(dlg->SampleText(), "83.00 ");
+    EXPECT_EQ(dlg->SampleText(), "83,00 ");
     dlg->findChild<QDialogButtonBox*>()->buttons().first()->click();
   });
   w.Choose(kSettings);

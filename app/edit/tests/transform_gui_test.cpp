@@ -1254,6 +1254,25 @@ TEST(TransformPanel, ValuesShownFollowTheNewDisplayUnit) {
   }
 }
 
+// The panel's list names its engraving depth entry in the program's language
+// (an English panel said "Gravure Z:"), and the entry still chooses that mode.
+TEST(TransformPanel, EngravingDepthEntrySpeaksTheProgramsLanguage) {
+  for (const auto& [language, text] : {std::pair{"fr", "Gravure Z:"}, std::pair{"en", "Engraving Z:"}}) {
+    SCOPED_TRACE(language);
+    LanguageForScope lang(language);
+    Drawing d(std::string("engrave_entry_") + language);
+    ASSERT_TRUE(d.Open());
+    d.Action(cmd::kTransformPosition)->trigger();
+    STransformDlg* p = PanelOf(d);
+    ASSERT_NE(p, nullptr);
+    QTreeWidgetItem* top = p->Tree()->topLevelItem(0);
+    ASSERT_EQ(top->childCount(), 8);
+    EXPECT_EQ(top->child(STransformDlg::kEngrave - 1)->text(0).toStdString(), text);
+    ChooseInTree(p, STransformDlg::kEngrave);
+    EXPECT_EQ(p->CurrentMode(), STransformDlg::kEngrave);
+  }
+}
+
 // A French window writes its decimals with the comma, as the user types them;
 // an English one with the point. The values reach the drawing the same.
 TEST(TransformWindows, DecimalsShowTheMarkOfTheProgramsLanguage) {

@@ -169,7 +169,7 @@ TEST_F(KeywordDialog, WordsAreJoinedWithAndOrWithOrAndTheResultsStepWithTheirPic
     EXPECT_FALSE(Button(d, CDlgKeyWord::kPrevious)->isEnabled());
     EXPECT_TRUE(Button(d, CDlgKeyWord::kNext)->isVisible());
     const COLORREF expected[] = {logotest::LogoColour(0), logotest::LogoColour(2), logotest::LogoColour(1)};
-    const char* prices[] = {"$1.00", "$3.00", "$2.00"};
+    const char* prices[] = {"$1,00", "$3,00", "$2,00"};  // the French decimal comma
     for (int i = 0; i < 3; ++i) {
       if (i > 0) Click(d, CDlgKeyWord::kNext);
       EXPECT_EQ(Label(d, CDlgKeyWord::kResultNumber), QString("%1 - 3").arg(i + 1));

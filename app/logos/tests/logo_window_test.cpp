@@ -617,7 +617,7 @@ TEST(LogoWindow, PricedGroupOrderedByInternetKeepsTheWindowOpenThenOkClosesWitho
     (void)LogoWindowFixture::FramePicture(d);  // the paint loads the group
     ASSERT_EQ(d.m_groupPriced, 1);
     EXPECT_TRUE(d.Control(W::IDC_PURCHASE_1)->isVisible());
-    EXPECT_EQ(d.ControlText(W::IDC_GROUP_PRICE_LABEL), QStringLiteral("Prix groupe:$0.00"));
+    EXPECT_EQ(d.ControlText(W::IDC_GROUP_PRICE_LABEL), QStringLiteral("Prix groupe:$0,00"));
     // A click in the page does nothing in a priced group.
     LogoWindowFixture::ClickCell(d, 1, Qt::LeftButton);
     EXPECT_TRUE(d.m_purchases.empty());
@@ -889,15 +889,19 @@ TEST(LogoWindow, ButtonsAndLabelsReadInTheProgramsLanguage) {
   }
 }
 
-// The prices of a priced group's zoomed logo, in French and in English.
+// The prices of a priced group's zoomed logo, the purchase total and the
+// list read out for an order by telephone, in French (with the decimal comma:
+// "$5.00" showed) and in English.
 TEST(LogoWindow, PricesOfTheZoomedLogoReadInTheProgramsLanguage) {
   struct Case {
     const char* language;
     const char* logoPrice;
     const char* groupPrice;
+    const char* total;
+    const char* orderedPrice;  // in the telephone list, the logo's line and the total's
   };
-  for (const Case& c : {Case{"fr", "Prix de ce Logo $5.00", "Prix du groupe "},
-                        Case{"en", "Price of this logo $5.00", "Group price "}}) {
+  for (const Case& c : {Case{"fr", "Prix de ce Logo $5,00", "Prix du groupe ", "5,00", "\t$5,00\n"},
+                        Case{"en", "Price of this logo $5.00", "Group price ", "5.00", "\t$5.00\n"}}) {
     SCOPED_TRACE(c.language);
     LogoWindowFixture w((std::string("logo_price_texts_") + c.language).c_str());
     w.MakeGroup("Apriced.pic", "shop", 6, {}, 2.5);
@@ -911,6 +915,25 @@ TEST(LogoWindow, PricesOfTheZoomedLogoReadInTheProgramsLanguage) {
       EXPECT_EQ(d.ControlText(W::IDC_LOGO_PRICE_LABEL).toStdString(), c.logoPrice);
       const std::string box = d.ControlText(W::IDC_GROUP_PRICE_BOX).toStdString();
       EXPECT_EQ(box.rfind(c.groupPrice, 0), 0u) << box;
+      // Bought: the total in the language's decimals, and read back alike.
+      LogoWindowFixture::ClickCell(d, 1, Qt::LeftButton);
+      ASSERT_EQ(d.m_purchases.size(), 1u);
+      EXPECT_EQ(d.ControlText(W::IDC_PURCHASE_TOTAL).toStdString(), c.total);
+      d.UpdateData(true);
+      EXPECT_DOUBLE_EQ(d.m_purchaseTotal, 5.0);
+      // Ordered by telephone: the list to read out.
+      QString said;
+      WhenModal<CModeAchat>([](CModeAchat* m) {
+        m->TelephoneButton()->setChecked(true);
+        m->accept();
+      });
+      WhenModal<CTelephoneOrder>([&](CTelephoneOrder* t) {
+        said = t->Text();
+        t->accept();
+      });
+      d.OnOK();
+      EXPECT_EQ(said.count(QString::fromUtf8(c.orderedPrice)), 2) << said.toStdString();
+      d.OnOK();
     });
   }
 }
@@ -938,13 +961,13 @@ TEST(LogoWindow, ZoomingFromThePageOfAPricedGroupShowsTheLogosPrice) {
       EXPECT_TRUE(d.Control(id)->isVisible()) << id;
     for (int id : {W::IDC_PURCHASE_GROUP, W::IDC_GROUP_PRICE_LABEL, W::IDC_PURCHASE_1})
       EXPECT_FALSE(d.Control(id)->isVisible()) << id;
-    EXPECT_EQ(d.ControlText(W::IDC_LOGO_PRICE_LABEL), QStringLiteral("Prix de ce Logo $5.00"));
+    EXPECT_EQ(d.ControlText(W::IDC_LOGO_PRICE_LABEL), QStringLiteral("Prix de ce Logo $5,00"));
     EXPECT_TRUE(d.ControlText(W::IDC_GROUP_PRICE_BOX).startsWith(QStringLiteral("Prix du groupe ")));
 
     // The next logo shows its own price.
     LogoWindowFixture::Press(d, W::IDC_NEXT_PAGE);
     ASSERT_EQ(d.m_zoomLogo, 3);
-    EXPECT_EQ(d.ControlText(W::IDC_LOGO_PRICE_LABEL), QStringLiteral("Prix de ce Logo $7.50"));
+    EXPECT_EQ(d.ControlText(W::IDC_LOGO_PRICE_LABEL), QStringLiteral("Prix de ce Logo $7,50"));
 
     // Back to the page: its purchase boxes, not the logo's price.
     LogoWindowFixture::ClickCell(d, 1, Qt::RightButton);

@@ -26,6 +26,7 @@
 #include "app/path/path_tools_commands.h"
 #include "app/shell/property_frames.h"
 #include "app/shell/profile_port.h"
+#include "app/shell/texts.h"
 #include "app/draw/shape_commands.h"
 #include "app/draw/shape_dialogs.h"
 #include "app/testing/drawing_window.h"
@@ -95,7 +96,7 @@ TEST(PathToolsWindow, DrillPointsReplaceTheSelectedSquare) {
   // Shown again, the same sheet. One tenth of an inch, two passes: forty
   // points around, one at the start.
   ASSERT_EQ(OpenPenSheet(w), d);
-  EXPECT_EQ(d->SpacingEdit()->text(), "0.1");
+  EXPECT_EQ(d->SpacingEdit()->text(), "0,1");
   d->PassesEdit()->setText("2");
   d->ApplyButton(PenSpecial::kPunching)->click();
   QApplication::processEvents();
@@ -165,6 +166,77 @@ TEST(PathToolsWindow, SpecialPenTextsShowWholeInBothLanguages) {
     }
   }
   SetStringLanguage("fr");
+}
+
+// The special pen's fields show the language's decimal mark (a French sheet
+// showed "0.1" and "0.2"), and each page reads back either mark: the
+// stitch's circles and the drill points' spacing are the numbers typed.
+TEST(PathToolsWindow, SpecialPenFieldsShowAndReadTheLanguagesDecimals) {
+  struct Case {
+    const char* language;
+    const char* spacing;  // shown at first
+    const char* radius;
+    const char* space;
+    const char* typedRadius;
+    const char* typedSpacing;
+    const char* lowest;  // in the refusal of a spacing too small
+  };
+  for (const Case& c : {Case{"fr", "0,1", "0,2", "0", "0,05", "0.25", "0,001"}, Case{"fr", "0,1", "0,2", "0", "0.05", "0,25", "0,001"},
+                        Case{"en", "0.1", "0.2", "0", "0.05", "0,25", "0.001"}, Case{"en", "0.1", "0.2", "0", "0,05", "0.25", "0.001"}}) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.typedRadius + " " + c.typedSpacing);
+    LanguageForScope language(c.language);
+    DrawingWindow w("path_tools_decimals");
+    ScopedMessageRecorder messages;
+    EPath* square = LinePath({CPoint(10000, 10000), CPoint(30000, 10000), CPoint(30000, 30000), CPoint(10000, 30000),
+                             CPoint(10000, 10000)});
+    square->Select(1);
+    w.doc->AddElement(square, false);
+    w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    PenSpecial* d = OpenPenSheet(w);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->SpacingEdit()->text(), c.spacing);
+    EXPECT_EQ(d->RadiusEdit()->text(), c.radius);
+    EXPECT_EQ(d->SpaceEdit()->text(), c.space);
+
+    // Stitching: circles of the radius typed along the square.
+    d->Pages()->setCurrentIndex(PenSpecial::kStitching);
+    d->RadiusEdit()->setText(c.typedRadius);
+    d->ApplyButton(PenSpecial::kStitching)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(ProgramProfile().GetInt("Piercing", "Radius", 0), 50);
+    auto live = Live(*w.doc);
+    ASSERT_GT(live.size(), 1u);
+    for (std::size_t i = 1; i < live.size(); ++i) {
+      ASSERT_TRUE(live[i]->IsCircle());
+      CRect b;
+      live[i]->GetBounds(&b, FALSE);
+      b.NormalizeRect();
+      EXPECT_NEAR(b.Width(), 1000, 2);  // 0.05 inch of radius
+    }
+    Undo(w);
+    ASSERT_EQ(Live(*w.doc).size(), 1u);
+
+    // Punching: a spacing too small is refused, its lowest value written as
+    // the language writes it; then the spacing typed, a quarter inch, which
+    // the profile keeps.
+    square->Select(1);
+    w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    d->Pages()->setCurrentIndex(PenSpecial::kPunching);
+    d->SpacingEdit()->setText("0");
+    d->ApplyButton(PenSpecial::kPunching)->click();
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), EnterNumberBetween(c.lowest, "1000"));
+    EXPECT_EQ(Live(*w.doc).size(), 1u);
+    messages.Clear();
+    d->SpacingEdit()->setText(c.typedSpacing);
+    d->PassesEdit()->setText("1");
+    d->ApplyButton(PenSpecial::kPunching)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(ProgramProfile().GetInt("Piercing", "Distance", 0), 2500);
+    EXPECT_EQ(Live(*w.doc).size(), 32u);  // eight inches around, one point every quarter inch
+  }
 }
 
 TEST(PathToolsWindow, ScissorEdgeAndStitchingFromTheSpecialPen) {

@@ -457,7 +457,7 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   ASSERT_TRUE(cut->useDepth->isChecked());
   QStringList classes;
   for (int i = 0; i < cut->depthList->count(); ++i) classes << cut->depthList->item(i)->text();
-  for (const char* c : {"0.06x3", "0.03x2", "0.25x1"}) EXPECT_TRUE(classes.contains(c)) << c << " in " << classes.join(' ').toStdString();
+  for (const char* c : {"0,06x3", "0,03x2", "0,25x1"}) EXPECT_TRUE(classes.contains(c)) << c << " in " << classes.join(' ').toStdString();
   const std::size_t linePaths = w.Engraved(0.06).size(), ringPaths = w.Engraved(0.03).size();
   const auto check = [&](const std::string& output, const char* where) {
     SCOPED_TRACE(where);

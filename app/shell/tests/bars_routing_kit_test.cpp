@@ -9,6 +9,7 @@
 #include "app/shell/dialog_kit.h"
 #include "app/shell/dialogs_kit_qt.h"
 #include "app/file/file_routing.h"
+#include "app/testing/gui_support.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -160,15 +161,29 @@ TEST(DialogKit, EditFloatCharacterFilter) {
     EXPECT_EQ(EditFloatLogic::AcceptsChar(c.c, c.text, c.selStart), c.accepted) << c.c << " " << c.text;
 }
 
-// A French user types the decimal comma: the field takes it as the point
-// (refused, "2,5" read as 25).
-TEST(DialogKit, EditFloatTakesTheTypedDecimalCommaAsThePoint) {
-  CEditFloat e(0.0);
-  e.clear();
-  QTest::keyClicks(&e, "2,5");
-  EXPECT_EQ(e.text().toStdString(), "2.5");
-  QTest::keyClicks(&e, ",");
-  EXPECT_EQ(e.text().toStdString(), "2.5");
+// Either decimal mark typed is the language's (a French user types the
+// comma, the keypad gives the point; the comma was refused and "2,5" read
+// as 25), one mark at most, and the number is read back the same.
+TEST(DialogKit, EditFloatTakesEitherTypedDecimalMark) {
+  struct Case {
+    const char* language;
+    const char* typed;
+    const char* shown;
+    const char* left;  // after leaving the field
+  };
+  const Case cases[] = {{"fr", "2,5", "2,5", "2,500"}, {"fr", "2.5", "2,5", "2,500"}, {"fr", "2,5.,", "2,5", "2,500"},
+                        {"en", "2,5", "2.5", "2.500"}, {"en", "2.5", "2.5", "2.500"}, {"en", "2.5,.", "2.5", "2.500"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.typed);
+    pavrino::app::testing::LanguageForScope language(c.language);
+    CEditFloat e(0.0);
+    e.clear();
+    QTest::keyClicks(&e, c.typed);
+    EXPECT_EQ(e.text().toStdString(), c.shown);
+    e.TakeTypedText();
+    EXPECT_EQ(e.text().toStdString(), c.left);
+    EXPECT_DOUBLE_EQ(e.GetValue(), 2.5);
+  }
 }
 
 TEST(DialogKit, EditFloatFormatAndTextTaking) {

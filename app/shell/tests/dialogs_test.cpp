@@ -133,24 +133,42 @@ TEST(DialogKit, FramePainterDrawsTheRampOnLeftRightAndBottom) {
   EXPECT_EQ(qRed(img2.pixel(50, 59)), 255);  // no bottom edge with style 2
 }
 
+// The field filters the keys and writes its numbers with the decimal mark of
+// the program's language ("1,000" in French, "1.000" in English).
 TEST(DialogKit, EditFloatFiltersKeysAndReformatsOnLeaving) {
   App();
-  QWidget host;
-  auto* e = new CEditFloat(1.0, &host);
-  host.show();
-  e->setFocus();
-  e->clear();
-  QTest::keyClicks(e, "-1a2.5.3e-");
-  EXPECT_EQ(e->text(), "-12.53");
-  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-  QApplication::sendEvent(e, &out);
-  EXPECT_EQ(e->text(), "-12.530");
-  EXPECT_DOUBLE_EQ(e->GetValue(), -12.53);
-  e->SetTextChecked("123456789012345");
-  EXPECT_DOUBLE_EQ(e->GetValue(), -12.53);
-  CEditFloat copy(7.25);
-  *e = copy;
-  EXPECT_EQ(e->text(), "7.250");
+  struct Case {
+    const char* language;
+    const char* first;
+    const char* typed;
+    const char* left;
+    const char* checked;  // a text given with the other mark
+    const char* copy;
+  };
+  for (const Case& c : {Case{"fr", "1,000", "-12,53", "-12,530", "4.5", "7,250"},
+                        Case{"en", "1.000", "-12.53", "-12.530", "4,5", "7.250"}}) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope language(c.language);
+    QWidget host;
+    auto* e = new CEditFloat(1.0, &host);
+    EXPECT_EQ(e->text(), c.first);
+    host.show();
+    e->setFocus();
+    e->clear();
+    QTest::keyClicks(e, "-1a2.5.3e-");
+    EXPECT_EQ(e->text(), c.typed);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(e, &out);
+    EXPECT_EQ(e->text(), c.left);
+    EXPECT_DOUBLE_EQ(e->GetValue(), -12.53);
+    e->SetTextChecked("123456789012345");
+    EXPECT_DOUBLE_EQ(e->GetValue(), -12.53);
+    e->SetTextChecked(c.checked);
+    EXPECT_DOUBLE_EQ(e->GetValue(), 4.5);
+    CEditFloat copy(7.25);
+    *e = copy;
+    EXPECT_EQ(e->text(), c.copy);
+  }
 }
 
 TEST(DialogKit, EditSaAutoRemembersTheLastKey) {

@@ -427,7 +427,7 @@ bool UseCommaLocale(const fs::path& folder) {
 // program reads and writes its own numbers as everywhere else: the first
 // start's page "14 x 8.5"" is 14 by 8.5 inches (not 8), the size kept in
 // the history reads back the same, and the dimension settings' sample
-// shows the measure as the drawing's dimensions do.
+// writes the decimal mark of the program's language.
 TEST(FrenchDesktop, TheProgramsOwnNumbersKeepTheirPoint) {
   Sandbox box("comma_desktop");
   if (!UseCommaLocale(box.dir / "comma")) {
@@ -468,14 +468,19 @@ TEST(FrenchDesktop, TheProgramsOwnNumbersKeepTheirPoint) {
   ChooseIn(f, cmd::kFileNew);
   EXPECT_EQ(width, "14");
   EXPECT_EQ(height, "8,5");
-  // The dimension settings' sample.
-  QString sample;
-  WhenModal<CDlgSetupLignesCotes>([&](CDlgSetupLignesCotes* dlg) {
-    sample = dlg->SampleText();
-    dlg->reject();
-  });
-  ChooseIn(f, kDimensionSettings);
-  EXPECT_TRUE(sample.startsWith("83.0")) << sample.toStdString();
+  // The dimension settings' sample: the program's language chooses its
+  // decimal mark, not the desktop's (the French program writes the comma,
+  // the English one the point on this same desktop).
+  for (const auto& [language, mark] : {std::pair{"fr", "83,0"}, std::pair{"en", "83.0"}}) {
+    LanguageForScope shown(language);
+    QString sample;
+    WhenModal<CDlgSetupLignesCotes>([&](CDlgSetupLignesCotes* dlg) {
+      sample = dlg->SampleText();
+      dlg->reject();
+    });
+    ChooseIn(f, kDimensionSettings);
+    EXPECT_TRUE(sample.startsWith(mark)) << language << ": " << sample.toStdString();
+  }
   for (CChildFrame* c : f->Children()) c->Document().SetModified(false);
   f->close();
 }
