@@ -792,3 +792,54 @@ TEST(ToolFollow, InAZoomedOrScrolledViewTheFeedbackFollowsThePointerThroughAnAut
     }
   }
 }
+
+// The same window and views: a click of the text tool puts the caret under
+// the pointer, its foot where the pointer was, and the status bar reads that
+// place; the letters typed stand on the line through that place and start
+// there, the view scrolling as they need to stay in sight; the text tool
+// left, the picture is the one a full redraw gives (the part of a letter a
+// scroll for the caret uncovered used to stay blank).
+TEST(ToolFollow, InAZoomedOrScrolledViewTheTextStartsUnderThePointer) {
+  SetStringLanguage("fr");
+  for (const MovedView& moved : MovedViews()) {
+    SCOPED_TRACE(moved.name);
+    ToolWindow w((std::string("text_moved_") + std::to_string(&moved - MovedViews().data())).c_str());
+    OpenMoved(w, moved);
+    const QImage bare = w.Buffer();
+    const QPoint at(300, 300);
+    const CPoint atDoc = w.view->View().DevToDoc(at.x(), at.y());
+    const double sx = w.view->View().m_sx;
+    w.Take(kTextTool);
+    w.Send(QEvent::MouseMove, at, Qt::NoButton);
+    w.Send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    const QRect caret = DifferingBox(bare, w.Buffer());
+    EXPECT_LE(std::abs(caret.right() - at.x()), 1) << "the caret is not under the pointer";
+    EXPECT_LE(std::abs(caret.bottom() - at.y()), 1) << "the caret's foot is not where the pointer was";
+    EXPECT_LE(caret.width(), 3) << "more than the caret is drawn";
+    const auto read = ReadCoordinates(w);
+    ASSERT_TRUE(read.has_value()) << w.frame->PaneText(kPanePosition).toStdString();
+    EXPECT_NEAR(read->x(), atDoc.x / 10000.0 * 25.4, 0.0015);
+    EXPECT_NEAR(read->y(), atDoc.y / 10000.0 * 25.4, 0.0015);
+    QTest::keyClicks(w.view, "HI");
+    QApplication::processEvents();
+    w.Take(kSelectionTool);
+    const QImage left = w.Buffer();
+    ASSERT_EQ(w.Live().size(), 1u);
+    ETextLine* text = w.Live().front()->GetTextLine();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetString(), "HI");
+    // The letters' box: their foot on the line through the click, their
+    // left an H's side bearing right of it (a fifth of its height at most).
+    const CRect box = EditingWindow::Box(text);
+    EXPECT_LE(std::abs(box.top - atDoc.y), 2 * sx) << "the letters do not stand where the pointer was";
+    EXPECT_GE(box.left, atDoc.x - sx) << "the letters start left of the pointer";
+    EXPECT_LE(box.left - atDoc.x, std::max(2 * sx, box.Height() / 5.0)) << "the letters start away from the pointer";
+    w.view->RedrawAll();
+    EXPECT_EQ(Differing(left, w.Buffer()), 0) << "part of the letters is missing from the view, in "
+                                              << DifferingBox(left, w.Buffer()).left() << ","
+                                              << DifferingBox(left, w.Buffer()).top() << " - "
+                                              << DifferingBox(left, w.Buffer()).right() << ","
+                                              << DifferingBox(left, w.Buffer()).bottom();
+  }
+}
