@@ -4,12 +4,15 @@
 // moved outline where the pointer is, in the back buffer and on the screen;
 // after the release the feedback is gone and the result is drawn, up to the
 // place of the release; a drag that makes the view scroll under it leaves no
-// feedback behind.
+// feedback behind. The same in a window of ordinary size with its rulers
+// shown and the view zoomed in, zoomed out or scrolled: the feedback and the
+// result within a pixel or two of the pointer, the status bar reading the
+// pointer's place, the rulers' labels and marks, the guides laid from the
+// rulers and dragged, and the text tool's caret and first letters.
 //
-// Left out: the text tool (a click and typed letters, its drag selects
-// letters), the arcs' first click (nothing is drawn between the first click
-// and the next press: the arc starts with that press), the selection tool
-// (the view-follow test of the selection's drag).
+// Left out: the text tool's drag (it selects letters), the arcs' first
+// click (nothing is drawn between the first click and the next press: the
+// arc starts with that press).
 #include <gtest/gtest.h>
 
 #include <QApplication>
