@@ -379,7 +379,12 @@ bool SViewWidget::ScrollContent(int dx, int dy) {
   if (dy > 0) strips |= QRect(0, 0, w, dy);
   if (dy < 0) strips |= QRect(0, h + dy, w, -dy);
   m_dirty = moved | strips;
-  FlushRepaints();
+  // Drawn before the pixels are next used or once the event is over, as
+  // any invalidated area: what made the view scroll may not be done with
+  // the drawing (a letter typed scrolls the caret into sight before its
+  // bounds take the letter in, and drawn now the uncovered strip would
+  // leave the letter out).
+  if (!m_dirty.isEmpty()) QueueRepaint();
   update();
   return true;
 }

@@ -4,20 +4,28 @@
 // moved outline where the pointer is, in the back buffer and on the screen;
 // after the release the feedback is gone and the result is drawn, up to the
 // place of the release; a drag that makes the view scroll under it leaves no
-// feedback behind.
+// feedback behind. The same in a window of ordinary size with its rulers
+// shown and the view zoomed in, zoomed out or scrolled: the feedback and the
+// result within a pixel or two of the pointer, the status bar reading the
+// pointer's place, the rulers' labels and marks, the guides laid from the
+// rulers and dragged, and the text tool's caret and first letters.
 //
-// Left out: the text tool (a click and typed letters, its drag selects
-// letters), the arcs' first click (nothing is drawn between the first click
-// and the next press: the arc starts with that press), the selection tool
-// (the view-follow test of the selection's drag).
+// Left out: the text tool's drag (it selects letters), the arcs' first
+// click (nothing is drawn between the first click and the next press: the
+// arc starts with that press).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +133,18 @@ struct ToolRow {
   // A press-drag-release; otherwise the pointer moves with no button held
   // after the clicks, and a click at the release point ends the gesture.
   bool held = true;
+  // The status bar reads where the feedback passes for the pointer (the
+  // dragged corner or side of the selection's frame) rather than where the
+  // pointer is.
+  bool readsFeedback = false;
+  // How far from where it passes for the pointer the feedback may end: a
+  // pixel or two, and for a dotted or dashed rubber line a gap of its dots
+  // or dashes more (a line leaves its last pixel out, a curve's stepping
+  // may add one).
+  int reach = 2;
+  // The feedback fills the box from the press to the pointer (a rectangle,
+  // an ellipse, a straight line): its sides are there too.
+  bool spans = false;
 };
 
 // A hollow rectangle from (150, 120) to (250, 180), selected.
@@ -136,6 +156,23 @@ inline void SelectedRectangle(ToolWindow& w) {
   ASSERT_EQ(w.Selected().size(), 1u);
 }
 
+// A hollow ellipse in the box from (150, 120) to (250, 180), drawn with the
+// ellipse tool: its start and end handles at the right end of its width.
+inline void DrawnEllipse(ToolWindow& w) {
+  w.Take(kEllipse);
+  w.Send(QEvent::MouseButtonPress, QPoint(150, 120), Qt::LeftButton);
+  w.Send(QEvent::MouseMove, QPoint(200, 150), Qt::LeftButton);
+  w.Send(QEvent::MouseMove, QPoint(250, 180), Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, QPoint(250, 180), Qt::NoButton);
+  ASSERT_EQ(w.Live().size(), 1u);
+}
+
+// The point of that ellipse in the pointer's direction from its centre, c.
+inline QPoint OnTheEllipse(QPoint p, QPoint c = {200, 150}) {
+  const QPointF d = QPointF(p - c);
+  return (QPointF(c) + d / std::hypot(d.x() / 50, d.y() / 30)).toPoint();
+}
+
 // Something new is drawn near the point where the gesture ended.
 inline auto DrawnNear(QPoint p) {
   return [p](ToolWindow&, const QImage& before, const QImage& after) { return DifferingNear(before, after, p, 4) > 0; };
@@ -145,10 +182,11 @@ inline auto DrawnNear(QPoint p) {
 inline const std::vector<ToolRow>& Rows() {
   static const std::vector<ToolRow> rows = {
       {"rectangle", kRectangle, {}, {}, {120, 100}, {{150, 130}, {190, 150}, {230, 190}, {260, 220}}, {280, 235},
-       {}, true, DrawnNear({280, 170})},
+       {}, true, DrawnNear({280, 170}), true, false, 2, true},
       // The ellipse of the box passes through the middle of its far side.
       {"ellipse", kEllipse, {}, {}, {120, 100}, {{150, 130}, {190, 150}, {230, 190}, {260, 220}}, {280, 235},
-       [](QPoint d, QPoint p) { return QPoint(p.x(), (d.y() + p.y()) / 2); }, true, DrawnNear({280, 167})},
+       [](QPoint d, QPoint p) { return QPoint(p.x(), (d.y() + p.y()) / 2); }, true, DrawnNear({280, 167}), true, false,
+       2, true},
       {"cercle", kCircle, {}, {}, {200, 150}, {{220, 160}, {235, 175}, {250, 185}, {262, 195}}, {275, 205}, {},
        true, DrawnNear({275, 205})},
       {"polygone", kPolygon, {}, {}, {200, 150}, {{220, 160}, {235, 175}, {250, 185}, {262, 195}}, {275, 205}, {},
@@ -156,9 +194,10 @@ inline const std::vector<ToolRow>& Rows() {
       {"étoile", kStar, {}, {}, {200, 150}, {{220, 160}, {235, 175}, {250, 185}, {262, 195}}, {275, 205}, {}, true,
        DrawnNear({275, 205})},
       {"segment", kSegment, {}, {}, {120, 100}, {{150, 140}, {200, 150}, {230, 200}, {280, 210}}, {300, 225}, {},
-       true, DrawnNear({300, 225})},
+       true, DrawnNear({300, 225}), true, false, 2, true},
+      // A dashed rubber line: it may end a dash gap short of the pointer.
       {"ligne mi-chair", kKissCutLine, {}, {}, {120, 100}, {{150, 140}, {200, 150}, {230, 200}, {280, 210}},
-       {300, 225}, {}, true, DrawnNear({300, 225})},
+       {300, 225}, {}, true, DrawnNear({300, 225}), true, false, 7},
       {"segment au chemin", kSegmentFromPath, {}, {}, {120, 100}, {{150, 140}, {200, 150}, {230, 200}, {280, 210}},
        {300, 225}, {}, true, DrawnNear({300, 225})},
       {"arc au chemin", kArcFromPath, {}, {{120, 100}}, {220, 100}, {{200, 140}, {170, 160}, {150, 190}, {130, 200}},
@@ -169,13 +208,14 @@ inline const std::vector<ToolRow>& Rows() {
       // follows it from the bottom-left corner.
       {"manipuler un nœud", kPointEditing, SelectedRectangle, {}, {250, 180},
        {{270, 190}, {290, 205}, {310, 215}, {330, 230}}, {345, 240},
-       [](QPoint, QPoint p) { return (QPoint(150, 180) + p) / 2; }, true, DrawnNear({345, 240})},
+       [](QPoint d, QPoint p) { return (d - QPoint(100, 0) + p) / 2; }, true, DrawnNear({345, 240})},
       // The stretch from the top-left corner to the bottom-right one.
       {"remplacer par un segment", kReplaceBySegment, SelectedRectangle, {}, {150, 120},
-       {{180, 150}, {210, 140}, {230, 170}, {240, 160}}, {250, 180}, {}, true, DrawnNear({200, 150})},
+       {{180, 150}, {210, 140}, {230, 170}, {240, 160}}, {250, 180}, {}, true, DrawnNear({200, 150}), true, false, 4},
       {"remplacer par un arc", kReplaceByArc, SelectedRectangle, {{150, 120}}, {160, 170},
        {{180, 200}, {210, 215}, {240, 205}, {245, 190}}, {250, 180}, {}, true,
-       [](ToolWindow&, const QImage& before, const QImage& after) { return Differing(before, after) > 0; }},
+       [](ToolWindow&, const QImage& before, const QImage& after) { return Differing(before, after) > 0; }, true,
+       false, 5},
       // The corner (250, 180) turned round the centre (200, 150), its radius
       // kept: it follows the pointer.
       {"rotation", kRotation, SelectedRectangle, {}, {250, 180}, {{256, 165}, {258, 150}, {256, 135}, {250, 121}},
@@ -198,6 +238,35 @@ inline const std::vector<ToolRow>& Rows() {
        {310, 84}, {}, true, DrawnNear({310, 84})},
       {"gomme", kEraser, SelectedRectangle, {}, {120, 100}, {{150, 130}, {190, 150}, {230, 190}, {280, 220}},
        {300, 235}, {}, true, [](ToolWindow& w, const QImage&, const QImage&) { return w.LivePaths().empty(); }},
+      // The start handle of an ellipse dragged round it with the point
+      // editing tool: the ellipse opens from the handle where the pointer
+      // points.
+      {"poignée d'ellipse", kPointEditing, DrawnEllipse, {}, {250, 150},
+       {{249, 140}, {242, 131}, {230, 124}, {216, 121}}, {202, 120}, [](QPoint d, QPoint p) { return OnTheEllipse(p, d - QPoint(50, 0)); },
+       false, DrawnNear(OnTheEllipse({202, 120}))},
+      // The selection's middle dragged: its bottom-left corner follows the
+      // pointer.
+      {"déplacer la sélection", kSelectionTool, SelectedRectangle, {}, {200, 150},
+       {{215, 160}, {235, 172}, {250, 190}, {262, 204}}, {275, 215},
+       [](QPoint, QPoint p) { return p + QPoint(-50, 30); }, true, DrawnNear({225, 245}), true, true},
+      // The handle in the middle of the right side: the side follows the
+      // pointer across, the top and bottom stay.
+      {"poignée d'échelle", kSelectionTool, SelectedRectangle, {}, {250, 150},
+       {{262, 146}, {280, 152}, {296, 149}, {310, 155}}, {324, 151},
+       [](QPoint d, QPoint p) { return QPoint(p.x(), d.y()); }, true, DrawnNear({324, 150}), true, true},
+      // The rotation handle at the frame's bottom-left corner: the corner
+      // turns round the centre (200, 150), its radius kept.
+      {"poignée de rotation", kSelectionTool, SelectedRectangle, {}, {149, 180},
+       {{140, 168}, {136, 152}, {138, 138}, {146, 124}}, {154, 113},
+       [](QPoint d, QPoint p) {
+         const QPointF pivot = QPointF(d + QPoint(51, -30)), to = QPointF(p) - pivot;
+         return (pivot + to * std::hypot(50.0, 30.0) / std::hypot(to.x(), to.y())).toPoint();
+       },
+       true,
+       [](ToolWindow&, const QImage& before, const QImage& after) {
+         const QPointF pivot(200, 150), to = QPointF(154, 113) - pivot;
+         return DifferingNear(before, after, (pivot + to * std::hypot(50.0, 30.0) / std::hypot(to.x(), to.y())).toPoint(), 4) > 0;
+       }},
   };
   return rows;
 }
@@ -394,3 +463,386 @@ TEST(ToolFollow, EscapeDuringAShapeDragMakesNothing) {
   }
 }
 
+
+namespace tool_follow {
+
+// A view the user has moved away from the fit of the page: how the window
+// gets there, as the user does it, and the tools left out there.
+struct MovedView {
+  const char* name;
+  std::function<void(ToolWindow&)> go;
+  std::vector<CommandId> leftOut;
+};
+
+inline QScrollBar* ScrollBarOf(ToolWindow& w, Qt::Orientation o) {
+  for (QScrollBar* b : w.child->findChildren<QScrollBar*>())
+    if (b->orientation() == o) return b;
+  return nullptr;
+}
+
+// The zoom tool's rectangle over a quarter of the view: four times larger.
+inline void ZoomIn(ToolWindow& w) {
+  w.Take(kZoomWindow);
+  const QPoint from(100, 80);
+  w.Send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  const QPoint to = from + QPoint(w.view->width() / 4, w.view->height() / 4);
+  w.Send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+  w.Send(QEvent::MouseMove, to, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  w.Take(kSelectionTool);
+}
+
+// Ctrl+clicks of the zoom tool: the view takes in a fifth more each time.
+inline void ZoomOut(ToolWindow& w, int clicks) {
+  w.Take(kZoomWindow);
+  for (int i = 0; i < clicks; ++i) {
+    const QPoint at(w.view->width() / 2, w.view->height() / 2);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent ev(type, QPointF(at), QPointF(w.view->mapToGlobal(at)), Qt::LeftButton,
+                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::ControlModifier);
+      QApplication::sendEvent(w.view, &ev);
+      QApplication::processEvents();
+    }
+  }
+  w.Take(kSelectionTool);
+}
+
+// Clicks on the arrows of the scroll bars: right and down.
+inline void ScrollRightAndDown(ToolWindow& w) {
+  for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+    QScrollBar* bar = ScrollBarOf(w, o);
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < 3; ++i) {
+      bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      QApplication::processEvents();
+    }
+  }
+}
+
+// Notches of the mouse wheel over the view: down.
+inline void WheelDown(ToolWindow& w) {
+  for (int i = 0; i < 3; ++i) {
+    const QPoint at(w.view->width() / 2, w.view->height() / 2);
+    QWheelEvent wheel(QPointF(at), QPointF(w.view->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.view, &wheel);
+    QApplication::processEvents();
+  }
+}
+
+// At sixteen times the fit the dimension tool's reach for a node (a tenth of
+// an inch, 200 pixels there) takes in every corner of the rectangle, and it
+// takes the first one for both measured points: its line has no length to
+// follow the pointer with.
+inline const std::vector<MovedView>& MovedViews() {
+  static const std::vector<MovedView> views = {
+      {"zoomed in four times and scrolled",
+       [](ToolWindow& w) {
+         ZoomIn(w);
+         ScrollRightAndDown(w);
+       },
+       {}},
+      {"zoomed out and scrolled",
+       [](ToolWindow& w) {
+         ZoomOut(w, 8);
+         ScrollRightAndDown(w);
+       },
+       {}},
+      {"scrolled down with the wheel", WheelDown, {}},
+      {"zoomed in sixteen times",
+       [](ToolWindow& w) {
+         ZoomIn(w);
+         ZoomIn(w);
+       },
+       {kHorizontalDimension}},
+  };
+  return views;
+}
+
+// A window of ordinary size, its rulers shown, its view moved.
+inline void OpenMoved(ToolWindow& w, const MovedView& moved) {
+  w.frame->resize(1280, 800);
+  QApplication::processEvents();
+  ASSERT_TRUE(w.child->RulersShown());
+  const DevMapping fitted = w.view->View().DocToDevMapping();
+  moved.go(w);
+  ASSERT_NE(w.view->View().DocToDevMapping(), fitted) << "the view did not move";
+}
+
+// The distance from p to the nearest pixel that differs between two
+// pictures, searched up to `r` pixels away (r + 1 when none is).
+inline int NearestDifference(const QImage& a, const QImage& b, QPoint p, int r) {
+  int best = r + 1;
+  for (int y = p.y() - r; y <= p.y() + r; ++y)
+    for (int x = p.x() - r; x <= p.x() + r; ++x) {
+      if (!a.rect().contains(x, y) || !b.rect().contains(x, y)) continue;
+      if ((a.pixel(x, y) & 0xFFFFFF) == (b.pixel(x, y) & 0xFFFFFF)) continue;
+      best = std::min(best, std::max(std::abs(x - p.x()), std::abs(y - p.y())));
+    }
+  return best;
+}
+
+// The pointer's coordinates the status bar reads, in millimetres.
+inline std::optional<QPointF> ReadCoordinates(ToolWindow& w) {
+  const QString text = w.frame->PaneText(kPanePosition);
+  const auto m = QRegularExpression("X:\\s*(-?[0-9]+(?:[.,][0-9]+)?)\\s*,\\s*Y:\\s*(-?[0-9]+(?:[.,][0-9]+)?)").match(text);
+  if (!m.hasMatch()) return std::nullopt;
+  auto number = [](QString s) { return s.replace(',', '.').toDouble(); };
+  return QPointF(number(m.captured(1)), number(m.captured(2)));
+}
+
+}  // namespace tool_follow
+
+// The window of ordinary size, its rulers shown, the view zoomed in, zoomed
+// out or scrolled as the user does it: at every step of each tool's gesture
+// the feedback is within two pixels of where it belongs under the pointer
+// and the status bar reads the pointer's place in millimetres; after the
+// release the picture is the one a full redraw gives and the result is
+// drawn within two pixels of the release.
+TEST(ToolFollow, InAZoomedOrScrolledViewTheFeedbackAndTheResultStayUnderThePointer) {
+  SetStringLanguage("fr");
+  for (const MovedView& moved : MovedViews()) {
+    for (const ToolRow& row : Rows()) {
+      SCOPED_TRACE(std::string(moved.name) + ", " + row.name);
+      if (std::count(moved.leftOut.begin(), moved.leftOut.end(), row.tool)) continue;
+      ToolWindow w((std::string("tool_moved_") + std::to_string(&moved - MovedViews().data()) + "_" +
+                    std::to_string(&row - Rows().data()))
+                       .c_str());
+      OpenMoved(w, moved);
+      Prepare(w, row);
+      const QImage start = w.Buffer();
+      const Qt::MouseButtons held = row.held ? Qt::LeftButton : Qt::NoButton;
+      if (row.held) w.Send(QEvent::MouseButtonPress, row.press, Qt::LeftButton);
+      for (std::size_t i = 0; i < row.steps.size(); ++i) {
+        const QPoint p = row.steps[i];
+        const std::string step = "step " + std::to_string(i + 1);
+        w.Send(QEvent::MouseMove, p, held);
+        const QPoint want = row.at ? row.at(row.press, p) : p;
+        EXPECT_LE(NearestDifference(start, w.Buffer(), want, 6), row.reach) << step << ": the feedback is not at the pointer";
+        if (row.spans) {
+          const QRect band = DifferingBox(start, w.Buffer()), box = QRect(row.press, p).normalized();
+          EXPECT_LE(std::max({std::abs(band.left() - box.left()), std::abs(band.top() - box.top()),
+                              std::abs(band.right() - box.right()), std::abs(band.bottom() - box.bottom())}),
+                    2)
+              << step << ": the feedback spans " << band.left() << "," << band.top() << " - " << band.right() << ","
+              << band.bottom();
+        }
+        // The selection's frame reads out where its dragged corner or side
+        // is, the other tools where the pointer is.
+        const QPoint shown = row.readsFeedback ? want : p;
+        const CPoint doc = w.view->View().DevToDoc(shown.x(), shown.y());
+        const auto read = ReadCoordinates(w);
+        ASSERT_TRUE(read.has_value()) << w.frame->PaneText(kPanePosition).toStdString();
+        EXPECT_NEAR(read->x(), doc.x / 10000.0 * 25.4, 0.0015) << step << ": " << w.frame->PaneText(kPanePosition).toStdString();
+        EXPECT_NEAR(read->y(), doc.y / 10000.0 * 25.4, 0.0015) << step << ": " << w.frame->PaneText(kPanePosition).toStdString();
+      }
+      const std::vector<SElem*> before = w.Live();
+      if (!row.held) w.Send(QEvent::MouseButtonPress, row.release, Qt::LeftButton);
+      w.Send(QEvent::MouseButtonRelease, row.release, Qt::NoButton);
+      const QImage released = w.Buffer();
+      w.view->RedrawAll();
+      const QImage fresh = w.Buffer();
+      // The pixels of an element made by the gesture may be drawn a little
+      // differently by the repaint of its area than by a full one (the
+      // edges of large letters); outside it the two are the same.
+      QRect made;
+      for (SElem* e : w.Live())
+        if (std::find(before.begin(), before.end(), e) == before.end()) {
+          const CRect d = w.DeviceBox(e);
+          made |= QRect(QPoint(d.left, d.top), QPoint(d.right, d.bottom)).adjusted(-1, -1, 1, 1);
+        }
+      EXPECT_EQ(made.isNull() ? Differing(released, fresh) : Differing(released, fresh) - Differing(released, fresh, made), 0)
+          << "the release left the feedback (or a stale picture) in the view";
+      EXPECT_EQ(Differing(w.Screen(), fresh), 0) << "the screen shows something else than the view's picture";
+      EXPECT_TRUE(row.result(w, start, fresh)) << "the result is not there";
+      if (row.tool != kZoomWindow && row.tool != kEraser) {
+        const QPoint want = row.at ? row.at(row.press, row.release) : row.release;
+        EXPECT_LE(NearestDifference(start, fresh, want, 6), 2) << "the result is not where the pointer was let go";
+      }
+      w.Take(kSelectionTool);
+    }
+  }
+}
+
+namespace tool_follow {
+
+// How many pixels of a column (a row) of the view, inside the view's
+// middle, differ between two pictures.
+inline int DifferingInColumn(const QImage& a, const QImage& b, int x) {
+  return Differing(a, b, QRect(x, 40, 1, a.height() - 80));
+}
+inline int DifferingInRow(const QImage& a, const QImage& b, int y) {
+  return Differing(a, b, QRect(40, y, a.width() - 80, 1));
+}
+
+// A ruler's labels read in millimetres at the view pixel they stand at: each
+// one is within a pixel of where the view draws that place.
+inline void ExpectLabelsWhereTheViewDrawsThem(ToolWindow& w, CMyCDialogBar* ruler, const char* which) {
+  ruler->repaint();
+  QApplication::processEvents();
+  ASSERT_FALSE(ruler->Labels().empty()) << which;
+  for (const auto& [pos, text] : ruler->Labels()) {
+    const int units = static_cast<int>(std::lround(QString(text).replace(',', '.').toDouble() / 25.4 * 10000.0));
+    const CPoint d = w.view->View().DocToDev(units, units);
+    EXPECT_LE(std::abs((ruler->IsVertical() ? d.y : d.x) - pos), 1)
+        << which << " ruler: " << text.toStdString() << " at pixel " << pos;
+  }
+}
+
+}  // namespace tool_follow
+
+// The same window and views: the rulers' labels stand where the view draws
+// their place and their marks follow the pointer; a click on a ruler lays a
+// guide under the place clicked, drawn there; the selection tool drags it
+// with its line under the pointer at every step, and drops it where the
+// button comes up, leaving nothing of it behind.
+TEST(ToolFollow, InAZoomedOrScrolledViewTheRulersAndGuidesStayUnderThePointer) {
+  SetStringLanguage("fr");
+  for (const MovedView& moved : MovedViews()) {
+    SCOPED_TRACE(moved.name);
+    ToolWindow w((std::string("guides_moved_") + std::to_string(&moved - MovedViews().data())).c_str());
+    OpenMoved(w, moved);
+    w.Take(kSelectionTool);
+    const SView& v = w.view->View();
+    CMyCDialogBar* across = w.child->HorizontalRuler();
+    CMyCDialogBar* down = w.child->VerticalRuler();
+    ExpectLabelsWhereTheViewDrawsThem(w, across, "horizontal");
+    ExpectLabelsWhereTheViewDrawsThem(w, down, "vertical");
+
+    // Clicks on the rulers, level with view pixel 300 across and 250 down.
+    const QImage bare = w.Buffer();
+    const int x0 = 300, y0 = 250;
+    QTest::mouseClick(across, Qt::LeftButton, {}, QPoint(kRulerThickness + x0, across->height() / 2));
+    QTest::mouseClick(down, Qt::LeftButton, {}, QPoint(down->width() / 2, y0));
+    QApplication::processEvents();
+    ASSERT_EQ(w.child->Guides().Vertical().size(), 1u);
+    ASSERT_EQ(w.child->Guides().Horizontal().size(), 1u);
+    EXPECT_NEAR(w.child->Guides().Vertical()[0].position, v.DevToDocX(x0), v.m_sx);
+    EXPECT_NEAR(w.child->Guides().Horizontal()[0].position, v.DevToDocY(y0), v.m_sy);
+    const QImage laid = w.Buffer();
+    EXPECT_GT(DifferingInColumn(bare, laid, x0), (laid.height() - 80) / 4) << "no guide drawn down the column clicked";
+    EXPECT_GT(DifferingInRow(bare, laid, y0), (laid.width() - 80) / 4) << "no guide drawn along the row clicked";
+
+    // The vertical guide dragged 60 pixels right, away from the other one.
+    const QPoint press(x0, 120);
+    w.Send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i) {
+      const QPoint p = press + QPoint(15 * i, 2 * i);
+      w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+      const QImage now = w.Buffer();
+      EXPECT_GT(DifferingInColumn(bare, now, p.x()), (now.height() - 80) / 4) << "step " << i << ": the guide is not under the pointer";
+      EXPECT_EQ(DifferingInColumn(bare, now, x0), DifferingInRow(bare, now, y0) > 0 ? 1 : 0)
+          << "step " << i << ": the guide is still drawn where it was";
+      EXPECT_EQ(across->Mark(), p.x() + kRulerThickness) << "step " << i;
+      EXPECT_EQ(down->Mark(), p.y()) << "step " << i;
+      const CPoint doc = v.DevToDoc(p.x(), p.y());
+      const auto read = ReadCoordinates(w);
+      ASSERT_TRUE(read.has_value()) << w.frame->PaneText(kPanePosition).toStdString();
+      EXPECT_NEAR(read->x(), doc.x / 10000.0 * 25.4, 0.0015) << "step " << i;
+      EXPECT_NEAR(read->y(), doc.y / 10000.0 * 25.4, 0.0015) << "step " << i;
+    }
+    const QPoint release = press + QPoint(70, 9);
+    w.Send(QEvent::MouseButtonRelease, release, Qt::NoButton);
+    EXPECT_NEAR(w.child->Guides().Vertical()[0].position, v.DevToDocX(release.x()), v.m_sx);
+    EXPECT_NEAR(w.child->Guides().Horizontal()[0].position, v.DevToDocY(y0), v.m_sy) << "the other guide moved";
+    const QImage dropped = w.Buffer();
+    w.view->RedrawAll();
+    const QImage fresh = w.Buffer();
+    EXPECT_EQ(Differing(dropped, fresh), 0) << "the drag left something of the guide in the view";
+    EXPECT_GT(DifferingInColumn(bare, fresh, release.x()), (fresh.height() - 80) / 4) << "the guide is not where it was dropped";
+    EXPECT_LE(DifferingInColumn(bare, fresh, x0), 1) << "the guide is still where it was";
+    EXPECT_TRUE(w.Live().empty()) << "the drag made a shape";
+  }
+}
+
+
+// The same window and views: a drag taken to the bottom edge and then to the
+// right edge of the view scrolls it down and right under the pointer; back
+// inside, the feedback is at the pointer, and after the release nothing of
+// it is left.
+TEST(ToolFollow, InAZoomedOrScrolledViewTheFeedbackFollowsThePointerThroughAnAutoScroll) {
+  SetStringLanguage("fr");
+  for (const MovedView& moved : MovedViews()) {
+    if (&moved - MovedViews().data() > 1) break;  // zoomed in and zoomed out
+    for (const ToolRow& row : Rows()) {
+      if (!row.held || std::count(moved.leftOut.begin(), moved.leftOut.end(), row.tool)) continue;
+      SCOPED_TRACE(std::string(moved.name) + ", " + row.name);
+      ToolWindow w((std::string("tool_moved_scroll_") + std::to_string(&moved - MovedViews().data()) + "_" +
+                    std::to_string(&row - Rows().data()))
+                       .c_str());
+      OpenMoved(w, moved);
+      Prepare(w, row);
+      const CPoint pressed = w.view->View().DevToDoc(row.press.x(), row.press.y());
+      w.Send(QEvent::MouseButtonPress, row.press, Qt::LeftButton);
+      w.Send(QEvent::MouseMove, row.steps[0], Qt::LeftButton);
+      w.Send(QEvent::MouseMove, row.steps[1], Qt::LeftButton);
+      const QPoint before = w.Dev(pressed);
+      w.Send(QEvent::MouseMove, QPoint(row.steps[1].x(), w.view->height() - 5), Qt::LeftButton);
+      w.Send(QEvent::MouseMove, QPoint(w.view->width() - 5, row.steps[1].y()), Qt::LeftButton);
+      const QPoint after = w.Dev(pressed);
+      ASSERT_LT(after.x(), before.x()) << "the view did not scroll right";
+      ASSERT_LT(after.y(), before.y()) << "the view did not scroll down";
+      const QPoint p = row.steps[2];
+      const QImage start = w.Buffer();
+      w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+      const QPoint want = row.at ? row.at(after, p) : p;
+      EXPECT_LE(NearestDifference(start, w.Buffer(), want, 8), row.reach) << "the feedback is not at the pointer";
+      w.Send(QEvent::MouseButtonRelease, p, Qt::NoButton);
+      const QImage released = w.Buffer();
+      w.view->RedrawAll();
+      EXPECT_EQ(Differing(released, w.Buffer()), 0) << "the feedback is left in the view";
+      w.Take(kSelectionTool);
+    }
+  }
+}
+
+// The same window and views: a click of the text tool puts the caret under
+// the pointer, its foot where the pointer was, and the status bar reads that
+// place; the letters typed stand on the line through that place and start
+// there, the view scrolling as they need to stay in sight; the text tool
+// left, the picture is the one a full redraw gives (the part of a letter a
+// scroll for the caret uncovered used to stay blank).
+TEST(ToolFollow, InAZoomedOrScrolledViewTheTextStartsUnderThePointer) {
+  SetStringLanguage("fr");
+  for (const MovedView& moved : MovedViews()) {
+    SCOPED_TRACE(moved.name);
+    ToolWindow w((std::string("text_moved_") + std::to_string(&moved - MovedViews().data())).c_str());
+    OpenMoved(w, moved);
+    const QImage bare = w.Buffer();
+    const QPoint at(300, 300);
+    const CPoint atDoc = w.view->View().DevToDoc(at.x(), at.y());
+    const double sx = w.view->View().m_sx;
+    w.Take(kTextTool);
+    w.Send(QEvent::MouseMove, at, Qt::NoButton);
+    w.Send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    const QRect caret = DifferingBox(bare, w.Buffer());
+    EXPECT_LE(std::abs(caret.right() - at.x()), 1) << "the caret is not under the pointer";
+    EXPECT_LE(std::abs(caret.bottom() - at.y()), 1) << "the caret's foot is not where the pointer was";
+    EXPECT_LE(caret.width(), 3) << "more than the caret is drawn";
+    const auto read = ReadCoordinates(w);
+    ASSERT_TRUE(read.has_value()) << w.frame->PaneText(kPanePosition).toStdString();
+    EXPECT_NEAR(read->x(), atDoc.x / 10000.0 * 25.4, 0.0015);
+    EXPECT_NEAR(read->y(), atDoc.y / 10000.0 * 25.4, 0.0015);
+    QTest::keyClicks(w.view, "HI");
+    QApplication::processEvents();
+    w.Take(kSelectionTool);
+    const QImage left = w.Buffer();
+    ASSERT_EQ(w.Live().size(), 1u);
+    ETextLine* text = w.Live().front()->GetTextLine();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetString(), "HI");
+    // The letters' box: their foot on the line through the click, their
+    // left an H's side bearing right of it (a fifth of its height at most).
+    const CRect box = EditingWindow::Box(text);
+    EXPECT_LE(std::abs(box.top - atDoc.y), 2 * sx) << "the letters do not stand where the pointer was";
+    EXPECT_GE(box.left, atDoc.x - sx) << "the letters start left of the pointer";
+    EXPECT_LE(box.left - atDoc.x, std::max(2 * sx, box.Height() / 5.0)) << "the letters start away from the pointer";
+    w.view->RedrawAll();
+    EXPECT_EQ(Differing(left, w.Buffer()), 0) << "part of the letters is missing from the view, in "
+                                              << DifferingBox(left, w.Buffer()).left() << ","
+                                              << DifferingBox(left, w.Buffer()).top() << " - "
+                                              << DifferingBox(left, w.Buffer()).right() << ","
+                                              << DifferingBox(left, w.Buffer()).bottom();
+  }
+}
