@@ -219,6 +219,19 @@ void FitQtFileWindows() {
   fitter = new QtFileWindowFitter(qApp);
   qApp->installEventFilter(fitter);
 }
+
+// The name of the drawing made `number`th by File New in a run: the short
+// name of the drawing type, the second line of its description (string
+// 2029), followed by the number ("Pav1", "Pav2", ...); "Untitled" when the
+// description names none.
+std::string NewDrawingName(int number) {
+  const std::string description = AppText(2029);
+  const std::size_t first = description.find('\n');
+  std::string name;
+  if (first != std::string::npos) name = description.substr(first + 1, description.find('\n', first + 1) - first - 1);
+  if (name.empty()) return AppText(kStrUntitled);
+  return name + std::to_string(number);
+}
 }  // namespace
 
 COstravineApp::COstravineApp() { g_app = this; }
@@ -592,6 +605,9 @@ void COstravineApp::OnNewDrawing() {
   profile.WriteInt("Preference", "PageW", static_cast<int>(std::trunc(w)));
   auto doc = CreateDocument();
   doc->SetModified(false);
+  // Told apart by their number until they are saved: "Pav1", "Pav2", ...
+  doc->SetNewName(NewDrawingName(newDrawings_ + 1));
+  ++newDrawings_;
   NewWindow(std::move(doc));
 }
 

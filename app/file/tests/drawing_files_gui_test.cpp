@@ -203,7 +203,7 @@ TEST(DrawingFiles, SaveAsUnderANameWithoutItsExtensionAsksBeforeReplacingADrawin
       // Still the new drawing of before, unsaved.
       EXPECT_TRUE(child->Document().Path().empty());
       EXPECT_TRUE(child->Document().IsModified());
-      EXPECT_EQ(child->windowTitle(), QText(kStrUntitled));
+      EXPECT_EQ(child->windowTitle().toStdString(), "Pav1");
     }
     EXPECT_EQ(LiveElements(child), 1);
     ScopedMessageRecorder quit({IDNO});
@@ -901,12 +901,11 @@ TEST(DrawingFiles, TheWindowMenuListsTheOpenDrawingsAndBringsTheOneChosen) {
     ASSERT_NE(untitled, nullptr);
     QMenu* menu = WindowMenu(f);
     ASSERT_NE(menu, nullptr);
-    const std::string untitledName = QText(kStrUntitled).toStdString();
+    // The second drawing of the run, never saved.
     QAction* checked = nullptr;
-    EXPECT_EQ(WindowEntries(menu, &checked),
-              (std::vector<std::string>{"&1 Café && Thé.ovn", "&2 " + untitledName}));
+    EXPECT_EQ(WindowEntries(menu, &checked), (std::vector<std::string>{"&1 Café && Thé.ovn", "&2 Pav2"}));
     ASSERT_NE(checked, nullptr);
-    EXPECT_EQ(checked->text().toStdString(), "&2 " + untitledName);
+    EXPECT_EQ(checked->text().toStdString(), "&2 Pav2");
     // The first chosen: it comes to the front.
     for (QAction* a : menu->actions())
       if (a->text().startsWith("&1 ")) a->trigger();
@@ -927,8 +926,62 @@ TEST(DrawingFiles, TheWindowMenuListsTheOpenDrawingsAndBringsTheOneChosen) {
     ASSERT_NE(NewDrawingWithASquare(f), nullptr);
     menu = WindowMenu(f);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(WindowEntries(menu), std::vector<std::string>{"&1 " + untitledName});
-    EXPECT_EQ(WindowEntries(menu), std::vector<std::string>{"&1 " + untitledName});
+    EXPECT_EQ(WindowEntries(menu), std::vector<std::string>{"&1 Pav3"});
+    EXPECT_EQ(WindowEntries(menu), std::vector<std::string>{"&1 Pav3"});
+    ScopedMessageRecorder quit({IDNO});
+    f->close();
+  }
+}
+
+// New drawings are numbered in the order File New made them, "Pav1",
+// "Pav2", ..., in both languages, so that the Window menu, the main
+// window's title and the question on closing tell them apart; a number is
+// not given again once its drawing is closed. Save As and Export propose
+// the drawing's number as the file's name, and the saved drawing goes by
+// its file's name.
+TEST(DrawingFiles, NewDrawingsAreNumberedSoThatTheirWindowsCanBeToldApart) {
+  for (const char* lang : {"fr", "en"}) {
+    SCOPED_TRACE(lang);
+    LanguageForScope language(lang);
+    Sandbox box("drawing_files_numbered");
+    DocumentsFolder documents(box.dir);
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CMainFrame* f = app.MainFrame();
+    CChildFrame* first = NewDrawingWithASquare(f);
+    CChildFrame* second = NewDrawingWithASquare(f);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->windowTitle().toStdString(), "Pav1");
+    EXPECT_EQ(second->windowTitle().toStdString(), "Pav2");
+    EXPECT_EQ(f->windowTitle().toStdString(), "Pavrino - [Pav2]");
+    QMenu* menu = WindowMenu(f);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(WindowEntries(menu), (std::vector<std::string>{"&1 Pav1", "&2 Pav2"}));
+    // Closing the second asks about it by its number; its number is gone
+    // for good.
+    {
+      ScopedMessageRecorder rec({IDNO});
+      ChooseIn(f, cmd::kFileClose);
+      ASSERT_EQ(rec.Count(), 1u);
+      EXPECT_EQ(Utf8(rec.Last().text), TableText(kStrAskSaveModified, "Pav2"));
+    }
+    CChildFrame* third = NewDrawingWithASquare(f);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->windowTitle().toStdString(), "Pav3");
+    EXPECT_EQ(WindowEntries(menu), (std::vector<std::string>{"&1 Pav1", "&2 Pav3"}));
+    // Export and Save As propose its number as the name.
+    FileWindowSeen seen;
+    NextFileWindow(seen, {});
+    ChooseIn(f, filecmd::kExport);
+    EXPECT_EQ(seen.name, "Pav3.bmp");
+    NextFileWindow(seen, box.dir / "vitrine.ovn");
+    ChooseIn(f, cmd::kFileSaveAs);
+    EXPECT_EQ(seen.name, "Pav3.ovn");
+    EXPECT_EQ(seen.folder, documents.Path());
+    EXPECT_EQ(third->windowTitle().toStdString(), "vitrine.ovn");
+    EXPECT_EQ(WindowEntries(menu), (std::vector<std::string>{"&1 Pav1", "&2 vitrine.ovn"}));
+    EXPECT_EQ(first->windowTitle().toStdString(), "Pav1");
     ScopedMessageRecorder quit({IDNO});
     f->close();
   }
