@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/file/file_commands_qt.h"
+#include "formats/widgets/format_dialogs.h"
 #include "app/shell/child_frame.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/sdoc_document.h"
@@ -985,6 +986,117 @@ TEST(DrawingFiles, NewDrawingsAreNumberedSoThatTheirWindowsCanBeToldApart) {
     ScopedMessageRecorder quit({IDNO});
     f->close();
   }
+}
+
+}  // namespace drawing_files_test
+
+namespace drawing_files_test {
+
+// The messages shown while it lives, as the recorder keeps them; each
+// question is answered Yes, after `onQuestion` has run (a USB key pulled out
+// while the question is up).
+class QuestionsAnsweredYes : public MessageService {
+ public:
+  explicit QuestionsAnsweredYes(std::function<void()> onQuestion)
+      : onQuestion_(std::move(onQuestion)), previous_(SetMessageService(this)) {}
+  ~QuestionsAnsweredYes() override { SetMessageService(previous_); }
+  int Show(const CString& text, const CString&, UINT type) override {
+    said_.push_back(Utf8(text));
+    if ((type & 0xF) != MB_YESNO) return IDOK;
+    if (onQuestion_) onQuestion_();
+    return IDYES;
+  }
+  const std::vector<std::string>& Said() const { return said_; }
+
+ private:
+  std::function<void()> onQuestion_;
+  MessageService* previous_;
+  std::vector<std::string> said_;
+};
+
+// The file error of the string tables, naming the file and its cause.
+std::string FileErrorText(const fs::path& file, UINT cause) {
+  std::string text = Utf8(LoadStringId(99602));
+  for (const std::string& value : {file.string(), Utf8(LoadStringId(cause))}) {
+    const auto at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+  }
+  return text;
+}
+
+// Export onto a read-only file, into a folder that has gone while replacing
+// the file was asked (a USB key pulled out) and onto a disk that fills up,
+// for every type of file it writes, in French and in English: one message
+// in the program's language says it was not written (the file and why, for
+// the drawing and outline types), the file already there keeps its bytes
+// and permissions, no temporary file is left, and the drawing keeps its
+// work.
+TEST(DrawingFiles, AnExportThatCannotBeWrittenIsToldAndLeavesTheFileAsItWas) {
+  enum class Kind { kFileReadOnly, kFolderGone, kDiskFull };
+  const char* const endings[] = {"ovn", "eps", "dxf", "plt", "lun", "ai", "bmp", "jpg", "png", "tif", "wmf"};
+  for (const char* lang : {"fr", "en"})
+    for (Kind kind : {Kind::kFileReadOnly, Kind::kFolderGone, Kind::kDiskFull})
+      for (const char* ending : endings) {
+        const std::string type = ending;
+        SCOPED_TRACE(std::string(lang) + " " + std::to_string(static_cast<int>(kind)) + " " + type);
+        LanguageForScope language(lang);
+        Sandbox box("drawing_files_export_unwritable");
+        DocumentsFolder documents(box.dir);
+        const fs::path folder = box.dir / "clé USB";
+        fs::create_directories(folder);
+        const fs::path target = folder / ("enseigne." + type);
+        COstravineApp app;
+        ASSERT_TRUE(app.InitInstance(Quiet()));
+        CMainFrame* f = app.MainFrame();
+        CChildFrame* child = NewDrawingWithASquare(f);
+        ASSERT_NE(child, nullptr);
+        // Enough to fill more than the room left on the disk.
+        for (int i = 0; i < 300; ++i)
+          DocOf(child).AddElement(FilledSquare(1000 * i, 50000, 900, RGB(0, 200, 0)), true);
+        const std::string good = "a good file already there";
+        WriteFile(target, good);
+        const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        if (kind == Kind::kFileReadOnly) fs::permissions(target, readOnly);
+        const bool image = type == "bmp" || type == "jpg" || type == "png" || type == "tif";
+        QuestionsAnsweredYes messages([&] {
+          if (kind == Kind::kFolderGone) fs::remove_all(folder);
+        });
+        FileWindowSeen seen;
+        NextFileWindow(seen, target, [image] {
+          if (image) WhenModal<CExportImage>([](CExportImage* o) { o->accept(); });
+        });
+        {
+          std::unique_ptr<FileSizeLimit> full;
+          if (kind == Kind::kDiskFull) full = std::make_unique<FileSizeLimit>(2048);
+          ChooseIn(f, static_cast<CommandId>(filecmd::kExport));
+        }
+        // Asked about replacing the file, then told once.
+        ASSERT_EQ(messages.Said().size(), 2u);
+        EXPECT_EQ(messages.Said()[0], TableText(kStrAskReplaceFile, target.filename().string()));
+        std::string told;
+        if (type == "ovn") {
+          told = TableText(IDS_FILE_NOT_SAVED, target.string());
+        } else if (image || type == "wmf") {
+          told = TableText(filecmd::IDS_OPERATION_FAILED);
+        } else {
+          const UINT cause = kind == Kind::kFileReadOnly ? 99615 : kind == Kind::kFolderGone ? 99613 : 99623;
+          told = FileErrorText(target, cause);
+        }
+        EXPECT_EQ(messages.Said()[1], told);
+        if (kind == Kind::kFolderGone) {
+          EXPECT_FALSE(fs::exists(folder));
+        } else {
+          EXPECT_EQ(ReadFile(target), good);
+          if (kind == Kind::kFileReadOnly) {
+            EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, readOnly);
+          }
+          EXPECT_EQ(OtherFiles(folder, {target.filename().string()}), std::vector<std::string>());
+        }
+        EXPECT_TRUE(child->Document().IsModified());
+        EXPECT_EQ(LiveElements(child), 301);
+        ScopedMessageRecorder quit({IDNO});
+        f->close();
+      }
 }
 
 }  // namespace drawing_files_test
