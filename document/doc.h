@@ -128,7 +128,10 @@ class SDoc : public ElemDocument {
 
   const CString& GetPathName() const { return m_pathName; }
   void SetPathName(const CString& path) { m_pathName = path; }
+  // The file's name, else the name the drawing was given when it was made
+  // (empty when none was).
   CString GetTitle() const;
+  void SetTitle(const CString& title) { m_title = title; }
   // True when the next Save must ask for a name instead of writing over the path.
   bool SaveNeedsName() const { return m_saveNeedsName || m_pathName.IsEmpty(); }
 
@@ -857,6 +860,7 @@ class SDoc : public ElemDocument {
   BOOL OpenImageFile(const CString& path);
 
   CString m_pathName;
+  CString m_title;  // of a drawing without a file
   BOOL m_modified = FALSE;
   bool m_saveNeedsName = false;
   // The file a partly read document came from: saving over it asks first.

@@ -167,7 +167,7 @@ void SDoc::DeleteContents() {
 }
 
 CString SDoc::GetTitle() const {
-  if (m_pathName.IsEmpty()) return CString("Untitled");
+  if (m_pathName.IsEmpty()) return m_title;
   return CDocFonts::FileNamePart(m_pathName);
 }
 

@@ -171,8 +171,18 @@ void CFichierImp::WriteString(const char* text)
         m_writeBuffer.push_back(*p);
     }
     if (m_writeBuffer.size() >= kWriteChunk) {
-        m_writer->File().Write(m_writeBuffer.data(), static_cast<UINT>(m_writeBuffer.size()));
-        m_writeBuffer.clear();
+        try {
+            m_writer->File().Write(m_writeBuffer.data(), static_cast<UINT>(m_writeBuffer.size()));
+            m_writeBuffer.clear();
+        } catch (const CFileException& e) {
+            // A disk that fills up: told once, as a failed commit is; the
+            // rest is not written and the target stays as it was.
+            m_writeBuffer.clear();
+            m_writer.reset();
+            m_writing = false;
+            ReportFileError(e.GetErrorMessage().IsEmpty() ? CString(CFileException::CauseName(e.m_cause))
+                                                          : e.GetErrorMessage());
+        }
     }
 }
 

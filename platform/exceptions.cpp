@@ -121,7 +121,8 @@ int CFileException::CauseFromErrno(int err) {
     case EINVAL: return badSeek;
     case EIO: return hardIO;
     case ENOSPC:
-    case EDQUOT: return diskFull;
+    case EDQUOT:
+    case EFBIG: return diskFull;  // no room for it, whatever the reason
     default: return genericException;
   }
 }

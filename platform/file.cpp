@@ -500,12 +500,21 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target, SyncToDi
     fs::path real = fs::weakly_canonical(m_target, linkError);
     if (!linkError) m_target = std::move(real);
   }
+  // A file that may not be written is not replaced either: renamed over, it
+  // would go whatever its own permissions say. Read-only (no write
+  // permission for anyone) counts even for a user who could write it.
+  struct stat existing {};
+  if (::stat(m_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      ((existing.st_mode & 0222) == 0 || ::access(m_target.c_str(), W_OK) != 0))
+    throw CFileException(CFileException::accessDenied, EACCES, CStringFromPath(target));
   const fs::path folder = m_target.has_parent_path() ? m_target.parent_path() : fs::path(".");
   std::string templ = (folder / ("." + m_target.filename().string() + ".tmpXXXXXX")).string();
   const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
-    throw CFileException(CFileException::CauseFromErrno(err), err, CStringFromPath(target));
+    // Nothing missing but the folder itself (gone, or never there).
+    const int cause = err == ENOENT ? CFileException::badPath : CFileException::CauseFromErrno(err);
+    throw CFileException(cause, err, CStringFromPath(target));
   }
   // Keep the permissions of the file being replaced.
   struct stat st {};
@@ -517,7 +526,8 @@ AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& target, SyncToDi
   }
   m_temp = templ;
   m_file.m_fd = fd;
-  m_file.m_path = m_temp;
+  // Its errors name the file being written, not the temporary one.
+  m_file.m_path = target;
 }
 
 AtomicFileWriter::~AtomicFileWriter() {

@@ -1053,7 +1053,8 @@ void ExportMetafile(SView* view, SDoc& doc, const std::string& path)
 
 }  // namespace
 
-// The name of a drawing never saved, as its window's title reads.
+// The name of a drawing never saved and never named, as its window's title
+// reads.
 constexpr UINT kUntitledName = 90008;
 
 void Export(SView* view, SDoc& doc, FileCommandUi& ui)
@@ -1075,7 +1076,10 @@ void Export(SView* view, SDoc& doc, FileCommandUi& ui)
     const fs::path drawing(doc.GetPathName().str());
     std::error_code ec;
     const bool saved = !drawing.empty() && fs::is_directory(drawing.parent_path(), ec);
-    const std::string name = drawing.empty() ? Text(kUntitledName, "Import").ToUtf8() : drawing.stem().string();
+    const CString title = doc.GetTitle();
+    const std::string name = !drawing.empty() ? drawing.stem().string()
+                             : !title.IsEmpty() ? title.ToUtf8()
+                                                : Text(kUntitledName, "Import").ToUtf8();
     request.proposedName = name + "." + last;
     request.folder = saved ? drawing.parent_path().string() : f.exportFolder;
     std::string path;

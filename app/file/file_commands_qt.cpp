@@ -226,6 +226,29 @@ bool RefuseFileOfAnotherWindow(const CChildFrame* self, const std::filesystem::p
   return true;
 }
 
+std::optional<std::filesystem::path> ChooseFileToWrite(const CChildFrame* self, std::filesystem::path proposed,
+                                                       const FileWindowAsk& ask) {
+  for (;;) {
+    const std::optional<FileToWrite> chosen = ask(proposed);
+    if (!chosen || chosen->path.empty()) return std::nullopt;
+    const std::filesystem::path& target = chosen->path;
+    // Another window's drawing keeps its file: two windows on one file would
+    // each save over the other's work. Told before anything is asked about
+    // replacing it, which could only be refused afterwards.
+    bool again = RefuseFileOfAnotherWindow(self, target);
+    std::error_code ec;
+    if (!again && !chosen->replaceAgreed && std::filesystem::exists(target, ec)) {
+      const std::string question = FillText(AppText(kStrAskReplaceFile), {target.filename().string()});
+      // Enter keeps the file: No is the default.
+      again = AfxMessageBox(CString::FromUtf8(question), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES;
+    }
+    if (!again) return target;
+    // No is not Cancel: the file window comes back on that name.
+    if (!chosen->windowComesBack) return std::nullopt;
+    proposed = target;
+  }
+}
+
 bool ImportDrawingIntoChild(CChildFrame* child, const std::filesystem::path& path) {
   std::string ext = path.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -285,34 +308,60 @@ bool QtFileCommandUi::AskHpglOptions(int& keepOrigin, int& resolution) {
   return true;
 }
 
+namespace {
+
+// The ending that a name typed without one takes with the type of the
+// filter (its first pattern, "*.png" giving "png"); empty for "*.*".
+QString FilterSuffix(const std::string& patterns) {
+  const QString pattern = QString::fromStdString(patterns).section(';', 0, 0);
+  const QString suffix = pattern.section('.', -1).trimmed();
+  return suffix.contains('*') ? QString() : suffix;
+}
+
+}  // namespace
+
 bool QtFileCommandUi::ChooseExportFile(const filecmd::ExportDialogRequest& request, std::string& path,
                                        int& filterIndex) {
-  QFileDialog dialog(parent_, QString::fromStdString(request.title), QString::fromStdString(request.folder));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
   QStringList filters;
   for (const auto& [label, pattern] : request.filters) filters << NameFilter(label, pattern);
-  dialog.setNameFilters(filters);
-  if (request.initialIndex > 0 && request.initialIndex <= filters.size())
-    dialog.selectNameFilter(filters[request.initialIndex - 1]);
-  dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
-  // A name typed without its ending takes the ending of the type chosen in
-  // the list, not that of the last export.
-  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request, filters](const QString& chosen) {
-    const qsizetype i = filters.indexOf(chosen);
-    if (i < 0) return;
-    const QString pattern = QString::fromStdString(request.filters[static_cast<std::size_t>(i)].second).section(';', 0, 0);
-    const QString suffix = pattern.section('.', -1).trimmed();
-    if (!suffix.isEmpty() && !suffix.contains('*')) dialog.setDefaultSuffix(suffix);
-  });
-  dialog.selectFile(QString::fromStdString(request.proposedName));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  path = dialog.selectedFiles().front().toStdString();
-  filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  int index = request.initialIndex;
+  bool again = false;
+  auto ask = [&](const std::filesystem::path& proposed) -> std::optional<FileToWrite> {
+    QFileDialog dialog(parent_, QString::fromStdString(request.title),
+                       QString::fromStdString(proposed.parent_path().string()));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Replacing a file already there is asked by the program once the name
+    // is checked, in its own words (ChooseFileToWrite).
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(filters);
+    if (index > 0 && index <= filters.size()) dialog.selectNameFilter(filters[index - 1]);
+    // Back on a name given before, the type chosen then stays chosen.
+    const QString suffix = again && index > 0 && index <= filters.size()
+                               ? FilterSuffix(request.filters[static_cast<std::size_t>(index - 1)].second)
+                               : QString::fromStdString(request.defaultExtension);
+    dialog.setDefaultSuffix(suffix);
+    // A name typed without its ending takes the ending of the type chosen in
+    // the list, not that of the last export.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request, filters](const QString& chosen) {
+      const qsizetype i = filters.indexOf(chosen);
+      if (i < 0) return;
+      const QString s = FilterSuffix(request.filters[static_cast<std::size_t>(i)].second);
+      if (!s.isEmpty()) dialog.setDefaultSuffix(s);
+    });
+    dialog.selectFile(QString::fromStdString(proposed.filename().string()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    again = true;
+    return FileToWrite{dialog.selectedFiles().front().toStdString()};
+  };
   // The file of a drawing open in another window is not written over: that
   // window would later save over the export, or the export over its work.
-  if (const auto* self = dynamic_cast<const CChildFrame*>(parent_); self && RefuseFileOfAnotherWindow(self, path))
-    return false;
+  const auto chosen = ChooseFileToWrite(dynamic_cast<const CChildFrame*>(parent_),
+                                        std::filesystem::path(request.folder) / request.proposedName, ask);
+  if (!chosen) return false;
+  path = chosen->string();
+  filterIndex = index;
   return true;
 }
 

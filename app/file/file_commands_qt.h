@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "app/shell/command_router.h"
@@ -49,6 +51,23 @@ CChildFrame* WindowSavingTo(const CChildFrame* self, const std::filesystem::path
 // the user is told, in the program's language, that the drawing must be
 // closed first; true then, and nothing may be written.
 bool RefuseFileOfAnotherWindow(const CChildFrame* self, const std::filesystem::path& path);
+
+// What a file window gave to a command that writes a file.
+struct FileToWrite {
+  std::filesystem::path path;   // the file to write, with the ending it will have
+  bool replaceAgreed = false;   // a file already there may be replaced without a question
+  bool windowComesBack = true;  // the name can be asked again
+};
+// Shows the file window again for the name proposed (the name given before).
+using FileWindowAsk = std::function<std::optional<FileToWrite>(const std::filesystem::path& proposed)>;
+// The file a command of `self` (Save As, Export) writes, named in the file
+// window that `ask` shows, first with `proposed`. The file of a drawing open
+// in another window is refused; a file already there is replaced only when
+// the user says so, asked once by the program in its own words and naming
+// the file. After a refusal or a No the file window comes back with the
+// name given, so that another can be chosen. Nothing when the user cancels.
+std::optional<std::filesystem::path> ChooseFileToWrite(const CChildFrame* self, std::filesystem::path proposed,
+                                                       const FileWindowAsk& ask);
 
 // The dialogs as the program shows them.
 class QtFileCommandUi : public filecmd::FileCommandUi {

@@ -219,6 +219,19 @@ void FitQtFileWindows() {
   fitter = new QtFileWindowFitter(qApp);
   qApp->installEventFilter(fitter);
 }
+
+// The name of the drawing made `number`th by File New in a run: the short
+// name of the drawing type, the second line of its description (string
+// 2029), followed by the number ("Pav1", "Pav2", ...); "Untitled" when the
+// description names none.
+std::string NewDrawingName(int number) {
+  const std::string description = AppText(2029);
+  const std::size_t first = description.find('\n');
+  std::string name;
+  if (first != std::string::npos) name = description.substr(first + 1, description.find('\n', first + 1) - first - 1);
+  if (name.empty()) return AppText(kStrUntitled);
+  return name + std::to_string(number);
+}
 }  // namespace
 
 COstravineApp::COstravineApp() { g_app = this; }
@@ -596,6 +609,9 @@ void COstravineApp::OnNewDrawing() {
   profile.WriteInt("Preference", "PageW", static_cast<int>(std::trunc(w)));
   auto doc = CreateDocument();
   doc->SetModified(false);
+  // Told apart by their number until they are saved: "Pav1", "Pav2", ...
+  doc->SetNewName(NewDrawingName(newDrawings_ + 1));
+  ++newDrawings_;
   NewWindow(std::move(doc));
 }
 
@@ -607,8 +623,8 @@ std::optional<fs::path> COstravineApp::AskFileName(bool save, const fs::path& dr
   fs::path start = folder;
   if (save && !drawing.empty()) start /= drawing.stem().string() + ".ovn";
   const QString dir = QString::fromStdString(start.string());
-  // Replacing a file is asked by the caller once the name is checked (see
-  // SaveDocument), in the program's language and only once.
+  // Replacing a file is asked once the name is checked (ChooseFileToWrite),
+  // in the program's language and only once.
   const QString name = save ? QFileDialog::getSaveFileName(frame_.get(), QString(), dir, filter, nullptr,
                                                            QFileDialog::DontConfirmOverwrite)
                             : QFileDialog::getOpenFileName(frame_.get(), QString(), dir, filter);
@@ -676,33 +692,25 @@ bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
   ShellDocument& doc = child->Document();
   fs::path target = doc.Path();
   if (askName || target.empty() || RouteForPath(target) != OpenRoute::kDocument) {
-    fs::path proposed = target;
-    for (;;) {
-      auto chosen = AskFileName(true, proposed);
-      if (!chosen) return false;
-      target = *chosen;
-      const bool typedWithoutEnding = RouteForPath(target) != OpenRoute::kDocument;
-      if (typedWithoutEnding) target += ".ovn";
-      // Another window's drawing keeps its file: two windows on one file
-      // would each save over the other's work. Told before anything is asked
-      // about replacing it, which could only be refused afterwards.
-      if (RefuseFileOfAnotherWindow(child, target)) return false;
+    // A drawing never saved proposes the name its window shows.
+    const fs::path proposed = target.empty() ? fs::path(child->Title().toStdString()) : target;
+    const auto chosen = ChooseFileToWrite(child, proposed, [this](const fs::path& name) -> std::optional<FileToWrite> {
+      const auto given = AskFileName(true, name);
+      if (!given) return std::nullopt;
+      FileToWrite file{*given};
+      const bool typedWithoutEnding = RouteForPath(file.path) != OpenRoute::kDocument;
+      if (typedWithoutEnding) file.path += ".ovn";
       // The file window leaves the question about a file already there to
-      // this one, asked about the file that will really be written (the name
-      // typed may have gained its ending). A name given by the seam instead
-      // of the file window counts as agreed, except for the ending added.
-      std::error_code ec;
-      if ((!fileNames_ || typedWithoutEnding) && fs::exists(target, ec)) {
-        const std::string question = FillText(AppText(kStrAskReplaceFile), {target.filename().string()});
-        if (AfxMessageBox(CString::FromUtf8(question), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
-          // No is not Cancel: the file window comes back for another name.
-          if (fileNames_) return false;
-          proposed = target;
-          continue;
-        }
-      }
-      break;
-    }
+      // ChooseFileToWrite, asked about the file that will really be written
+      // (the name typed may have gained its ending). A name given by the
+      // seam instead of the file window counts as agreed, except for the
+      // ending added, and cannot be asked again.
+      file.replaceAgreed = fileNames_ && !typedWithoutEnding;
+      file.windowComesBack = !fileNames_;
+      return file;
+    });
+    if (!chosen) return false;
+    target = *chosen;
   }
   std::string error;
   doc.SetGuides(child->Guides());

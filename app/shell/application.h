@@ -89,6 +89,7 @@ class COstravineApp : public QObject, public CommandTarget {
   bool firstRun_ = true;
   bool started_ = false;
   QTimer* recoveryTimer_ = nullptr;
+  int newDrawings_ = 0;  // made by File New in this run: the next one's number follows
   bool recoveryOffered_ = false;  // the first drawing window of the run has looked for a killed run's work
   bool recoveryWritten_ = false;  // this run wrote "Document.sav"; a copy left by a crash is the view's
   StartOptions options_;

@@ -421,7 +421,8 @@ CChildFrame::~CChildFrame() {
 }
 
 QString CChildFrame::Title() const {
-  if (doc_->Path().empty()) return QText(kStrUntitled);
+  if (doc_->Path().empty())
+    return doc_->NewName().empty() ? QText(kStrUntitled) : QString::fromStdString(doc_->NewName());
   return QString::fromStdString(doc_->Path().filename().string());
 }
 

@@ -128,7 +128,8 @@ class CChildFrame : public QWidget, public CommandTarget {
   static int DisplayUnit();
   // Device point of the drawing area -> document point.
   CPoint DevToDoc(QPoint p) const;
-  // Title for the window: the file name or "Untitled".
+  // Title for the window: the file name, else the name the drawing was
+  // given when it was made ("Pav1"), else "Untitled".
   QString Title() const;
   // The drawing's view, when the document is a drawing.
   SViewWidget* DrawingView() const { return view_; }

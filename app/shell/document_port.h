@@ -40,9 +40,14 @@ class ShellDocument : public CommandTarget {
 
   const std::filesystem::path& Path() const { return path_; }
   void SetPath(std::filesystem::path p) { path_ = std::move(p); }
+  // The name of a drawing without a file, given when File New makes it
+  // ("Pav1", "Pav2", ...; UTF-8); empty for none.
+  const std::string& NewName() const { return newName_; }
+  virtual void SetNewName(std::string name) { newName_ = std::move(name); }
 
  private:
   std::filesystem::path path_;
+  std::string newName_;
 };
 
 // Makes the documents of File New and File Open.

@@ -58,6 +58,12 @@ bool SDocDocument::Save(const std::filesystem::path& path, std::string& error) {
 bool SDocDocument::IsModified() const { return doc_->IsModified() != 0; }
 void SDocDocument::SetModified(bool modified) { doc_->SetModifiedFlag(modified ? TRUE : FALSE); }
 
+void SDocDocument::SetNewName(std::string name) {
+  // The drawing's own commands (Export) propose it too.
+  doc_->SetTitle(CString::FromUtf8(name));
+  ShellDocument::SetNewName(std::move(name));
+}
+
 bool SDocDocument::GetGuides(GuideLines& out) const {
   const CChildFrameBlock& block = doc_->OwnFrameBlock();
   out.Clear();

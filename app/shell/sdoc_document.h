@@ -28,6 +28,7 @@ class SDocDocument : public ShellDocument {
   bool ReportsOwnErrors() const override { return true; }
   bool GetGuides(GuideLines& out) const override;
   void SetGuides(const GuideLines& guides) override;
+  void SetNewName(std::string name) override;
 
  private:
   std::unique_ptr<SDoc> doc_;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/file/file_commands_qt.h"
+#include "formats/widgets/format_dialogs.h"
 #include "app/shell/child_frame.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/sdoc_document.h"
@@ -203,7 +204,7 @@ TEST(DrawingFiles, SaveAsUnderANameWithoutItsExtensionAsksBeforeReplacingADrawin
       // Still the new drawing of before, unsaved.
       EXPECT_TRUE(child->Document().Path().empty());
       EXPECT_TRUE(child->Document().IsModified());
-      EXPECT_EQ(child->windowTitle(), QText(kStrUntitled));
+      EXPECT_EQ(child->windowTitle().toStdString(), "Pav1");
     }
     EXPECT_EQ(LiveElements(child), 1);
     ScopedMessageRecorder quit({IDNO});
@@ -211,34 +212,41 @@ TEST(DrawingFiles, SaveAsUnderANameWithoutItsExtensionAsksBeforeReplacingADrawin
   }
 }
 
-// Save As onto a drawing already there, typed with or without its ending:
-// one question, the program's own in its language, names the file; No
-// brings the file window back with that name, so that another can be typed
-// (or the first one agreed to after all), and only the file agreed to is
-// written.
-TEST(DrawingFiles, NoToReplacingADrawingBringsTheFileWindowBackForAnotherName) {
+// Save As onto a drawing already there, typed with or without its ending,
+// and Export onto a file already there: one question, the program's own in
+// its language (the file window asks nothing), names the file; No brings
+// the file window back with that name, so that another can be typed (or the
+// first one agreed to after all), and only the file agreed to is written.
+TEST(DrawingFiles, NoToReplacingAFileBringsTheFileWindowBackForAnotherName) {
+  enum class Command { kSaveAs, kExport };
   struct Case {
     const char* language;
+    Command command;
     const char* first;              // typed in the first file window
     const char* second;             // typed when it comes back
     std::vector<int> answers;       // to the replace questions
-    const char* written;            // the drawing's file at the end
+    const char* written;            // the file written at the end
   };
   const Case cases[] = {
-      {"fr", "panneau", "neuf", {IDNO}, "neuf.ovn"},
-      {"en", "panneau", "neuf", {IDNO}, "neuf.ovn"},
-      {"fr", "panneau.ovn", "Enseigne café", {IDNO}, "Enseigne café.ovn"},
-      {"en", "panneau.ovn", "neuf.ovn", {IDNO}, "neuf.ovn"},
-      {"fr", "panneau", "panneau", {IDNO, IDYES}, "panneau.ovn"},
-      {"en", "panneau.ovn", "panneau.ovn", {IDNO, IDYES}, "panneau.ovn"},
+      {"fr", Command::kSaveAs, "panneau", "neuf", {IDNO}, "neuf.ovn"},
+      {"en", Command::kSaveAs, "panneau", "neuf", {IDNO}, "neuf.ovn"},
+      {"fr", Command::kSaveAs, "panneau.ovn", "Enseigne café", {IDNO}, "Enseigne café.ovn"},
+      {"en", Command::kSaveAs, "panneau.ovn", "neuf.ovn", {IDNO}, "neuf.ovn"},
+      {"fr", Command::kSaveAs, "panneau", "panneau", {IDNO, IDYES}, "panneau.ovn"},
+      {"en", Command::kSaveAs, "panneau.ovn", "panneau.ovn", {IDNO, IDYES}, "panneau.ovn"},
+      {"fr", Command::kExport, "panneau.eps", "neuf.eps", {IDNO}, "neuf.eps"},
+      {"en", Command::kExport, "panneau.eps", "Enseigne café.eps", {IDNO}, "Enseigne café.eps"},
+      {"fr", Command::kExport, "panneau.eps", "panneau.eps", {IDNO, IDYES}, "panneau.eps"},
+      {"en", Command::kExport, "panneau.eps", "panneau.eps", {IDNO, IDYES}, "panneau.eps"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.language) + " " + c.first + " then " + c.second);
+    const bool saveAs = c.command == Command::kSaveAs;
+    SCOPED_TRACE(std::string(c.language) + (saveAs ? " Save As " : " Export ") + c.first + " then " + c.second);
     LanguageForScope language(c.language);
     Sandbox box("drawing_files_replace_no");
     DocumentsFolder documents(box.dir);
-    const fs::path existing = box.dir / "panneau.ovn";
-    WriteFile(existing, "the drawing already there");
+    const fs::path existing = box.dir / (saveAs ? "panneau.ovn" : "panneau.eps");
+    WriteFile(existing, "the file already there");
     COstravineApp app;
     ASSERT_TRUE(app.InitInstance(Quiet()));
     CMainFrame* f = app.MainFrame();
@@ -249,23 +257,30 @@ TEST(DrawingFiles, NoToReplacingADrawingBringsTheFileWindowBackForAnotherName) {
     FileWindowQuestionsAnswered fileWindowQuestions;
     auto seen = std::make_shared<std::vector<FileWindowSeen>>();
     FileWindowsInTurn(seen, {box.dir / fs::path(c.first), box.dir / fs::path(c.second)});
-    ChooseIn(f, cmd::kFileSaveAs);
+    ChooseIn(f, saveAs ? cmd::kFileSaveAs : static_cast<CommandId>(filecmd::kExport));
     EXPECT_EQ(fileWindowQuestions.Count(), 0) << "the file window asked too";
     ASSERT_EQ(rec.Count(), c.answers.size());
     for (const auto& m : rec.Messages()) {
-      EXPECT_EQ(Utf8(m.text), TableText(kStrAskReplaceFile, "panneau.ovn"));
+      EXPECT_EQ(Utf8(m.text), TableText(kStrAskReplaceFile, existing.filename().string()));
       EXPECT_EQ(m.type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON2));  // Enter keeps the file
     }
     // The file window came back where the name was typed, with that name.
-    ASSERT_EQ(seen->size(), 2u) << "No ended Save As";
+    ASSERT_EQ(seen->size(), 2u) << "No ended the command";
     EXPECT_EQ((*seen)[1].folder, box.dir);
-    EXPECT_EQ((*seen)[1].name, "panneau.ovn");
+    EXPECT_EQ((*seen)[1].name, existing.filename().string());
+    // The type chosen in the list stays chosen.
+    EXPECT_EQ((*seen)[1].filter, (*seen)[0].filter);
     const fs::path file = box.dir / fs::path(c.written);
-    EXPECT_EQ(ReadFile(existing) != "the drawing already there", file == existing);
-    EXPECT_TRUE(fs::exists(file));
-    EXPECT_EQ(child->Document().Path(), file);
-    EXPECT_FALSE(child->Document().IsModified());
-    EXPECT_EQ(child->windowTitle().toStdString(), fs::path(c.written).string());
+    EXPECT_EQ(ReadFile(existing) != "the file already there", file == existing);
+    ASSERT_TRUE(fs::exists(file));
+    if (saveAs) {
+      EXPECT_EQ(child->Document().Path(), file);
+      EXPECT_FALSE(child->Document().IsModified());
+      EXPECT_EQ(child->windowTitle().toStdString(), fs::path(c.written).string());
+    } else {
+      EXPECT_EQ(ReadFile(file).rfind("%!PS", 0), 0u) << "not an EPS file";
+      EXPECT_TRUE(child->Document().Path().empty());
+    }
     EXPECT_EQ(LiveElements(child), 1);
     ScopedMessageRecorder quit({IDNO});
     f->close();
@@ -582,30 +597,39 @@ TEST(DrawingFiles, OpeningADrawingThatIsOpenBringsItsWindowWithItsWork) {
 // Save As and Export onto the file of a drawing open in another window,
 // by its name, by another spelling of its path, through a link and by the
 // name typed without its ending: one message in the program's language
-// names the drawing and says to close it first; its file keeps its bytes,
-// both windows keep their work, and no two windows ever claim one file.
-// That drawing's own Save As still writes its file, and once it is
-// closed, the same command of the other window writes the file.
+// names the drawing and says to close it first, before any question about
+// replacing the file; its file keeps its bytes, both windows keep their
+// work, and no two windows ever claim one file. The file window then comes
+// back on the name refused, for another one (or Cancel). That drawing's own
+// Save As still writes its file, and once it is closed, the same command of
+// the other window writes the file.
 TEST(DrawingFiles, SavingOrExportingOverADrawingOpenInAnotherWindowIsRefused) {
   enum class Command { kSaveAs, kExport };
   struct Case {
     const char* language;
     Command command;
     const char* typed;  // in the sandbox; "lien.ovn" is a link to the drawing
+    const char* then;   // typed when the file window comes back; "": Cancel
   };
   const Case cases[] = {
-      {"fr", Command::kSaveAs, "enseigne.ovn"},   {"en", Command::kSaveAs, "enseigne.ovn"},
-      {"fr", Command::kSaveAs, "sub/../enseigne.ovn"}, {"fr", Command::kSaveAs, "lien.ovn"},
-      {"en", Command::kSaveAs, "enseigne"},       {"fr", Command::kExport, "enseigne.ovn"},
-      {"en", Command::kExport, "enseigne.ovn"},   {"fr", Command::kExport, "sub/../enseigne.ovn"},
-      {"fr", Command::kExport, "lien.ovn"},
+      {"fr", Command::kSaveAs, "enseigne.ovn", ""},
+      {"en", Command::kSaveAs, "enseigne.ovn", "copie.ovn"},
+      {"fr", Command::kSaveAs, "sub/../enseigne.ovn", "copie"},
+      {"fr", Command::kSaveAs, "lien.ovn", ""},
+      {"en", Command::kSaveAs, "enseigne", ""},
+      {"fr", Command::kExport, "enseigne.ovn", "copie.ovn"},
+      {"en", Command::kExport, "enseigne.ovn", ""},
+      {"fr", Command::kExport, "sub/../enseigne.ovn", ""},
+      {"fr", Command::kExport, "lien.ovn", "copie.ovn"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(static_cast<int>(c.command)) + " " + c.typed);
+    const bool saveAs = c.command == Command::kSaveAs;
+    SCOPED_TRACE(std::string(c.language) + (saveAs ? " Save As " : " Export ") + c.typed + " then " + c.then);
     LanguageForScope language(c.language);
     Sandbox box("drawing_files_open_elsewhere");
     DocumentsFolder documents(box.dir);
     const fs::path sign = box.dir / "enseigne.ovn";
+    const fs::path copy = box.dir / "copie.ovn";
     fs::create_directories(box.dir / "sub");
     COstravineApp app;
     ASSERT_TRUE(app.InitInstance(Quiet()));
@@ -621,46 +645,57 @@ TEST(DrawingFiles, SavingOrExportingOverADrawingOpenInAnotherWindowIsRefused) {
     DocOf(a).AddElement(FilledSquare(40000, 10000, 20000, RGB(0, 0, 200)), true);
     CChildFrame* b = NewDrawingWithASquare(f);
     ASSERT_NE(b, nullptr);
+    const QString bTitle = b->windowTitle();
     for (int i = 0; i < 2; ++i) DocOf(b).AddElement(FilledSquare(40000 * i, 50000, 9000, RGB(0, 200, 0)), true);
     ASSERT_EQ(f->ActiveChild(), b);
     const fs::path typed = box.dir / fs::path(c.typed);
-    // Over a file that is there, the export's file window asks first, and is
-    // told yes. Save As asks nothing before its refusal: a yes that is then
-    // refused would be a question for nothing.
-    auto answer = [&](bool exportLevel) {
-      NextFileWindow(seen, typed, [exportLevel] {
-        if (exportLevel) {
-          // The oldest drawing level on offer: "OVN 7.1".
-          if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
-            d->selectNameFilter(d->nameFilters().value(11));
-        }
-      });
+    const CommandId command = saveAs ? cmd::kFileSaveAs : static_cast<CommandId>(filecmd::kExport);
+    // The export is written at the oldest drawing level on offer, "OVN 7.1".
+    auto oldestLevel = [] {
+      if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+        d->selectNameFilter(d->nameFilters().value(11));
     };
     {
-      ScopedMessageRecorder rec({IDYES});
+      ScopedMessageRecorder rec({IDOK, IDYES});
       FileWindowQuestionsAnswered fileWindowQuestions;
-      answer(c.command == Command::kExport);
-      ChooseIn(f, c.command == Command::kSaveAs ? cmd::kFileSaveAs : static_cast<CommandId>(filecmd::kExport));
-      EXPECT_EQ(rec.Count(), 1u);
-      if (rec.Count() > 0) {
-        EXPECT_EQ(Utf8(rec.Last().text), TableText(kStrDrawingOpenElsewhere, "enseigne.ovn"));
-      }
-      if (c.command == Command::kSaveAs) {
-        EXPECT_EQ(fileWindowQuestions.Count(), 0) << "replacing was asked before the refusal";
+      auto windows = std::make_shared<std::vector<FileWindowSeen>>();
+      const fs::path then = *c.then ? box.dir / c.then : fs::path();
+      WhenModal<QFileDialog>([windows, saveAs, oldestLevel, typed, then](QFileDialog* d) {
+        windows->push_back(Look(d));
+        if (!saveAs) oldestLevel();
+        AnswerFileWindow(d, typed);
+        FileWindowsInTurn(windows, {then});
+      });
+      ChooseIn(f, command);
+      EXPECT_EQ(fileWindowQuestions.Count(), 0) << "the file window asked about replacing";
+      ASSERT_GE(rec.Count(), 1u);
+      EXPECT_EQ(Utf8(rec.Messages().front().text), TableText(kStrDrawingOpenElsewhere, "enseigne.ovn"));
+      EXPECT_EQ(rec.Count(), 1u) << "more than the refusal was said";
+      // Back on the name refused, in its folder.
+      ASSERT_EQ(windows->size(), 2u) << "the file window did not come back";
+      const FileWindowSeen& back = windows->back();
+      EXPECT_EQ(fs::weakly_canonical(back.folder), fs::weakly_canonical(box.dir));
+      EXPECT_EQ(back.name, fs::path(c.typed).filename().string() + (std::string(c.typed) == "enseigne" ? ".ovn" : ""));
+      if (!saveAs) {
+        EXPECT_EQ(back.filter.rfind("OVN 7.1", 0), 0u) << back.filter;
       }
     }
     EXPECT_TRUE(ReadFile(sign) == signBytes) << "the drawing's file was written over";
     EXPECT_TRUE(fs::is_symlink(box.dir / "lien.ovn"));
     EXPECT_EQ(f->Children().size(), 2u);
     EXPECT_EQ(f->ActiveChild(), b);
-    EXPECT_TRUE(b->Document().Path().empty());
-    EXPECT_TRUE(b->Document().IsModified());
-    EXPECT_EQ(b->windowTitle(), QText(kStrUntitled));
+    // The other name, when one was typed, is written; the drawing takes it
+    // only by Save As.
+    EXPECT_EQ(fs::exists(copy), *c.then != '\0');
+    const bool savedAsCopy = saveAs && *c.then;
+    EXPECT_EQ(b->Document().Path(), savedAsCopy ? copy : fs::path());
+    EXPECT_EQ(b->Document().IsModified(), !savedAsCopy);
+    EXPECT_EQ(b->windowTitle().toStdString(), savedAsCopy ? std::string("copie.ovn") : bTitle.toStdString());
     EXPECT_EQ(LiveElements(b), 3);
     EXPECT_EQ(a->Document().Path(), sign);
     EXPECT_TRUE(a->Document().IsModified());
     EXPECT_EQ(LiveElements(a), 2);
-    EXPECT_EQ(app.Recent().Files(), std::vector<fs::path>{sign});
+    EXPECT_EQ(app.Recent().Files(), savedAsCopy ? (std::vector<fs::path>{copy, sign}) : std::vector<fs::path>{sign});
     // The first drawing's own Save As onto its file is no other window's:
     // it writes its work there.
     f->MdiArea()->setActiveSubWindow(f->MdiArea()->subWindowList().front());
@@ -677,7 +712,8 @@ TEST(DrawingFiles, SavingOrExportingOverADrawingOpenInAnotherWindowIsRefused) {
     EXPECT_FALSE(a->Document().IsModified());
     EXPECT_TRUE(ReadFile(sign) != signBytes) << "the drawing's own work was not written";
     const std::string savedBytes = ReadFile(sign);
-    // Closed, it leaves the file to the other drawing's command.
+    // Closed, it leaves the file to the other drawing's command, which asks
+    // once, in the program's words, before replacing it.
     {
       ScopedMessageRecorder rec;
       ChooseIn(f, cmd::kFileClose);
@@ -688,13 +724,17 @@ TEST(DrawingFiles, SavingOrExportingOverADrawingOpenInAnotherWindowIsRefused) {
     {
       ScopedMessageRecorder rec({IDYES});
       FileWindowQuestionsAnswered fileWindowQuestions;
-      answer(c.command == Command::kExport);
-      ChooseIn(f, c.command == Command::kSaveAs ? cmd::kFileSaveAs : static_cast<CommandId>(filecmd::kExport));
-      for (const auto& m : rec.Messages())
-        EXPECT_NE(Utf8(m.text), TableText(kStrDrawingOpenElsewhere, "enseigne.ovn"));
+      NextFileWindow(seen, typed, [saveAs, oldestLevel] {
+        if (!saveAs) oldestLevel();
+      });
+      ChooseIn(f, command);
+      EXPECT_EQ(fileWindowQuestions.Count(), 0);
+      ASSERT_EQ(rec.Count(), 1u);
+      EXPECT_EQ(Utf8(rec.Last().text), TableText(kStrAskReplaceFile, fs::path(c.typed).filename().string() +
+                                                                          (std::string(c.typed) == "enseigne" ? ".ovn" : "")));
     }
     EXPECT_TRUE(ReadFile(sign) != savedBytes) << "the file chosen was not written";
-    if (c.command == Command::kSaveAs) {
+    if (saveAs) {
       EXPECT_FALSE(b->Document().IsModified());
     }
     ScopedMessageRecorder quit({IDNO});
@@ -726,12 +766,14 @@ TEST(DrawingFiles, ExportingTheSelectionOverTheDrawingsOwnFileLeavesItToBeSaved)
   second->Select(TRUE);
   DocOf(a).AddSelectionKind(second);
   {
+    // Replacing the file is agreed to, when asked.
     ScopedMessageRecorder rec({IDYES});
-    NextFileWindow(seen, sign, [] {
-      WhenModal<QMessageBox>([](QMessageBox* m) { m->button(QMessageBox::Yes)->click(); });
-    });
+    FileWindowQuestionsAnswered fileWindowQuestions;
+    NextFileWindow(seen, sign);
     ChooseIn(f, static_cast<CommandId>(filecmd::kExport));
-    EXPECT_EQ(rec.Count(), 0u);
+    EXPECT_EQ(fileWindowQuestions.Count(), 0);
+    ASSERT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(Utf8(rec.Last().text), TableText(kStrAskReplaceFile, "enseigne.ovn"));
   }
   EXPECT_TRUE(a->Document().IsModified());
   {
@@ -860,12 +902,11 @@ TEST(DrawingFiles, TheWindowMenuListsTheOpenDrawingsAndBringsTheOneChosen) {
     ASSERT_NE(untitled, nullptr);
     QMenu* menu = WindowMenu(f);
     ASSERT_NE(menu, nullptr);
-    const std::string untitledName = QText(kStrUntitled).toStdString();
+    // The second drawing of the run, never saved.
     QAction* checked = nullptr;
-    EXPECT_EQ(WindowEntries(menu, &checked),
-              (std::vector<std::string>{"&1 Café && Thé.ovn", "&2 " + untitledName}));
+    EXPECT_EQ(WindowEntries(menu, &checked), (std::vector<std::string>{"&1 Café && Thé.ovn", "&2 Pav2"}));
     ASSERT_NE(checked, nullptr);
-    EXPECT_EQ(checked->text().toStdString(), "&2 " + untitledName);
+    EXPECT_EQ(checked->text().toStdString(), "&2 Pav2");
     // The first chosen: it comes to the front.
     for (QAction* a : menu->actions())
       if (a->text().startsWith("&1 ")) a->trigger();
@@ -886,11 +927,176 @@ TEST(DrawingFiles, TheWindowMenuListsTheOpenDrawingsAndBringsTheOneChosen) {
     ASSERT_NE(NewDrawingWithASquare(f), nullptr);
     menu = WindowMenu(f);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(WindowEntries(menu), std::vector<std::string>{"&1 " + untitledName});
-    EXPECT_EQ(WindowEntries(menu), std::vector<std::string>{"&1 " + untitledName});
+    EXPECT_EQ(WindowEntries(menu), std::vector<std::string>{"&1 Pav3"});
+    EXPECT_EQ(WindowEntries(menu), std::vector<std::string>{"&1 Pav3"});
     ScopedMessageRecorder quit({IDNO});
     f->close();
   }
+}
+
+// New drawings are numbered in the order File New made them, "Pav1",
+// "Pav2", ..., in both languages, so that the Window menu, the main
+// window's title and the question on closing tell them apart; a number is
+// not given again once its drawing is closed. Save As and Export propose
+// the drawing's number as the file's name, and the saved drawing goes by
+// its file's name.
+TEST(DrawingFiles, NewDrawingsAreNumberedSoThatTheirWindowsCanBeToldApart) {
+  for (const char* lang : {"fr", "en"}) {
+    SCOPED_TRACE(lang);
+    LanguageForScope language(lang);
+    Sandbox box("drawing_files_numbered");
+    DocumentsFolder documents(box.dir);
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CMainFrame* f = app.MainFrame();
+    CChildFrame* first = NewDrawingWithASquare(f);
+    CChildFrame* second = NewDrawingWithASquare(f);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->windowTitle().toStdString(), "Pav1");
+    EXPECT_EQ(second->windowTitle().toStdString(), "Pav2");
+    EXPECT_EQ(f->windowTitle().toStdString(), "Pavrino - [Pav2]");
+    QMenu* menu = WindowMenu(f);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(WindowEntries(menu), (std::vector<std::string>{"&1 Pav1", "&2 Pav2"}));
+    // Closing the second asks about it by its number; its number is gone
+    // for good.
+    {
+      ScopedMessageRecorder rec({IDNO});
+      ChooseIn(f, cmd::kFileClose);
+      ASSERT_EQ(rec.Count(), 1u);
+      EXPECT_EQ(Utf8(rec.Last().text), TableText(kStrAskSaveModified, "Pav2"));
+    }
+    CChildFrame* third = NewDrawingWithASquare(f);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->windowTitle().toStdString(), "Pav3");
+    EXPECT_EQ(WindowEntries(menu), (std::vector<std::string>{"&1 Pav1", "&2 Pav3"}));
+    // Export and Save As propose its number as the name.
+    FileWindowSeen seen;
+    NextFileWindow(seen, {});
+    ChooseIn(f, filecmd::kExport);
+    EXPECT_EQ(seen.name, "Pav3.bmp");
+    NextFileWindow(seen, box.dir / "vitrine.ovn");
+    ChooseIn(f, cmd::kFileSaveAs);
+    EXPECT_EQ(seen.name, "Pav3.ovn");
+    EXPECT_EQ(seen.folder, documents.Path());
+    EXPECT_EQ(third->windowTitle().toStdString(), "vitrine.ovn");
+    EXPECT_EQ(WindowEntries(menu), (std::vector<std::string>{"&1 Pav1", "&2 vitrine.ovn"}));
+    EXPECT_EQ(first->windowTitle().toStdString(), "Pav1");
+    ScopedMessageRecorder quit({IDNO});
+    f->close();
+  }
+}
+
+}  // namespace drawing_files_test
+
+namespace drawing_files_test {
+
+// The messages shown while it lives, as the recorder keeps them; each
+// question is answered Yes, after `onQuestion` has run (a USB key pulled out
+// while the question is up).
+class QuestionsAnsweredYes : public MessageService {
+ public:
+  explicit QuestionsAnsweredYes(std::function<void()> onQuestion)
+      : onQuestion_(std::move(onQuestion)), previous_(SetMessageService(this)) {}
+  ~QuestionsAnsweredYes() override { SetMessageService(previous_); }
+  int Show(const CString& text, const CString&, UINT type) override {
+    said_.push_back(Utf8(text));
+    if ((type & 0xF) != MB_YESNO) return IDOK;
+    if (onQuestion_) onQuestion_();
+    return IDYES;
+  }
+  const std::vector<std::string>& Said() const { return said_; }
+
+ private:
+  std::function<void()> onQuestion_;
+  MessageService* previous_;
+  std::vector<std::string> said_;
+};
+
+// The file error of the string tables, naming the file and its cause.
+std::string FileErrorText(const fs::path& file, UINT cause) {
+  std::string text = Utf8(LoadStringId(99602));
+  for (const std::string& value : {file.string(), Utf8(LoadStringId(cause))}) {
+    const auto at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+  }
+  return text;
+}
+
+// Export onto a read-only file, into a folder that has gone while replacing
+// the file was asked (a USB key pulled out) and onto a disk that fills up,
+// for every type of file it writes, in French and in English: one message
+// in the program's language says it was not written (the file and why, for
+// the drawing and outline types), the file already there keeps its bytes
+// and permissions, no temporary file is left, and the drawing keeps its
+// work.
+TEST(DrawingFiles, AnExportThatCannotBeWrittenIsToldAndLeavesTheFileAsItWas) {
+  enum class Kind { kFileReadOnly, kFolderGone, kDiskFull };
+  const char* const endings[] = {"ovn", "eps", "dxf", "plt", "lun", "ai", "bmp", "jpg", "png", "tif", "wmf"};
+  for (const char* lang : {"fr", "en"})
+    for (Kind kind : {Kind::kFileReadOnly, Kind::kFolderGone, Kind::kDiskFull})
+      for (const char* ending : endings) {
+        const std::string type = ending;
+        SCOPED_TRACE(std::string(lang) + " " + std::to_string(static_cast<int>(kind)) + " " + type);
+        LanguageForScope language(lang);
+        Sandbox box("drawing_files_export_unwritable");
+        DocumentsFolder documents(box.dir);
+        const fs::path folder = box.dir / "clé USB";
+        fs::create_directories(folder);
+        const fs::path target = folder / ("enseigne." + type);
+        COstravineApp app;
+        ASSERT_TRUE(app.InitInstance(Quiet()));
+        CMainFrame* f = app.MainFrame();
+        CChildFrame* child = NewDrawingWithASquare(f);
+        ASSERT_NE(child, nullptr);
+        // Enough to fill more than the room left on the disk.
+        for (int i = 0; i < 300; ++i)
+          DocOf(child).AddElement(FilledSquare(1000 * i, 50000, 900, RGB(0, 200, 0)), true);
+        const std::string good = "a good file already there";
+        WriteFile(target, good);
+        const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        if (kind == Kind::kFileReadOnly) fs::permissions(target, readOnly);
+        const bool image = type == "bmp" || type == "jpg" || type == "png" || type == "tif";
+        QuestionsAnsweredYes messages([&] {
+          if (kind == Kind::kFolderGone) fs::remove_all(folder);
+        });
+        FileWindowSeen seen;
+        NextFileWindow(seen, target, [image] {
+          if (image) WhenModal<CExportImage>([](CExportImage* o) { o->accept(); });
+        });
+        {
+          std::unique_ptr<FileSizeLimit> full;
+          if (kind == Kind::kDiskFull) full = std::make_unique<FileSizeLimit>(2048);
+          ChooseIn(f, static_cast<CommandId>(filecmd::kExport));
+        }
+        // Asked about replacing the file, then told once.
+        ASSERT_EQ(messages.Said().size(), 2u);
+        EXPECT_EQ(messages.Said()[0], TableText(kStrAskReplaceFile, target.filename().string()));
+        std::string told;
+        if (type == "ovn") {
+          told = TableText(IDS_FILE_NOT_SAVED, target.string());
+        } else if (image || type == "wmf") {
+          told = TableText(filecmd::IDS_OPERATION_FAILED);
+        } else {
+          const UINT cause = kind == Kind::kFileReadOnly ? 99615 : kind == Kind::kFolderGone ? 99613 : 99623;
+          told = FileErrorText(target, cause);
+        }
+        EXPECT_EQ(messages.Said()[1], told);
+        if (kind == Kind::kFolderGone) {
+          EXPECT_FALSE(fs::exists(folder));
+        } else {
+          EXPECT_EQ(ReadFile(target), good);
+          if (kind == Kind::kFileReadOnly) {
+            EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, readOnly);
+          }
+          EXPECT_EQ(OtherFiles(folder, {target.filename().string()}), std::vector<std::string>());
+        }
+        EXPECT_TRUE(child->Document().IsModified());
+        EXPECT_EQ(LiveElements(child), 301);
+        ScopedMessageRecorder quit({IDNO});
+        f->close();
+      }
 }
 
 }  // namespace drawing_files_test

@@ -72,7 +72,7 @@ TEST(FileWindows, OpenSaveAndExportStartWhereTheUserKeepsTheDrawing) {
     ChooseIn(f, filecmd::kExport);
     EXPECT_EQ(seen.folder, documents.Path());
     EXPECT_EQ(seen.name, child->windowTitle().toStdString() + ".bmp");
-    EXPECT_EQ(seen.name, "Sans titre.bmp");
+    EXPECT_EQ(seen.name, "Pav1.bmp");
     EXPECT_TRUE(fs::is_empty(documents.Path()));
     NextFileWindow(seen, sign);
     ChooseIn(f, cmd::kFileSaveAs);
@@ -256,7 +256,7 @@ TEST(FileWindows, AnExportNamedWithoutItsEndingTakesTheTypeChosenInTheList) {
 // type.
 TEST(FileWindows, AnExportToAnUnknownTypeLeavesTheProposedTypeAsItWas) {
   // A documents folder of its own, where the first export starts: the file
-  // window proposes "Sans titre" there, and a picture of that name left in
+  // window proposes "Pav1" there, and a picture of that name left in
   // a shared folder would be chosen again (replacing the name typed) when
   // the folder's listing arrives after the typing.
   std::unique_ptr<DocumentsFolder> documents;
