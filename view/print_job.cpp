@@ -11,6 +11,7 @@
 #include "elements/shapes/template.h"
 #include "document/draw_pass.h"
 #include "platform/gfx/raster_image.h"
+#include "view/view.h"
 
 namespace printing {
 
@@ -243,29 +244,46 @@ namespace {
 // Draws the elements of the list on a prepared page, each through its own
 // printable drawing: one logical unit per printer pixel, y upward, the
 // document's origin at the page's origin pixel, each element given the
-// document units of a pixel.
-void DrawList(CDC& dc, const PageMapping& m, SElemList& list) {
+// document units of a pixel. A shadow paints its area from the page image
+// through a view of the page, to the pixel where the image has it.
+void DrawList(SDoc& doc, CDC& dc, const PageMapping& m, SElemList& list) {
   PrintState state(m.unitsPerPixel);
   const int w = std::max(1, dc.GetDeviceCaps(HORZRES)), h = std::max(1, dc.GetDeviceCaps(VERTRES));
+  SView page(&doc, nullptr);
+  const double u = m.unitsPerPixel;
+  page.m_sx = page.m_sy = u;
+  page.m_ox = static_cast<int>(std::lround(-m.originX * u));
+  page.m_oy = 0;
+  page.SetClientSize(w, h);
+  page.m_flipH = static_cast<int>(std::lround(m.originY));
+  page.m_showPage = 0;
+  page.m_showGrid = 0;
   const int saved = dc.SaveDC();
   dc.SetMapMode(MM_TEXT);
   dc.SetViewportOrg(0, 0);
   // Nothing beyond the printable area: the next tile prints it.
   dc.IntersectClipRect(0, 0, w, h);
-  dc.SetMapMode(MM_ANISOTROPIC);
-  dc.SetWindowExt(1, 1);
-  dc.SetViewportExt(1, -1);
-  dc.SetViewportOrg(static_cast<int>(std::lround(m.originX)), static_cast<int>(std::lround(m.originY)));
   const CRect clip = Ordered(m.docClip);
   for (SElem* e : list) {
     CRect b;
     e->GetBounds(&b, 0);
     b = Ordered(b);
-    if (b.left <= clip.right && clip.left <= b.right && b.top <= clip.bottom && clip.top <= b.bottom)
-      e->DrawPrintable(&dc, m.unitsPerPixel, clip);
+    if (!(b.left <= clip.right && clip.left <= b.right && b.top <= clip.bottom && clip.top <= b.bottom)) continue;
+    const int one = dc.SaveDC();
+    if (e->IsShadow()) {
+      e->Draw(&page, &dc, 0, 0, w, h, R2_COPYPEN);
+    } else {
+      dc.SetMapMode(MM_ANISOTROPIC);
+      dc.SetWindowExt(1, 1);
+      dc.SetViewportExt(1, -1);
+      dc.SetViewportOrg(static_cast<int>(std::lround(m.originX)), static_cast<int>(std::lround(m.originY)));
+      e->DrawPrintable(&dc, u, clip);
+    }
+    dc.RestoreDC(one);
   }
   dc.RestoreDC(saved);
   dc.SetMapMode(MM_TEXT);
+  doc.m_workPoints.clear();
 }
 
 bool Printed(SElem* e, bool selectionOnly) {
@@ -278,7 +296,7 @@ void DrawPage(SDoc& doc, CDC& dc, const PageMapping& m, bool selectionOnly) {
   SElemList list;
   for (SElem* e : doc.m_elements)
     if (Printed(e, selectionOnly)) list.push_back(e);
-  DrawList(dc, m, list);
+  DrawList(doc, dc, m, list);
 }
 
 CPoint PageOffset(int c, int r, const PrintGeometry& g, const PagePlacement& at) {
@@ -322,7 +340,7 @@ int DrawMovedPage(SDoc& doc, CDC& dc, const MovedPage& page, bool selectionOnly)
     list.push_back(copy.get());
     copies.push_back(std::move(copy));
   }
-  DrawList(dc, page.mapping, list);
+  DrawList(doc, dc, page.mapping, list);
   return static_cast<int>(list.size());
 }
 
