@@ -263,7 +263,9 @@ void DrawList(SDoc& doc, CDC& dc, const PageMapping& m, SElemList& list) {
   dc.SetViewportOrg(0, 0);
   // Nothing beyond the printable area: the next tile prints it.
   dc.IntersectClipRect(0, 0, w, h);
-  const CRect clip = Ordered(m.docClip);
+  // A page mapped without a document rectangle (the logo library's) draws
+  // every element it is given.
+  const CRect clip = m.docClip.IsRectNull() ? CRect(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2) : Ordered(m.docClip);
   for (SElem* e : list) {
     CRect b;
     e->GetBounds(&b, 0);
