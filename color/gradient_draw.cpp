@@ -596,7 +596,9 @@ void SGradient::DrawImage(const DeviceMap* view, CDC* dc, RECT* rect)
         return;
     }
     const CSize vp = dc->GetViewportExt(), win = dc->GetWindowExt();
-    const double fx = win.cx ? double(vp.cx) / win.cx : 1.0, fy = win.cy ? double(vp.cy) / win.cy : 1.0;
+    // The tile's size in pixels, whichever way the page's axes run (a
+    // printed page runs y upward).
+    const double fx = win.cx ? std::abs(double(vp.cx) / win.cx) : 1.0, fy = win.cy ? std::abs(double(vp.cy) / win.cy) : 1.0;
     const int tw = Trunc(m_imageSize.cx / 10000.0 * dc->GetDeviceCaps(LOGPIXELSX) * fx);
     const int th = Trunc(m_imageSize.cy / 10000.0 * dc->GetDeviceCaps(LOGPIXELSY) * fy);
     if (tw <= 0 || th <= 0) return;

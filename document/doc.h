@@ -424,7 +424,7 @@ class SDoc : public ElemDocument {
   void LoadColorMatchSettings();
   // Writes the six values under the same keys.
   void SaveColorMatchSettings() const;
-  // Texts recompute their bounds (before a fitted print).
+  // Elements store their bounds as saved bounds, texts recompute theirs.
   void RefreshStoredBounds();
   // The open-path walk: selects the next open path whose place in the list
   // is at least *counter (skipping one that starts where the last one

@@ -31,8 +31,13 @@ void SDoc::RestoreSavedList() {
 BOOL SDoc::SaveCopyTo(const CString& path) { return SaveTo(path); }
 
 void SDoc::RefreshStoredBounds() {
-  for (SElem* e : m_elements)
-    if (!e->m_erased && e->IsTextLine()) e->RecalcBounds(1);
+  // The size labels of a print with measures write the stored bounds.
+  for (SElem* e : m_elements) {
+    if (e->IsTextLine())
+      e->RecalcBounds(1);
+    else
+      e->m_secondRect = docutil::BoundsOf(e, false);
+  }
 }
 
 bool SDoc::FindNextOpenPath(DocView* view, CPoint& point, CPoint* lastPoint, bool restart, int* counter) {

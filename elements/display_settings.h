@@ -34,7 +34,7 @@ inline bool PrintingInProgress = false;
 // PrintPreviewInProgress (set for the duration of a print-preview page) is
 // defined with the gradient's device map, which reads it.
 
-// 1 around the rescale-and-print command.
+// 1 while the drawing prints with its measures (line measures, size labels).
 inline int RescalePrintMode = 0;
 
 // The page image rendered before printing and exporting (null when none),

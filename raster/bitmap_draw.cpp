@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "color/device_map.h"
+#include "elements/display_settings.h"
 #include "elements/services.h"
 #include "path/path.h"
 #include "platform/file.h"
@@ -271,7 +272,10 @@ void EBitmap::DrawToPrinter(CDC* dc, CRect clip)
 {
     if (!dc) return;
     const int dpi = dc->GetDeviceCaps(LOGPIXELSX);
-    const double u = 10000.0 / (dpi != 0 ? dpi : 100);
+    // Document units per device unit: the device's resolution, or while a
+    // page prints the page's own (a page fitted to the paper, or the
+    // preview's picture of the page, maps the drawing at another).
+    const double u = PrintingInProgress && PrinterUnitsPerPixel > 0 ? PrinterUnitsPerPixel : 10000.0 / (dpi != 0 ? dpi : 100);
     CRect visible;
     if (!visible.IntersectRect(Normalised(m_placement), Normalised(clip))) visible = CRect(0, 0, 0, 0);
     visible.NormalizeRect();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "elements/display_settings.h"
 #include "elements/elem.h"
 
 class EPath;
@@ -22,9 +23,9 @@ inline int g_rasterUseCompression = 1;
 // "Preference" "Com Lev": the compression level (-1 the default, 0-9).
 inline int g_rasterCompressionLevel = -1;
 
-// Set by the view while it prints rescaled with size labels: groups write
-// their saved position and width under themselves.
-inline bool g_printSizeLabels = false;
+// Set by the view while it prints rescaled with size labels (the one flag
+// of that print): groups write their saved position and width under them.
+inline int& g_printSizeLabels = RescalePrintMode;
 
 // The folder of comment sound files ("Media" in the user's data folder
 // unless set).

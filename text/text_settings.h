@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "elements/display_settings.h"
 #include "geometry/matrice.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
@@ -52,8 +53,10 @@ int TabInterval();
 // ---- output of printing and export ----
 // Document units per logical unit of the printer or export context.
 inline double OutputScaleDivisor = 1.0;
-// Set while the view prints with line measures.
-inline int PrintMeasuresMode = 0;
+// Set while the view prints with measures (the one flag of that print,
+// which dimension lines clear for their label): printed texts write the
+// place and size of each line beside it.
+inline int& PrintMeasuresMode = RescalePrintMode;
 
 // ---- id of the text tool among the tools ----
 inline constexpr int kTextToolId = 3;

@@ -241,27 +241,50 @@ CRect PrintBounds(SDoc& doc, bool selectionOnly) {
 
 namespace {
 
-// Draws the elements of the list on a prepared page.
+// Draws the elements of the list on a prepared page, each through its own
+// printable drawing: one logical unit per printer pixel, y upward, the
+// document's origin at the page's origin pixel, each element given the
+// document units of a pixel. A shadow paints its area from the page image
+// through a view of the page, to the pixel where the image has it.
 void DrawList(SDoc& doc, CDC& dc, const PageMapping& m, SElemList& list) {
   PrintState state(m.unitsPerPixel);
-  // A view of its own maps the document on the page, as the screen's view
-  // maps it on the window: the elements draw the same way on both.
+  const int w = std::max(1, dc.GetDeviceCaps(HORZRES)), h = std::max(1, dc.GetDeviceCaps(VERTRES));
   SView page(&doc, nullptr);
   const double u = m.unitsPerPixel;
   page.m_sx = page.m_sy = u;
   page.m_ox = static_cast<int>(std::lround(-m.originX * u));
   page.m_oy = 0;
-  const int w = std::max(1, dc.GetDeviceCaps(HORZRES)), h = std::max(1, dc.GetDeviceCaps(VERTRES));
   page.SetClientSize(w, h);
   page.m_flipH = static_cast<int>(std::lround(m.originY));
   page.m_showPage = 0;
   page.m_showGrid = 0;
-  dc.SetMapMode(MM_TEXT);
-  // Nothing beyond the printable area: the next tile prints it.
   const int saved = dc.SaveDC();
+  dc.SetMapMode(MM_TEXT);
+  dc.SetViewportOrg(0, 0);
+  // Nothing beyond the printable area: the next tile prints it.
   dc.IntersectClipRect(0, 0, w, h);
-  DrawElementRange(doc, nullptr, nullptr, &page, &dc, CRect(0, 0, w, h), list, R2_COPYPEN);
+  // A page mapped without a document rectangle (the logo library's) draws
+  // every element it is given.
+  const CRect clip = m.docClip.IsRectNull() ? CRect(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2) : Ordered(m.docClip);
+  for (SElem* e : list) {
+    CRect b;
+    e->GetBounds(&b, 0);
+    b = Ordered(b);
+    if (!(b.left <= clip.right && clip.left <= b.right && b.top <= clip.bottom && clip.top <= b.bottom)) continue;
+    const int one = dc.SaveDC();
+    if (e->IsShadow()) {
+      e->Draw(&page, &dc, 0, 0, w, h, R2_COPYPEN);
+    } else {
+      dc.SetMapMode(MM_ANISOTROPIC);
+      dc.SetWindowExt(1, 1);
+      dc.SetViewportExt(1, -1);
+      dc.SetViewportOrg(static_cast<int>(std::lround(m.originX)), static_cast<int>(std::lround(m.originY)));
+      e->DrawPrintable(&dc, u, clip);
+    }
+    dc.RestoreDC(one);
+  }
   dc.RestoreDC(saved);
+  dc.SetMapMode(MM_TEXT);
   doc.m_workPoints.clear();
 }
 

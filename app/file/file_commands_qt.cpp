@@ -170,10 +170,12 @@ void InstallFileCommands(CChildFrame* child) {
     if (child->MainFrame()) child->MainFrame()->RememberVisibleBars();
     FitPrint(ViewOf(child), *d, ui, false);
   });
+  // The fitted print with the measures of every text line and group.
   doc.OnCommand(kRefitPrint, [child] {
     SDoc* d = DrawingOf(child);
     if (!d) return;
     QtFileCommandUi ui(child);
+    if (child->MainFrame()) child->MainFrame()->RememberVisibleBars();
     FitPrint(ViewOf(child), *d, ui, true);
   });
   doc.OnUpdate(kRefitPrint, [](CmdUI&) {});

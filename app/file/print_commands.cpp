@@ -37,14 +37,6 @@ constexpr unsigned kStrEffectsLeftOut = 57607002;
 // Whether Print setup has chosen the program's printer.
 bool programPrinterChosen = false;
 
-// The print job takes one margin for every side: the widest of the
-// layout's, so that nothing prints within any margin of the printer or of
-// the user's.
-double WidestMargin(const QPageLayout& layout, QPageLayout::Unit unit) {
-  const QMarginsF m = layout.margins(unit);
-  return std::max({m.left(), m.top(), m.right(), m.bottom()});
-}
-
 }  // namespace
 
 void SetupFromPrinter(const QPrinter& printer, PrinterSetup& setup) {
@@ -56,7 +48,13 @@ void SetupFromPrinter(const QPrinter& printer, PrinterSetup& setup) {
   setup.landscape = layout.orientation() == QPageLayout::Landscape;
   setup.paperWidthMm = setup.landscape ? paper.height() : paper.width();
   setup.paperHeightMm = setup.landscape ? paper.width() : paper.height();
-  setup.marginMm = WidestMargin(layout, QPageLayout::Millimeter);
+  // Each side keeps the margin the user (or the printer) gave it.
+  const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+  setup.marginMm = std::min({m.left(), m.top(), m.right(), m.bottom()});
+  setup.sideMarginsMm[0] = m.left();
+  setup.sideMarginsMm[1] = m.top();
+  setup.sideMarginsMm[2] = m.right();
+  setup.sideMarginsMm[3] = m.bottom();
 }
 
 QPrinter& ProgramPrinter() {
@@ -147,12 +145,9 @@ CRect QueryPrinterPage() {
 namespace {
 
 // The printable area of a page layout as the print job takes it, in inches
-// from the paper's top-left corner: the widest of its margins on every
-// side (SetupFromPrinter).
-QRectF PrintedArea(const QPageLayout& layout) {
-  const double margin = WidestMargin(layout, QPageLayout::Inch);
-  return layout.fullRect(QPageLayout::Inch).adjusted(margin, margin, -margin, -margin);
-}
+// from the paper's top-left corner: the paper within each side's own
+// margin.
+QRectF PrintedArea(const QPageLayout& layout) { return layout.paintRect(QPageLayout::Inch); }
 
 }  // namespace
 
@@ -170,30 +165,46 @@ CRect PrintedPageTile(const QPageLayout& layout) {
 
 int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& options, double dpi) {
   const QPageLayout layout = printer.pageLayout();
-  // The printable area as the print job takes it.
-  const QMarginsF own = layout.margins(QPageLayout::Inch);
-  const QRectF full = layout.fullRect(QPageLayout::Inch), paint = PrintedArea(layout);
+  // The printer's own page and printable area, in its pixels, as the print
+  // finds them on it.
+  const double res = printer.resolution() > 0 ? printer.resolution() : dpi;
+  const QRect full = layout.fullRectPixels(static_cast<int>(res)), paint = layout.paintRectPixels(static_cast<int>(res));
+  printing::PrintGeometry atPrinter;
+  atPrinter.resolution = res;
+  atPrinter.printableWidth = paint.width();
+  atPrinter.printableHeight = paint.height();
+  atPrinter.offsetX = paint.left();
+  atPrinter.offsetY = paint.top();
+  atPrinter.physicalWidth = full.width();
+  atPrinter.physicalHeight = full.height();
+  // The same page at the preview's resolution.
+  const double k = dpi / res;
   printing::PrintGeometry g;
   g.resolution = dpi;
-  g.printableWidth = std::floor(paint.width() * dpi);
-  g.printableHeight = std::floor(paint.height() * dpi);
-  g.offsetX = paint.left() * dpi;
-  g.offsetY = paint.top() * dpi;
-  g.physicalWidth = full.width() * dpi;
-  g.physicalHeight = full.height() * dpi;
+  // The tiles as wide as the printer's, to the part of a pixel: each page
+  // shows the part of the drawing the printer prints on it.
+  g.printableWidth = paint.width() * k;
+  g.printableHeight = paint.height() * k;
+  g.offsetX = paint.left() * k;
+  g.offsetY = paint.top() * k;
+  g.physicalWidth = full.width() * k;
+  g.physicalHeight = full.height() * k;
   if (g.printableWidth < 1 || g.printableHeight < 1) return 0;
-  const printing::PageRange range = printing::PagesToPrint(doc, g, options);
+  // The pages and the drawing's place on them as the printer prints them:
+  // a drawing that just fits the printable area takes as many pages in the
+  // preview as on the paper.
+  printing::PageRange range = printing::PagesToPrint(doc, atPrinter, options);
+  range.at.x *= k;
+  range.at.y *= k;
   QPainter painter;
   if (!painter.begin(&printer)) return 0;
-  // Where that area lies on the printer's own printable area.
-  const double res = printer.resolution();
-  const QRect target = QRectF((paint.left() - own.left()) * res, (paint.top() - own.top()) * res,
-                              paint.width() * res, paint.height() * res)
-                           .toRect();
+  // The printable area is the printer painter's own.
+  const QRect target(0, 0, paint.width(), paint.height());
   int pages = 0;
   for (int page = range.first; page <= range.last; ++page) {
     if (pages > 0) printer.newPage();
-    QImage image(static_cast<int>(g.printableWidth), static_cast<int>(g.printableHeight), QImage::Format_RGB32);
+    QImage image(static_cast<int>(std::ceil(g.printableWidth)), static_cast<int>(std::ceil(g.printableHeight)),
+                 QImage::Format_RGB32);
     image.fill(Qt::white);
     {
       std::unique_ptr<CDC> dc = CreateImageDC(&image);

@@ -1688,7 +1688,7 @@ BOOL CPrinterDC::Create(const PrinterSetup& setup) {
   p.setFullPage(false);
   p.setPageSize(QPageSize(QSizeF(setup.paperWidthMm, setup.paperHeightMm), QPageSize::Millimeter));
   p.setPageOrientation(setup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-  p.setPageMargins(QMarginsF(setup.marginMm, setup.marginMm, setup.marginMm, setup.marginMm),
+  p.setPageMargins(QMarginsF(setup.SideMarginMm(0), setup.SideMarginMm(1), setup.SideMarginMm(2), setup.SideMarginMm(3)),
                    QPageLayout::Millimeter);
   p.setDocName(QString::fromStdString(setup.documentName));
   d->printing = true;

@@ -351,7 +351,11 @@ struct PrinterSetup {
   double paperWidthMm = 210.0;
   double paperHeightMm = 297.0;
   bool landscape = false;
-  double marginMm = 0.0;  // unprintable margin on every side
+  double marginMm = 0.0;  // unprintable margin on every side...
+  // ...unless the user gave each side its own (left, top, right, bottom;
+  // a negative side takes marginMm).
+  double sideMarginsMm[4] = {-1.0, -1.0, -1.0, -1.0};
+  double SideMarginMm(int side) const { return sideMarginsMm[side] >= 0 ? sideMarginsMm[side] : marginMm; }
   std::string documentName = "Pavrino";
 };
 

@@ -1129,7 +1129,15 @@ bool blitImage(DCImpl& d, const QImage& srcIn, bool srcMono, QRect srcRect, QRec
       return true;
     }
     QImage part = src.copy(srcRect).mirrored(mirrorX, mirrorY);
+    // A printer or file takes the pixels as they are: never recompressed
+    // with losses (a PDF would take pictures as JPEG otherwise) nor
+    // smoothed, each pixel a sharp square at the printer's resolution.
+    const QPainter::RenderHints hints = d.painter->renderHints();
+    d.painter->setRenderHint(QPainter::LosslessImageRendering, true);
+    d.painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     d.painter->drawImage(dst, part);
+    d.painter->setRenderHints(hints, true);
+    d.painter->setRenderHints(~hints, false);
     return true;
   }
   if (!d.hasPixels()) return false;

@@ -301,7 +301,9 @@ TEST(Printing, APosterOfThreeByTwoPagesMatchesOurPassOfEachPageAndLeavesTheDrawi
     PageTile(page, 3, c, r);
     const Picture ours = ScreenPass(doc, RealSizePage(doc, c, r, g), g, false);
     ExpectSamePage(pages[page - 1], ours, "page " + std::to_string(page));
-    ExpectSamePage(poppler[page - 1], ours, "poppler page " + std::to_string(page));
+    // Poppler puts the edges that fall on whole pixels of a page drawn
+    // with y upward a pixel to either side: within our pixels' neighbours.
+    ExpectSameShades(poppler[page - 1], ours, "poppler page " + std::to_string(page));
     inked += ours.inkCount > 0 ? 1 : 0;
   }
   EXPECT_GE(inked, 5);

@@ -199,14 +199,14 @@ TEST(PrintWindow, ABoxPrintsAtItsPlaceOnThePaperOrMovedIntoThePrintableArea) {
 
 // The printer page shown on the drawing is the printable area on the paper,
 // whose lower-left corner is the document's origin; with margins wider at
-// some sides, the print keeps the widest all round, and so does the page.
+// some sides, each side keeps its own, as the print does.
 TEST(PrintWindow, ThePrinterPageTileIsThePrintableAreaOnThePaper) {
   struct Row {
     double left, top, right, bottom;  // margins, millimetres
     CRect tile;
   };
   for (const Row& row : {Row{6.35, 6.35, 6.35, 6.35, CRect(2500, 2500, 82500, 107500)},
-                         Row{12.7, 25.4, 0, 12.7, CRect(10000, 10000, 75000, 100000)}}) {
+                         Row{12.7, 25.4, 0, 12.7, CRect(5000, 5000, 85000, 100000)}}) {
     const QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                              QMarginsF(row.left, row.top, row.right, row.bottom), QPageLayout::Millimeter);
     const CRect tile = PrintedPageTile(layout);
@@ -1122,5 +1122,290 @@ TEST(PrintWindow, TheOutlinesOnlyDisplayLeavesThePrintAsItIs) {
     // The inside is black either way.
     EXPECT_GT(InkInsideTheMiddle(filled[i].second), 0.99) << filled[i].first;
     EXPECT_GT(InkInsideTheMiddle(outlined[i].second), 0.99) << outlined[i].first << ", outlines only";
+  }
+}
+
+namespace {
+
+// The page the print preview shows first and the ink on it, in millimetres
+// from the paper's lower-left corner (left, bottom, right, top); empty when
+// no ink shows. The preview window's picture of its page, as the user sees
+// it, one page in view.
+std::vector<double> PreviewedInkMm(QPrintPreviewDialog* dlg, double paperWidthMm, double paperHeightMm) {
+  auto* w = dlg->findChild<QPrintPreviewWidget*>();
+  if (!w) return {};
+  w->setViewMode(QPrintPreviewWidget::SinglePageView);
+  w->setZoomMode(QPrintPreviewWidget::FitInView);
+  w->setCurrentPage(1);
+  QApplication::processEvents();
+  const QImage shown = w->grab().toImage();
+  // The paper is the white of the view, the ink what is dark on it.
+  QRect paper, ink;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if ((shown.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) paper |= QRect(x, y, 1, 1);
+  // The ink within the paper, clear of the frame the preview draws round it.
+  const QRect within = paper.adjusted(3, 3, -3, -3);
+  for (int y = within.top(); y <= within.bottom(); ++y)
+    for (int x = within.left(); x <= within.right(); ++x)
+      if (qGray(shown.pixel(x, y)) < 100) ink |= QRect(x, y, 1, 1);
+  if (paper.isEmpty() || ink.isEmpty()) return {};
+  const double kx = paperWidthMm / paper.width(), ky = paperHeightMm / paper.height();
+  return {(ink.left() - paper.left()) * kx, (paper.bottom() + 1 - (ink.bottom() + 1)) * ky,
+          (ink.right() + 1 - paper.left()) * kx, (paper.bottom() + 1 - ink.top()) * ky};
+}
+
+// A document rectangle (left, bottom, right, top) in millimetres.
+CRect MmBox(double left, double bottom, double width, double height) {
+  auto u = [](double mm) { return static_cast<int>(std::lround(mm / 25.4 * 10000)); };
+  return CRect(u(left), u(bottom), u(left + width), u(bottom + height));
+}
+
+}  // namespace
+
+// Margins chosen in the print window, one for each side: each side keeps its
+// own. A box lying within them, though nearer an edge than the widest of
+// them, prints at its place on the paper, at its size; the preview shows it
+// there on the page.
+TEST(PrintWindow, EachSideKeepsItsOwnMarginOnThePrintAndThePreview) {
+  DrawingWindow d("print_side_margins");
+  HookGuard guard;
+  ProgramPrinterBack back;
+  struct Row {
+    QMarginsF margins;          // left, top, right, bottom, millimetres
+    double left, bottom;        // of the 40 x 20 mm box, millimetres from the paper's lower-left corner
+  };
+  for (const Row& row : {Row{QMarginsF(5, 5, 5, 25), 8, 28}, Row{QMarginsF(30, 5, 5, 5), 33, 8},
+                         Row{QMarginsF(5, 22, 8, 5), 8, 8}, Row{QMarginsF(5, 5, 20, 5), 148, 260}}) {
+    SCOPED_TRACE(row.margins.left() * 1000 + row.margins.top() * 100 + row.margins.right() * 10 + row.margins.bottom());
+    d.doc->DeleteContents();
+    const CRect box = MmBox(row.left, row.bottom, 40, 20);
+    d.doc->AddElement(Box(box.left, box.top, box.right, box.bottom), false);
+    const fs::path pdf = d.box.dir / "side_margins.pdf";
+    fs::remove(pdf);
+    WhenModal<QPrintDialog>([&](QPrintDialog* dlg) {
+      dlg->printer()->setPageSize(QPageSize(QPageSize::A4));
+      dlg->printer()->setPageOrientation(QPageLayout::Portrait);
+      dlg->printer()->setPageMargins(row.margins, QPageLayout::Millimeter);
+      dlg->findChild<QLineEdit*>("filename")->setText(QString::fromStdString(pdf.string()));
+      dlg->accept();
+    });
+    d.Choose(cmd::kFilePrint);
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(PagesAndInkedPages(pdf), std::make_pair(1, 1));
+    const std::vector<double> ink = InkBox(pdf);
+    ASSERT_EQ(ink.size(), 4u);
+    const double mm = 25.4 / 72;
+    EXPECT_NEAR(ink[0] * mm, row.left, 0.3);
+    EXPECT_NEAR(ink[1] * mm, row.bottom, 0.3);
+    EXPECT_NEAR((ink[2] - ink[0]) * mm, 40, 0.3);
+    EXPECT_NEAR((ink[3] - ink[1]) * mm, 20, 0.3);
+
+    // File > Aperçu avant impression on the same printer: the page shows
+    // the box at the same place.
+    std::vector<double> shown;
+    WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* dlg) {
+      shown = PreviewedInkMm(dlg, 210, 297);
+      dlg->reject();
+    });
+    d.Choose(cmd::kFilePrintPreview);
+    ASSERT_EQ(shown.size(), 4u);
+    // The preview's page is a few hundred pixels high: within its pixels.
+    EXPECT_NEAR(shown[0], row.left, 1.5);
+    EXPECT_NEAR(shown[1], row.bottom, 1.5);
+    EXPECT_NEAR(shown[2] - shown[0], 40, 1.5);
+    EXPECT_NEAR(shown[3] - shown[1], 20, 1.5);
+  }
+}
+
+namespace {
+
+// What pdfimages lists of the pictures of a PDF: one row of its columns
+// (page, num, type, width, height, color, comp, bpc, enc, interp, ...) each.
+std::vector<QStringList> PdfImageRows(const fs::path& pdf) {
+  QProcess list;
+  list.start("pdfimages", {"-list", QString::fromStdString(pdf.string())});
+  EXPECT_TRUE(list.waitForFinished(30000));
+  std::vector<QStringList> rows;
+  const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  for (int i = 2; i < lines.size(); ++i) rows.push_back(lines[i].split(' ', Qt::SkipEmptyParts));
+  return rows;
+}
+
+// The largest picture of a PDF as pdfimages takes it out.
+QImage LargestPdfImage(const fs::path& pdf) {
+  const fs::path dir = pdf.parent_path() / (pdf.stem().string() + "_images");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  QProcess out;
+  out.start("pdfimages", {"-png", QString::fromStdString(pdf.string()), QString::fromStdString((dir / "img").string())});
+  EXPECT_TRUE(out.waitForFinished(30000));
+  QImage largest;
+  for (const auto& f : fs::directory_iterator(dir)) {
+    const QImage image(QString::fromStdString(f.path().string()));
+    if (image.width() * image.height() > largest.width() * largest.height()) largest = image;
+  }
+  return largest;
+}
+
+}  // namespace
+
+// A photo's pixels printed as they are: File > Import of a picture whose
+// every pixel differs from its neighbours, then File > Imprimer. The PDF
+// holds the picture without lossy compression nor smoothing, at least as
+// fine as the picture itself, every pixel of its colour, and the picture
+// at its size on the paper.
+TEST(PrintWindow, APicturePrintsItsPixelsAsTheyAre) {
+  RoadWindow w("print_picture_pixels");
+  // 60 x 40 pixels at 100 an inch: 0.6 x 0.4 inch.
+  QImage noise(60, 40, QImage::Format_RGB32);
+  std::uint32_t seed = 12345;
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      noise.setPixel(x, y, qRgb((seed >> 24) & 0xFF, (seed >> 16) & 0xFF, (seed >> 8) & 0xFF));
+    }
+  noise.setDotsPerMeterX(3937);
+  noise.setDotsPerMeterY(3937);
+  const fs::path file = w.box.dir / "noise.png";
+  ASSERT_TRUE(noise.save(QString::fromStdString(file.string())));
+  w.Import(filecmd::kImportImage, file);
+  SElem* picture = nullptr;
+  for (SElem* e : w.Live())
+    if (e->IsBitmap()) picture = e;
+  ASSERT_NE(picture, nullptr);
+  const fs::path pdf = w.box.dir / "picture.pdf";
+  w.PrintToPdf(pdf);
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::vector<QStringList> rows = PdfImageRows(pdf);
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_GE(rows[0].size(), 10);
+  EXPECT_NE(rows[0][8], "jpeg") << "compressed with losses";
+  EXPECT_EQ(rows[0][9], "no") << "smoothed when printed";
+  const QImage printed = LargestPdfImage(pdf);
+  ASSERT_GE(printed.width(), noise.width());
+  ASSERT_GE(printed.height(), noise.height());
+  int wrong = 0;
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) {
+      const QRgb a = noise.pixel(x, y);
+      const QRgb b = printed.pixel((2 * x + 1) * printed.width() / (2 * noise.width()),
+                                   (2 * y + 1) * printed.height() / (2 * noise.height()));
+      if (std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 || std::abs(qBlue(a) - qBlue(b)) > 2) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0) << "of " << noise.width() * noise.height() << " pixels";
+  const std::vector<double> ink = InkBox(pdf);
+  ASSERT_EQ(ink.size(), 4u);
+  EXPECT_NEAR(ink[2] - ink[0], 0.6 * 72, 1.0);
+  EXPECT_NEAR(ink[3] - ink[1], 0.4 * 72, 1.0);
+}
+
+// Shapes drawn with the tools print at their size and place: a square of
+// 100 mm drawn with the rectangle tool, and an ellipse, each printed alone
+// (as the selection) measure on the paper what they measure in the drawing.
+TEST(PrintWindow, DrawnShapesPrintAtTheirSize) {
+  struct Shape {
+    const char* name;
+    CommandId tool;
+    double widthMm, heightMm;
+  };
+  for (const Shape& shape : {Shape{"square", kRectangleTool, 100, 100}, Shape{"ellipse", kEllipseTool, 60, 30}}) {
+    SCOPED_TRACE(shape.name);
+    RoadWindow w((std::string("print_size_") + shape.name).c_str());
+    const CRect want = MmBox(20, 20, shape.widthMm, shape.heightMm);
+    w.Choose(shape.tool);
+    w.Drag(w.Dev(CPoint(want.left, want.bottom)), w.Dev(CPoint(want.right, want.top)));
+    ASSERT_EQ(w.Live().size(), 1u);
+    SElem* drawn = w.Live().back();
+    const CRect box = w.Box(drawn);
+    // Where the mouse could put it: within a pixel of the screen.
+    const double pixel = w.view->View().m_sx;
+    EXPECT_NEAR(box.Width(), want.Width(), 2 * pixel);
+    w.ClickOnPaper();
+    w.ClickOn(CPoint(box.left, (box.top + box.bottom) / 2));
+    ASSERT_TRUE(drawn->IsSelected());
+    HookGuard guard;
+    const fs::path pdf = w.box.dir / "size.pdf";
+    PrintDialogHook() = [&](QWidget*, bool hasSelection, PrintRequest& request) {
+      request.setup.pdfFile = pdf.string();
+      request.setup.dpi = 600;
+      request.setup.paperWidthMm = 210;
+      request.setup.paperHeightMm = 297;
+      request.setup.marginMm = 5;
+      request.options.selectionOnly = hasSelection;
+      return true;
+    };
+    w.Choose(cmd::kFilePrint);
+    const std::vector<double> ink = InkBox(pdf);
+    ASSERT_EQ(ink.size(), 4u);
+    const double pt = 72.0 / 10000;
+    // The pen's width at most round the shape.
+    CRect withPen;
+    drawn->GetBounds(&withPen, TRUE);
+    withPen.NormalizeRect();
+    const double pen = std::max(0.5, (withPen.Width() - std::abs(box.Width())) * pt);
+    EXPECT_NEAR(ink[2] - ink[0], std::abs(box.Width()) * pt, pen + 0.5);
+    EXPECT_NEAR(ink[3] - ink[1], std::abs(box.Height()) * pt, pen + 0.5);
+    EXPECT_NEAR(ink[0], std::min(box.left, box.right) * pt, pen + 0.5);
+    EXPECT_NEAR(ink[1], std::min(box.top, box.bottom) * pt, pen + 0.5);
+  }
+}
+
+namespace {
+
+// The text pdftotext reads in a PDF.
+QString PdfText(const fs::path& pdf) {
+  QProcess text;
+  text.start("pdftotext", {QString::fromStdString(pdf.string()), "-"});
+  EXPECT_TRUE(text.waitForFinished(30000));
+  return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+}  // namespace
+
+// The print with measures (command 33029, without a menu entry): the drawing
+// fitted to the page as "Rééchelle et imprime" prints it, each text line
+// with its place and size written beside it and each group with its size
+// label; the fitted print alone writes none of them. In French and English.
+TEST(PrintWindow, ThePrintWithMeasuresWritesTheLineMeasuresAndSizeLabels) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope scope(language);
+    RoadWindow w("print_measures");
+    ProgramPrinterBack back;
+    // A group of two rectangles, and a text beside it.
+    w.DrawRectangle(QPoint(60, 200), QPoint(160, 240));
+    w.DrawRectangle(QPoint(180, 200), QPoint(300, 240));
+    w.Choose(33090);  // select all
+    w.Choose(33146);  // group
+    ASSERT_EQ(w.Live().size(), 1u);
+    ASSERT_TRUE(w.Live().front()->IsPicture());
+    w.ClickOnPaper();
+    ASSERT_NE(w.TypeText(QPoint(80, 120), "SOLDES"), nullptr);
+    w.doc->SetModified(FALSE);
+    const std::vector<std::uint8_t> before = w.doc->StoreToBytes();
+    const QString unit = QString::fromStdString(AppText(2699)).trimmed(), width = QString::fromStdString(AppText(2461)).trimmed();
+    ASSERT_FALSE(unit.isEmpty());
+    ASSERT_FALSE(width.isEmpty());
+
+    const fs::path fitted = w.box.dir / "fitted.pdf", measured = w.box.dir / "measured.pdf";
+    PrintToFileWhenAsked(fitted);
+    w.Choose(filecmd::kFitPrint);
+    ASSERT_TRUE(fs::exists(fitted));
+    EXPECT_EQ(PdfText(fitted).count("( X: "), 0);
+
+    PrintToFileWhenAsked(measured);
+    ASSERT_TRUE(Router().Execute(filecmd::kRefitPrint));
+    ASSERT_TRUE(fs::exists(measured));
+    const QString text = PdfText(measured);
+    // The text's line gives its height too; the group's label is written
+    // over itself after each of its parts.
+    EXPECT_EQ(text.count("H:"), 1) << text.toStdString();
+    EXPECT_GE(text.count("( X: "), 2) << text.toStdString();
+    EXPECT_GE(text.count(unit), 2) << text.toStdString();
+    EXPECT_GE(text.count(width), 2) << text.toStdString();
+    EXPECT_EQ(PagesAndInkedPages(measured), std::make_pair(1, 1));
+    EXPECT_EQ(RescalePrintMode, 0);
+    EXPECT_EQ(w.doc->StoreToBytes(), before);
   }
 }
