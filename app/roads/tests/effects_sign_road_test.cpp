@@ -63,6 +63,7 @@
 #include "platform/message.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
+#include "app/testing/program_language.h"
 #include "app/testing/road_window.h"
 #include "text/text_settings.h"
 #include "tools/effects/tool_distortion.h"
@@ -777,24 +778,6 @@ std::string Joined(const std::vector<std::string>& v) {
   return out;
 }
 
-// The program speaks English, as PAVRINO_LANG asks, for the test's time.
-struct InEnglish {
-  QByteArray saved = qgetenv("PAVRINO_LANG");
-  bool had = qEnvironmentVariableIsSet("PAVRINO_LANG");
-  InEnglish() {
-    App();
-    qputenv("PAVRINO_LANG", "en");
-    SetStringLanguage("");
-  }
-  ~InEnglish() {
-    if (had)
-      qputenv("PAVRINO_LANG", saved);
-    else
-      qunsetenv("PAVRINO_LANG");
-    SetStringLanguage("fr");
-  }
-};
-
 // Every entry of the menu bar, popups at any depth, each announced first.
 void MenuTexts(QMenu* menu, std::vector<std::string>& out) {
   emit menu->aboutToShow();
@@ -811,7 +794,7 @@ void MenuTexts(QMenu* menu, std::vector<std::string>& out) {
 }  // namespace
 
 TEST(EffectsSignRoad, TheWindowsAndMessagesOfTheRoadSpeakEnglish) {
-  InEnglish english;
+  InLanguage english("en");
   const FrenchFinder finder;
   ASSERT_GT(finder.frenchOnly.size(), 500u);
   EffectsWindow w("effects_sign_road_en");

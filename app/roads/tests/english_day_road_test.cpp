@@ -50,6 +50,7 @@
 #include "app/testing/cutter_line.h"
 #include "app/testing/file_windows.h"
 #include "app/testing/lettering.h"
+#include "app/testing/program_language.h"
 #include "app/testing/road_window.h"
 #include "app/testing/typing.h"
 #include "app/testing/window_texts.h"
@@ -73,27 +74,6 @@ namespace {
 
 constexpr CommandId kCircleTool = 33062;
 constexpr COLORREF kRed = RGB(255, 0, 0);
-
-// The program in English for the test's time, as PAVRINO_LANG asks.
-class InEnglish {
- public:
-  InEnglish() : saved_(qgetenv("PAVRINO_LANG")), had_(qEnvironmentVariableIsSet("PAVRINO_LANG")) {
-    App();
-    qputenv("PAVRINO_LANG", "en");
-    SetStringLanguage("");
-  }
-  ~InEnglish() {
-    if (had_)
-      qputenv("PAVRINO_LANG", saved_);
-    else
-      qunsetenv("PAVRINO_LANG");
-    SetStringLanguage("fr");
-  }
-
- private:
-  QByteArray saved_;
-  bool had_;
-};
 
 // What an English reader trips over in one text, or "": French, a text
 // decoded in the wrong code page, an '&' meant as a key's mark shown as it
@@ -597,7 +577,7 @@ const std::vector<Step>& Day() {
 }  // namespace
 
 TEST(EnglishDayRoad, AnEnglishSignMakersFirstDayReadsEnglishInEveryWindow) {
-  InEnglish english;
+  InLanguage english("en");
   std::unique_ptr<DocumentsFolder> documents;
   DayWindow w("english_day", [&](Sandbox& box) { documents = std::make_unique<DocumentsFolder>(box.dir); });
   ScopedMessageRecorder messages;

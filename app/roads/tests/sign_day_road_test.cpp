@@ -30,6 +30,7 @@
 #include "formats/widgets/format_dialogs.h"
 #include "app/testing/file_windows.h"
 #include "platform/message.h"
+#include "app/testing/program_language.h"
 #include "app/testing/road_window.h"
 
 using namespace pavrino::app;
@@ -39,27 +40,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr CommandId kCircleTool = 33062;
-
-// The program in a language for the test's time, as PAVRINO_LANG asks.
-class InLanguage {
- public:
-  explicit InLanguage(const char* lang) : saved_(qgetenv("PAVRINO_LANG")), had_(qEnvironmentVariableIsSet("PAVRINO_LANG")) {
-    App();
-    qputenv("PAVRINO_LANG", lang);
-    SetStringLanguage("");
-  }
-  ~InLanguage() {
-    if (had_)
-      qputenv("PAVRINO_LANG", saved_);
-    else
-      qunsetenv("PAVRINO_LANG");
-    SetStringLanguage("fr");
-  }
-
- private:
-  QByteArray saved_;
-  bool had_;
-};
 
 // What a text of the tables reads in the program's language (menus and
 // prompts without their '&' and key).
