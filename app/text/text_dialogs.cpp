@@ -50,7 +50,8 @@ std::optional<double> ReadNumber(const QLineEdit* e) {
   return ParseDoubleText(t);
 }
 
-QString Number(double v) { return QString::number(v, 'g', 12); }
+// A number for a field, with the decimal mark of the program's language.
+QString Number(double v) { return LanguageDecimals(QString::number(v, 'g', 12)); }
 
 void ComplainNotANumber(QLineEdit* e) {
   AfxMessageBox(CString::FromUtf8(AppText(kStrEnterNumber)), MB_OK | MB_ICONEXCLAMATION);

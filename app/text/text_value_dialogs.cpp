@@ -21,6 +21,7 @@
 #include "app/shell/texts.h"
 #include "geometry/scalcul.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 
 namespace pavrino::app {
@@ -34,13 +35,13 @@ std::optional<double> ReadNumber(const QLineEdit* e) {
   return ParseDoubleText(t);
 }
 
-QString Number(double v) { return QString::number(v, 'g', 12); }
-
-QString Bound(double v) { return QString::number(v, 'g', 12); }
+// A number for a field or a message, with the decimal mark of the program's
+// language.
+QString Number(double v) { return LanguageDecimals(QString::number(v, 'g', 12)); }
 
 // The standard range message; the field keeps the focus.
 void RefuseRange(QLineEdit* e, double lo, double hi) {
-  RefuseField(e, EnterNumberBetween(Bound(lo).toStdString(), Bound(hi).toStdString()));
+  RefuseField(e, EnterNumberBetween(Number(lo).toStdString(), Number(hi).toStdString()));
 }
 
 // The number in the field when it lies in [lo, hi]; otherwise the range

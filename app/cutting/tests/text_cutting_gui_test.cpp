@@ -46,6 +46,7 @@
 #include "text/text_line.h"
 #include "text/text_settings.h"
 #include "tools/effects/tool_tex.h"
+#include "platform/qt_text.h"
 #include "view/view.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -1023,7 +1024,7 @@ TEST(TextCuttingWindow, TheSpacingAndSpecificationDialogsActOnATextAlongAPath) {
       {"height_on_path", cmd::kTextSpecification,
        [] {
          WhenModal<CDLineSpecification>([](CDLineSpecification* dlg) {
-           const double h = dlg->HeightEdit()->text().toDouble();
+           const double h = TypedNumber(dlg->HeightEdit()->text(), nullptr);
            dlg->HeightEdit()->setText(QString::number(h * 2));
            dlg->accept();
          });

@@ -14,6 +14,7 @@
 #include "app/testing/drawing_window.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -74,7 +75,7 @@ TEST(RealScaleWindow, TheSelectionsRealWidthRescalesTheWholeDrawingInOneStep) {
   });
   d.Choose(cmd::kRealScale);
   const double width = d.view->View().ToDisplayUnit(20000);  // millimetres on this page
-  EXPECT_NEAR(std::stod(shown), width, 1e-9);
+  EXPECT_NEAR(TypedNumber(QString::fromStdString(shown), nullptr), width, 1e-9);
   EXPECT_FALSE(shownEnabled);
   EXPECT_EQ(messages.Count(), 1u);
   EXPECT_EQ(d.doc->StoreToBytes(), before);

@@ -60,6 +60,7 @@
 #include "document/fonts.h"
 #include "fonts/shipped_fonts.h"
 #include "path/path.h"
+#include "platform/qt_text.h"
 #include "platform/message.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
@@ -226,7 +227,7 @@ TEST(EffectsSignRoad, LetteredInTwoFontsWeldedShadedBentTurnedOutlinedUndoneSave
   ASSERT_EQ(w.Selected().size(), 1u);
   double shownHeight = 0;
   WhenModal<CDLineSpecification>([&](CDLineSpecification* d) {
-    shownHeight = d->HeightEdit()->text().toDouble();
+    shownHeight = TypedNumber(d->HeightEdit()->text(), nullptr);
     Type(d->HeightEdit(), QString::number(shownHeight / 2));
     d->accept();
   });

@@ -39,6 +39,7 @@
 #include "tools/effects/tool_espacement.h"
 #include "tools/effects/tool_tex.h"
 #include "tools/tool.h"
+#include "platform/qt_text.h"
 #include "view/view.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -215,7 +216,7 @@ TEST(SignLetteringWindow, EveryStepFromTypingToPathsUndoesRedoesAndSavesByteForB
   previous = w.Bytes();
   double shown = 0;
   WhenModal<CDLineSpecification>([&](CDLineSpecification* dlg) {
-    shown = dlg->HeightEdit()->text().toDouble();
+    shown = TypedNumber(dlg->HeightEdit()->text(), nullptr);
     dlg->HeightEdit()->selectAll();
     QTest::keyClicks(dlg->HeightEdit(), QString::number(shown / 2));
     dlg->accept();

@@ -141,11 +141,11 @@ TEST_F(FastText, ShowsTheTextInTheSavedUnitAndConvertsOnUnitChange) {
   EXPECT_EQ(dlg.Edit()->toPlainText(), QString("AB\nC"));
   EXPECT_EQ(dlg.UnitList()->count(), 6);
   EXPECT_EQ(dlg.UnitList()->currentIndex(), kCm);
-  EXPECT_EQ(dlg.HeightEdit()->text(), QString("2.54"));
+  EXPECT_EQ(dlg.HeightEdit()->text(), QString("2,54"));
   // Choosing the unit already shown changes nothing, another converts.
   dlg.UnitList()->setCurrentIndex(kCm);
   dlg.OnUnitCloseUp();
-  EXPECT_EQ(dlg.HeightEdit()->text(), QString("2.54"));
+  EXPECT_EQ(dlg.HeightEdit()->text(), QString("2,54"));
   dlg.UnitList()->setCurrentIndex(kPoint);
   dlg.OnUnitCloseUp();
   EXPECT_EQ(dlg.HeightEdit()->text(), QString("72"));
@@ -153,7 +153,7 @@ TEST_F(FastText, ShowsTheTextInTheSavedUnitAndConvertsOnUnitChange) {
   dlg.HeightEdit()->setText("36");
   dlg.UnitList()->setCurrentIndex(kInch);
   dlg.OnUnitCloseUp();
-  EXPECT_EQ(dlg.HeightEdit()->text(), QString("0.5"));
+  EXPECT_EQ(dlg.HeightEdit()->text(), QString("0,5"));
   dlg.reject();
 }
 
@@ -644,7 +644,7 @@ TEST_F(TextWindow, TheTextOnPathPanelOpensOnceAndSendsItsValues) {
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[0], std::make_tuple(3, 1, 0, 0.0, 0.0));
   EXPECT_EQ(sent[3], std::make_tuple(3, 0, 1, 0.05, 0.0));
-  EXPECT_EQ(panel->ShiftEdit()->text(), QString("0.05"));
+  EXPECT_EQ(panel->ShiftEdit()->text(), QString("0,05"));
   // Enter in the distance box applies the typed value; elsewhere it closes.
   panel->DistanceEdit()->setFocus();
   panel->m_distanceFocus = 1;
@@ -671,9 +671,10 @@ TEST_F(TextWindow, CopiesOfATextGoBelowItAsFarApartAsAsked) {
   t->GetBounds(&b, FALSE);
   WhenModal<CopieTexte>([](CopieTexte* d) {
     EXPECT_EQ(d->CountEdit()->text(), QString("1"));
-    EXPECT_EQ(d->SpacingEdit()->text(), QString("0.25"));
+    // The French window writes the decimal comma and reads it back.
+    EXPECT_EQ(d->SpacingEdit()->text(), QString("0,25"));
     d->CountEdit()->setText("2");
-    d->SpacingEdit()->setText("0.5");
+    d->SpacingEdit()->setText("0,5");
     d->accept();
   });
   ASSERT_TRUE(Router().Execute(cmd::kCopyText));

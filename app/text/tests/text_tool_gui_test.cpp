@@ -43,6 +43,7 @@
 #include "app/testing/drawing_window.h"
 #include "app/testing/gui_support.h"
 #include "app/testing/lettering.h"
+#include "platform/qt_text.h"
 #include "platform/message.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
@@ -1073,8 +1074,8 @@ TEST(TextToolWindow, MovingTextsByTheDialogIsOneStepAndMarksTheDrawing) {
   EXPECT_EQ(move->text().toStdString(), "D\xC3\xA9placer texte");
   double shownX = 0, shownY = 0;
   WhenModal<MoveText>([&](MoveText* dlg) {
-    shownX = dlg->XEdit()->text().toDouble();
-    shownY = dlg->YEdit()->text().toDouble();
+    shownX = TypedNumber(dlg->XEdit()->text(), nullptr);
+    shownY = TypedNumber(dlg->YEdit()->text(), nullptr);
     EXPECT_TRUE(dlg->AbsoluteButton()->isChecked());
     dlg->RelativeButton()->click();
     dlg->XEdit()->setText("1");

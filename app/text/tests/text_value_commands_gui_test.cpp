@@ -23,6 +23,7 @@
 #include "app/testing/lettering.h"
 #include "elements/services.h"
 #include "geometry/scalcul.h"
+#include "platform/qt_text.h"
 #include "platform/profile.h"
 #include "platform/message.h"
 #include "text/text_line.h"
@@ -163,7 +164,7 @@ TEST(RotationDialog, ArrowsStepWholeDegreesAndTheCentreAndOkChecksTheRanges) {
   ScopedMessageRecorder messages;
   WhenModal<DRotation>([&](DRotation* d) {
     // Shown rounded to the display precision.
-    EXPECT_EQ(d->XEdit()->text().toStdString(), "12.35");
+    EXPECT_EQ(d->XEdit()->text().toStdString(), "12,35");
     EXPECT_EQ(d->YEdit()->text().toStdString(), "-1");
     // The angle's arrows write whole degrees and stop at 360 / -360.
     const struct {
@@ -180,7 +181,7 @@ TEST(RotationDialog, ArrowsStepWholeDegreesAndTheCentreAndOkChecksTheRanges) {
     }
     // The centre's arrows move it by one display unit the way they point.
     d->XArrows()->Up()->click();
-    EXPECT_EQ(d->XEdit()->text().toStdString(), "13.35");
+    EXPECT_EQ(d->XEdit()->text().toStdString(), "13,35");
     d->YArrows()->Down()->click();
     d->YArrows()->Down()->click();
     EXPECT_EQ(d->YEdit()->text().toStdString(), "-3");
@@ -238,9 +239,9 @@ TEST(TextValueWindow, RotatingTextsIsOneStepAboutOneCentreAndAddsUp) {
 
   double shownAngle = -1, shownX = 0, shownY = 0;
   WhenModal<DRotation>([&](DRotation* dlg) {
-    shownAngle = dlg->AngleEdit()->text().toDouble();
-    shownX = dlg->XEdit()->text().toDouble();
-    shownY = dlg->YEdit()->text().toDouble();
+    shownAngle = TypedNumber(dlg->AngleEdit()->text(), nullptr);
+    shownX = TypedNumber(dlg->XEdit()->text(), nullptr);
+    shownY = TypedNumber(dlg->YEdit()->text(), nullptr);
     dlg->AngleEdit()->setText("90");
     dlg->accept();
   });
@@ -275,9 +276,9 @@ TEST(TextValueWindow, RotatingTextsIsOneStepAboutOneCentreAndAddsUp) {
   d.SelectEverything();
   const CPoint secondCentre = Centre(Box(second));
   WhenModal<DRotation>([&](DRotation* dlg) {
-    shownAngle = dlg->AngleEdit()->text().toDouble();
-    shownX = dlg->XEdit()->text().toDouble();
-    shownY = dlg->YEdit()->text().toDouble();
+    shownAngle = TypedNumber(dlg->AngleEdit()->text(), nullptr);
+    shownX = TypedNumber(dlg->XEdit()->text(), nullptr);
+    shownY = TypedNumber(dlg->YEdit()->text(), nullptr);
     dlg->accept();
   });
   QAction* fromMenu = d.MenuAction(cmd::kRotateText);
@@ -339,7 +340,7 @@ TEST(SpacingDialog, ArrowsWriteWholeNumbersAndOkChecksTheRanges) {
   ScopedMessageRecorder messages;
   WhenModal<DTextEspacement>([&](DTextEspacement* d) {
     EXPECT_EQ(d->CharactersEdit()->text().toStdString(), "499");
-    EXPECT_EQ(d->TabEdit()->text().toStdString(), "12.5");
+    EXPECT_EQ(d->TabEdit()->text().toStdString(), "12,5");
     d->CharactersArrows()->Up()->click();
     d->CharactersArrows()->Up()->click();
     EXPECT_EQ(d->CharactersEdit()->text().toStdString(), "500") << "the arrows stop at 500";
@@ -434,7 +435,7 @@ TEST(TextValueWindow, SpacingOfTextsIsOneStepAndCancelKeepsTheTextsDone) {
     shown[0] = dlg->CharactersEdit()->text().toInt();
     shown[1] = dlg->WordsEdit()->text().toInt();
     shown[2] = dlg->LinesEdit()->text().toInt();
-    shownTab = dlg->TabEdit()->text().toDouble();
+    shownTab = TypedNumber(dlg->TabEdit()->text(), nullptr);
     dlg->LinesEdit()->setText("220");
     dlg->WordsEdit()->setText("300");
     dlg->TabEdit()->setText("10");
@@ -602,8 +603,8 @@ TEST(TextValueWindow, SpecificationSetsHeightItalicAndLineGapAsOneStep) {
   double shownHeight = 0, shownLength = 0;
   std::string kind;
   WhenModal<CDLineSpecification>([&](CDLineSpecification* dlg) {
-    shownHeight = dlg->HeightEdit()->text().toDouble();
-    shownLength = dlg->LengthEdit()->text().toDouble();
+    shownHeight = TypedNumber(dlg->HeightEdit()->text(), nullptr);
+    shownLength = TypedNumber(dlg->LengthEdit()->text(), nullptr);
     kind = dlg->FontKindEdit()->text().toStdString();
     dlg->HeightEdit()->setText(QString::number(shownHeight * 2));
     dlg->ItalicEdit()->setText("15");
@@ -628,7 +629,7 @@ TEST(TextValueWindow, SpecificationSetsHeightItalicAndLineGapAsOneStep) {
   const double gap = LineY(text, 1) - LineY(text, 2);
   double percent = 0;
   WhenModal<CDLineSpecification>([&](CDLineSpecification* dlg) {
-    percent = dlg->LineSpacingPercentEdit()->text().toDouble();
+    percent = TypedNumber(dlg->LineSpacingPercentEdit()->text(), nullptr);
     dlg->LineSpacingPercentEdit()->selectAll();
     QTest::keyClicks(dlg->LineSpacingPercentEdit(), QString::number(percent + 100));
     dlg->accept();
