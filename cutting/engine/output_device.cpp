@@ -427,7 +427,10 @@ std::unique_ptr<OutputDevice> OpenSerialPort(const std::string& path, const Seri
     ::close(fd);
     return nullptr;
   }
-  ::tcflush(fd, TCIOFLUSH);
+  // What came in before the job is dropped; what a job before this one
+  // wrote may still be on its way to the cutter (a line whose far end
+  // reads slowly, a pseudo-terminal) and is left to go.
+  ::tcflush(fd, TCIFLUSH);
   if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
     const int err = errno;
     if (error) *error = SystemError(path, err);
