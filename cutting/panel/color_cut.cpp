@@ -1340,9 +1340,10 @@ void CColorCut::SendBracketed(const std::string& commands) {
 void CColorCut::JogFamily(int button, int& held) {
   const bool plain = m_family.isSorvicGroup || m_family.isCreativePro || m_family.isDrovast;
   const std::string head = kJogFamilyHead;
-  // The button is marked held at the press, so that its release only clears
-  // the mark: one click moves the head one step.
-  held = 1;
+  // A step that leaves the button unmarked is taken again at its release:
+  // one click moves those arrows two steps. The steps back (and the
+  // Redsail step right) mark the button, so that their release only clears
+  // the mark.
   switch (button) {
     case 4844:
       if (plain) {
@@ -1358,12 +1359,15 @@ void CColorCut::JogFamily(int button, int& held) {
       break;
     case 4845:
       if (plain) {
+        // Never below where the head started.
         if (m_jogTotalY < 200) break;
         SendBracketed(head + "PR0,-200;");
         m_jogTotalY -= 200;
+        held = 1;
       } else if (m_family.isRedsail) {
         SendBracketed("PU;PR0,-200;!PG; ");
         if (m_jogTotalY - 200 >= 0) m_jogTotalY -= 200;
+        held = 1;
       }
       break;
     case 4760:
@@ -1373,6 +1377,7 @@ void CColorCut::JogFamily(int button, int& held) {
       } else if (m_family.isRedsail) {
         SendBracketed("PU-200,0;!PG; ");
         m_jogTotalX -= 200;
+        held = 1;
       }
       break;
     case 4847:

@@ -913,4 +913,84 @@ TEST(CutterControl, ACutFailingAfterALanguageChangeSaysWhyInTheNewLanguage) {
   }
 }
 
+// The arrows of each family cutter clicked in turn on its panel, as the
+// user clicks them: down first (the head is where it started), up, down,
+// right and left. An arrow whose step leaves the button unmarked takes it
+// again at the release, so that its click moves the head two steps; the
+// steps back go once and never below the start. What the line receives is
+// each step's command between the family's start and end strings.
+TEST(CutterControl, EachFamilyCuttersArrowClickMovesTheHeadByItsSteps) {
+  FrenchAfter french;
+  const std::string up = "IN;LT;SP1;\r\nPU;PR0,200;", down = "IN;LT;SP1;\r\nPU;PR0,-200;";
+  const std::string right = "IN;LT;SP1;\r\nPU;PR200,0;", left = "IN;LT;SP1;\r\nPU;PR-200,0;";
+  struct Click {
+    const char* arrow;  // the button's object name
+    std::vector<std::string> steps;
+    int totalX, totalY;  // the head's distance from the start after the click
+  };
+  struct Case {
+    const char* family;
+    const char* language;
+    std::vector<Click> clicks;
+  };
+  const std::vector<Click> plain = {{"jogMinusY", {}, 0, 0},
+                                    {"jogPlusY", {up, up}, 0, 400},
+                                    {"jogMinusY", {down}, 0, 200},
+                                    {"jogPlusX", {right, right}, 400, 200},
+                                    {"jogMinusX", {left, left}, 0, 200},
+                                    {"jogMinusX", {}, 0, 200}};
+  const std::vector<Click> redsail = {{"jogMinusY", {"PU;PR0,-200;!PG; "}, 0, 0},
+                                      {"jogPlusY", {"PU;PR0,200;!PG; ", "PU;PR0,200;!PG; "}, 0, 400},
+                                      {"jogMinusY", {"PU;PR0,-200;!PG; "}, 0, 200},
+                                      {"jogPlusX", {"PU-200,0;!PG; "}, -200, 200},
+                                      {"jogMinusX", {"PU200,0;!PG; ", "PU200,0;!PG; "}, 200, 200}};
+  // (The other cutters of the driver group print through their print
+  // queue, not down a line.)
+  const Case cases[] = {
+      {"REFINE", "fr", plain}, {"CREATIVEPRO", "en", plain}, {"REDSAIL", "fr", redsail}, {"REDSAIL", "en", redsail}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + " " + c.language);
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_family_arrows");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    CutterLine line(300);
+    ASSERT_FALSE(line.path.empty());
+    InstallCutter(c.family, line.path);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    line.Take();
+    // What the family's start and end put around one command, with the
+    // pressure and speed the panel shows.
+    panel->ReadControls();
+    cutting::CutEnv().WriteProfileInt("Cut", "SkipMini", 1);
+    panel->Panel().SendDirect("");
+    cutting::CutEnv().WriteProfileInt("Cut", "SkipMini", 0);
+    const std::string frame = line.Take();
+    for (const Click& click : c.clicks) {
+      SCOPED_TRACE(click.arrow);
+      cutting::CButtonUp* arrow = nullptr;
+      for (cutting::CButtonUp* b : {panel->jogPlusY, panel->jogMinusY, panel->jogPlusX, panel->jogMinusX})
+        if (b->objectName() == click.arrow) arrow = b;
+      ASSERT_NE(arrow, nullptr);
+      ASSERT_TRUE(arrow->isVisible());
+      ASSERT_TRUE(arrow->isEnabled());
+      QTest::mouseClick(arrow, Qt::LeftButton);
+      Flush();
+      std::string expected;
+      for (const std::string& step : click.steps) expected += frame + step;
+      EXPECT_EQ(Printable(line.Take()), Printable(expected));
+      EXPECT_EQ(arrow->m_held, 0) << "the button is let go";
+      EXPECT_EQ(panel->Panel().m_jogTotalX, click.totalX);
+      EXPECT_EQ(panel->Panel().m_jogTotalY, click.totalY);
+    }
+    EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "SkipMini", -1), 0);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
 }  // namespace cutter_control_test

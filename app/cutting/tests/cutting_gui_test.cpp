@@ -1140,7 +1140,7 @@ struct FamilyPanel {
 
 }  // namespace
 
-TEST(CuttingPanel, JogArrowsAndPageFeedOfAFamilyCutterMoveTheHeadOnce) {
+TEST(CuttingPanel, JogArrowsAndPageFeedOfAFamilyCutterMoveTheHeadByTheirSteps) {
   if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
   FamilyPanel f("cut_panel_jog", "REFINE");
   ASSERT_TRUE(f.Open());
@@ -1155,14 +1155,16 @@ TEST(CuttingPanel, JogArrowsAndPageFeedOfAFamilyCutterMoveTheHeadOnce) {
   EXPECT_TRUE(panel->pageFeed->isVisible());
 
   const std::string start = OnTheLine(box.dir, [&] { FamilyStart(panel->Panel()); });
-  // One click (press and release): one step, not two.
+  // Up takes a step at the press and another at the release.
   EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(panel->jogPlusY, Qt::LeftButton); }),
-            start + "IN;LT;SP1;\r\nPU;PR0,200;");
-  EXPECT_EQ(panel->Panel().m_jogTotalY, 200);
+            start + "IN;LT;SP1;\r\nPU;PR0,200;" + start + "IN;LT;SP1;\r\nPU;PR0,200;");
+  EXPECT_EQ(panel->Panel().m_jogTotalY, 400);
   EXPECT_EQ(panel->jogPlusY->m_held, 0);
+  // Down takes one: its release only lets the button go.
   EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(panel->jogMinusY, Qt::LeftButton); }),
             start + "IN;LT;SP1;\r\nPU;PR0,-200;");
-  EXPECT_EQ(panel->Panel().m_jogTotalY, 0);
+  EXPECT_EQ(panel->Panel().m_jogTotalY, 200);
+  EXPECT_EQ(panel->jogMinusY->m_held, 0);
   // Below the start the head does not go.
   EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(panel->jogMinusX, Qt::LeftButton); }), "");
   EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(panel->pageFeed, Qt::LeftButton); }),

@@ -121,7 +121,7 @@ class DirectControlTest : public CutTest {
   std::vector<std::string> opening;
 };
 
-TEST_F(DirectControlTest, AFamilyJogClickMovesTheHeadOnceAndKeepsItsTotals) {
+TEST_F(DirectControlTest, AFamilyJogStepsAtPressAndAgainAtAnUnmarkedReleaseAndKeepsItsTotals) {
   ASSERT_FALSE(pty.path.empty());
   const std::string up = "IN;LT;SP1;\r\nPU;PR0,200;", down = "IN;LT;SP1;\r\nPU;PR0,-200;";
   struct Row {
@@ -148,17 +148,21 @@ TEST_F(DirectControlTest, AFamilyJogClickMovesTheHeadOnceAndKeepsItsTotals) {
     } else {
       EXPECT_EQ(first, "");
     }
-    // Press and release: one step up.
-    panel->OnJogPlusY(held);
-    EXPECT_EQ(held, 1);
+    // Up leaves the button unmarked: the press and the release each take
+    // a step.
     panel->OnJogPlusY(held);
     EXPECT_EQ(held, 0);
-    EXPECT_EQ(pty.Take(), start + r.plusY);
-    EXPECT_EQ(panel->m_jogTotalY, 200);
+    panel->OnJogPlusY(held);
+    EXPECT_EQ(held, 0);
+    EXPECT_EQ(pty.Take(), start + r.plusY + start + r.plusY);
+    EXPECT_EQ(panel->m_jogTotalY, 400);
+    // Down marks it: its release only clears the mark.
     panel->OnJogMinusY(held);
+    EXPECT_EQ(held, 1);
     panel->OnJogMinusY(held);
+    EXPECT_EQ(held, 0);
     EXPECT_EQ(pty.Take(), start + r.minusY);
-    EXPECT_EQ(panel->m_jogTotalY, 0);
+    EXPECT_EQ(panel->m_jogTotalY, 200);
     // The line was bracketed by "SkipMini".
     EXPECT_EQ(CutEnv().ProfileInt("Cut", "SkipMini", -1), 0);
   }
@@ -173,11 +177,12 @@ TEST_F(DirectControlTest, SideJogsScrollBarsAndPageFeedSendTheirFamilyCommands) 
   refine->OnJogMinusX(held);
   refine->OnJogPlusX(held);
   refine->OnJogPlusX(held);
-  EXPECT_EQ(pty.Take(), start + "IN;LT;SP1;\r\nPU;PR200,0;");
-  EXPECT_EQ(refine->m_jogTotalX, 200);
+  EXPECT_EQ(pty.Take(), start + "IN;LT;SP1;\r\nPU;PR200,0;" + start + "IN;LT;SP1;\r\nPU;PR200,0;");
+  EXPECT_EQ(refine->m_jogTotalX, 400);
   refine->OnJogMinusX(held);
   refine->OnJogMinusX(held);
-  EXPECT_EQ(pty.Take(), start + "IN;LT;SP1;\r\nPU;PR-200,0;");
+  EXPECT_EQ(pty.Take(), start + "IN;LT;SP1;\r\nPU;PR-200,0;" + start + "IN;LT;SP1;\r\nPU;PR-200,0;");
+  EXPECT_EQ(refine->m_jogTotalX, 0);
   refine->OnHScroll(CColorCut::kLineBack);
   EXPECT_EQ(pty.Take(), start + "PU0,200;PG; ");
   refine->OnHScroll(CColorCut::kLineForward);
@@ -191,8 +196,8 @@ TEST_F(DirectControlTest, SideJogsScrollBarsAndPageFeedSendTheirFamilyCommands) 
   const std::string step = ";:H A L0 ECN U V10 U";
   minicut->OnJogPlusY(held);
   minicut->OnJogPlusY(held);
-  EXPECT_EQ(pty.Take(), start + step + "500,0 U F @ ");
-  EXPECT_EQ(minicut->m_jogTotalX, 500);
+  EXPECT_EQ(pty.Take(), start + step + "500,0 U F @ " + start + step + "500,0 U F @ ");
+  EXPECT_EQ(minicut->m_jogTotalX, 1000);
   // The vertical bar moves the media back and forward, not twice the same way.
   minicut->OnVScroll(CColorCut::kLineBack);
   EXPECT_EQ(pty.Take(), start + step + "500,0 U F @ ");
@@ -212,9 +217,11 @@ TEST_F(DirectControlTest, SideJogsScrollBarsAndPageFeedSendTheirFamilyCommands) 
   redsail->OnJogMinusX(held);
   redsail->OnHScroll(CColorCut::kLineBack);
   redsail->OnPageFeed();
-  EXPECT_EQ(pty.Take(), start + "PU-200,0;!PG; " + start + "PU200,0;!PG; " + start + "PU0,200;!PG; " + start +
-                            "IN;PU14224,0;PU;!PG;");
-  EXPECT_EQ(redsail->m_jogTotalX, 0);
+  // Right marks the button; left takes its step at the press and again at
+  // the release.
+  EXPECT_EQ(pty.Take(), start + "PU-200,0;!PG; " + start + "PU200,0;!PG; " + start + "PU200,0;!PG; " + start +
+                            "PU0,200;!PG; " + start + "IN;PU14224,0;PU;!PG;");
+  EXPECT_EQ(redsail->m_jogTotalX, 200);
 }
 
 TEST_F(DirectControlTest, GraphtecJogsHoldTheHeadFromPressToRelease) {
