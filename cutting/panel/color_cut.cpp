@@ -1530,8 +1530,14 @@ void CColorCut::RereadPlotters() {
   const auto at = std::find_if(read.begin(), read.end(), [&chosen](const PInformation& r) { return r[1] == chosen; });
   if (at == read.end()) return;
   const bool wasUsb = OnUsbPort();
-  m_plotterIndex = static_cast<int>(at - read.begin());
+  const int index = static_cast<int>(at - read.begin());
   m_plotters = std::move(read);
+  // The cutter is set up again from its record as the set-up left it: its
+  // family's controls, resolution, material, media and the place of its
+  // head (a head moved by the arrows on the port left is no longer known).
+  // A Graphtec arrow still held on the USB connection is stopped first.
+  StopHeadBeforeClosing();
+  SelectPlotter(index);
   // The cutter just set on USB is told the orientation, as the panel tells
   // it when opened on a USB cutter.
   if (!wasUsb && OnUsbPort() && !m_family.useGraphtecUsb && !m_family.isBrontel && !IsFamilyCutter(m_family))

@@ -1018,7 +1018,12 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
         plotterList->addItem(QString::fromStdString(panel_->Plotter(i)[1]));
       plotterList->setCurrentIndex(panel_->SelectedPlotter());
     }
+    // The controls follow the cutter as set up again, as when it is chosen.
     SetUpFamily();
+    ShowMarkDistances();
+    FillMedia();
+    RefreshPanels();
+    ShowMembers();
   });
   connect(flatGlass, &QPushButton::clicked, this, [this] { OnFlatGlass(); });
   connect(readMarks, &QPushButton::clicked, this, [this] { OnReadRegistration(); });

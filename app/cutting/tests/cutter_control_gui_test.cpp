@@ -993,4 +993,88 @@ TEST(CutterControl, EachFamilyCuttersArrowClickMovesTheHeadByItsSteps) {
   }
 }
 
+// A cutter moved to another line with the panel's "Plotter setting": a
+// Graphtec cutter from USB to a serial line, a Refine cutter from one
+// serial line to another. The next cut goes down the line chosen and
+// nothing more down the one left; the cutter is set up again for its new
+// port: a Graphtec cutter off USB has its arrows unavailable, and the head
+// of the cutter on the new line is at its start, so that the down arrow
+// does not take it below.
+TEST(CutterControl, ACutterMovedToAnotherLineCutsDownItAndIsSetUpForIt) {
+  FrenchAfter french;
+  struct Case {
+    const char* family;
+    const char* language;
+    bool fromUsb;
+    const char* draw;  // how the family's language draws the square
+  };
+  const Case cases[] = {
+      {"GRAPHTEC", "fr", true, "E2032,0,0,2032,-2032,0,0,-2032"}, {"GRAPHTEC", "en", true, "E2032,0,0,2032,-2032,0,0,-2032"},
+      {"REFINE", "fr", false, "PD"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + " " + c.language);
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_moved_line");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    auto* square = new EPath();
+    square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
+    square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+    square->m_closed = 1;
+    square->SetPenColor(RGB(255, 0, 0), 0);
+    square->RecalcBounds(1);
+    w.doc->m_elements.push_back(square);
+    CutterLine before(300), after(300);
+    ASSERT_FALSE(before.path.empty());
+    ASSERT_FALSE(after.path.empty());
+    auto owned = std::make_unique<LineUsb>();
+    owned->line = before.path;
+    cutting::SetUsbBackend(std::move(owned));
+    InstallCutter(c.family, c.fromUsb ? "USB" : before.path);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    if (panel->toFile->isChecked()) Tick(panel->toFile);
+    ASSERT_FALSE(panel->toFile->isChecked());
+    before.Take();
+    // The head moved up on the first line (two steps).
+    ASSERT_TRUE(panel->jogPlusY->isEnabled());
+    QTest::mouseClick(panel->jogPlusY, Qt::LeftButton);
+    Flush();
+    EXPECT_FALSE(before.Take().empty()) << "the arrow moves the cutter on its first port";
+
+    bool setUp = false;
+    WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+      dlg->port->setEditText(QString::fromStdString(after.path));
+      setUp = true;
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+    Flush();
+    ASSERT_TRUE(setUp);
+    EXPECT_EQ(panel->Panel().Plotter(panel->Panel().SelectedPlotter())[25], after.path);
+    EXPECT_EQ(panel->Panel().m_jogTotalX, 0);
+    EXPECT_EQ(panel->Panel().m_jogTotalY, 0);
+    if (c.fromUsb) {
+      EXPECT_FALSE(panel->jogPlusY->isEnabled()) << "a Graphtec cutter off USB has no arrows";
+    } else {
+      // The head on the new line is at its start: down goes nowhere.
+      QTest::mouseClick(panel->jogMinusY, Qt::LeftButton);
+      Flush();
+      EXPECT_EQ(Printable(after.Take()), "");
+    }
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+    const std::string cut = after.Take();
+    EXPECT_NE(cut.find(c.draw), std::string::npos) << Printable(cut);
+    EXPECT_EQ(Printable(before.Take()), "") << "nothing more down the line left";
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+    cutting::SetUsbBackend(nullptr);
+  }
+}
+
 }  // namespace cutter_control_test
