@@ -149,7 +149,16 @@ bool NDecoupe::RawWrite(const char* data, size_t size) {
     return false;
   }
   std::string error;
-  if (!g_port->Write(data, size, &error)) {
+  // A cutter that takes the commands slower than they come keeps the
+  // write waiting: the window's events run meanwhile (a stop asked then
+  // takes effect after this command, which goes whole).
+  if (!m_lptOutput && !m_inAbortMove && m_pumpMessages)
+    g_port->whileWaiting = [this] { m_pumpMessages(); };
+  else
+    g_port->whileWaiting = nullptr;
+  const bool written = g_port->Write(data, size, &error);
+  if (g_port) g_port->whileWaiting = nullptr;
+  if (!written) {
     OutputFailed(error);
     return false;
   }

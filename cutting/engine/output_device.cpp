@@ -111,10 +111,15 @@ class FdDevice : public OutputDevice {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                             deadline - std::chrono::steady_clock::now())
                             .count();
-      if (left <= 0 || !WaitFor(POLLOUT, static_cast<int>(left))) {
+      // The wait goes in short slices with the waiting hook between them;
+      // the time limit counts the whole wait.
+      const int slice = static_cast<int>(whileWaiting ? std::min<long long>(left, 20) : left);
+      if (left > 0 && WaitFor(POLLOUT, slice)) continue;
+      if (left <= 0 || !whileWaiting) {
         if (error) *error = PortText(98907, m_path, m_timeoutMs);
         return false;
       }
+      whileWaiting();
     }
     return true;
   }

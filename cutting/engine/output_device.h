@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ class OutputDevice {
   // Ends the output; a raw print job is submitted here.
   virtual bool Close(std::string* error);
   virtual std::string Describe() const = 0;
+  // Run while a write waits for the device to take more (a line whose far
+  // end reads slowly): the window's events, so that it never stands still.
+  std::function<void()> whileWaiting;
 };
 
 struct SerialFrame {

@@ -1478,7 +1478,13 @@ void CColorCutDialog::Cut() {
   // While a Brontel cutter cuts the job, its button pauses it.
   const bool brontel = panel_->Family().isBrontel && panel_->CutportReady();
   if (brontel && !panel_->m_pauseRequested) pauseButton->setText(Label(kIdcPause));
+  // The wait cursor over the panel until the run ends; "Annuler", which
+  // stops it, keeps the pointer.
+  setCursor(Qt::WaitCursor);
+  abortButton->setCursor(Qt::ArrowCursor);
   last_ = Guarded([this] { return panel_->OnOK(); });
+  unsetCursor();
+  abortButton->unsetCursor();
   if (brontel && !panel_->m_pauseRequested) pauseButton->setText(Text(kIdsTips));
   ShowPanelSelection();
   ShowMembers();

@@ -19,6 +19,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QToolTip>
 #include <QtTest/QTest>
 #include <atomic>
@@ -1074,6 +1076,83 @@ TEST(CutterControl, ACutterMovedToAnotherLineCutsDownItAndIsSetUpForIt) {
     QTest::mouseClick(panel->backButton, Qt::LeftButton);
     Flush();
     cutting::SetUsbBackend(nullptr);
+  }
+}
+
+// A long cut (a zigzag of 20,000 strokes) sent down a line whose cutter
+// reads slowly, with the whole-job buffer off: the panel shows the wait
+// cursor while the run lasts ("Annuler" keeps the pointer), the window
+// keeps taking its events all along, and "Annuler" stops the sending in
+// its middle; the pointer is back afterwards. No wait window shows: there
+// is no earlier write left to wait for.
+TEST(CutterControl, ALongCutDownASlowLineKeepsThePanelAliveAndAnnulerStopsIt) {
+  FrenchAfter french;
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    SetStringLanguage(language);
+    Sandbox box("cutter_control_long_cut");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    auto* zigzag = new EPath();
+    for (int i = 0; i <= 20000; ++i) {
+      zigzag->m_points.push_back({10000 + i * 2, (i % 2) ? 30000 : 10000});
+      zigzag->m_kinds.push_back(i == 0 ? kNodeMove : kNodeLine);
+    }
+    zigzag->SetPenColor(RGB(255, 0, 0), 0);
+    zigzag->RecalcBounds(1);
+    w.doc->m_elements.push_back(zigzag);
+    CutterLine line(300);
+    ASSERT_FALSE(line.path.empty());
+    InstallCutter("HPGL", line.path);
+    cutting::CutEnv().WriteProfileInt("Spooler", "UseSpooler", 0);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    cutting::CutEnv().deviceTimeoutMs = 20000;
+    if (panel->toFile->isChecked()) Tick(panel->toFile);
+    ASSERT_FALSE(panel->toFile->isChecked());
+    line.Take();
+    // About 25 kB a second.
+    line.chunk = 256;
+    QElapsedTimer clock;
+    qint64 last = 0, longestGap = 0;
+    int ticks = 0;
+    bool waitCursor = false, pointerOnAnnuler = false, waitWindow = false;
+    QTimer beat;
+    beat.setInterval(10);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+      const qint64 now = clock.elapsed();
+      longestGap = std::max(longestGap, now - last);
+      last = now;
+      ++ticks;
+      if (ticks == 20) {
+        waitCursor = panel->cursor().shape() == Qt::WaitCursor;
+        pointerOnAnnuler = panel->abortButton->cursor().shape() == Qt::ArrowCursor;
+        waitWindow = panel->WaitWindow() != nullptr;
+      }
+      if (now >= 1500 && panel->Panel().RunningJob()) QTest::mouseClick(panel->abortButton, Qt::LeftButton);
+    });
+    clock.start();
+    beat.start();
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    const qint64 took = clock.elapsed();
+    beat.stop();
+    EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::aborted) << panel->Panel().LastError();
+    EXPECT_GE(ticks, 20) << "the window took its events while the cut was sent";
+    EXPECT_LT(longestGap, 500) << "the window stood still";
+    EXPECT_LT(took, 15000);
+    EXPECT_TRUE(waitCursor);
+    EXPECT_TRUE(pointerOnAnnuler);
+    EXPECT_FALSE(waitWindow);
+    EXPECT_NE(panel->cursor().shape(), Qt::WaitCursor) << "the pointer is back after the run";
+    line.chunk = 1 << 16;
+    const std::string sent = line.Take();
+    // Stopped in its middle: far fewer strokes than the 20,000 of the job.
+    const size_t strokes = static_cast<size_t>(std::count(sent.begin(), sent.end(), ','));
+    EXPECT_GT(strokes, 100u);
+    EXPECT_LT(strokes, 20000u);
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
   }
 }
 
