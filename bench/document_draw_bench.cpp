@@ -297,6 +297,57 @@ BENCHMARK(BM_CompareWithToolkit)
     ->Args({100, 1, 4})
     ->Iterations(1);
 
+// Not timed: compares one frame of a variant with the frame of the same
+// variant kept in a file whose name starts with PAVRINO_BENCH_REFERENCE
+// and ends with the variant's arguments (written there
+// when the file does not exist yet, as by the build before a change), and
+// reports the largest difference of a channel and the pixels differing by
+// more than 8.
+void BM_CompareWithKeptFrame(benchmark::State& state)
+{
+    static Scene scene;
+    const char* path = std::getenv("PAVRINO_BENCH_REFERENCE");
+    if (!path) {
+        state.SkipWithError("PAVRINO_BENCH_REFERENCE names no file");
+        return;
+    }
+    const int savedSmoothing = SmoothingSetting;
+    SetPens(scene, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    scene.SetZoom(static_cast<int>(state.range(2)));
+    DrawFrame(scene);
+    SmoothingSetting = savedSmoothing;
+    scene.SetZoom(1);
+    const QString file = QString::fromLocal8Bit(path) +
+                         QString("_%1_%2_%3.png").arg(state.range(0)).arg(state.range(1)).arg(state.range(2));
+    QImage kept;
+    if (!kept.load(file)) {
+        scene.image.save(file);
+        kept = scene.image.copy();
+        state.counters["written"] = 1;
+    }
+    kept = kept.convertToFormat(QImage::Format_RGB32);
+    long over8 = 0, differing = 0, maxd = 0;
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x) {
+            const QRgb a = scene.image.pixel(x, y), b = kept.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            differing += d > 0;
+            over8 += d > 8;
+            maxd = std::max<long>(maxd, d);
+        }
+    for (auto _ : state) {
+    }
+    state.counters["differing_pixels"] = static_cast<double>(differing);
+    state.counters["over_8"] = static_cast<double>(over8);
+    state.counters["max_diff"] = static_cast<double>(maxd);
+}
+BENCHMARK(BM_CompareWithKeptFrame)
+    ->ArgNames({"pen", "smooth", "zoom"})
+    ->Args({100, 1, 1})
+    ->Args({100, 1, 4})
+    ->Iterations(1);
+
 }  // namespace
 
 FIRST_CALL_MAIN()
