@@ -925,6 +925,109 @@ TEST(PrintWindow, ShadowsPrintOnAnyPaperWithoutAskingForGigabytes) {
   }
 }
 
+// A shadow prints where the drawing has it, to the printer pixel: the four
+// edges of its full colour and the edges of the box casting it, measured on
+// the PDF drawn at the printer's resolution, at a resolution the page image
+// has (300 dpi) and at one it has not (600 dpi, the page image being made at
+// 300), for a box without a pen and for one with a wide pen (the box then
+// printed with its pen over its shadow).
+TEST(PrintWindow, AShadowPrintsAtItsPlaceToThePrinterPixel) {
+  const COLORREF shadowColour = RGB(200, 30, 30);
+  struct Case {
+    int dpi;
+    int penWidth;  // document units; 0 for no pen
+  };
+  for (const Case& c : {Case{300, 0}, Case{600, 0}, Case{300, 1000}, Case{600, 1000}}) {
+    SCOPED_TRACE(::testing::Message() << c.dpi << " dpi, pen " << c.penWidth);
+    const int dpi = c.dpi;
+    DrawingWindow d("print_shadow_place");
+    HookGuard guard;
+    // A black box casting its red shadow 0.6 inch right and down.
+    EPath* box = Box(20000, 20000, 40000, 40000);
+    if (c.penWidth > 0)
+      box->SetPenWidth(c.penWidth, 0);
+    else
+      box->SetPenStyle(5, 0);
+    box->RecalcBounds(1);
+    auto* shadow = new CShadow(box, 6000, -6000, shadowColour);
+    delete box;
+    d.doc->AddElement(shadow, false);
+    // The box with its pen, and where the shadow falls: the box's outline
+    // moved by the shadow's offset.
+    CRect cast, fall;
+    shadow->m_source->GetBounds(&cast, 1);
+    cast.NormalizeRect();
+    shadow->m_source->GetBounds(&fall, 0);
+    fall.NormalizeRect();
+    fall.OffsetRect(shadow->m_offsetX, shadow->m_offsetY);
+    const fs::path pdf = d.box.dir / ("shadow_place_" + std::to_string(dpi) + ".pdf");
+    PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+      request.setup.pdfFile = pdf.string();
+      request.setup.dpi = dpi;
+      request.setup.paperWidthMm = 152.4;  // 6 inches square
+      request.setup.paperHeightMm = 152.4;
+      request.setup.marginMm = 6.35;
+      return true;
+    };
+    ScopedMessageRecorder messages;
+    d.Choose(cmd::kFilePrint);
+    EXPECT_EQ(messages.Count(), 0u);
+    const QImage page = FirstPageInColour(pdf, dpi);
+    ASSERT_FALSE(page.isNull());
+    ASSERT_EQ(page.height(), static_cast<int>(std::lround(6.0 * dpi)));
+    // Printer pixels of a document place: the drawing's origin is the
+    // paper's lower-left corner (the drawing lies within the printable area).
+    auto column = [&](double x) { return x / 10000.0 * dpi; };
+    auto row = [&](double y) { return page.height() - y / 10000.0 * dpi; };
+    // The shadow's own colour, the box's black, or anything else (the
+    // white paper, the shadow's soft rim).
+    enum Kind { kShadow, kBlack, kOther };
+    auto kind = [&](int x, int y) {
+      const QColor p(page.pixel(x, y));
+      if (std::abs(p.red() - GetRValue(shadowColour)) <= 8 && std::abs(p.green() - GetGValue(shadowColour)) <= 8 &&
+          std::abs(p.blue() - GetBValue(shadowColour)) <= 8)
+        return kShadow;
+      return p.red() < 40 && p.green() < 40 && p.blue() < 40 ? kBlack : kOther;
+    };
+    // Walking from (x, y) by (dx, dy) over pixels of kind `over`: where the
+    // first pixel of another kind begins (its left or top side, or its right
+    // or bottom side when walking back), in printer pixels.
+    auto edge = [&](double x, double y, int dx, int dy, Kind over) {
+      int px = static_cast<int>(x), py = static_cast<int>(y);
+      for (int n = 0; n < 4 * dpi && page.rect().contains(px, py) && kind(px, py) == over; ++n) {
+        px += dx;
+        py += dy;
+      }
+      return dx != 0 ? px + (dx < 0 ? 1 : 0) : py + (dy < 0 ? 1 : 0);
+    };
+    // Inside the box; below it in the shadow; beside it in the shadow.
+    const double midX = column((cast.left + cast.right) / 2), midY = row((cast.top + cast.bottom) / 2);
+    const double underX = column((fall.left + cast.right) / 2), belowY = row((fall.top + cast.top) / 2);
+    const double besideX = column((cast.right + fall.right) / 2), besideY = row((fall.bottom + cast.top) / 2);
+    struct Edge {
+      const char* what;
+      double x, y;  // the pixel the walk starts on
+      int dx, dy;
+      Kind over;
+      double expected;
+    };
+    for (const Edge& e : {
+             Edge{"the shadow's right edge", besideX, besideY, 1, 0, kShadow, column(fall.right)},
+             Edge{"the shadow's left edge", underX, belowY, -1, 0, kShadow, column(fall.left)},
+             Edge{"the shadow's lower edge", underX, belowY, 0, 1, kShadow, row(fall.top)},
+             Edge{"the shadow's upper edge", besideX, besideY, 0, -1, kShadow, row(fall.bottom)},
+             Edge{"the box's left edge", midX, midY, -1, 0, kBlack, column(cast.left)},
+             Edge{"the box's upper edge", midX, midY, 0, -1, kBlack, row(cast.bottom)},
+             Edge{"the box's right edge", midX, midY, 1, 0, kBlack, column(cast.right)},
+             Edge{"the box's lower edge", midX, midY, 0, 1, kBlack, row(cast.top)},
+         }) {
+      SCOPED_TRACE(e.what);
+      ASSERT_EQ(kind(static_cast<int>(e.x), static_cast<int>(e.y)), e.over);
+      EXPECT_NEAR(edge(e.x, e.y, e.dx, e.dy, e.over), e.expected, 1.0);
+    }
+  }
+}
+
 // When the image of the page cannot be made after all, the user is told
 // that the shadows were left out, in the program's language, and the rest
 // of the drawing still prints.
