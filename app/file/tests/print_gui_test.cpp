@@ -1512,3 +1512,72 @@ TEST(PrintWindow, ThePrintWithMeasuresWritesTheLineMeasuresAndSizeLabels) {
     EXPECT_EQ(w.doc->StoreToBytes(), before);
   }
 }
+
+namespace {
+
+// A click on one of the palette window's controls, handed to the selection
+// a moment later.
+void ClickPaletteControl(CDlgColorSetting* palette, int control) {
+  const QPoint p = palette->ControlRect(control).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent ev(type, QPointF(p), QPointF(palette->mapToGlobal(p)), Qt::LeftButton,
+                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(palette, &ev);
+  }
+  EXPECT_TRUE(QTest::qWaitFor([palette] { return !palette->ApplyTimerRunning(); }));
+}
+
+}  // namespace
+
+// TrueType lettering typed with the text tool prints as text (a PDF reader
+// finds its words) when it is filled and has no outline, as chosen in the
+// palette window before typing, even with the outlines-only display on; with
+// an outline (as typed in a fresh profile: outlined, not filled, or filled
+// with its outline kept) it prints as its letters' outlines. Each way, it
+// prints at its place and size.
+TEST(PrintWindow, TypedLetteringPrintsAsTextWhenFilledWithoutOutline) {
+  struct Case {
+    const char* what;
+    bool fill, outlineOff, outlinesOnlyDisplay;
+    bool asText;
+  };
+  for (const Case& c : {Case{"as typed in a fresh profile", false, false, false, false},
+                        Case{"filled, its outline kept", true, false, false, false},
+                        Case{"filled without outline", true, true, false, true},
+                        Case{"filled without outline, outlines-only display", true, true, true, true}}) {
+    SCOPED_TRACE(c.what);
+    PenAndBrushKept kept;
+    RoadWindow w("print_typed_text");
+    CDlgColorSetting* palette = ShowPaletteWindow(w.frame);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(palette->FillOff());
+    ASSERT_FALSE(palette->OutlineOff());
+    if (c.fill) ClickPaletteControl(palette, kCtlFillOff);
+    if (c.outlineOff) ClickPaletteControl(palette, kCtlOutlineOff);
+    EXPECT_EQ(palette->FillOff(), !c.fill);
+    EXPECT_EQ(palette->OutlineOff(), c.outlineOff);
+    w.ChooseFont(true, "DejaVu Sans", "20");
+    ETextLine* typed = w.TypeText(w.Dev(CPoint(20000, 40000)), "OUVERT");
+    ASSERT_NE(typed, nullptr);
+    if (c.outlinesOnlyDisplay) {
+      w.Choose(33057);  // "Fil de fer"
+      ASSERT_TRUE(WireframeMode);
+    }
+    const fs::path pdf = w.box.dir / "typed.pdf";
+    w.PrintToPdf(pdf);
+    if (c.outlinesOnlyDisplay) w.Choose(33057);
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(PdfText(pdf).simplified(), c.asText ? QString("OUVERT") : QString());
+    // The letters' ink where the drawing has them, within half a point.
+    const std::vector<double> ink = InkBox(pdf);
+    ASSERT_EQ(ink.size(), 4u);
+    CRect b;
+    typed->GetBounds(&b, 0);
+    b.NormalizeRect();
+    const double pt = 72.0 / 10000;
+    EXPECT_NEAR(ink[0], b.left * pt, 0.5);
+    EXPECT_NEAR(ink[1], b.top * pt, 0.5);
+    EXPECT_NEAR(ink[2], b.right * pt, 0.5);
+    EXPECT_NEAR(ink[3], b.bottom * pt, 0.5);
+  }
+}
