@@ -209,7 +209,7 @@ TEST(PrintWindow, ThePrinterPageTileIsThePrintableAreaOnThePaper) {
                          Row{12.7, 25.4, 0, 12.7, CRect(5000, 5000, 85000, 100000)}}) {
     const QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                              QMarginsF(row.left, row.top, row.right, row.bottom), QPageLayout::Millimeter);
-    const CRect tile = PrintedPageTile(layout);
+    const CRect tile = PrintedPageTile(layout, 1200);
     EXPECT_NEAR(tile.left, row.tile.left, 1);
     EXPECT_NEAR(tile.top, row.tile.top, 1);
     EXPECT_NEAR(tile.right, row.tile.right, 1);
@@ -717,6 +717,63 @@ TEST(PrintWindow, ThePrinterPageShownIsThePrintSetupsPaper) {
       EXPECT_LE(tile.bottom, row.heightMm / 25.4 * 10000);
       EXPECT_GT(tile.Width(), (row.widthMm - 40) / 25.4 * 10000);
       EXPECT_GT(std::abs(tile.Height()), (row.heightMm - 40) / 25.4 * 10000);
+    }
+  }
+}
+
+// The printer page shown on the drawing sits on the printable area the
+// printer prints, to its pixel: the paper and margins chosen in Print setup
+// (margins of no whole hundredth of an inch among them) give the tile the
+// printed page's own printable area, as the print and its preview find it on
+// the printer.
+TEST(PrintWindow, ThePrinterPageShownSitsOnThePrintersPrintableArea) {
+  DrawingWindow d("print_setup_tile_place");
+  HookGuard guard;
+  ProgramPrinterBack back;
+  SView& view = d.view->View();
+  d.Choose(cmd::kShowPrinterPage);
+  ASSERT_EQ(view.m_showPrinterPage, 1);
+  struct Row {
+    QPageSize::PageSizeId paper;
+    QPageLayout::Orientation orientation;
+    QMarginsF margins;  // left, top, right, bottom, millimetres
+  };
+  for (const Row& row : {Row{QPageSize::A4, QPageLayout::Portrait, QMarginsF(5, 5, 5, 5)},
+                         Row{QPageSize::A4, QPageLayout::Landscape, QMarginsF(3, 7, 11, 13)},
+                         Row{QPageSize::Letter, QPageLayout::Portrait, QMarginsF(4.2, 6.35, 9.1, 17)}}) {
+    SCOPED_TRACE(row.margins.left() * 1000 + row.margins.top());
+    WhenModal<QPrintDialog>([&](QPrintDialog* dlg) {
+      dlg->printer()->setPageSize(QPageSize(row.paper));
+      dlg->printer()->setPageOrientation(row.orientation);
+      dlg->printer()->setPageMargins(row.margins, QPageLayout::Millimeter);
+      dlg->accept();
+    });
+    d.Choose(cmd::kFilePrintSetup);
+    const CRect tile = view.m_pageTile;
+    // The printer the print makes from Print setup's choice.
+    PrinterSetup setup;
+    SetupFromPrinter(ProgramPrinter(), setup);
+    setup.pdfFile = (d.box.dir / "unused.pdf").string();
+    CPrinterDC dc;
+    ASSERT_TRUE(dc.Create(setup));
+    const printing::PrintGeometry g = printing::PrintGeometry::FromDC(dc);
+    const double pixel = 10000.0 / g.resolution;
+    // The paper's size and the margins in document units.
+    const QSizeF paper = ProgramPrinter().pageLayout().fullRect(QPageLayout::Millimeter).size();
+    const double inch = 10000 / 25.4;
+    // Left, bottom, right, top: from the margins chosen (which the printer
+    // keeps to whole points), and from the printer's own printable area in
+    // its pixels.
+    const double chosen[4] = {row.margins.left() * inch, row.margins.bottom() * inch,
+                              (paper.width() - row.margins.right()) * inch, (paper.height() - row.margins.top()) * inch};
+    const double printerBottom = g.physicalHeight - g.offsetY - g.printableHeight;
+    const double printed[4] = {g.offsetX * pixel, printerBottom * pixel, (g.offsetX + g.printableWidth) * pixel,
+                               (printerBottom + g.printableHeight) * pixel};
+    const int shown[4] = {tile.left, tile.top, tile.right, tile.bottom};
+    for (int side = 0; side < 4; ++side) {
+      SCOPED_TRACE(side);
+      EXPECT_NEAR(shown[side], chosen[side], 10000.0 / 72 / 2 + pixel);
+      EXPECT_NEAR(shown[side], printed[side], 1.0);
     }
   }
 }
