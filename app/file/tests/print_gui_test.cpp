@@ -11,6 +11,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
 #include <QProcess>
@@ -21,6 +22,9 @@
 #include <sys/resource.h>
 
 #include "app/file/print_commands.h"
+#include "app/settings/preference_commands.h"
+#include "app/settings/preference_sheet.h"
+#include "app/shell/app_settings.h"
 #include "platform/message.h"
 #include "view/file_commands.h"
 #include "app/shell/view_service_commands.h"
@@ -1508,6 +1512,77 @@ TEST(PrintWindow, DrawnShapesPrintAtTheirSize) {
     EXPECT_NEAR(ink[3] - ink[1], std::abs(box.Height()) * pt, pen + 0.5);
     EXPECT_NEAR(ink[0], std::min(box.left, box.right) * pt, pen + 0.5);
     EXPECT_NEAR(ink[1], std::min(box.top, box.bottom) * pt, pen + 0.5);
+  }
+}
+
+// In the English program a sign ten inches tall, drawn with the rectangle
+// tool on its inch page and filled without an outline, prints at its size:
+// on the PDF it measures what it measures in the drawing, within a printer
+// pixel, at the printer's resolutions of 300 and 600 dpi.
+TEST(PrintWindow, ASignFromTheEnglishProgramPrintsAtItsSizeInInches) {
+  LanguageForScope english("en");
+  RoadWindow w("print_inch_sign");
+  // Ten inches tall, seven wide, half an inch from the paper's corner.
+  const CRect want(5000, 5000, 75000, 105000);
+  // The page: the printer's paper, Letter, 8.5 by 11 inches, from
+  // "Configuration > Page", shown whole in the window.
+  struct PrinterPaperBack {
+    std::function<bool(PrinterPaper&)> saved = DefaultPrinterPaperQuery();
+    ~PrinterPaperBack() {
+      DefaultPrinterPaperQuery() = saved;
+      Prefs().pageFollowsPrinter = false;
+    }
+  } paperBack;
+  DefaultPrinterPaperQuery() = [](PrinterPaper& p) {
+    p.physicalWidth = 5100, p.physicalHeight = 6600, p.logPixelsX = 600;
+    return true;
+  };
+  WhenModal<CPreferenceSheet>([](CPreferenceSheet* sheet) {
+    auto* printerPage = sheet->Page(kPrefUnitPage)->findChild<QPushButton*>("check4513");
+    ASSERT_NE(printerPage, nullptr);
+    printerPage->click();
+    sheet->OkButton()->click();
+  });
+  w.Choose(cmd::kConfigPage);
+  ASSERT_EQ(w.doc->m_pageWidth, 85000);
+  ASSERT_EQ(w.doc->m_pageHeight, 110000);
+  w.Choose(kRectangleTool);
+  w.Drag(w.Dev(CPoint(want.left, want.bottom)), w.Dev(CPoint(want.right, want.top)));
+  ASSERT_EQ(w.Live().size(), 1u);
+  SElem* sign = w.Live().back();
+  sign->SetPenStyle(5, 0);
+  sign->SetBrushStyle(BS_SOLID, 0);
+  sign->SetBrushColor(RGB(0, 0, 0), 0);
+  sign->RecalcBounds(1);
+  CRect box = w.Box(sign);
+  box.NormalizeRect();
+  // Where the mouse could put it: within a pixel of the screen.
+  const double screenPixel = w.view->View().m_sx;
+  ASSERT_NEAR(box.Height(), 100000, 2 * screenPixel);
+  ASSERT_NEAR(box.Width(), 70000, 2 * screenPixel);
+  for (const int dpi : {300, 600}) {
+    SCOPED_TRACE(dpi);
+    HookGuard guard;
+    const fs::path pdf = w.box.dir / ("inch_sign_" + std::to_string(dpi) + ".pdf");
+    PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+      request.setup.pdfFile = pdf.string();
+      request.setup.dpi = dpi;
+      request.setup.paperWidthMm = 215.9;  // Letter
+      request.setup.paperHeightMm = 279.4;
+      request.setup.marginMm = 6.35;
+      return true;
+    };
+    ScopedMessageRecorder messages;
+    w.Choose(cmd::kFilePrint);
+    EXPECT_EQ(messages.Count(), 0u);
+    const std::vector<double> ink = InkBox(pdf);
+    ASSERT_EQ(ink.size(), 4u);
+    // Points of the PDF; a printer pixel is 72 / dpi of them.
+    const double pt = 72.0 / 10000, pixel = 72.0 / dpi;
+    EXPECT_NEAR(ink[3] - ink[1], box.Height() * pt, pixel);
+    EXPECT_NEAR(ink[2] - ink[0], box.Width() * pt, pixel);
+    EXPECT_NEAR(ink[0], box.left * pt, pixel);
+    EXPECT_NEAR(ink[1], box.top * pt, pixel);
   }
 }
 
