@@ -12,6 +12,7 @@
 #include "elements/shapes/template.h"
 #include "document/draw_pass.h"
 #include "platform/gfx/raster_image.h"
+#include "view/view.h"
 
 namespace printing {
 
@@ -244,11 +245,22 @@ namespace {
 // Draws the elements of the list on a prepared page, each through its own
 // printable drawing: one logical unit per printer pixel, y upward, the
 // document's origin at the page's origin pixel, each element given the
-// document units of a pixel.
+// document units of a pixel. A page drawn into an image outside the
+// preview (no printer) shows a shadow as the screen draws it, through a view
+// of the page.
 void DrawList(SDoc& doc, CDC& dc, const PageMapping& m, SElemList& list) {
   PrintState state(m.unitsPerPixel);
   const int w = std::max(1, dc.GetDeviceCaps(HORZRES)), h = std::max(1, dc.GetDeviceCaps(VERTRES));
   const double u = m.unitsPerPixel;
+  SView page(&doc, nullptr);
+  page.m_sx = page.m_sy = u;
+  page.m_ox = static_cast<int>(std::lround(-m.originX * u));
+  page.m_oy = 0;
+  page.SetClientSize(w, h);
+  page.m_flipH = static_cast<int>(std::lround(m.originY));
+  page.m_showPage = 0;
+  page.m_showGrid = 0;
+  const bool asOnScreen = !dc.IsPrinting() && !PrintPreviewInProgress;
   const int saved = dc.SaveDC();
   dc.SetMapMode(MM_TEXT);
   dc.SetViewportOrg(0, 0);
@@ -263,11 +275,15 @@ void DrawList(SDoc& doc, CDC& dc, const PageMapping& m, SElemList& list) {
     b = Ordered(b);
     if (!(b.left <= clip.right && clip.left <= b.right && b.top <= clip.bottom && clip.top <= b.bottom)) continue;
     const int one = dc.SaveDC();
-    dc.SetMapMode(MM_ANISOTROPIC);
-    dc.SetWindowExt(1, 1);
-    dc.SetViewportExt(1, -1);
-    dc.SetViewportOrg(static_cast<int>(std::lround(m.originX)), static_cast<int>(std::lround(m.originY)));
-    e->DrawPrintable(&dc, u, clip);
+    if (asOnScreen && e->IsShadow()) {
+      e->Draw(&page, &dc, 0, 0, w, h, R2_COPYPEN);
+    } else {
+      dc.SetMapMode(MM_ANISOTROPIC);
+      dc.SetWindowExt(1, 1);
+      dc.SetViewportExt(1, -1);
+      dc.SetViewportOrg(static_cast<int>(std::lround(m.originX)), static_cast<int>(std::lround(m.originY)));
+      e->DrawPrintable(&dc, u, clip);
+    }
     dc.RestoreDC(one);
   }
   dc.RestoreDC(saved);

@@ -45,9 +45,12 @@ double PageImageScale(CDC* dc)
 
 // The shadow's area (document units, normalised) taken from the page image,
 // where it was rendered as on the screen, and painted on the printer page at
-// the pixels the DC's present mapping gives it (logical units are document
-// units divided by s). The area is grown by the soft edge the image has round
-// the shadow, and kept to the clip. False when nothing could be painted.
+// the printer pixels the image's pixels stand for. The page image holds the
+// printable area with an inch of its own pixels all round, k of its pixels to
+// a printer pixel; the page's printer pixels are the device's, from the
+// printable area's corner. The area is grown by the soft edge the image has
+// round the shadow, and kept to the clip; s is the document units of a
+// printer pixel. False when nothing could be painted.
 bool PaintFromPageImage(CDC* dc, const CRect& area, double s, const CRect& clip)
 {
     const RasterImage& image = *PrintPageImage;
@@ -61,29 +64,24 @@ bool PaintFromPageImage(CDC* dc, const CRect& area, double s, const CRect& clip)
     CRect c = clip;
     c.NormalizeRect();
     if (!b.IntersectRect(b, c)) return false;
-    // Document place <-> image pixel.
+    // Document place -> image pixel.
     auto imageX = [&](double x) { return (x - ox) / is + idpi; };
     auto imageY = [&](double y) { return topDown ? H - idpi - (y - oy) / is : (y - oy) / is + idpi; };
-    auto docX = [&](double X) { return (X - idpi) * is + ox; };
-    auto docY = [&](double Y) { return topDown ? (H - idpi - Y) * is + oy : (Y - idpi) * is + oy; };
-    // Document place -> printer pixel, through the DC's mapping.
-    const CPoint wo = dc->GetWindowOrg(), vo = dc->GetViewportOrg();
-    const CSize we = dc->GetWindowExt(), ve = dc->GetViewportExt();
-    const double fx = we.cx != 0 ? static_cast<double>(ve.cx) / we.cx : 1.0;
-    const double fy = we.cy != 0 ? static_cast<double>(ve.cy) / we.cy : 1.0;
-    auto pageX = [&](double x) { return static_cast<int>(std::lround((x / s - wo.x) * fx + vo.x)); };
-    auto pageY = [&](double y) { return static_cast<int>(std::lround((y / s - wo.y) * fy + vo.y)); };
+    // Image pixel -> printer pixel.
+    auto pageX = [&](int X) { return static_cast<int>(std::lround((X - idpi) / k)); };
+    auto pageY = [&](int Y) { return static_cast<int>(std::lround(((topDown ? Y : H - Y) - idpi) / k)); };
     // The whole image pixels over the area, its soft edge round it.
     CRect Q(static_cast<int>(std::floor(std::min(imageX(b.left), imageX(b.right)))),
             static_cast<int>(std::floor(std::min(imageY(b.top), imageY(b.bottom)))),
             static_cast<int>(std::ceil(std::max(imageX(b.left), imageX(b.right)))),
             static_cast<int>(std::ceil(std::max(imageY(b.top), imageY(b.bottom)))));
     Q.InflateRect(kMargin, kMargin);
-    if (!Q.IntersectRect(Q, CRect(0, 0, W, H))) return false;
+    // Nothing beyond the printable area (the image's inch of margin).
+    const int m = static_cast<int>(std::lround(idpi));
+    if (!Q.IntersectRect(Q, CRect(m, m, W - m, H - m))) return false;
     RasterImage local;
     if (!image.CopyRect(local, Q) || !local.IsAllocated()) return false;
-    // The printer pixels those image pixels cover.
-    CRect P(pageX(docX(Q.left)), pageY(docY(Q.top)), pageX(docX(Q.right)), pageY(docY(Q.bottom)));
+    CRect P(pageX(Q.left), pageY(Q.top), pageX(Q.right), pageY(Q.bottom));
     // Image rows that run up the page are turned over.
     if (P.top > P.bottom && !local.Flip()) return false;
     P.NormalizeRect();
@@ -164,17 +162,22 @@ void CShadow::DrawPrintable(CDC* dc, double s, CRect clip)
 {
     if (Inert() || !dc) return;
     if (s == 0.0) s = 1.0;
+    const bool pageImage = PrintPageImage && PrintPageImage->IsAllocated();
     if (!PrintPreviewInProgress) {
         // A printer has no pixels to darken: the shadow's area comes from the
         // page image, where it was rendered as on the screen, and the source
         // prints over it through its own print drawing, as every element
         // does. Without a page image the source alone prints.
-        if (PrintPageImage && PrintPageImage->IsAllocated()) {
-            // The shadow with its pen: the source's place moved by the offset.
+        if (pageImage) {
+            // The shadow and its source with their pens.
             CRect area = BoundsOf(m_source, 1);
             area.NormalizeRect();
-            area.OffsetRect(m_offsetX, m_offsetY);
-            area.UnionRect(area, m_shadowRect);
+            CRect cast = area;
+            cast.OffsetRect(m_offsetX, m_offsetY);
+            area.UnionRect(area, cast);
+            CRect own = BoundsOf(this, 1);
+            own.NormalizeRect();
+            area.UnionRect(area, own);
             PaintFromPageImage(dc, area, s, clip);
         }
         m_source->DrawPrintable(dc, s, clip);
