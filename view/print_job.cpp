@@ -1,6 +1,7 @@
 #include "view/print_job.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -244,13 +245,14 @@ namespace {
 // Draws the elements of the list on a prepared page, each through its own
 // printable drawing: one logical unit per printer pixel, y upward, the
 // document's origin at the page's origin pixel, each element given the
-// document units of a pixel. A shadow paints its area from the page image
-// through a view of the page, to the pixel where the image has it.
+// document units of a pixel. A page drawn into an image outside the
+// preview (no printer) shows a shadow as the screen draws it, through a view
+// of the page.
 void DrawList(SDoc& doc, CDC& dc, const PageMapping& m, SElemList& list) {
   PrintState state(m.unitsPerPixel);
   const int w = std::max(1, dc.GetDeviceCaps(HORZRES)), h = std::max(1, dc.GetDeviceCaps(VERTRES));
-  SView page(&doc, nullptr);
   const double u = m.unitsPerPixel;
+  SView page(&doc, nullptr);
   page.m_sx = page.m_sy = u;
   page.m_ox = static_cast<int>(std::lround(-m.originX * u));
   page.m_oy = 0;
@@ -258,6 +260,7 @@ void DrawList(SDoc& doc, CDC& dc, const PageMapping& m, SElemList& list) {
   page.m_flipH = static_cast<int>(std::lround(m.originY));
   page.m_showPage = 0;
   page.m_showGrid = 0;
+  const bool asOnScreen = !dc.IsPrinting() && !PrintPreviewInProgress;
   const int saved = dc.SaveDC();
   dc.SetMapMode(MM_TEXT);
   dc.SetViewportOrg(0, 0);
@@ -272,7 +275,7 @@ void DrawList(SDoc& doc, CDC& dc, const PageMapping& m, SElemList& list) {
     b = Ordered(b);
     if (!(b.left <= clip.right && clip.left <= b.right && b.top <= clip.bottom && clip.top <= b.bottom)) continue;
     const int one = dc.SaveDC();
-    if (e->IsShadow()) {
+    if (asOnScreen && e->IsShadow()) {
       e->Draw(&page, &dc, 0, 0, w, h, R2_COPYPEN);
     } else {
       dc.SetMapMode(MM_ANISOTROPIC);

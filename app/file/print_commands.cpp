@@ -133,32 +133,27 @@ bool AskPrint(QWidget* parent, bool hasSelection, PrintRequest& request) {
 }
 
 CRect QueryPrinterPage() {
-  if (programPrinterChosen) return PrintedPageTile(ProgramPrinter().pageLayout());
+  if (programPrinterChosen) return PrintedPageTile(ProgramPrinter().pageLayout(), ProgramPrinter().resolution());
   const QPrinterInfo info = QPrinterInfo::defaultPrinter();
   if (info.isNull()) return CRect();
   QPrinter printer(info, QPrinter::HighResolution);
-  return PrintedPageTile(printer.pageLayout());
+  return PrintedPageTile(printer.pageLayout(), printer.resolution());
 }
 
 }  // namespace
 
-namespace {
-
-// The printable area of a page layout as the print job takes it, in inches
-// from the paper's top-left corner: the paper within each side's own
-// margin.
-QRectF PrintedArea(const QPageLayout& layout) { return layout.paintRect(QPageLayout::Inch); }
-
-}  // namespace
-
-CRect PrintedPageTile(const QPageLayout& layout) {
-  const QRectF full = layout.fullRect(QPageLayout::Inch);
-  const QRectF paint = PrintedArea(layout);
-  if (full.isEmpty() || !paint.isValid() || paint.isEmpty()) return CRect();
+CRect PrintedPageTile(const QPageLayout& layout, int resolution) {
+  if (resolution <= 0) return CRect();
+  // The paper and its printable area in the printer's pixels, as the print
+  // finds them on its device (a layout's sizes in inches are rounded to
+  // hundredths, a quarter of a millimetre).
+  const QRect full = layout.fullRectPixels(resolution), paint = layout.paintRectPixels(resolution);
+  if (full.isEmpty() || paint.isEmpty()) return CRect();
+  auto doc = [resolution](int pixels) { return static_cast<int>(std::lround(pixels * 10000.0 / resolution)); };
   // The printable area on the paper, whose lower-left corner is the
   // document's origin: where a drawing inside it prints at its real size.
-  CRect r(static_cast<int>(paint.left() * 10000.0), static_cast<int>((full.height() - paint.bottom()) * 10000.0),
-          static_cast<int>(paint.right() * 10000.0), static_cast<int>((full.height() - paint.top()) * 10000.0));
+  const int bottom = full.height() - paint.top() - paint.height();
+  CRect r(doc(paint.left()), doc(bottom), doc(paint.left() + paint.width()), doc(bottom + paint.height()));
   r.NormalizeRect();
   return r;
 }

@@ -55,8 +55,10 @@ void TellEffectsLeftOut();
 // Print setup chose, else the default printer; empty without either. Tests
 // put their own.
 std::function<CRect()>& PrinterPageQuery();
-// The same for a page layout; empty when it has no printable area.
-CRect PrintedPageTile(const QPageLayout& layout);
+// The same for a page layout on a printer of the resolution (dots per inch),
+// in the printer's whole pixels as the print takes them; empty when it has
+// no printable area.
+CRect PrintedPageTile(const QPageLayout& layout, int resolution);
 
 // Paints the pages on a preview's printer at the resolution; how many.
 int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& options, double dpi);

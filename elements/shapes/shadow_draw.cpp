@@ -43,55 +43,56 @@ double PageImageScale(CDC* dc)
     return printer > 0 && image > 0 ? static_cast<double>(image) / printer : 1.0;
 }
 
-// On a printer: the shadow's area (bounds b, source included, with the
-// margin its soft edge spreads into) taken from the page image, where it was
-// rendered as on the screen, and painted at its place on the page within the
-// clip. False without a page image.
-bool PaintFromPageImage(ElemView* view, CDC* dc, const CRect& b, const CRect& clip)
+// The shadow's area (document units, normalised) taken from the page image,
+// where it was rendered as on the screen, and painted on the printer page at
+// the printer pixels the image's pixels stand for. The page image holds the
+// printable area with an inch of its own pixels all round, k of its pixels to
+// a printer pixel; the page's printer pixels are the device's, from the
+// printable area's corner. The area is grown by the soft edge the image has
+// round the shadow, and kept to the clip; s is the document units of a
+// printer pixel. False when nothing could be painted.
+bool PaintFromPageImage(CDC* dc, const CRect& area, double s, const CRect& clip)
 {
-    if (!PrintPageImage || !PrintPageImage->IsAllocated()) return false;
+    const RasterImage& image = *PrintPageImage;
     const double k = PageImageScale(dc);
-    // Document units per image pixel; the image's margin is an inch of its
-    // own pixels.
-    const double s = (PrinterUnitsPerPixel > 0 ? PrinterUnitsPerPixel : 1.0) / k;
-    const int margin = static_cast<int>(std::lround(dc->GetDeviceCaps(LOGPIXELSX) * k));
-    const int ox = PrintPageRect[0], oy = PrintPageRect[1];
-    const int H = PrintPageImage->Height();
-    CRect Q;
-    Q.left = static_cast<int>(std::lround((ElemLeft(b) - ox) / s + margin));
-    Q.right = static_cast<int>(std::lround((ElemRight(b) - ox) / s + margin));
-    if (PrintPageImage->ViewPerspective() == VIEW_TOP_LEFT) {
-        Q.top = static_cast<int>(std::lround((H - 2.0 * margin) - (ElemTop(b) - oy) / s + margin));
-        Q.bottom = static_cast<int>(std::lround((H - 2.0 * margin) - (ElemBottom(b) - oy) / s + margin));
-    } else {
-        Q.top = static_cast<int>(std::lround((ElemBottom(b) - oy) / s + margin));
-        Q.bottom = static_cast<int>(std::lround((ElemTop(b) - oy) / s + margin));
-    }
-    Q.NormalizeRect();
-    CRect P = DeviceRect(view, b);
-    P.NormalizeRect();
-    P.InflateRect(kMargin, kMargin);
-    // Only what the page shows: the part of P inside the clip, and inside
-    // the image. A printer pixel x of P is the image's Q.left + (x - P.left) * k.
-    CRect area = clip;
-    area.NormalizeRect();
-    CRect V;
-    if (!V.IntersectRect(P, area)) return true;
-    const double qx = Q.left - kMargin * k, qy = Q.top - kMargin * k;
-    auto imageX = [&](double x) { return qx + (x - P.left) * k; };
-    auto imageY = [&](double y) { return qy + (y - P.top) * k; };
-    CRect from(static_cast<int>(std::floor(imageX(V.left))), static_cast<int>(std::floor(imageY(V.top))),
-               static_cast<int>(std::ceil(imageX(V.right))), static_cast<int>(std::ceil(imageY(V.bottom))));
-    CRect inImage;
-    if (!inImage.IntersectRect(from, CRect(0, 0, PrintPageImage->Width(), H))) return true;
-    // The printer pixels the image's pixels cover.
-    auto pageX = [&](double x) { return static_cast<int>(std::lround(P.left + (x - qx) / k)); };
-    auto pageY = [&](double y) { return static_cast<int>(std::lround(P.top + (y - qy) / k)); };
-    const CRect to(pageX(inImage.left), pageY(inImage.top), pageX(inImage.right), pageY(inImage.bottom));
+    const double is = s / k;  // document units per image pixel
+    const double idpi = image.XResolution() > 0 ? image.XResolution() : dc->GetDeviceCaps(LOGPIXELSX) * k;
+    const double ox = PrintPageRect[0], oy = PrintPageRect[1];
+    const int W = image.Width(), H = image.Height();
+    const bool topDown = image.ViewPerspective() == VIEW_TOP_LEFT;
+    CRect b = area;
+    CRect c = clip;
+    c.NormalizeRect();
+    if (!b.IntersectRect(b, c)) return false;
+    // Document place -> image pixel.
+    auto imageX = [&](double x) { return (x - ox) / is + idpi; };
+    auto imageY = [&](double y) { return topDown ? H - idpi - (y - oy) / is : (y - oy) / is + idpi; };
+    // Image pixel -> printer pixel.
+    auto pageX = [&](int X) { return static_cast<int>(std::lround((X - idpi) / k)); };
+    auto pageY = [&](int Y) { return static_cast<int>(std::lround(((topDown ? Y : H - Y) - idpi) / k)); };
+    // The whole image pixels over the area, its soft edge round it.
+    CRect Q(static_cast<int>(std::floor(std::min(imageX(b.left), imageX(b.right)))),
+            static_cast<int>(std::floor(std::min(imageY(b.top), imageY(b.bottom)))),
+            static_cast<int>(std::ceil(std::max(imageX(b.left), imageX(b.right)))),
+            static_cast<int>(std::ceil(std::max(imageY(b.top), imageY(b.bottom)))));
+    Q.InflateRect(kMargin, kMargin);
+    // Nothing beyond the printable area (the image's inch of margin).
+    const int m = static_cast<int>(std::lround(idpi));
+    if (!Q.IntersectRect(Q, CRect(m, m, W - m, H - m))) return false;
     RasterImage local;
-    if (!PrintPageImage->CopyRect(local, inImage) || !local.IsAllocated()) return true;
-    local.Paint(*dc, to, nullptr, &V, SRCCOPY);
-    return true;
+    if (!image.CopyRect(local, Q) || !local.IsAllocated()) return false;
+    CRect P(pageX(Q.left), pageY(Q.top), pageX(Q.right), pageY(Q.bottom));
+    // Image rows that run up the page are turned over.
+    if (P.top > P.bottom && !local.Flip()) return false;
+    P.NormalizeRect();
+    if (P.IsRectEmpty()) return false;
+    const int saved = dc->SaveDC();
+    dc->SetMapMode(MM_TEXT);
+    dc->SetWindowOrg(0, 0);
+    dc->SetViewportOrg(0, 0);
+    const bool painted = local.Paint(*dc, P, nullptr, &P, SRCCOPY);
+    dc->RestoreDC(saved);
+    return painted;
 }
 
 }  // namespace
@@ -122,10 +123,6 @@ BOOL CShadow::RenderToBitmap(RasterImage* bitmap, COLORREF color, int left, int 
 void CShadow::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bottom, int rop)
 {
     if (Inert() || !view || !dc) return;
-    // A printer has no pixels to darken: the page image gives the shadow.
-    if (PrintingInProgress && !PrintPreviewInProgress && dc->IsPrinting() &&
-        PaintFromPageImage(view, dc, BoundsOf(this, 0), CRect(left, top, right, bottom)))
-        return;
     ShapeElement shape;
     shape.element = MakeShapeElement(true, &shape.owned);
     CRect D = DeviceRect(view, m_shadowRect);
@@ -164,79 +161,63 @@ void CShadow::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bo
 void CShadow::DrawPrintable(CDC* dc, double s, CRect clip)
 {
     if (Inert() || !dc) return;
-    const bool preview = PrintPreviewInProgress;
+    if (s == 0.0) s = 1.0;
     const bool pageImage = PrintPageImage && PrintPageImage->IsAllocated();
-    if (!preview && !pageImage) {
-        // Nothing to take the shadow's area from: the source still prints.
+    if (!PrintPreviewInProgress) {
+        // A printer has no pixels to darken: the shadow's area comes from the
+        // page image, where it was rendered as on the screen, and the source
+        // prints over it through its own print drawing, as every element
+        // does. Without a page image the source alone prints.
+        if (pageImage) {
+            // The shadow and its source with their pens.
+            CRect area = BoundsOf(m_source, 1);
+            area.NormalizeRect();
+            CRect cast = area;
+            cast.OffsetRect(m_offsetX, m_offsetY);
+            area.UnionRect(area, cast);
+            CRect own = BoundsOf(this, 1);
+            own.NormalizeRect();
+            area.UnionRect(area, own);
+            PaintFromPageImage(dc, area, s, clip);
+        }
         m_source->DrawPrintable(dc, s, clip);
         SElem::DrawPrintable(dc, s, clip);
         return;
     }
-    if (s == 0.0) s = 1.0;
+    // The preview: the shadow shape subtracted from what the page shows under it.
     ShapeElement shape;
     if (!m_source->IsBitmap()) shape.element = MakeShapeElement(false, &shape.owned);
-    CRect P = preview ? m_shadowRect : BoundsOf(this, 0);
+    CRect P = m_shadowRect;
     P.NormalizeRect();
-    const int dpi = dc->GetDeviceCaps(LOGPIXELSX);
     const CSize we = dc->GetWindowExt(), ve = dc->GetViewportExt();
     const double fx = we.cx != 0 ? static_cast<double>(ve.cx) / we.cx : 1.0;
     const double fy = we.cy != 0 ? static_cast<double>(ve.cy) / we.cy : 1.0;
     P = CRect(static_cast<int>(P.left / s * fx), static_cast<int>(P.top / s * fy),
               static_cast<int>(P.right / s * fx), static_cast<int>(P.bottom / s * fy));
     P.NormalizeRect();
-    if (preview) {
-        P.InflateRect(kMargin, kMargin);
-        P.NormalizeRect();
-    }
+    P.InflateRect(kMargin, kMargin);
+    P.NormalizeRect();
     const int saved = dc->SaveDC();
     dc->SetMapMode(MM_TEXT);
     const int w = P.Width(), h = P.Height();
     RasterImage local;
-    BOOL created = 0, ready = 0;
-    if (preview) {
-        m_captureImage.Free();
-        created = m_captureImage.Create(w, h, 24) && m_captureImage.Fill(RGB(0, 0, 0));
-        if (created) {
-            auto capture = m_captureImage.CreateDC();
-            capture->StretchBlt(0, 0, w, h, dc, P.left, P.top, w, h, SRCCOPY);
-            capture->Release();
-        }
-        if (created && shape.element)
-            ready = shape.element->RenderToBitmap(&local, ComplementColor(), P.left, P.top, P.right, P.bottom,
-                                                  P.left, P.top, P.right, P.bottom, kMargin, kMargin, 1, nullptr);
-    } else {
-        // In the page image's own pixels, painted stretched onto P.
-        const double k = PageImageScale(dc);
-        const double is = s / k;
-        const int idpi = static_cast<int>(std::lround(dpi * k));
-        const CRect b = BoundsOf(this, 0);
-        const int ox = PrintPageRect[0], oy = PrintPageRect[1];
-        CRect Q;
-        Q.left = static_cast<int>((ElemLeft(b) - ox) / is + idpi);
-        Q.right = static_cast<int>((ElemRight(b) - ox) / is + idpi);
-        const int H = PrintPageImage->Height();
-        if (PrintPageImage->ViewPerspective() == VIEW_TOP_LEFT) {
-            Q.bottom = static_cast<int>((H - 2 * idpi) - (ElemBottom(b) - oy) / is + idpi);
-            Q.top = static_cast<int>((H - 2 * idpi) - (ElemTop(b) - oy) / is + idpi);
-        } else {
-            Q.bottom = static_cast<int>((ElemBottom(b) - oy) / is + idpi);
-            Q.top = static_cast<int>((ElemTop(b) - oy) / is + idpi);
-        }
-        Q.NormalizeRect();
-        created = 1;
-        ready = PrintPageImage->CopyRect(local, CRect(Q.left, Q.top, Q.left + Q.Width(), Q.top + Q.Height()));
+    m_captureImage.Free();
+    const BOOL created = m_captureImage.Create(w, h, 24) && m_captureImage.Fill(RGB(0, 0, 0));
+    if (created) {
+        auto capture = m_captureImage.CreateDC();
+        capture->StretchBlt(0, 0, w, h, dc, P.left, P.top, w, h, SRCCOPY);
+        capture->Release();
     }
-    if (created && ready) {
-        if (preview) {
-            SubtractImage(m_captureImage, 0, 0, m_captureImage.Width(), m_captureImage.Height(), local, 0, 0);
-            m_captureImage.Paint(*dc, P, nullptr, &P, SRCCOPY);
-        } else {
-            local.Paint(*dc, P, nullptr, &P, SRCCOPY);
-        }
+    const BOOL ready = created && shape.element &&
+                       shape.element->RenderToBitmap(&local, ComplementColor(), P.left, P.top, P.right, P.bottom,
+                                                     P.left, P.top, P.right, P.bottom, kMargin, kMargin, 1, nullptr);
+    if (ready) {
+        SubtractImage(m_captureImage, 0, 0, m_captureImage.Width(), m_captureImage.Height(), local, 0, 0);
+        m_captureImage.Paint(*dc, P, nullptr, &P, SRCCOPY);
     }
     m_captureImage.Free();
     dc->RestoreDC(saved);
-    if (preview) m_source->DrawPrintable(dc, s, clip);
+    m_source->DrawPrintable(dc, s, clip);
     SElem::DrawPrintable(dc, s, clip);
 }
 
@@ -278,10 +259,13 @@ BOOL CShadow::DrawInBitmapDC(SRenderRecord rec)
     shape.element = MakeShapeElement(true, &shape.owned);
     if (!shape.element) return 0;
     const bool topDown = target->ViewPerspective() == VIEW_TOP_LEFT;
-    auto px = [&](int x) { return static_cast<int>((x - rec.left) / sx + rec.offsetX); };
+    // Whole pixels, truncated; a place on a pixel's edge that the division
+    // leaves a hair short of it still starts that pixel.
+    auto whole = [](double v) { return static_cast<int>(v + (v < 0 ? -1e-6 : 1e-6)); };
+    auto px = [&](int x) { return whole((x - rec.left) / sx + rec.offsetX); };
     auto py = [&](int y) {
-        return topDown ? static_cast<int>((target->Height() - 2.0 * rec.offsetY) - (y - rec.top) / sy + rec.offsetY)
-                       : static_cast<int>((y - rec.top) / sy + rec.offsetY);
+        return topDown ? whole((target->Height() - 2.0 * rec.offsetY) - (y - rec.top) / sy + rec.offsetY)
+                       : whole((y - rec.top) / sy + rec.offsetY);
     };
     CRect T(px(ElemLeft(m_shadowRect)), py(ElemBottom(m_shadowRect)), px(ElemRight(m_shadowRect)),
             py(ElemTop(m_shadowRect)));

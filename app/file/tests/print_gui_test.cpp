@@ -11,6 +11,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
 #include <QProcess>
@@ -21,6 +22,9 @@
 #include <sys/resource.h>
 
 #include "app/file/print_commands.h"
+#include "app/settings/preference_commands.h"
+#include "app/settings/preference_sheet.h"
+#include "app/shell/app_settings.h"
 #include "platform/message.h"
 #include "view/file_commands.h"
 #include "app/shell/view_service_commands.h"
@@ -209,7 +213,7 @@ TEST(PrintWindow, ThePrinterPageTileIsThePrintableAreaOnThePaper) {
                          Row{12.7, 25.4, 0, 12.7, CRect(5000, 5000, 85000, 100000)}}) {
     const QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                              QMarginsF(row.left, row.top, row.right, row.bottom), QPageLayout::Millimeter);
-    const CRect tile = PrintedPageTile(layout);
+    const CRect tile = PrintedPageTile(layout, 1200);
     EXPECT_NEAR(tile.left, row.tile.left, 1);
     EXPECT_NEAR(tile.top, row.tile.top, 1);
     EXPECT_NEAR(tile.right, row.tile.right, 1);
@@ -721,6 +725,63 @@ TEST(PrintWindow, ThePrinterPageShownIsThePrintSetupsPaper) {
   }
 }
 
+// The printer page shown on the drawing sits on the printable area the
+// printer prints, to its pixel: the paper and margins chosen in Print setup
+// (margins of no whole hundredth of an inch among them) give the tile the
+// printed page's own printable area, as the print and its preview find it on
+// the printer.
+TEST(PrintWindow, ThePrinterPageShownSitsOnThePrintersPrintableArea) {
+  DrawingWindow d("print_setup_tile_place");
+  HookGuard guard;
+  ProgramPrinterBack back;
+  SView& view = d.view->View();
+  d.Choose(cmd::kShowPrinterPage);
+  ASSERT_EQ(view.m_showPrinterPage, 1);
+  struct Row {
+    QPageSize::PageSizeId paper;
+    QPageLayout::Orientation orientation;
+    QMarginsF margins;  // left, top, right, bottom, millimetres
+  };
+  for (const Row& row : {Row{QPageSize::A4, QPageLayout::Portrait, QMarginsF(5, 5, 5, 5)},
+                         Row{QPageSize::A4, QPageLayout::Landscape, QMarginsF(3, 7, 11, 13)},
+                         Row{QPageSize::Letter, QPageLayout::Portrait, QMarginsF(4.2, 6.35, 9.1, 17)}}) {
+    SCOPED_TRACE(row.margins.left() * 1000 + row.margins.top());
+    WhenModal<QPrintDialog>([&](QPrintDialog* dlg) {
+      dlg->printer()->setPageSize(QPageSize(row.paper));
+      dlg->printer()->setPageOrientation(row.orientation);
+      dlg->printer()->setPageMargins(row.margins, QPageLayout::Millimeter);
+      dlg->accept();
+    });
+    d.Choose(cmd::kFilePrintSetup);
+    const CRect tile = view.m_pageTile;
+    // The printer the print makes from Print setup's choice.
+    PrinterSetup setup;
+    SetupFromPrinter(ProgramPrinter(), setup);
+    setup.pdfFile = (d.box.dir / "unused.pdf").string();
+    CPrinterDC dc;
+    ASSERT_TRUE(dc.Create(setup));
+    const printing::PrintGeometry g = printing::PrintGeometry::FromDC(dc);
+    const double pixel = 10000.0 / g.resolution;
+    // The paper's size and the margins in document units.
+    const QSizeF paper = ProgramPrinter().pageLayout().fullRect(QPageLayout::Millimeter).size();
+    const double inch = 10000 / 25.4;
+    // Left, bottom, right, top: from the margins chosen (which the printer
+    // keeps to whole points), and from the printer's own printable area in
+    // its pixels.
+    const double chosen[4] = {row.margins.left() * inch, row.margins.bottom() * inch,
+                              (paper.width() - row.margins.right()) * inch, (paper.height() - row.margins.top()) * inch};
+    const double printerBottom = g.physicalHeight - g.offsetY - g.printableHeight;
+    const double printed[4] = {g.offsetX * pixel, printerBottom * pixel, (g.offsetX + g.printableWidth) * pixel,
+                               (printerBottom + g.printableHeight) * pixel};
+    const int shown[4] = {tile.left, tile.top, tile.right, tile.bottom};
+    for (int side = 0; side < 4; ++side) {
+      SCOPED_TRACE(side);
+      EXPECT_NEAR(shown[side], chosen[side], 10000.0 / 72 / 2 + pixel);
+      EXPECT_NEAR(shown[side], printed[side], 1.0);
+    }
+  }
+}
+
 // Margins chosen in the print window (its Properties), wider at one side:
 // nothing prints within any of them. A box that would lie in the wide
 // bottom margin is moved up out of it, at its real size.
@@ -921,6 +982,109 @@ TEST(PrintWindow, ShadowsPrintOnAnyPaperWithoutAskingForGigabytes) {
       } else {
         EXPECT_GT(colour.lightness(), 240);
       }
+    }
+  }
+}
+
+// A shadow prints where the drawing has it, to the printer pixel: the four
+// edges of its full colour and the edges of the box casting it, measured on
+// the PDF drawn at the printer's resolution, at a resolution the page image
+// has (300 dpi) and at one it has not (600 dpi, the page image being made at
+// 300), for a box without a pen and for one with a wide pen (the box then
+// printed with its pen over its shadow).
+TEST(PrintWindow, AShadowPrintsAtItsPlaceToThePrinterPixel) {
+  const COLORREF shadowColour = RGB(200, 30, 30);
+  struct Case {
+    int dpi;
+    int penWidth;  // document units; 0 for no pen
+  };
+  for (const Case& c : {Case{300, 0}, Case{600, 0}, Case{300, 1000}, Case{600, 1000}}) {
+    SCOPED_TRACE(::testing::Message() << c.dpi << " dpi, pen " << c.penWidth);
+    const int dpi = c.dpi;
+    DrawingWindow d("print_shadow_place");
+    HookGuard guard;
+    // A black box casting its red shadow 0.6 inch right and down.
+    EPath* box = Box(20000, 20000, 40000, 40000);
+    if (c.penWidth > 0)
+      box->SetPenWidth(c.penWidth, 0);
+    else
+      box->SetPenStyle(5, 0);
+    box->RecalcBounds(1);
+    auto* shadow = new CShadow(box, 6000, -6000, shadowColour);
+    delete box;
+    d.doc->AddElement(shadow, false);
+    // The box with its pen, and where the shadow falls: the box's outline
+    // moved by the shadow's offset.
+    CRect cast, fall;
+    shadow->m_source->GetBounds(&cast, 1);
+    cast.NormalizeRect();
+    shadow->m_source->GetBounds(&fall, 0);
+    fall.NormalizeRect();
+    fall.OffsetRect(shadow->m_offsetX, shadow->m_offsetY);
+    const fs::path pdf = d.box.dir / ("shadow_place_" + std::to_string(dpi) + ".pdf");
+    PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+      request.setup.pdfFile = pdf.string();
+      request.setup.dpi = dpi;
+      request.setup.paperWidthMm = 152.4;  // 6 inches square
+      request.setup.paperHeightMm = 152.4;
+      request.setup.marginMm = 6.35;
+      return true;
+    };
+    ScopedMessageRecorder messages;
+    d.Choose(cmd::kFilePrint);
+    EXPECT_EQ(messages.Count(), 0u);
+    const QImage page = FirstPageInColour(pdf, dpi);
+    ASSERT_FALSE(page.isNull());
+    ASSERT_EQ(page.height(), static_cast<int>(std::lround(6.0 * dpi)));
+    // Printer pixels of a document place: the drawing's origin is the
+    // paper's lower-left corner (the drawing lies within the printable area).
+    auto column = [&](double x) { return x / 10000.0 * dpi; };
+    auto row = [&](double y) { return page.height() - y / 10000.0 * dpi; };
+    // The shadow's own colour, the box's black, or anything else (the
+    // white paper, the shadow's soft rim).
+    enum Kind { kShadow, kBlack, kOther };
+    auto kind = [&](int x, int y) {
+      const QColor p(page.pixel(x, y));
+      if (std::abs(p.red() - GetRValue(shadowColour)) <= 8 && std::abs(p.green() - GetGValue(shadowColour)) <= 8 &&
+          std::abs(p.blue() - GetBValue(shadowColour)) <= 8)
+        return kShadow;
+      return p.red() < 40 && p.green() < 40 && p.blue() < 40 ? kBlack : kOther;
+    };
+    // Walking from (x, y) by (dx, dy) over pixels of kind `over`: where the
+    // first pixel of another kind begins (its left or top side, or its right
+    // or bottom side when walking back), in printer pixels.
+    auto edge = [&](double x, double y, int dx, int dy, Kind over) {
+      int px = static_cast<int>(x), py = static_cast<int>(y);
+      for (int n = 0; n < 4 * dpi && page.rect().contains(px, py) && kind(px, py) == over; ++n) {
+        px += dx;
+        py += dy;
+      }
+      return dx != 0 ? px + (dx < 0 ? 1 : 0) : py + (dy < 0 ? 1 : 0);
+    };
+    // Inside the box; below it in the shadow; beside it in the shadow.
+    const double midX = column((cast.left + cast.right) / 2), midY = row((cast.top + cast.bottom) / 2);
+    const double underX = column((fall.left + cast.right) / 2), belowY = row((fall.top + cast.top) / 2);
+    const double besideX = column((cast.right + fall.right) / 2), besideY = row((fall.bottom + cast.top) / 2);
+    struct Edge {
+      const char* what;
+      double x, y;  // the pixel the walk starts on
+      int dx, dy;
+      Kind over;
+      double expected;
+    };
+    for (const Edge& e : {
+             Edge{"the shadow's right edge", besideX, besideY, 1, 0, kShadow, column(fall.right)},
+             Edge{"the shadow's left edge", underX, belowY, -1, 0, kShadow, column(fall.left)},
+             Edge{"the shadow's lower edge", underX, belowY, 0, 1, kShadow, row(fall.top)},
+             Edge{"the shadow's upper edge", besideX, besideY, 0, -1, kShadow, row(fall.bottom)},
+             Edge{"the box's left edge", midX, midY, -1, 0, kBlack, column(cast.left)},
+             Edge{"the box's upper edge", midX, midY, 0, -1, kBlack, row(cast.bottom)},
+             Edge{"the box's right edge", midX, midY, 1, 0, kBlack, column(cast.right)},
+             Edge{"the box's lower edge", midX, midY, 0, 1, kBlack, row(cast.top)},
+         }) {
+      SCOPED_TRACE(e.what);
+      ASSERT_EQ(kind(static_cast<int>(e.x), static_cast<int>(e.y)), e.over);
+      EXPECT_NEAR(edge(e.x, e.y, e.dx, e.dy, e.over), e.expected, 1.0);
     }
   }
 }
@@ -1351,6 +1515,77 @@ TEST(PrintWindow, DrawnShapesPrintAtTheirSize) {
   }
 }
 
+// In the English program a sign ten inches tall, drawn with the rectangle
+// tool on its inch page and filled without an outline, prints at its size:
+// on the PDF it measures what it measures in the drawing, within a printer
+// pixel, at the printer's resolutions of 300 and 600 dpi.
+TEST(PrintWindow, ASignFromTheEnglishProgramPrintsAtItsSizeInInches) {
+  LanguageForScope english("en");
+  RoadWindow w("print_inch_sign");
+  // Ten inches tall, seven wide, half an inch from the paper's corner.
+  const CRect want(5000, 5000, 75000, 105000);
+  // The page: the printer's paper, Letter, 8.5 by 11 inches, from
+  // "Configuration > Page", shown whole in the window.
+  struct PrinterPaperBack {
+    std::function<bool(PrinterPaper&)> saved = DefaultPrinterPaperQuery();
+    ~PrinterPaperBack() {
+      DefaultPrinterPaperQuery() = saved;
+      Prefs().pageFollowsPrinter = false;
+    }
+  } paperBack;
+  DefaultPrinterPaperQuery() = [](PrinterPaper& p) {
+    p.physicalWidth = 5100, p.physicalHeight = 6600, p.logPixelsX = 600;
+    return true;
+  };
+  WhenModal<CPreferenceSheet>([](CPreferenceSheet* sheet) {
+    auto* printerPage = sheet->Page(kPrefUnitPage)->findChild<QPushButton*>("check4513");
+    ASSERT_NE(printerPage, nullptr);
+    printerPage->click();
+    sheet->OkButton()->click();
+  });
+  w.Choose(cmd::kConfigPage);
+  ASSERT_EQ(w.doc->m_pageWidth, 85000);
+  ASSERT_EQ(w.doc->m_pageHeight, 110000);
+  w.Choose(kRectangleTool);
+  w.Drag(w.Dev(CPoint(want.left, want.bottom)), w.Dev(CPoint(want.right, want.top)));
+  ASSERT_EQ(w.Live().size(), 1u);
+  SElem* sign = w.Live().back();
+  sign->SetPenStyle(5, 0);
+  sign->SetBrushStyle(BS_SOLID, 0);
+  sign->SetBrushColor(RGB(0, 0, 0), 0);
+  sign->RecalcBounds(1);
+  CRect box = w.Box(sign);
+  box.NormalizeRect();
+  // Where the mouse could put it: within a pixel of the screen.
+  const double screenPixel = w.view->View().m_sx;
+  ASSERT_NEAR(box.Height(), 100000, 2 * screenPixel);
+  ASSERT_NEAR(box.Width(), 70000, 2 * screenPixel);
+  for (const int dpi : {300, 600}) {
+    SCOPED_TRACE(dpi);
+    HookGuard guard;
+    const fs::path pdf = w.box.dir / ("inch_sign_" + std::to_string(dpi) + ".pdf");
+    PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+      request.setup.pdfFile = pdf.string();
+      request.setup.dpi = dpi;
+      request.setup.paperWidthMm = 215.9;  // Letter
+      request.setup.paperHeightMm = 279.4;
+      request.setup.marginMm = 6.35;
+      return true;
+    };
+    ScopedMessageRecorder messages;
+    w.Choose(cmd::kFilePrint);
+    EXPECT_EQ(messages.Count(), 0u);
+    const std::vector<double> ink = InkBox(pdf);
+    ASSERT_EQ(ink.size(), 4u);
+    // Points of the PDF; a printer pixel is 72 / dpi of them.
+    const double pt = 72.0 / 10000, pixel = 72.0 / dpi;
+    EXPECT_NEAR(ink[3] - ink[1], box.Height() * pt, pixel);
+    EXPECT_NEAR(ink[2] - ink[0], box.Width() * pt, pixel);
+    EXPECT_NEAR(ink[0], box.left * pt, pixel);
+    EXPECT_NEAR(ink[1], box.top * pt, pixel);
+  }
+}
+
 namespace {
 
 // The text pdftotext reads in a PDF.
@@ -1407,5 +1642,74 @@ TEST(PrintWindow, ThePrintWithMeasuresWritesTheLineMeasuresAndSizeLabels) {
     EXPECT_EQ(PagesAndInkedPages(measured), std::make_pair(1, 1));
     EXPECT_EQ(RescalePrintMode, 0);
     EXPECT_EQ(w.doc->StoreToBytes(), before);
+  }
+}
+
+namespace {
+
+// A click on one of the palette window's controls, handed to the selection
+// a moment later.
+void ClickPaletteControl(CDlgColorSetting* palette, int control) {
+  const QPoint p = palette->ControlRect(control).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent ev(type, QPointF(p), QPointF(palette->mapToGlobal(p)), Qt::LeftButton,
+                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(palette, &ev);
+  }
+  EXPECT_TRUE(QTest::qWaitFor([palette] { return !palette->ApplyTimerRunning(); }));
+}
+
+}  // namespace
+
+// TrueType lettering typed with the text tool prints as text (a PDF reader
+// finds its words) when it is filled and has no outline, as chosen in the
+// palette window before typing, even with the outlines-only display on; with
+// an outline (as typed in a fresh profile: outlined, not filled, or filled
+// with its outline kept) it prints as its letters' outlines. Each way, it
+// prints at its place and size.
+TEST(PrintWindow, TypedLetteringPrintsAsTextWhenFilledWithoutOutline) {
+  struct Case {
+    const char* what;
+    bool fill, outlineOff, outlinesOnlyDisplay;
+    bool asText;
+  };
+  for (const Case& c : {Case{"as typed in a fresh profile", false, false, false, false},
+                        Case{"filled, its outline kept", true, false, false, false},
+                        Case{"filled without outline", true, true, false, true},
+                        Case{"filled without outline, outlines-only display", true, true, true, true}}) {
+    SCOPED_TRACE(c.what);
+    PenAndBrushKept kept;
+    RoadWindow w("print_typed_text");
+    CDlgColorSetting* palette = ShowPaletteWindow(w.frame);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(palette->FillOff());
+    ASSERT_FALSE(palette->OutlineOff());
+    if (c.fill) ClickPaletteControl(palette, kCtlFillOff);
+    if (c.outlineOff) ClickPaletteControl(palette, kCtlOutlineOff);
+    EXPECT_EQ(palette->FillOff(), !c.fill);
+    EXPECT_EQ(palette->OutlineOff(), c.outlineOff);
+    w.ChooseFont(true, "DejaVu Sans", "20");
+    ETextLine* typed = w.TypeText(w.Dev(CPoint(20000, 40000)), "OUVERT");
+    ASSERT_NE(typed, nullptr);
+    if (c.outlinesOnlyDisplay) {
+      w.Choose(33057);  // "Fil de fer"
+      ASSERT_TRUE(WireframeMode);
+    }
+    const fs::path pdf = w.box.dir / "typed.pdf";
+    w.PrintToPdf(pdf);
+    if (c.outlinesOnlyDisplay) w.Choose(33057);
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(PdfText(pdf).simplified(), c.asText ? QString("OUVERT") : QString());
+    // The letters' ink where the drawing has them, within half a point.
+    const std::vector<double> ink = InkBox(pdf);
+    ASSERT_EQ(ink.size(), 4u);
+    CRect b;
+    typed->GetBounds(&b, 0);
+    b.NormalizeRect();
+    const double pt = 72.0 / 10000;
+    EXPECT_NEAR(ink[0], b.left * pt, 0.5);
+    EXPECT_NEAR(ink[1], b.top * pt, 0.5);
+    EXPECT_NEAR(ink[2], b.right * pt, 0.5);
+    EXPECT_NEAR(ink[3], b.bottom * pt, 0.5);
   }
 }
