@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "app/colour/color_commands.h"
+#include "app/colour/palette_window.h"
 #include "app/shell/bars.h"
 #include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/main_frame.h"
@@ -472,6 +474,9 @@ struct MovedView {
   const char* name;
   std::function<void(ToolWindow&)> go;
   std::vector<CommandId> leftOut;
+  // The rows (by name) whose result this view does not look for, the
+  // gesture and its feedback still walked.
+  std::vector<std::string> resultLeftOut = {};
 };
 
 inline QScrollBar* ScrollBarOf(ToolWindow& w, Qt::Orientation o) {
@@ -530,10 +535,27 @@ inline void WheelDown(ToolWindow& w) {
   }
 }
 
-// At sixteen times the fit the dimension tool's reach for a node (a tenth of
-// an inch, 200 pixels there) takes in every corner of the rectangle, and it
-// takes the first one for both measured points: its line has no length to
-// follow the pointer with.
+// The pen width box of the colour palette given the thinnest pen the
+// drawing can have, a ten-thousandth of an inch (in millimetres, the page's
+// unit); the palette closed again.
+inline void HairlinePen(ToolWindow& w) {
+  CDlgColorSetting* palette = ShowPaletteWindow(w.frame);
+  ASSERT_NE(palette, nullptr);
+  auto* edit = palette->findChild<QLineEdit*>("ctl4889");
+  ASSERT_NE(edit, nullptr);
+  edit->selectAll();
+  QTest::keyClicks(edit, "0,00254");
+  ASSERT_NEAR(palette->PenWidthShown(), 0.00254, 1e-9);
+  w.frame->ClosePanel(kMsgColorPalette);
+  QApplication::processEvents();
+}
+
+// Zoomed in sixteen times and as far as the view goes, the dimension tool's
+// reach for a node (a tenth of an inch, 160 and 1700 pixels there) takes in
+// every corner of the rectangle: each click measures from the corner nearest
+// to it. As far in as the view goes the ellipse is 60 by 36 units: an arc
+// of it whose ends are less than 100 units apart closes up into the whole
+// ellipse when the handle is let go, so there is no arc to look for.
 inline const std::vector<MovedView>& MovedViews() {
   static const std::vector<MovedView> views = {
       {"zoomed in four times and scrolled",
@@ -554,7 +576,18 @@ inline const std::vector<MovedView>& MovedViews() {
          ZoomIn(w);
          ZoomIn(w);
        },
-       {kHorizontalDimension}},
+       {}},
+      // The default pen is fifty pixels wide there: a hairline pen is
+      // typed in the colour palette first, so that the walk sees where the
+      // lines pass.
+      {"zoomed in as far as the view goes",
+       [](ToolWindow& w) {
+         HairlinePen(w);
+         for (int i = 0; i < 5; ++i) ZoomIn(w);
+         ASSERT_EQ(w.view->View().m_sx, w.view->View().m_minScale) << "the view can be zoomed in further";
+       },
+       {},
+       {"poignée d'ellipse"}},
   };
   return views;
 }
@@ -654,6 +687,10 @@ TEST(ToolFollow, InAZoomedOrScrolledViewTheFeedbackAndTheResultStayUnderThePoint
       EXPECT_EQ(made.isNull() ? Differing(released, fresh) : Differing(released, fresh) - Differing(released, fresh, made), 0)
           << "the release left the feedback (or a stale picture) in the view";
       EXPECT_EQ(Differing(w.Screen(), fresh), 0) << "the screen shows something else than the view's picture";
+      if (std::count(moved.resultLeftOut.begin(), moved.resultLeftOut.end(), row.name)) {
+        w.Take(kSelectionTool);
+        continue;
+      }
       EXPECT_TRUE(row.result(w, start, fresh)) << "the result is not there";
       if (row.tool != kZoomWindow && row.tool != kEraser) {
         const QPoint want = row.at ? row.at(row.press, row.release) : row.release;
