@@ -140,9 +140,9 @@ struct ToolRow {
   // pointer is.
   bool readsFeedback = false;
   // How far from where it passes for the pointer the feedback may end: a
-  // pixel or two, and for a dotted or dashed rubber line a gap of its dots
-  // or dashes more (a line leaves its last pixel out, a curve's stepping
-  // may add one).
+  // pixel or two (a line leaves its last pixel out, a curve's stepping may
+  // add one). A dotted or dashed rubber band reaches the pointer too: its
+  // pattern starts there.
   int reach = 2;
   // The feedback fills the box from the press to the pointer (a rectangle,
   // an ellipse, a straight line): its sides are there too.
@@ -197,9 +197,8 @@ inline const std::vector<ToolRow>& Rows() {
        DrawnNear({275, 205})},
       {"segment", kSegment, {}, {}, {120, 100}, {{150, 140}, {200, 150}, {230, 200}, {280, 210}}, {300, 225}, {},
        true, DrawnNear({300, 225}), true, false, 2, true},
-      // A dashed rubber line: it may end a dash gap short of the pointer.
       {"ligne mi-chair", kKissCutLine, {}, {}, {120, 100}, {{150, 140}, {200, 150}, {230, 200}, {280, 210}},
-       {300, 225}, {}, true, DrawnNear({300, 225}), true, false, 7},
+       {300, 225}, {}, true, DrawnNear({300, 225}), true, false, 2},
       {"segment au chemin", kSegmentFromPath, {}, {}, {120, 100}, {{150, 140}, {200, 150}, {230, 200}, {280, 210}},
        {300, 225}, {}, true, DrawnNear({300, 225})},
       {"arc au chemin", kArcFromPath, {}, {{120, 100}}, {220, 100}, {{200, 140}, {170, 160}, {150, 190}, {130, 200}},
@@ -213,11 +212,10 @@ inline const std::vector<ToolRow>& Rows() {
        [](QPoint d, QPoint p) { return (d - QPoint(100, 0) + p) / 2; }, true, DrawnNear({345, 240})},
       // The stretch from the top-left corner to the bottom-right one.
       {"remplacer par un segment", kReplaceBySegment, SelectedRectangle, {}, {150, 120},
-       {{180, 150}, {210, 140}, {230, 170}, {240, 160}}, {250, 180}, {}, true, DrawnNear({200, 150}), true, false, 4},
+       {{180, 150}, {210, 140}, {230, 170}, {240, 160}}, {250, 180}, {}, true, DrawnNear({200, 150})},
       {"remplacer par un arc", kReplaceByArc, SelectedRectangle, {{150, 120}}, {160, 170},
        {{180, 200}, {210, 215}, {240, 205}, {245, 190}}, {250, 180}, {}, true,
-       [](ToolWindow&, const QImage& before, const QImage& after) { return Differing(before, after) > 0; }, true,
-       false, 5},
+       [](ToolWindow&, const QImage& before, const QImage& after) { return Differing(before, after) > 0; }},
       // The corner (250, 180) turned round the centre (200, 150), its radius
       // kept: it follows the pointer.
       {"rotation", kRotation, SelectedRectangle, {}, {250, 180}, {{256, 165}, {258, 150}, {256, 135}, {250, 121}},
