@@ -180,6 +180,57 @@ inline auto DrawnNear(QPoint p) {
   return [p](ToolWindow&, const QImage& before, const QImage& after) { return DifferingNear(before, after, p, 4) > 0; };
 }
 
+// The stretches of the drawing's paths, in view pixels: where each node
+// starts and ends, and for an arc its centre.
+struct Stretch {
+  int kind;
+  QPointF from, to, centre;
+};
+inline std::vector<Stretch> Stretches(ToolWindow& w) {
+  std::vector<Stretch> out;
+  const DevMapping m = w.view->View().DocToDevMapping();
+  auto dev = [&](CPoint p) { return QPointF((p.x - m.ox) / m.sx, m.flipH - (p.y - m.oy) / m.sy); };
+  for (EPath* path : w.LivePaths()) {
+    std::size_t at = 0;
+    QPointF last;
+    for (int kind : path->m_kinds) {
+      const std::size_t count = static_cast<std::size_t>(NodePointCount(kind));
+      if (count == 0 || at + count > path->m_points.size()) break;
+      const QPointF end = dev(path->m_points[at + count - 1]);
+      if (kind != kNodeMove) out.push_back({kind, last, end, kind == kNodeArc ? dev(path->m_points[at]) : QPointF()});
+      last = end;
+      at += count;
+    }
+  }
+  return out;
+}
+inline bool Near(QPointF a, QPointF b, double r = 1.5) { return std::hypot(a.x() - b.x(), a.y() - b.y()) <= r; }
+
+// The picture changed near `drawn`, and a path now runs straight from the
+// node at a to the node at b, or along an arc from a through t to b, its
+// ends where the gesture's nodes were.
+inline auto MadeStraight(QPoint a, QPoint b, QPoint drawn) {
+  return [=](ToolWindow& w, const QImage& before, const QImage& after) {
+    if (DifferingNear(before, after, drawn, 4) == 0) return false;
+    for (const Stretch& s : Stretches(w))
+      if (s.kind == kNodeLine && ((Near(s.from, a) && Near(s.to, b)) || (Near(s.from, b) && Near(s.to, a)))) return true;
+    return false;
+  };
+}
+inline auto MadeArc(QPoint a, QPoint t, QPoint b) {
+  return [=](ToolWindow& w, const QImage& before, const QImage& after) {
+    if (Differing(before, after) == 0) return false;
+    for (const Stretch& s : Stretches(w)) {
+      if (s.kind != kNodeArc) continue;
+      if (!((Near(s.from, a) && Near(s.to, b)) || (Near(s.from, b) && Near(s.to, a)))) continue;
+      const QPointF c = s.centre;
+      const double r = std::hypot(s.to.x() - c.x(), s.to.y() - c.y());
+      if (std::abs(std::hypot(t.x() - c.x(), t.y() - c.y()) - r) <= 1.5) return true;
+    }
+    return false;
+  };
+}
+
 // Every tool's row.
 inline const std::vector<ToolRow>& Rows() {
   static const std::vector<ToolRow> rows = {
@@ -212,10 +263,11 @@ inline const std::vector<ToolRow>& Rows() {
        [](QPoint d, QPoint p) { return (d - QPoint(100, 0) + p) / 2; }, true, DrawnNear({345, 240})},
       // The stretch from the top-left corner to the bottom-right one.
       {"remplacer par un segment", kReplaceBySegment, SelectedRectangle, {}, {150, 120},
-       {{180, 150}, {210, 140}, {230, 170}, {240, 160}}, {250, 180}, {}, true, DrawnNear({200, 150})},
+       {{180, 150}, {210, 140}, {230, 170}, {240, 160}}, {250, 180}, {}, true,
+       MadeStraight({150, 120}, {250, 180}, {200, 150})},
       {"remplacer par un arc", kReplaceByArc, SelectedRectangle, {{150, 120}}, {160, 170},
        {{180, 200}, {210, 215}, {240, 205}, {245, 190}}, {250, 180}, {}, true,
-       [](ToolWindow&, const QImage& before, const QImage& after) { return Differing(before, after) > 0; }},
+       MadeArc({150, 120}, {160, 170}, {250, 180})},
       // The corner (250, 180) turned round the centre (200, 150), its radius
       // kept: it follows the pointer.
       {"rotation", kRotation, SelectedRectangle, {}, {250, 180}, {{256, 165}, {258, 150}, {256, 135}, {250, 121}},
