@@ -463,7 +463,10 @@ public:
     void DragCurrentSegment(ElemView* view, int x1, int y1, int x2, int y2);
     void DrawNodeDrag(ElemView* view, CDC* dc, int x1, int y1, int x2, int y2) override;
     void DrawCurrentNodeSegments(ElemView* view, CDC* dc, int rop);
-    void DrawNodeSegment(ElemView* view, CDC* dc, int node, int point, int rop, int marker);
+    // fromEnd: the stroke runs from the node's end back to its start, so
+    // that a dashed pen's pattern starts at the end (the pointer's place
+    // while the segment is drawn) rather than stopping short of it.
+    void DrawNodeSegment(ElemView* view, CDC* dc, int node, int point, int rop, int marker, bool fromEnd = false);
 
     // ---- segment editing ----
     // Inserts a node into the current segment at the document point (x, y)

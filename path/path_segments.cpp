@@ -382,10 +382,11 @@ void DrawLastSegment(EPath& path, ElemView* view, CDC* dc, int rop)
     const int point = static_cast<int>(path.m_points.size()) - NodePointCount(path.m_kinds[node]);
     if (point < 0)
         return;
-    path.DrawNodeSegment(view, dc, node, point, rop, 1);
+    // From the pointer's end: a dashed pen's band reaches the pointer.
+    path.DrawNodeSegment(view, dc, node, point, rop, 1, true);
 }
 
-void EPath::DrawNodeSegment(ElemView* view, CDC* dc, int node, int point, int rop, int marker)
+void EPath::DrawNodeSegment(ElemView* view, CDC* dc, int node, int point, int rop, int marker, bool fromEnd)
 {
     if (!view || !dc || node < 0 || node >= static_cast<int>(m_kinds.size()))
         return;
@@ -418,6 +419,8 @@ void EPath::DrawNodeSegment(ElemView* view, CDC* dc, int node, int point, int ro
     const CRect noClip(0, 0, 0, 0);
     if (!FlattenNodeForScreen(view, m_kinds[node], idx, pts, noClip))
         safe = true;
+    if (fromEnd)
+        std::reverse(pts.begin(), pts.end());
     if (safe) {
         const CRect vis = view->VisibleDeviceArea();
         DrawPointArray(pts, dc, vis.left, vis.top, vis.right, vis.bottom);

@@ -191,11 +191,14 @@ void DrawXorRect(CDC* dc, int x1, int y1, int x2, int y2) {
   dc->SelectObject(saved);
 }
 
+// The dotted line runs from the pointer's end, (x2, y2), so that its first
+// dot is under the pointer: drawn the other way it ends wherever its dots
+// fall, up to a gap short of the pointer.
 void DrawXorLine(CDC* dc, int x1, int y1, int x2, int y2) {
   if (!dc) return;
   CPen* saved = SelectRubberPen(dc);
-  dc->MoveTo(x1, y1);
-  dc->LineTo(x2, y2);
+  dc->MoveTo(x2, y2);
+  dc->LineTo(x1, y1);
   dc->SelectObject(saved);
 }
 
@@ -206,16 +209,18 @@ void DrawXorArc(SView* /*view*/, CDC* dc, int x1, int y1, int x2, int y2, int x3
   int noCentre = 0;
   SCalcul::GetCircleCenter(&centre, x1, y1, x2, y2, x3, y3, &noCentre);
   if (noCentre) {
-    dc->MoveTo(x1, y1);
-    dc->LineTo(x3, y3);
+    dc->MoveTo(x3, y3);
+    dc->LineTo(x1, y1);
   } else {
     const int r = static_cast<int>(std::hypot(static_cast<double>(x1 - centre.x), static_cast<double>(y1 - centre.y)));
     const CRect box(centre.x - r, centre.y - r, centre.x + r, centre.y + r);
+    // Drawn from the pointer's end, (x3, y3), as the line is: clockwise when
+    // the arc turns the other way.
     if (box.Width() > 2 && box.Height() > 2) {
-      if (SCalcul::IsClockwiseTurnInt(x1, y1, x2, y2, x3, y3))
-        dc->Arc(box.left, box.top, box.right, box.bottom, x1, y1, x3, y3);
-      else
-        dc->Arc(box.left, box.top, box.right, box.bottom, x3, y3, x1, y1);
+      const bool clockwise = SCalcul::IsClockwiseTurnInt(x1, y1, x2, y2, x3, y3);
+      const int direction = dc->SetArcDirection(clockwise ? AD_CLOCKWISE : AD_COUNTERCLOCKWISE);
+      dc->Arc(box.left, box.top, box.right, box.bottom, x3, y3, x1, y1);
+      dc->SetArcDirection(direction);
     }
   }
   dc->SelectObject(saved);

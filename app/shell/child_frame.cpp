@@ -292,8 +292,10 @@ void CChildFrame::AttachView(SDoc& doc) {
   hooks.attachView = [this] {
     const SView& v = view_->View();
     ViewMapping m;
-    m.originX = v.m_ox;
-    m.originY = v.m_oy;
+    // The origin to the fraction of a unit the view draws with: at the
+    // closest zoom a unit is more than a pixel.
+    m.originX = v.OriginX();
+    m.originY = v.OriginY();
     m.scaleX = v.m_sx;
     m.scaleY = v.m_sy;
     m.clientWidth = v.m_clientW;

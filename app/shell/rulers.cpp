@@ -13,10 +13,8 @@ int ViewMapping::DocToDevX(double x) const { return RoundHalfUp((x - originX) / 
 int ViewMapping::DocToDevY(double y) const {
   return clientHeight - RoundHalfUp((y - originY) / scaleY);
 }
-int ViewMapping::DevToDocX(int px) const { return RoundHalfUp(px * scaleX) + static_cast<int>(originX); }
-int ViewMapping::DevToDocY(int py) const {
-  return RoundHalfUp((clientHeight - py) * scaleY) + static_cast<int>(originY);
-}
+int ViewMapping::DevToDocX(int px) const { return RoundHalfUp(px * scaleX + originX); }
+int ViewMapping::DevToDocY(int py) const { return RoundHalfUp((clientHeight - py) * scaleY + originY); }
 
 namespace {
 
@@ -64,8 +62,7 @@ double FirstGraduation(double from, double step) { return step * std::trunc(from
 void AddMinorTicks(RulerLayout& out, double b, double step, int unit, const std::function<int(double)>& toDev,
                    const std::function<bool(double)>& keep) {
   auto add = [&](double doc, int len) {
-    const int r = RoundHalfUp(doc);
-    if (keep(r)) out.ticks.push_back({toDev(r), len});
+    if (keep(RoundHalfUp(doc))) out.ticks.push_back({toDev(doc), len});
   };
   if (unit != kUnitCm) {
     add(b + step / 4, 4);
@@ -91,9 +88,10 @@ RulerLayout LayoutVerticalRuler(const ViewMapping& view, int unit, double s) {
   auto toDev = [&](double y) { return view.DocToDevY(y); };
   auto always = [](double) { return true; };
   while (e > b) {
-    const double t = std::trunc(b);
-    out.labels.push_back({toDev(t), b, RulerLabelText(b, unit, s, out.decimals), b < 0});
-    out.ticks.push_back({toDev(t), 8});
+    // Where the view draws the graduation's place: zoomed in closely a unit
+    // is more than a pixel, so the place is not rounded to one first.
+    out.labels.push_back({toDev(b), b, RulerLabelText(b, unit, s, out.decimals), b < 0});
+    out.ticks.push_back({toDev(b), 8});
     AddMinorTicks(out, b, out.step, unit, toDev, always);
     b += out.step;
   }
@@ -116,8 +114,8 @@ RulerLayout LayoutHorizontalRuler(const ViewMapping& view, int unit, double s) {
   while (e > b) {
     const int r = RoundHalfUp(b);
     if (r > left) {
-      out.labels.push_back({toDev(std::trunc(b)), b, RulerLabelText(b, unit, s, out.decimals), b < 0});
-      out.ticks.push_back({toDev(r), 7});
+      out.labels.push_back({toDev(b), b, RulerLabelText(b, unit, s, out.decimals), b < 0});
+      out.ticks.push_back({toDev(b), 7});
     }
     AddMinorTicks(out, b, out.step, unit, toDev, inside);
     b += out.step;

@@ -328,8 +328,8 @@ TEST(PathPreviews, DrawnTwiceRestoreEveryPixel)
 }
 
 // The path tools' band: the last node's segment with its marker, whatever
-// its kind (a quadratic owns two points, a cubic or an arc three), drawn
-// twice restoring every pixel.
+// its kind (a quadratic owns two points, a cubic or an arc three), stroked
+// from its end (the pointer's place), drawn twice restoring every pixel.
 TEST(PathPreviews, LastSegmentOfEachKindIsTheNodeSegmentWithItsMarker)
 {
     const std::vector<COLORREF> original = Pixels(Noise());
@@ -354,7 +354,7 @@ TEST(PathPreviews, LastSegmentOfEachKindIsTheNodeSegmentWithItsMarker)
         const auto once = AfterDrawing(1, [&](CDC* dc) { DrawLastSegment(*p, &view, dc, R2_NOTXORPEN); });
         EXPECT_NE(once, original) << "the band drew nothing";
         const auto segment =
-            AfterDrawing(1, [&](CDC* dc) { p->DrawNodeSegment(&view, dc, last, c.firstPoint, R2_NOTXORPEN, 1); });
+            AfterDrawing(1, [&](CDC* dc) { p->DrawNodeSegment(&view, dc, last, c.firstPoint, R2_NOTXORPEN, 1, true); });
         EXPECT_EQ(once, segment);
         const auto twice = AfterDrawing(2, [&](CDC* dc) { DrawLastSegment(*p, &view, dc, R2_NOTXORPEN); });
         EXPECT_EQ(twice, original);

@@ -113,6 +113,11 @@ void SToolMarkerDim::NextStep() {
 CPoint SToolMarkerDim::SnapToNode(SView* view, CPoint p) const {
   SDoc* doc = view ? view->GetDocument() : nullptr;
   if (!doc) return p;
+  // The nearest node end within reach, not the first one found: zoomed in,
+  // the reach takes in every corner of a small shape, and each click must
+  // still measure from the corner it was made on.
+  CPoint nearest = p;
+  double best = kNear;
   for (SElem* e : doc->m_elements) {
     if (e->m_erased || !e->IsPath()) continue;
     CRect b;
@@ -127,10 +132,14 @@ CPoint SToolMarkerDim::SnapToNode(SView* view, CPoint p) const {
       const CPoint end = path->m_points[at + static_cast<size_t>(count) - 1];
       at += static_cast<size_t>(count);
       if (kind == kNodeQuadratic) continue;
-      if (SCalcul::Distance(end.x, end.y, p.x, p.y) < kNear) return end;
+      const double d = SCalcul::Distance(end.x, end.y, p.x, p.y);
+      if (d < best) {
+        best = d;
+        nearest = end;
+      }
     }
   }
-  return p;
+  return nearest;
 }
 
 CPoint SToolMarkerDim::Constrained(SView* view, UINT flags, int x, int y) const {

@@ -39,7 +39,8 @@ class SToolMarkerDim : public STool {
   void LoadSettings();
   // Progress of the clicks: 0 -> 2 -> 3 -> 1 -> 0.
   void NextStep();
-  // The first path node end point within 0.1 inch of p, else p itself.
+  // The path node end point nearest to p within 0.1 inch (the first of
+  // equally near ones), else p itself.
   CPoint SnapToNode(SView* view, CPoint p) const;
   // The dashed preview (and the arc of an angle) in the raster operation.
   void DrawPreview(SView* view, CDC* dc, int rop);

@@ -152,8 +152,23 @@ TEST(XorHelpers, ArcWithCollinearPointsIsALine) {
   CRecordingDC dc;
   DrawXorArc(nullptr, &dc, 0, 0, 50, 50, 100, 100);
   EXPECT_EQ(dc.Count("Arc"), 0u);
+  // From the pointer's end, the last point, to the first.
+  ASSERT_EQ(dc.Count("MoveTo"), 1u);
+  EXPECT_EQ(dc.CallsNamed("MoveTo")[0].args, (std::vector<long long>{100, 100}));
   ASSERT_EQ(dc.Count("LineTo"), 1u);
-  EXPECT_EQ(dc.CallsNamed("LineTo")[0].args, (std::vector<long long>{100, 100}));
+  EXPECT_EQ(dc.CallsNamed("LineTo")[0].args, (std::vector<long long>{0, 0}));
+}
+
+// The rubber line runs from the pointer's end, (x2, y2), so that its dotted
+// pattern starts under the pointer.
+TEST(XorHelpers, LineStartsAtThePointersEnd) {
+  CRecordingDC dc;
+  DrawXorLine(&dc, 10, 20, 300, 140);
+  ASSERT_EQ(dc.Count("MoveTo"), 1u);
+  EXPECT_EQ(dc.CallsNamed("MoveTo")[0].args, (std::vector<long long>{300, 140}));
+  ASSERT_EQ(dc.Count("LineTo"), 1u);
+  EXPECT_EQ(dc.CallsNamed("LineTo")[0].args, (std::vector<long long>{10, 20}));
+  DeleteRubberPen();
 }
 
 TEST(XorHelpers, TinyArcsDrawNothing) {
@@ -170,10 +185,18 @@ TEST(XorHelpers, ArcDirectionFollowsTheTurn) {
   ASSERT_EQ(cw.Count("Arc"), 1u);
   ASSERT_EQ(ccw.Count("Arc"), 1u);
   const auto a = cw.CallsNamed("Arc")[0].args, b = ccw.CallsNamed("Arc")[0].args;
-  // Same box; the start and end radials are swapped between the two turns,
-  // so both draw the same upper half.
+  // Same box; each arc starts at its pointer's end, the last point: the
+  // first runs anticlockwise on the screen from the right, the second
+  // clockwise from the left, so both draw the same upper half.
   EXPECT_EQ(std::vector<long long>(a.begin(), a.begin() + 4), std::vector<long long>(b.begin(), b.begin() + 4));
-  EXPECT_EQ(std::vector<long long>(a.begin() + 4, a.end()), std::vector<long long>(b.begin() + 4, b.end()));
+  EXPECT_EQ(std::vector<long long>(a.begin() + 4, a.end()), (std::vector<long long>{200, 100, 0, 100}));
+  EXPECT_EQ(std::vector<long long>(b.begin() + 4, b.end()), (std::vector<long long>{0, 100, 200, 100}));
+  ASSERT_FALSE(cw.CallsNamed("SetArcDirection").empty());
+  ASSERT_FALSE(ccw.CallsNamed("SetArcDirection").empty());
+  EXPECT_EQ(cw.CallsNamed("SetArcDirection")[0].args, (std::vector<long long>{AD_COUNTERCLOCKWISE}));
+  EXPECT_EQ(ccw.CallsNamed("SetArcDirection")[0].args, (std::vector<long long>{AD_CLOCKWISE}));
+  // The direction the device context had is given back.
+  EXPECT_EQ(ccw.GetArcDirection(), AD_COUNTERCLOCKWISE);
 }
 
 TEST(XorHelpers, RectangleIsAClosedOutlineInNotXor) {

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "app/colour/color_commands.h"
+#include "app/colour/palette_window.h"
 #include "app/shell/bars.h"
 #include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/main_frame.h"
@@ -138,9 +140,9 @@ struct ToolRow {
   // pointer is.
   bool readsFeedback = false;
   // How far from where it passes for the pointer the feedback may end: a
-  // pixel or two, and for a dotted or dashed rubber line a gap of its dots
-  // or dashes more (a line leaves its last pixel out, a curve's stepping
-  // may add one).
+  // pixel or two (a line leaves its last pixel out, a curve's stepping may
+  // add one). A dotted or dashed rubber band reaches the pointer too: its
+  // pattern starts there.
   int reach = 2;
   // The feedback fills the box from the press to the pointer (a rectangle,
   // an ellipse, a straight line): its sides are there too.
@@ -178,6 +180,57 @@ inline auto DrawnNear(QPoint p) {
   return [p](ToolWindow&, const QImage& before, const QImage& after) { return DifferingNear(before, after, p, 4) > 0; };
 }
 
+// The stretches of the drawing's paths, in view pixels: where each node
+// starts and ends, and for an arc its centre.
+struct Stretch {
+  int kind;
+  QPointF from, to, centre;
+};
+inline std::vector<Stretch> Stretches(ToolWindow& w) {
+  std::vector<Stretch> out;
+  const DevMapping m = w.view->View().DocToDevMapping();
+  auto dev = [&](CPoint p) { return QPointF((p.x - m.ox) / m.sx, m.flipH - (p.y - m.oy) / m.sy); };
+  for (EPath* path : w.LivePaths()) {
+    std::size_t at = 0;
+    QPointF last;
+    for (int kind : path->m_kinds) {
+      const std::size_t count = static_cast<std::size_t>(NodePointCount(kind));
+      if (count == 0 || at + count > path->m_points.size()) break;
+      const QPointF end = dev(path->m_points[at + count - 1]);
+      if (kind != kNodeMove) out.push_back({kind, last, end, kind == kNodeArc ? dev(path->m_points[at]) : QPointF()});
+      last = end;
+      at += count;
+    }
+  }
+  return out;
+}
+inline bool Near(QPointF a, QPointF b, double r = 1.5) { return std::hypot(a.x() - b.x(), a.y() - b.y()) <= r; }
+
+// The picture changed near `drawn`, and a path now runs straight from the
+// node at a to the node at b, or along an arc from a through t to b, its
+// ends where the gesture's nodes were.
+inline auto MadeStraight(QPoint a, QPoint b, QPoint drawn) {
+  return [=](ToolWindow& w, const QImage& before, const QImage& after) {
+    if (DifferingNear(before, after, drawn, 4) == 0) return false;
+    for (const Stretch& s : Stretches(w))
+      if (s.kind == kNodeLine && ((Near(s.from, a) && Near(s.to, b)) || (Near(s.from, b) && Near(s.to, a)))) return true;
+    return false;
+  };
+}
+inline auto MadeArc(QPoint a, QPoint t, QPoint b) {
+  return [=](ToolWindow& w, const QImage& before, const QImage& after) {
+    if (Differing(before, after) == 0) return false;
+    for (const Stretch& s : Stretches(w)) {
+      if (s.kind != kNodeArc) continue;
+      if (!((Near(s.from, a) && Near(s.to, b)) || (Near(s.from, b) && Near(s.to, a)))) continue;
+      const QPointF c = s.centre;
+      const double r = std::hypot(s.to.x() - c.x(), s.to.y() - c.y());
+      if (std::abs(std::hypot(t.x() - c.x(), t.y() - c.y()) - r) <= 1.5) return true;
+    }
+    return false;
+  };
+}
+
 // Every tool's row.
 inline const std::vector<ToolRow>& Rows() {
   static const std::vector<ToolRow> rows = {
@@ -195,9 +248,8 @@ inline const std::vector<ToolRow>& Rows() {
        DrawnNear({275, 205})},
       {"segment", kSegment, {}, {}, {120, 100}, {{150, 140}, {200, 150}, {230, 200}, {280, 210}}, {300, 225}, {},
        true, DrawnNear({300, 225}), true, false, 2, true},
-      // A dashed rubber line: it may end a dash gap short of the pointer.
       {"ligne mi-chair", kKissCutLine, {}, {}, {120, 100}, {{150, 140}, {200, 150}, {230, 200}, {280, 210}},
-       {300, 225}, {}, true, DrawnNear({300, 225}), true, false, 7},
+       {300, 225}, {}, true, DrawnNear({300, 225}), true, false, 2},
       {"segment au chemin", kSegmentFromPath, {}, {}, {120, 100}, {{150, 140}, {200, 150}, {230, 200}, {280, 210}},
        {300, 225}, {}, true, DrawnNear({300, 225})},
       {"arc au chemin", kArcFromPath, {}, {{120, 100}}, {220, 100}, {{200, 140}, {170, 160}, {150, 190}, {130, 200}},
@@ -211,11 +263,11 @@ inline const std::vector<ToolRow>& Rows() {
        [](QPoint d, QPoint p) { return (d - QPoint(100, 0) + p) / 2; }, true, DrawnNear({345, 240})},
       // The stretch from the top-left corner to the bottom-right one.
       {"remplacer par un segment", kReplaceBySegment, SelectedRectangle, {}, {150, 120},
-       {{180, 150}, {210, 140}, {230, 170}, {240, 160}}, {250, 180}, {}, true, DrawnNear({200, 150}), true, false, 4},
+       {{180, 150}, {210, 140}, {230, 170}, {240, 160}}, {250, 180}, {}, true,
+       MadeStraight({150, 120}, {250, 180}, {200, 150})},
       {"remplacer par un arc", kReplaceByArc, SelectedRectangle, {{150, 120}}, {160, 170},
        {{180, 200}, {210, 215}, {240, 205}, {245, 190}}, {250, 180}, {}, true,
-       [](ToolWindow&, const QImage& before, const QImage& after) { return Differing(before, after) > 0; }, true,
-       false, 5},
+       MadeArc({150, 120}, {160, 170}, {250, 180})},
       // The corner (250, 180) turned round the centre (200, 150), its radius
       // kept: it follows the pointer.
       {"rotation", kRotation, SelectedRectangle, {}, {250, 180}, {{256, 165}, {258, 150}, {256, 135}, {250, 121}},
@@ -472,6 +524,9 @@ struct MovedView {
   const char* name;
   std::function<void(ToolWindow&)> go;
   std::vector<CommandId> leftOut;
+  // The rows (by name) whose result this view does not look for, the
+  // gesture and its feedback still walked.
+  std::vector<std::string> resultLeftOut = {};
 };
 
 inline QScrollBar* ScrollBarOf(ToolWindow& w, Qt::Orientation o) {
@@ -530,10 +585,27 @@ inline void WheelDown(ToolWindow& w) {
   }
 }
 
-// At sixteen times the fit the dimension tool's reach for a node (a tenth of
-// an inch, 200 pixels there) takes in every corner of the rectangle, and it
-// takes the first one for both measured points: its line has no length to
-// follow the pointer with.
+// The pen width box of the colour palette given the thinnest pen the
+// drawing can have, a ten-thousandth of an inch (in millimetres, the page's
+// unit); the palette closed again.
+inline void HairlinePen(ToolWindow& w) {
+  CDlgColorSetting* palette = ShowPaletteWindow(w.frame);
+  ASSERT_NE(palette, nullptr);
+  auto* edit = palette->findChild<QLineEdit*>("ctl4889");
+  ASSERT_NE(edit, nullptr);
+  edit->selectAll();
+  QTest::keyClicks(edit, "0,00254");
+  ASSERT_NEAR(palette->PenWidthShown(), 0.00254, 1e-9);
+  w.frame->ClosePanel(kMsgColorPalette);
+  QApplication::processEvents();
+}
+
+// Zoomed in sixteen times and as far as the view goes, the dimension tool's
+// reach for a node (a tenth of an inch, 160 and 1700 pixels there) takes in
+// every corner of the rectangle: each click measures from the corner nearest
+// to it. As far in as the view goes the ellipse is 60 by 36 units: an arc
+// of it whose ends are less than 100 units apart closes up into the whole
+// ellipse when the handle is let go, so there is no arc to look for.
 inline const std::vector<MovedView>& MovedViews() {
   static const std::vector<MovedView> views = {
       {"zoomed in four times and scrolled",
@@ -554,7 +626,18 @@ inline const std::vector<MovedView>& MovedViews() {
          ZoomIn(w);
          ZoomIn(w);
        },
-       {kHorizontalDimension}},
+       {}},
+      // The default pen is fifty pixels wide there: a hairline pen is
+      // typed in the colour palette first, so that the walk sees where the
+      // lines pass.
+      {"zoomed in as far as the view goes",
+       [](ToolWindow& w) {
+         HairlinePen(w);
+         for (int i = 0; i < 5; ++i) ZoomIn(w);
+         ASSERT_EQ(w.view->View().m_sx, w.view->View().m_minScale) << "the view can be zoomed in further";
+       },
+       {},
+       {"poignée d'ellipse"}},
   };
   return views;
 }
@@ -654,6 +737,10 @@ TEST(ToolFollow, InAZoomedOrScrolledViewTheFeedbackAndTheResultStayUnderThePoint
       EXPECT_EQ(made.isNull() ? Differing(released, fresh) : Differing(released, fresh) - Differing(released, fresh, made), 0)
           << "the release left the feedback (or a stale picture) in the view";
       EXPECT_EQ(Differing(w.Screen(), fresh), 0) << "the screen shows something else than the view's picture";
+      if (std::count(moved.resultLeftOut.begin(), moved.resultLeftOut.end(), row.name)) {
+        w.Take(kSelectionTool);
+        continue;
+      }
       EXPECT_TRUE(row.result(w, start, fresh)) << "the result is not there";
       if (row.tool != kZoomWindow && row.tool != kEraser) {
         const QPoint want = row.at ? row.at(row.press, row.release) : row.release;

@@ -47,12 +47,13 @@ struct ScrollWindow : DrawingWindow {
       if (shown == text) return pos;
     return std::nullopt;
   }
-  // The rulers read the mapping the view draws with.
+  // The rulers read the mapping the view draws with, its origin to the
+  // fraction of a unit.
   void ExpectRulersOnTheView(const char* after) const {
     const ViewMapping& m = child->View()->Mapping();
     const SView& v = view->View();
-    EXPECT_EQ(m.originX, v.m_ox) << after;
-    EXPECT_EQ(m.originY, v.m_oy) << after;
+    EXPECT_EQ(m.originX, v.OriginX()) << after;
+    EXPECT_EQ(m.originY, v.OriginY()) << after;
     EXPECT_EQ(m.scaleX, v.m_sx) << after;
     EXPECT_EQ(m.clientHeight, v.m_flipH) << after;
   }

@@ -127,9 +127,12 @@ TEST_F(MarkerDimToolTest, AngularClicksMeasureTheAngleWithTheArcThroughTheLastCl
   EXPECT_TRUE(Dimensions().empty());
 }
 
-TEST_F(MarkerDimToolTest, ClicksSnapToPathNodesWithinATenthOfAnInch) {
+TEST_F(MarkerDimToolTest, ClicksSnapToTheNearestPathNodeWithinATenthOfAnInch) {
   auto* path = MakePolyline({{30000, 30000}, {60000, 30000}});
   doc.AddElement(path, false);
+  // A small shape: all of its corners within a tenth of an inch of each
+  // other.
+  doc.AddElement(MakePolyline({{80000, 30000}, {80500, 30000}, {80500, 30400}}), false);
   struct Case {
     CPoint click;
     CPoint expected;
@@ -139,6 +142,10 @@ TEST_F(MarkerDimToolTest, ClicksSnapToPathNodesWithinATenthOfAnInch) {
       {{31000, 30000}, {31000, 30000}},   // 1000 units away: the click
       {{59400, 29400}, {60000, 30000}},   // about 850 units from the far end
       {{45000, 30000}, {45000, 30000}},   // on the segment, far from both nodes
+      // Three corners within reach: the nearest one, not the first.
+      {{80450, 30050}, {80500, 30000}},
+      {{80480, 30350}, {80500, 30400}},
+      {{80050, 30100}, {80000, 30000}},
   };
   for (const Case& c : cases) {
     tool().LoadSettings();
