@@ -1536,8 +1536,12 @@ void CColorCut::RereadPlotters() {
   // family's controls, resolution, material, media and the place of its
   // head (a head moved by the arrows on the port left is no longer known).
   // A Graphtec arrow still held on the USB connection is stopped first.
+  // The roll on it stays too: a width the user typed in the panel is kept,
+  // the set-up only changes the cutter's line.
   StopHeadBeforeClosing();
+  const double width = m_materialWidth;
   SelectPlotter(index);
+  m_materialWidth = width;
   // The cutter just set on USB is told the orientation, as the panel tells
   // it when opened on a USB cutter.
   if (!wasUsb && OnUsbPort() && !m_family.useGraphtecUsb && !m_family.isBrontel && !IsFamilyCutter(m_family))

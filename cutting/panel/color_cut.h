@@ -359,7 +359,8 @@ class CColorCut {
   // The panel's cutters read again from the model file (after the cutter
   // set-up): the models added there join the list, and each keeps the port
   // given to it. The chosen cutter stays chosen and is set up again from
-  // its record; were it gone from the file, the list is kept as it was.
+  // its record, with the material width the panel holds; were it gone from
+  // the file, the list is kept as it was.
   void RereadPlotters();
   // The arrows can move the chosen cutter's head: a family cutter through
   // its commands, any other only over the Graphtec USB connection.

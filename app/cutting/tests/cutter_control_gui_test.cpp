@@ -1085,6 +1085,101 @@ TEST(CutterControl, ACutterMovedToAnotherLineCutsDownItAndIsSetUpForIt) {
 // keeps taking its events all along, and "Annuler" stops the sending in
 // its middle; the pointer is back afterwards. No wait window shows: there
 // is no earlier write left to wait for.
+// The material width typed in the panel outlives "Plotter setting": the
+// cutter read again after the set-up, on its line or moved to another one,
+// is the same cutter on the same roll. The panels and the panel choice of
+// the next cut still take the width typed, not the model's 12 inches.
+TEST(CutterControl, TheMaterialWidthTypedStaysAfterPlotterSetting) {
+  FrenchAfter french;
+  struct Case {
+    const char* family;
+    const char* language;
+    bool moved;  // the set-up puts the cutter on another line
+  };
+  const Case cases[] = {{"REFINE", "fr", true}, {"REFINE", "en", false}, {"GRAPHTEC", "fr", false},
+                        {"GRAPHTEC", "en", true}};
+  auto lines = [](const QListWidget* list) {
+    std::vector<QString> out;
+    for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text());
+    return out;
+  };
+  // A square 2 inches high whose top is 3 inches up: two rows of panels on
+  // a roll 2 inches wide, none on the model's 12 inches.
+  const std::vector<QString> twoRows{"101", "201"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + " " + c.language + (c.moved ? " moved" : " kept"));
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_width_kept");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    auto* square = new EPath();
+    square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
+    square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+    square->m_closed = 1;
+    square->SetPenColor(RGB(255, 0, 0), 0);
+    square->RecalcBounds(1);
+    w.doc->m_elements.push_back(square);
+    CutterLine before(300), after(300);
+    ASSERT_FALSE(before.path.empty());
+    ASSERT_FALSE(after.path.empty());
+    InstallCutter(c.family, before.path);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_DOUBLE_EQ(panel->materialWidth->value(), 12.0) << "the model's width, in inches";
+    EXPECT_TRUE(lines(panel->panelList).empty());
+    panel->materialWidth->setFocus();
+    panel->materialWidth->selectAll();
+    QTest::keyClicks(panel->materialWidth, "2");
+    QTest::keyClick(panel->materialWidth, Qt::Key_Tab);
+    Flush();
+    ASSERT_DOUBLE_EQ(panel->materialWidth->value(), 2.0);
+    ASSERT_EQ(lines(panel->panelList), twoRows);
+
+    bool setUp = false;
+    WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+      if (c.moved) dlg->port->setEditText(QString::fromStdString(after.path));
+      setUp = true;
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+    Flush();
+    ASSERT_TRUE(setUp);
+    EXPECT_EQ(panel->Panel().Plotter(panel->Panel().SelectedPlotter())[25], c.moved ? after.path : before.path);
+    EXPECT_DOUBLE_EQ(panel->materialWidth->value(), 2.0);
+    EXPECT_EQ(lines(panel->panelList), twoRows);
+
+    // The next cut lays its panels out on the width typed, and its upper
+    // panel goes down the cutter's line.
+    if (panel->toFile->isChecked()) Tick(panel->toFile);
+    ASSERT_FALSE(panel->toFile->isChecked());
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    before.Take();
+    after.Take();
+    bool chosen = false;
+    WhenModal<cutting::GetPannel>([&](cutting::GetPannel* dlg) {
+      chosen = true;
+      EXPECT_DOUBLE_EQ(dlg->heightEdit->value(), 2.0);
+      EXPECT_EQ(lines(dlg->m_list), twoRows);
+      if (dlg->m_list->count() > 1) dlg->m_list->setCurrentRow(1);
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    Flush();
+    EXPECT_TRUE(chosen) << "the cut asks which panels to cut";
+    EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+    CutterLine& used = c.moved ? after : before;
+    const std::string cut = used.Take();
+    EXPECT_NE(cut.find(std::string(c.family) == "REFINE" ? "PD" : "E"), std::string::npos) << Printable(cut);
+    if (c.moved) {
+      EXPECT_EQ(Printable(before.Take()), "") << "nothing down the line left";
+    }
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
 TEST(CutterControl, ALongCutDownASlowLineKeepsThePanelAliveAndAnnulerStopsIt) {
   FrenchAfter french;
   for (const char* language : {"fr", "en"}) {
