@@ -57,6 +57,7 @@ enum class Pick {
   kPair,       // the two overlapping squares
   kAll,
   kTextAndPath,
+  kBowTie,     // a closed outline that crosses itself
 };
 
 inline const char* PickName(Pick p) {
@@ -69,6 +70,7 @@ inline const char* PickName(Pick p) {
     case Pick::kPair: return "the two overlapping squares";
     case Pick::kAll: return "everything";
     case Pick::kTextAndPath: return "the text and the open path";
+    case Pick::kBowTie: return "the bow tie";
   }
   return "?";
 }
@@ -158,7 +160,9 @@ struct SignWindow : EffectWindow {
   explicit SignWindow(const char* name) : EffectWindow(name) {}
 
   // The sign, in document units (10,000 to the inch) on the 200 x 100 mm
-  // page; nothing of it selected and no undo step recorded for it.
+  // page: a red rectangle, a green ellipse, blue TrueType lettering, a
+  // purple open path, two overlapping squares and a grey bow tie; nothing
+  // of it selected and no undo step recorded for it.
   void DrawSign() {
     rectangle = LinePath({{4000, 4000}, {20000, 4000}, {20000, 14000}, {4000, 14000}, {4000, 4000}});
     rectangle->SetPenColor(RGB(0, 0, 0), 0);
@@ -180,7 +184,10 @@ struct SignWindow : EffectWindow {
     path->SetPenColor(RGB(120, 0, 120), 0);
     square1 = FilledSquare(40000, 18000, 10000, RGB(230, 200, 0));
     square2 = FilledSquare(45000, 23000, 10000, RGB(0, 150, 200));
-    for (SElem* e : std::vector<SElem*>{rectangle, ellipse, text, path, square1, square2}) {
+    bowTie = LinePath({{62000, 18000}, {72000, 28000}, {72000, 18000}, {62000, 28000}, {62000, 18000}});
+    bowTie->SetBrushStyle(0, 0);
+    bowTie->SetBrushColor(RGB(140, 140, 140), 0);
+    for (SElem* e : std::vector<SElem*>{rectangle, ellipse, text, path, square1, square2, bowTie}) {
       e->RecalcBounds(1);
       doc->AppendElement(e);
     }
@@ -197,8 +204,9 @@ struct SignWindow : EffectWindow {
       case Pick::kText: chosen = {text}; break;
       case Pick::kPath: chosen = {path}; break;
       case Pick::kPair: chosen = {square1, square2}; break;
-      case Pick::kAll: chosen = {rectangle, ellipse, text, path, square1, square2}; break;
+      case Pick::kAll: chosen = {rectangle, ellipse, text, path, square1, square2, bowTie}; break;
       case Pick::kTextAndPath: chosen = {text, path}; break;
+      case Pick::kBowTie: chosen = {bowTie}; break;
     }
     for (SElem* e : doc->m_elements) e->Select(FALSE);
     for (SElem* e : chosen) e->Select(TRUE);
@@ -278,6 +286,7 @@ struct SignWindow : EffectWindow {
   EPath* path = nullptr;
   EPath* square1 = nullptr;
   EPath* square2 = nullptr;
+  EPath* bowTie = nullptr;
 };
 
 // The commands of a popup of the drawing window's menu bar (by the string
@@ -302,7 +311,7 @@ struct Case {
   Pick pick;
   const char* what;
   int steps = 1;
-  CommandId before = 0;  // run first, as part of the starting sign
+  std::vector<CommandId> before = {};  // run first, as part of the starting sign
   std::function<void(QDialog*)> fill = {};
 };
 
@@ -322,7 +331,7 @@ std::ostream& operator<<(std::ostream& out, const Case& c) {
 const Case kCases[] = {
     // Edit
     {57635, Pick::kRectangle, "Cut"},
-    {57637, Pick::kRectangle, "Paste", 1, 57634},
+    {57637, Pick::kRectangle, "Paste", 1, {57634}},
     {33307, Pick::kText, "Duplicate"},
     {33041, Pick::kEllipse, "Multiple copies"},
     // Text
@@ -338,12 +347,19 @@ const Case kCases[] = {
     // Path
     {33146, Pick::kPair, "Group"},
     {33223, Pick::kPair, "Group with transparency"},
-    {33145, Pick::kPair, "Break a group", 1, 33146},
-    {33304, Pick::kPair, "Break every group", 1, 33146},
+    {33145, Pick::kPair, "Break a group", 1, {33146}},
+    {33304, Pick::kPair, "Break every group", 1, {33146}},
     {33401, Pick::kPair, "Mask the background"},
+    {33402, Pick::kPair, "Cancel the mask", 1, {33401}},
     {33152, Pick::kRectangle, "Reverse"},
     {33154, Pick::kEllipse, "To segments"},
     {33157, Pick::kText, "To Bezier curves and segments"},
+    // On the letters' outlines, curves and all.
+    {33159, Pick::kText, "Simplify the path", 1, {2898}},
+    {2900, Pick::kText, "To arcs", 1, {2898}},
+    {33158, Pick::kText, "Merge small segments", 1, {2898}},
+    {33155, Pick::kText, "Arcs to Bezier curves", 1, {2898, 2900}},
+    {33422, Pick::kBowTie, "Erase intersections"},
     {4235, Pick::kPath, "Smooth small angles"},
     {33388, Pick::kRectangle, "Equidistant points"},
     {33356, Pick::kPair, "Path orientation"},
@@ -352,16 +368,16 @@ const Case kCases[] = {
     {33498, Pick::kPair, "Shadow of the selection"},
     {33102, Pick::kText, "Colour overlap"},
     {33102, Pick::kAll, "Colour overlap"},
-    {33116, Pick::kRectangle, "Engraving inside", 1, 0, EngravingBit},
-    {33117, Pick::kRectangle, "Engraving outside", 1, 0, EngravingBit},
-    {33381, Pick::kPair, "Engraving male", 1, 0, EngravingBit},
-    {33382, Pick::kPair, "Engraving female", 1, 0, EngravingBit},
-    {33116, Pick::kAll, "Engraving inside", 2, 0, EngravingBit},
-    {33117, Pick::kAll, "Engraving outside", 2, 0, EngravingBit},
-    {33381, Pick::kAll, "Engraving male", 2, 0, EngravingBit},
-    {33382, Pick::kAll, "Engraving female", 2, 0, EngravingBit},
+    {33116, Pick::kRectangle, "Engraving inside", 1, {}, EngravingBit},
+    {33117, Pick::kRectangle, "Engraving outside", 1, {}, EngravingBit},
+    {33381, Pick::kPair, "Engraving male", 1, {}, EngravingBit},
+    {33382, Pick::kPair, "Engraving female", 1, {}, EngravingBit},
+    {33116, Pick::kAll, "Engraving inside", 2, {}, EngravingBit},
+    {33117, Pick::kAll, "Engraving outside", 2, {}, EngravingBit},
+    {33381, Pick::kAll, "Engraving male", 2, {}, EngravingBit},
+    {33382, Pick::kAll, "Engraving female", 2, {}, EngravingBit},
     {33277, Pick::kPair, "Tangents"},
-    {33416, Pick::kRectangle, "Erase doubled paths", 1, 33307},
+    {33416, Pick::kRectangle, "Erase doubled paths", 1, {33307}},
     // Tools: alignment, transformations and effects
     {33086, Pick::kPair, "Justify left"},
     {33087, Pick::kPair, "Justify right"},
@@ -407,9 +423,7 @@ TEST_P(UndoSweep, UndoGivesTheSignBackAndRedoItsResult) {
   ScopedMessageRecorder messages;
   w.DrawSign();
   w.Select(c.pick);
-  if (c.before) {
-    ASSERT_TRUE(w.Run(c.before)) << "the command run first, " << c.before;
-  }
+  for (CommandId first : c.before) ASSERT_TRUE(w.Run(first)) << "the command run first, " << first;
   w.view->RedrawAll();
   const auto start = w.doc->StoreToBytes();
   const int stepsBefore = w.doc->m_undoStep;
