@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <functional>
 #include <set>
 #include <string>
@@ -27,6 +28,7 @@
 
 #include "app/shell/command_router.h"
 #include "app/shell/progress_dialog.h"
+#include "app/path/path_ops_dialog.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/menu_data.h"
 #include "app/testing/effect_window.h"
@@ -245,7 +247,10 @@ struct SignWindow : EffectWindow {
   // open beside the drawing answered likewise (OK, or Apply for the panels
   // that work on the selection) and closed. False when no menu offers it
   // or its entry is greyed.
-  bool Run(CommandId id, const std::function<void(QDialog*)>& fill = {}) {
+  // `act`: what the user does next in the window the command opened
+  // (before it is answered).
+  bool Run(CommandId id, const std::function<void(QDialog*)>& fill = {},
+           const std::function<void(SignWindow&)>& act = {}) {
     QAction* entry = Entry(id);
     if (!entry || !entry->isEnabled()) return false;
     const std::set<QWidget*> before = OpenWindows();
@@ -254,6 +259,7 @@ struct SignWindow : EffectWindow {
       answer.fill = fill;
       entry->trigger();
       for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      if (act) act(*this);
       std::vector<QPointer<QWidget>> opened;
       for (QWidget* w : OpenWindows())
         if (!before.count(w)) opened.emplace_back(w);
@@ -274,6 +280,12 @@ struct SignWindow : EffectWindow {
     }
     QApplication::processEvents();
     return true;
+  }
+  // A click of the left button on a point of the drawing.
+  void ClickAt(CPoint doc) {
+    const CPoint p = view->View().DocToDev(doc.x, doc.y);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(p.x, p.y));
+    QApplication::processEvents();
   }
   // The Edit menu's Undo or Redo, chosen; false when greyed.
   bool Undo() { return Run(cmd::kEditUndo); }
@@ -313,7 +325,23 @@ struct Case {
   int steps = 1;
   std::vector<CommandId> before = {};  // run first, as part of the starting sign
   std::function<void(QDialog*)> fill = {};
+  std::function<void(SignWindow&)> act = {};
 };
+
+// In the path operations window: "Sélection du chemin", then a click on
+// each square where the other does not lie (the shadow takes the first).
+void PickSquares(SignWindow& w, int count) {
+  auto* dlg = dynamic_cast<CSoudureDlg*>(w.frame->Panel(kMsgPathOperations));
+  if (!dlg) {
+    ADD_FAILURE() << "no path operations window";
+    return;
+  }
+  QTest::mouseClick(dlg->Toggle(), Qt::LeftButton);
+  const CPoint inside[] = {CPoint(42000, 20000), CPoint(53000, 31000)};
+  for (int k = 0; k < count; ++k) w.ClickAt(inside[k]);
+}
+void PickBothSquares(SignWindow& w) { PickSquares(w, 2); }
+void PickFirstSquare(SignWindow& w) { PickSquares(w, 1); }
 
 // The engraving window of a fresh profile offers a tool of size 0, which
 // engraves nothing: the user types a bit of 0.05 inch.
@@ -366,6 +394,10 @@ const Case kCases[] = {
     {33378, Pick::kPath, "Cut order"},
     {33378, Pick::kAll, "Cut order"},
     {33498, Pick::kPair, "Shadow of the selection"},
+    {33161, Pick::kNothing, "Union of two picked outlines", 1, {}, {}, PickBothSquares},
+    {33160, Pick::kNothing, "Intersection of two picked outlines", 1, {}, {}, PickBothSquares},
+    {33289, Pick::kNothing, "Difference of two picked outlines", 1, {}, {}, PickBothSquares},
+    {33162, Pick::kNothing, "Shadow of a picked outline", 1, {}, {}, PickFirstSquare},
     {33102, Pick::kText, "Colour overlap"},
     {33102, Pick::kAll, "Colour overlap"},
     {33116, Pick::kRectangle, "Engraving inside", 1, {}, EngravingBit},
@@ -428,7 +460,7 @@ TEST_P(UndoSweep, UndoGivesTheSignBackAndRedoItsResult) {
   const auto start = w.doc->StoreToBytes();
   const int stepsBefore = w.doc->m_undoStep;
 
-  ASSERT_TRUE(w.Run(c.id, c.fill)) << "no menu offers it, or it is greyed";
+  ASSERT_TRUE(w.Run(c.id, c.fill, c.act)) << "no menu offers it, or it is greyed";
   EXPECT_FALSE(w.stuck) << "its window would not close";
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   const auto result = w.doc->StoreToBytes();
