@@ -163,7 +163,7 @@ struct SignWindow : EffectWindow {
 
   // The sign, in document units (10,000 to the inch) on the 200 x 100 mm
   // page: a red rectangle, a green ellipse, blue TrueType lettering, a
-  // purple open path, two overlapping squares and a grey bow tie; nothing
+  // thick purple open path, two overlapping squares and a grey bow tie; nothing
   // of it selected and no undo step recorded for it.
   void DrawSign() {
     rectangle = LinePath({{4000, 4000}, {20000, 4000}, {20000, 14000}, {4000, 14000}, {4000, 4000}});
@@ -184,6 +184,7 @@ struct SignWindow : EffectWindow {
     text = t;
     path = LinePath({{40000, 4000}, {46000, 12000}, {52000, 6000}, {60000, 13000}}, false);
     path->SetPenColor(RGB(120, 0, 120), 0);
+    path->SetPenWidth(300, 0);
     square1 = FilledSquare(40000, 18000, 10000, RGB(230, 200, 0));
     square2 = FilledSquare(45000, 23000, 10000, RGB(0, 150, 200));
     bowTie = LinePath({{62000, 18000}, {72000, 28000}, {72000, 18000}, {62000, 28000}, {62000, 18000}});
@@ -410,6 +411,7 @@ const Case kCases[] = {
     {33382, Pick::kAll, "Engraving female", 2, {}, EngravingBit},
     {33277, Pick::kPair, "Tangents"},
     {33416, Pick::kRectangle, "Erase doubled paths", 1, {33307}},
+    {33419, Pick::kPath, "Pen to double lines"},
     // Tools: alignment, transformations and effects
     {33086, Pick::kPair, "Justify left"},
     {33087, Pick::kPair, "Justify right"},
