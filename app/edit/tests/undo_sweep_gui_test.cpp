@@ -412,6 +412,10 @@ const Case kCases[] = {
     {33277, Pick::kPair, "Tangents"},
     {33416, Pick::kRectangle, "Erase doubled paths", 1, {33307}},
     {33419, Pick::kPath, "Pen to double lines"},
+    // The traced outlines come in one step, and their move beside the
+    // source in another.
+    {33368, Pick::kPair, "Conversion for cutting", 2},
+    {33368, Pick::kAll, "Conversion for cutting", 2},
     // Tools: alignment, transformations and effects
     {33086, Pick::kPair, "Justify left"},
     {33087, Pick::kPair, "Justify right"},
