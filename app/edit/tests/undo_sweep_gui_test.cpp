@@ -29,6 +29,7 @@
 #include "app/shell/command_router.h"
 #include "app/shell/progress_dialog.h"
 #include "app/path/path_ops_dialog.h"
+#include "app/text/text_value_dialogs.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/menu_data.h"
 #include "app/testing/effect_window.h"
@@ -329,6 +330,12 @@ struct Case {
   std::function<void(SignWindow&)> act = {};
 };
 
+// The text rotation window opens on the text's own angle (0 here): the
+// user types 30 degrees.
+void ThirtyDegrees(QDialog* d) {
+  if (auto* r = dynamic_cast<DRotation*>(d)) r->AngleEdit()->setText("30");
+}
+
 // In the path operations window: "Sélection du chemin", then a click on
 // each square where the other does not lie (the shadow takes the first).
 void PickSquares(SignWindow& w, int count) {
@@ -370,6 +377,7 @@ const Case kCases[] = {
     {33083, Pick::kAll, "Lettering round a circle"},
     {33210, Pick::kTextAndPath, "Lettering on a path"},
     {33008, Pick::kText, "Font"},
+    {33082, Pick::kText, "Text rotation", 1, {}, ThirtyDegrees},
     {33345, Pick::kText, "Split the text into characters"},
     {33347, Pick::kText, "Split the text into lines"},
     {33346, Pick::kText, "Split the text into words"},
