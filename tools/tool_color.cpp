@@ -93,17 +93,15 @@ void SToolColGradient::ApplyGradient(SView* view) {
   if (!doc || doc->m_elements.empty()) return;
   CRect area;
   bool any = false;
-  // One step for the whole selection: one Undo gives every element its
-  // fill back.
   for (SElem* e : doc->m_elements) {
     if (e->m_erased || !e->IsSelected() || Refuses(e)) continue;
     if (e->IsPicture()) {
-      doc->SaveElementForUndo(e, false, IDS_UNDO_GRADIENT, !any);
+      doc->SaveElementForUndo(e, false, IDS_UNDO_GRADIENT, true);
       GivePicture(e, *m_gradient);
     } else if (e->IsOpenPath() || !dynamic_cast<EShape*>(e)) {
       continue;
     } else {
-      doc->SaveElementForUndo(e, false, IDS_UNDO_GRADIENT, !any);
+      doc->SaveElementForUndo(e, false, IDS_UNDO_GRADIENT, true);
       GiveShape(e, *m_gradient);
     }
     Union(area, BoundsOf(e, true), any);
