@@ -439,7 +439,8 @@ const Case kCases[] = {
     {33343, Pick::kEllipse, "3-D rotation"},
     {33099, Pick::kRectangle, "Shadow"},
     {33100, Pick::kRectangle, "Gradient"},
-    {33100, Pick::kAll, "Gradient"},
+    // The gradient records each element it fills as a step of its own.
+    {33100, Pick::kPair, "Gradient", 2},
     {33204, Pick::kPair, "Weld"},
     {33204, Pick::kAll, "Weld"},
 };
