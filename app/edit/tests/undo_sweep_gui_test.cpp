@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest/QTest>
 #include <functional>
 #include <set>
@@ -159,8 +161,23 @@ class WindowAnswerer {
   int tries_ = 0;
 };
 
+// What the program asks the desktop to open (the template folder of
+// "Éditer les gabarits"), kept here instead of going to a file manager.
+class DesktopKeeper : public QObject {
+  Q_OBJECT
+ public:
+  DesktopKeeper() {
+    for (const char* scheme : {"file", "http", "https", "mailto"}) QDesktopServices::setUrlHandler(scheme, this, "Open");
+  }
+  ~DesktopKeeper() override {
+    for (const char* scheme : {"file", "http", "https", "mailto"}) QDesktopServices::unsetUrlHandler(scheme);
+  }
+  Q_INVOKABLE void Open(const QUrl&) {}
+};
+
 struct SignWindow : EffectWindow {
   explicit SignWindow(const char* name) : EffectWindow(name) {}
+  DesktopKeeper desktop;
 
   // The sign, in document units (10,000 to the inch) on the 200 x 100 mm
   // page: a red rectangle, a green ellipse, blue TrueType lettering, a
@@ -607,3 +624,5 @@ TEST(UndoSweepNothingSelected, EveryCommandLeavesTheDrawingAsItWas) {
 
 }  // namespace
 }  // namespace undo_sweep
+
+#include "undo_sweep_gui_test.moc"
