@@ -387,6 +387,7 @@ const Case kCases[] = {
     {57637, Pick::kRectangle, "Paste", 1, {57634}},
     {33307, Pick::kText, "Duplicate"},
     {33041, Pick::kEllipse, "Multiple copies"},
+    {33041, Pick::kAll, "Multiple copies"},
     // Text
     {33200, Pick::kNothing, "Quick lettering"},
     {2898, Pick::kText, "Text to path"},
@@ -453,8 +454,11 @@ const Case kCases[] = {
     {33098, Pick::kRectangle, "Contour"},
     {33098, Pick::kText, "Contour"},
     {33097, Pick::kRectangle, "Distortion"},
+    {33097, Pick::kText, "Distortion"},
     {33343, Pick::kEllipse, "3-D rotation"},
+    {33343, Pick::kText, "3-D rotation"},
     {33099, Pick::kRectangle, "Shadow"},
+    {33099, Pick::kText, "Shadow"},
     {33100, Pick::kRectangle, "Gradient"},
     // The gradient records each element it fills as a step of its own.
     {33100, Pick::kPair, "Gradient", 2},
