@@ -550,8 +550,9 @@ TEST(UndoSweepNoStep, TheyChangeTheDrawingAndLeaveTheUndoStepsAlone) {
 }
 
 // Commands of those menus that only show (views, measures, settings, the
-// tools they pick for a gesture still to come): with a selection, they
-// leave the saved drawing as it was and record no step.
+// tools they pick for a gesture still to come), and commands that find
+// nothing to do in what is selected: they leave the saved drawing as it
+// was and record no step for Undo to spend on nothing.
 TEST(UndoSweepViewOnly, TheyLeaveTheSavedDrawingAsItWas) {
   const std::vector<Case> cases = {
       {57634, Pick::kRectangle, "Copy"},
