@@ -168,8 +168,9 @@ void SDoc::SortForColorCut(DocView* view, BYTE selectAll, int distance, BYTE ord
       c->Select(TRUE);
       cutOrder.push_front(c);  // the head list is filled from its end
     }
-    // Selected elements without a path form are not cut: they leave the
-    // drawing (Undo brings them back).
+    // The selected elements leave the drawing: the paths for their copies
+    // in cut order, the ones without a path form because they are not cut
+    // (Undo brings them all back).
     for (SElem* e : m_elements) {
       if (!LiveSelected(e) || !recorded(e)) continue;
       e->Select(FALSE);
