@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
-#include <unordered_set>
 #include <vector>
 
 #include "document/doc.h"
@@ -146,32 +145,38 @@ void SDoc::SortForColorCut(DocView* view, BYTE selectAll, int distance, BYTE ord
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
       return CompareCutOrder(paths[a], depth[a], paths[b], depth[b]) < 0;
     });
-    // Outer edges run clockwise, the holes in them the other way, the
-    // islands in the holes clockwise again.
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-      EPath* p = paths[i];
-      if (!p->m_closed) continue;
-      const int wanted = depth[i] % 2 == 0 ? 1 : 0;
-      if (p->m_orientation != wanted) {
-        p->Reverse();
-        p->RecalcBounds(1);
+    // The paths in cut order take the head of the drawing, as new
+    // elements of the step, each turned the way its depth asks: outer
+    // edges run clockwise, the holes in them the other way, the islands
+    // in the holes clockwise again. The selected elements they come from
+    // stay erased in their places, so that Undo gives the drawing back in
+    // its own order.
+    SElemList cutOrder;
+    for (std::size_t k : order) {
+      EPath* p = paths[k];
+      SElem* copy = p->Clone();
+      if (!copy) continue;
+      EPath* c = static_cast<EPath*>(copy);
+      if (c->m_closed) {
+        const int wanted = depth[k] % 2 == 0 ? 1 : 0;
+        if (c->m_orientation != wanted) {
+          c->Reverse();
+          c->RecalcBounds(1);
+        }
       }
+      c->m_stepNumber = 0;
+      c->Select(TRUE);
+      cutOrder.push_front(c);  // the head list is filled from its end
     }
-    // Selected elements without a path form are not cut: they leave the
-    // drawing (Undo brings them back).
+    // The selected elements leave the drawing: the paths for their copies
+    // in cut order, the ones without a path form because they are not cut
+    // (Undo brings them all back).
     for (SElem* e : m_elements) {
-      if (!LiveSelected(e) || e->IsPath() || !recorded(e)) continue;
+      if (!LiveSelected(e) || !recorded(e)) continue;
       e->Select(FALSE);
       e->m_erased = 1;
     }
-    // The ordered paths first, everything else after them in its order.
-    std::unordered_set<SElem*> ordered(paths.begin(), paths.end());
-    SElemList rest;
-    for (SElem* e : m_elements)
-      if (!ordered.count(e)) rest.push_back(e);
-    m_elements.clear();
-    for (std::size_t k : order) m_elements.push_back(paths[k]);
-    m_elements.splice(m_elements.end(), rest);
+    AddElementListAtHead(cutOrder, false);
   } else {
     // Each closed outline gives way to its contour: outside an outer edge,
     // inside a hole; open paths are cut along their line.

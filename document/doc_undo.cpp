@@ -33,6 +33,18 @@ void ForgetShiftedNodeSelection(SElem* e, const NodeLayout& before) {
   if (e->IsPath() && !(LayoutOf(e) == before)) e->ClearNodeSelection();
 }
 
+// The record of an element that came into the drawing in the step being
+// recorded, or null. Undo takes such an element out again as it then
+// stands and Redo gives it back as the step left it, whatever the step did
+// to it after its arrival: a copy of it recorded in between would be what
+// Undo gave back, and it would stay in the drawing.
+SElem* ArrivalInStep(SElem* e, int step) {
+  if (e->m_undoList.empty()) return nullptr;
+  SElem* last = e->m_undoList.back();
+  if (last->m_stepNumber != step || !last->IsUndo()) return nullptr;
+  return static_cast<CUndo*>(last)->m_kind == CUndo::kInsert ? last : nullptr;
+}
+
 }  // namespace
 
 std::function<bool(SElem*)> SDoc::s_isBlankText = [](SElem*) { return false; };
@@ -53,6 +65,7 @@ void SDoc::OpenStep(UINT label) {
 }
 
 SElem* SDoc::Snapshot(SElem* element, UINT label) {
+  if (SElem* arrival = ArrivalInStep(element, m_undoStep)) return arrival;
   SElem* clone = element->Clone();
   if (!clone) return nullptr;
   clone->m_stepNumber = m_undoStep;
@@ -336,6 +349,11 @@ bool RecordSelectionDeltas(SDoc& doc, bool erase, UINT label, MakeRecord make) {
     const bool bitmap = e->IsBitmap();
     if (bitmap && g_nbImageUndo <= 0) {
       if (erase) EraseElement(e);
+      continue;
+    }
+    if (ArrivalInStep(e, doc.m_undoStep)) {
+      saved = true;
+      if (erase && (bitmap || e->IsTemplate() || e->IsShadow() || e->IsSelectedIn(nullptr))) EraseElement(e);
       continue;
     }
     if (e->IsTemplate() || e->IsShadow()) {

@@ -40,10 +40,13 @@ TemplatePathProvider& PathProvider() {
   return provider;
 }
 
+// The desktop's file manager on a folder.
+bool OpenFolderOnDesktop(const fs::path& folder) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+}
+
 std::function<bool(const fs::path&)>& FolderOpener() {
-  static std::function<bool(const fs::path&)> opener = [](const fs::path& folder) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
-  };
+  static std::function<bool(const fs::path&)> opener = OpenFolderOnDesktop;
   return opener;
 }
 
@@ -98,7 +101,10 @@ const std::vector<CommandId>& ShapeCommands() {
 }
 
 void SetTemplatePathProvider(TemplatePathProvider provider) { PathProvider() = std::move(provider); }
-void SetFolderOpener(std::function<bool(const fs::path&)> opener) { FolderOpener() = std::move(opener); }
+void SetFolderOpener(std::function<bool(const fs::path&)> opener) {
+  // None given: the desktop's again, so that the command always opens one.
+  FolderOpener() = opener ? std::move(opener) : OpenFolderOnDesktop;
+}
 fs::path TemplateFolder() { return Folders().program / "Template"; }
 
 // ---------------------------------------------------------------------------

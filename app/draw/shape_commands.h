@@ -38,7 +38,8 @@ const std::vector<CommandId>& ShapeCommands();
 // A template file name chosen by the user (save or open); nothing on cancel.
 using TemplatePathProvider = std::function<std::optional<std::filesystem::path>(bool save)>;
 void SetTemplatePathProvider(TemplatePathProvider provider);
-// Opens a folder on the desktop (the template editor's folder); replaceable.
+// Opens a folder on the desktop (the template editor's folder); replaceable,
+// and the desktop's file manager again when given none.
 void SetFolderOpener(std::function<bool(const std::filesystem::path&)> opener);
 // The folder where template files live ("Template" of the program folder).
 std::filesystem::path TemplateFolder();

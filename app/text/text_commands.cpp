@@ -470,16 +470,30 @@ int ConvertTextToPaths(SView& view, bool outline) {
     if (e && !e->m_erased && e->IsSelected() && e->IsTextLine() && e->GetTextLine())
       texts.push_back(e->GetTextLine());
   DeleteTextCursor(&view, dc);
+  bool changed = false;
   for (ETextLine* text : texts) {
     // One step per text: undoing it brings the text back and takes its paths away.
     const int before = doc.m_undoStep;
     doc.SaveElementForUndo(text, !outline, kUndoTextToPath, true);
     if (doc.m_undoStep == before) continue;
+    const std::size_t count = doc.m_elements.size();
     AddTextOutlinePaths(doc, view, text, dc, outline);
+    if (!outline || doc.m_elements.size() != count) {
+      changed = true;
+      continue;
+    }
+    // The text stays and its outline gave no path: nothing changed, and
+    // no step is left for Undo to spend on nothing. The selection stays.
+    std::vector<SElem*> selected;
+    for (SElem* e : doc.m_elements)
+      if (e && !e->m_erased && e->IsSelected()) selected.push_back(e);
+    doc.RevertLastStep(&view);
+    doc.DeselectAll(&view);
+    for (SElem* e : selected) e->Select(TRUE);
   }
   if (texts.empty()) return 0;
   doc.RecomputeSelectionKinds(doc.m_elements);
-  doc.SetModified(TRUE);
+  if (changed) doc.SetModified(TRUE);
   view.RebuildTracker();
   view.InvalidateSelectionMarks();
   view.InvalidateArea(nullptr, TRUE);

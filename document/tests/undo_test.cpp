@@ -302,6 +302,64 @@ TEST_F(UndoTest, MoveRecordUndoesAndRedoesRepeatedly) {
   EXPECT_EQ(BoundsOf(a), moved);
 }
 
+// An element that arrives in a step and is then recorded again by the same
+// step (kept whole, moved, scaled, erased) leaves the drawing with one Undo
+// and comes back with Redo as the step left it.
+TEST_F(UndoTest, AnElementArrivedInTheStepAndRecordedAgainLeavesWithOneUndo) {
+  struct Recording {
+    const char* name;
+    std::function<void(SDoc&, TestBox*)> record;
+    bool erased;  // what the step left
+  };
+  const std::vector<Recording> recordings = {
+      {"kept whole, then erased", [](SDoc& d, TestBox* b) { d.SaveElementForUndo(b, true, IDS_UNDO_ERASE, false); },
+       true},
+      {"kept whole, then moved",
+       [](SDoc& d, TestBox* b) {
+         d.SaveElementForUndo(b, false, IDS_UNDO_ERASE, false);
+         b->Move(0, 0, 500, 0);
+       },
+       false},
+      {"the selection kept", [](SDoc& d, TestBox*) { d.SaveSelectionForUndo(false, IDS_UNDO_ERASE, false); }, false},
+      {"everything kept", [](SDoc& d, TestBox*) { d.SaveAllForUndo(false, IDS_UNDO_ERASE, false); }, false},
+      {"a move recorded",
+       [](SDoc& d, TestBox* b) {
+         d.SaveSelectionMoveForUndo(0, 0, 700, 0, false, IDS_UNDO_POSITION, false);
+         b->Move(0, 0, 700, 0);
+       },
+       false},
+      {"a scale recorded", [](SDoc& d, TestBox*) { d.SaveSelectionScaleForUndo(2, 2, false, IDS_UNDO_ERASE, false); },
+       false},
+  };
+  for (const Recording& r : recordings) {
+    SCOPED_TRACE(r.name);
+    SDoc d;
+    TestBox* before = new TestBox(0, 0, 1000, 1000);
+    d.AddElement(before, true);
+    const int steps = d.m_undoStep;
+    d.SaveElementForUndo(before, true, IDS_UNDO_ERASE, true);  // the step opens: the old one goes
+    auto* arrived = new TestBox(2000, 0, 3000, 1000);
+    d.AddElement(arrived, false);
+    d.DeselectAll(&view);
+    arrived->Select(TRUE);
+    d.AddSelectionKind(arrived);
+    r.record(d, arrived);
+    ASSERT_EQ(d.m_undoStep, steps + 1);
+    const CRect left = BoundsOf(arrived);
+
+    d.Undo(&view);
+    EXPECT_TRUE(arrived->m_erased);
+    EXPECT_FALSE(before->m_erased);
+    d.Redo(&view);
+    EXPECT_EQ(arrived->m_erased != 0, r.erased);
+    EXPECT_EQ(BoundsOf(arrived), left);
+    EXPECT_TRUE(before->m_erased);
+    d.Undo(&view);
+    EXPECT_TRUE(arrived->m_erased);
+    EXPECT_FALSE(before->m_erased);
+  }
+}
+
 TEST_F(UndoTest, RevertTakesStepBackWithoutRedo) {
   TestBox* a = Add(1000, 1000, 2000, 2000);
   SelectOnly(a);

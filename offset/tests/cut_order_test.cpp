@@ -147,10 +147,22 @@ TEST_F(CutOrder, OutlinesOfTheSameDepthGoFromLeftToRight) {
   EPath* hole = Square(41000, 1000, 2000, true);
   for (EPath* p : {right, hole, left, middle}) Add(p, true);
   doc.RecomputeSelectionKinds(doc.m_elements);
+  const std::vector<CRect> boxes = {Bounds(hole), Bounds(left), Bounds(middle), Bounds(right)};
   doc.SortForColorCut(&view, 0, 0, 1);
-  EXPECT_EQ(Live(doc), (std::vector<SElem*>{hole, left, middle, right}));
-  EXPECT_EQ(hole->IsClockwise(), 0);
-  for (EPath* p : {left, middle, right}) EXPECT_EQ(p->IsClockwise(), 1);
+  // The outlines cut come in that order (each the path it was drawn as,
+  // turned as its depth asks); the ones drawn stay erased in their places.
+  const std::vector<SElem*> live = Live(doc);
+  ASSERT_EQ(live.size(), 4u);
+  for (std::size_t i = 0; i < live.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(live[i]->IsPath());
+    EXPECT_EQ(Bounds(live[i]), boxes[i]);
+    EXPECT_EQ(static_cast<EPath*>(live[i])->IsClockwise(), i == 0 ? 0 : 1);
+  }
+  for (EPath* p : {right, hole, left, middle}) EXPECT_TRUE(p->m_erased);
+  // Undo gives the drawing back in the order it was drawn.
+  doc.Undo(&view);
+  EXPECT_EQ(Live(doc), (std::vector<SElem*>{right, hole, left, middle}));
 }
 
 // The cut contours: the outer edge of a ring widens and its hole narrows by

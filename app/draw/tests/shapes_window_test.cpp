@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -15,10 +16,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest/QTest>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/shell/app_settings.h"
 #include "app/shell/application.h"
@@ -495,6 +498,17 @@ TEST(ShapesWindow, TheTemplateFileOfALargeDrawingIsWrittenWithoutHoldingTheProgr
   EXPECT_FALSE(std::filesystem::exists(cancelledFile));
 }
 
+// The folders and files the program asks the desktop to open, kept here
+// instead of going to a file manager.
+class FileUrlKeeper : public QObject {
+  Q_OBJECT
+ public:
+  FileUrlKeeper() { QDesktopServices::setUrlHandler("file", this, "Open"); }
+  ~FileUrlKeeper() override { QDesktopServices::unsetUrlHandler("file"); }
+  Q_INVOKABLE void Open(const QUrl& url) { urls.push_back(url); }
+  std::vector<QUrl> urls;
+};
+
 TEST(ShapesWindow, EditTemplatesOpensTheTemplateFolder) {
   Drawing d("shapes_editor");
   std::filesystem::path opened;
@@ -505,7 +519,13 @@ TEST(ShapesWindow, EditTemplatesOpensTheTemplateFolder) {
   d.MenuAction(cmd::kEditTemplates)->trigger();
   EXPECT_EQ(opened, TemplateFolder());
   EXPECT_TRUE(std::filesystem::is_directory(opened));
+  // Given none, the command goes to the desktop's file manager again (kept
+  // here): it opens the folder, where it fell over before.
   SetFolderOpener(nullptr);
+  FileUrlKeeper desktop;
+  d.MenuAction(cmd::kEditTemplates)->trigger();
+  ASSERT_EQ(desktop.urls.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(desktop.urls[0].toLocalFile().toStdString()), TemplateFolder());
 }
 
 TEST(ShapesWindow, DoubleClickTicksAChoiceFrame) {
@@ -559,3 +579,5 @@ TEST(ShapesWindow, BarButtonsHavePicturesAndTipsInBothLanguages) {
 }  // namespace
 
 }  // namespace shapes_window_test
+
+#include "shapes_window_test.moc"
