@@ -162,52 +162,57 @@ void ETextLine::DrawPrintable(CDC* dc, double scale, CRect clip) {
   if (gradientPath) dc->BeginPath();
   CRect nclip = clip;
   nclip.NormalizeRect();
-  for (int i = 0; i < GetCount(); ++i) {
-    CCaractere c = m_chars[static_cast<std::size_t>(i)];
-    CRect cb = c.box;
-    cb.NormalizeRect();
-    CRect inter;
-    if (!inter.IntersectRect(cb, nclip)) continue;
-    CPen pen(c.penStyle, static_cast<int>(c.penWidth / scale), c.penColor);
-    CPen* oldPen = dc->SelectObject(&pen);
-    m_brush.lbStyle = gradientPath ? BS_NULL : static_cast<UINT>(c.brushStyle);
-    m_brush.lbColor = gradientPath ? RGB(255, 255, 255) : c.fillColor;
-    m_brush.lbHatch = static_cast<std::uint32_t>(c.brushHatch);
-    CBrush brush;
-    brush.CreateBrushIndirect(&m_brush);
-    CBrush* oldBrush = dc->SelectObject(&brush);
-    if (c.trueType) {
-      if (IsDrawableChar(c)) {
-        const bool asText = c.IsPlainScale() && c.penStyle == PS_NULL && !WireframeMode && c.brushStyle == 0 &&
-                            m_fillMode != 1 && GetCharScale(c) < 5.0;
-        if (asText) {
-          SelectPrintFont(dc, c, OutputScaleDivisor);
-          const int oldMode = dc->SetBkMode(TRANSPARENT);
-          const COLORREF oldColor = dc->SetTextColor(c.fillColor);
-          const UINT oldAlign = dc->SetTextAlign(TA_BASELINE);
-          const char ch = static_cast<char>(c.code & 0xFF);
-          dc->TextOut(static_cast<int>(c.transform.m02 / OutputScaleDivisor),
-                      static_cast<int>(c.transform.m12 / OutputScaleDivisor), &ch, 1);
-          dc->SetTextAlign(oldAlign);
-          dc->SetTextColor(oldColor);
-          dc->SetBkMode(oldMode);
-        } else {
-          const int saved = m_fillMode != 1 ? dc->SaveDC() : 0;
-          const int mode = dc->SetMapMode(MM_TEXT);
-          SelectMetricsFont(dc, c, FALSE);
-          DrawTrueTypeGlyph(nullptr, c, dc, i, 1, FALSE);
-          dc->SetMapMode(mode);
-          if (saved) dc->RestoreDC(saved);
+  // Every character meeting the clip, drawn; in gradient-path mode into the
+  // path the gradient is clipped to and the outline stroked along.
+  auto drawChars = [&] {
+    for (int i = 0; i < GetCount(); ++i) {
+      CCaractere c = m_chars[static_cast<std::size_t>(i)];
+      CRect cb = c.box;
+      cb.NormalizeRect();
+      CRect inter;
+      if (!inter.IntersectRect(cb, nclip)) continue;
+      CPen pen(c.penStyle, static_cast<int>(c.penWidth / scale), c.penColor);
+      CPen* oldPen = dc->SelectObject(&pen);
+      m_brush.lbStyle = gradientPath ? BS_NULL : static_cast<UINT>(c.brushStyle);
+      m_brush.lbColor = gradientPath ? RGB(255, 255, 255) : c.fillColor;
+      m_brush.lbHatch = static_cast<std::uint32_t>(c.brushHatch);
+      CBrush brush;
+      brush.CreateBrushIndirect(&m_brush);
+      CBrush* oldBrush = dc->SelectObject(&brush);
+      if (c.trueType) {
+        if (IsDrawableChar(c)) {
+          const bool asText = c.IsPlainScale() && c.penStyle == PS_NULL && !WireframeMode && c.brushStyle == 0 &&
+                              m_fillMode != 1 && GetCharScale(c) < 5.0;
+          if (asText) {
+            SelectPrintFont(dc, c, OutputScaleDivisor);
+            const int oldMode = dc->SetBkMode(TRANSPARENT);
+            const COLORREF oldColor = dc->SetTextColor(c.fillColor);
+            const UINT oldAlign = dc->SetTextAlign(TA_BASELINE);
+            const char ch = static_cast<char>(c.code & 0xFF);
+            dc->TextOut(static_cast<int>(c.transform.m02 / OutputScaleDivisor),
+                        static_cast<int>(c.transform.m12 / OutputScaleDivisor), &ch, 1);
+            dc->SetTextAlign(oldAlign);
+            dc->SetTextColor(oldColor);
+            dc->SetBkMode(oldMode);
+          } else {
+            const int saved = m_fillMode != 1 ? dc->SaveDC() : 0;
+            const int mode = dc->SetMapMode(MM_TEXT);
+            SelectMetricsFont(dc, c, FALSE);
+            DrawTrueTypeGlyph(nullptr, c, dc, i, 1, FALSE);
+            dc->SetMapMode(mode);
+            if (saved) dc->RestoreDC(saved);
+          }
+          if (gradientPath) dc->CloseFigure();
         }
-        if (gradientPath) dc->CloseFigure();
+      } else if (IsDrawableChar(c)) {
+        DrawVlmChar(TRUE, nullptr, dc, c.code, c.sizeFactor, &c, i, TRUE, nullptr, gradientPath ? TRUE : FALSE,
+                    CRect(0, 0, 100, 100));
       }
-    } else if (IsDrawableChar(c)) {
-      DrawVlmChar(TRUE, nullptr, dc, c.code, c.sizeFactor, &c, i, TRUE, nullptr, gradientPath ? TRUE : FALSE,
-                  CRect(0, 0, 100, 100));
+      dc->SelectObject(oldPen);
+      dc->SelectObject(oldBrush);
     }
-    dc->SelectObject(oldPen);
-    dc->SelectObject(oldBrush);
-  }
+  };
+  drawChars();
   if (m_fontSelected) ReleaseFont(dc);
   if (GetCount() >= 2) RecalcBounds(1);
   if (gradientPath) {
@@ -229,6 +234,20 @@ void ETextLine::DrawPrintable(CDC* dc, double scale, CRect clip) {
     r.NormalizeRect();
     m_gradient->Draw(nullptr, dc, &r);
     dc->RestoreDC(inner);
+    // The outline over the gradient, with the pen of the closing
+    // placeholder. Making the path the clip used it up: it is built again
+    // for the stroke.
+    if (!m_chars.empty() && m_chars.back().penStyle != PS_NULL) {
+      const CCaractere last = m_chars.back();
+      dc->BeginPath();
+      drawChars();
+      dc->EndPath();
+      if (m_fontSelected) ReleaseFont(dc);
+      CPen pen(last.penStyle, static_cast<int>(last.penWidth / scale), last.penColor);
+      CPen* old = dc->SelectObject(&pen);
+      dc->StrokePath();
+      dc->SelectObject(old);
+    }
   }
   PrintUnderlines(scale, clip, dc, view, 0, FALSE);
   if (m_savedFont) {

@@ -1031,6 +1031,51 @@ void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const s
     }
 }
 
+// The selected elements drawn into an image with an inch of margin all
+// round, at the resolution last chosen for picture exports (lower for a
+// drawing so large that the image would pass the print's page image
+// pixels), in force as the page image while the export draws; the page's
+// origin is the exported area's lower-left corner.
+class ExportPageImage {
+public:
+    ExportPageImage(SDoc& doc, RasterImage& image, const CRect& area) : image_(PrintPageImage)
+    {
+        std::copy(std::begin(PrintPageRect), std::end(PrintPageRect), rect_);
+        CRect a = area;
+        a.NormalizeRect();
+        const double w = (ElemRight(a) - ElemLeft(a)) / 10000.0, h = (ElemTop(a) - ElemBottom(a)) / 10000.0;
+        double res = std::clamp<int>(GetProfileInt("Settings", "ResoX", 150), 1, 2400);
+        if ((w + 2) * (h + 2) * res * res > printing::kPageImagePixels)
+            res = std::floor(std::sqrt(printing::kPageImagePixels / ((w + 2) * (h + 2))));
+        const int dpi = std::max(1, static_cast<int>(res));
+        const int pw = static_cast<int>(std::ceil(w * dpi)) + 2 * dpi, ph = static_cast<int>(std::ceil(h * dpi)) + 2 * dpi;
+        if (!image.Create(pw, ph, 24)) return;
+        image.ChangeViewPerspective(VIEW_TOP_LEFT);
+        image.SetResolution(dpi, dpi);
+        image.Fill(doc.m_pageColor);
+        const double u = 10000.0 / dpi;
+        const int left = ElemLeft(a) - 10000, bottom = ElemBottom(a) - 10000;
+        RenderSelectionBitmap(doc, nullptr, &image, left, bottom, left + static_cast<int>(std::lround(pw * u)),
+                              bottom + static_cast<int>(std::lround(ph * u)), 0, 0, 0);
+        PrintPageImage = &image;
+        PrintPageRect[0] = ElemLeft(a);
+        PrintPageRect[1] = ElemBottom(a);
+        PrintPageRect[2] = ElemRight(a);
+        PrintPageRect[3] = ElemTop(a);
+    }
+    ~ExportPageImage()
+    {
+        PrintPageImage = image_;
+        std::copy(std::begin(rect_), std::end(rect_), PrintPageRect);
+    }
+    ExportPageImage(const ExportPageImage&) = delete;
+    ExportPageImage& operator=(const ExportPageImage&) = delete;
+
+private:
+    RasterImage* image_;
+    int rect_[4];
+};
+
 void ExportMetafile(SView* view, SDoc& doc, const std::string& path)
 {
     CRect b = doc.GetSelectionBounds(true, 0, false);
@@ -1042,9 +1087,20 @@ void ExportMetafile(SView* view, SDoc& doc, const std::string& path)
         return;
     CMetaFileDC dc;
     dc.SetMapMode(MM_HIENGLISH);
+    // A shadow is written as the picture of its area: the exported elements
+    // are drawn into an image as the print draws its page image, and it
+    // stands for the page while they draw.
+    RasterImage page;
+    std::unique_ptr<ExportPageImage> inForce;
+    for (SElem* e : doc.m_elements)
+        if (!e->m_erased && e->IsSelected() && e->IsShadow()) {
+            inForce = std::make_unique<ExportPageImage>(doc, page, b);
+            break;
+        }
     for (SElem* e : doc.m_elements)
         if (!e->m_erased && e->IsSelected())
             e->DrawForExport(view, &dc, 0, 0, 0, 0, 13);
+    inForce.reset();
     std::string error;
     if (!dc.Close(path, &error))
         ReportExportFailure(CString("Erreur lors de l'exportation WMF du fichier ") + CString::FromUtf8(path) +

@@ -224,19 +224,38 @@ void CShadow::DrawPrintable(CDC* dc, double s, CRect clip)
 void CShadow::DrawForExport(ElemView*, CDC* dc, int, int, int, int, int)
 {
     if (Inert() || !dc || !PrintPageImage || !PrintPageImage->IsAllocated()) return;
-    const int dpi = dc->GetDeviceCaps(LOGPIXELSX);
-    const CRect b = BoundsOf(this, 0);
-    CRect E(static_cast<int>(ElemLeft(b) / 10000.0 * 10), static_cast<int>(ElemBottom(b) / 10000.0 * 10),
-            static_cast<int>(ElemRight(b) / 10000.0 * 10), static_cast<int>(ElemTop(b) / 10000.0 * 10));
-    E.NormalizeRect();
-    const int ox = PrintPageRect[0], oy = PrintPageRect[1];
-    CRect S(static_cast<int>((ElemLeft(b) - ox) / 10000.0 * dpi + dpi),
-            static_cast<int>((ElemBottom(b) - oy) / 10000.0 * dpi + dpi),
-            static_cast<int>((ElemRight(b) - ox) / 10000.0 * dpi + dpi),
-            static_cast<int>((ElemTop(b) - oy) / 10000.0 * dpi + dpi));
-    S.NormalizeRect();
+    const RasterImage& image = *PrintPageImage;
+    // The page image holds the drawing from an inch of its own pixels inside
+    // its corner (the page origin); the export's units are thousandths of an
+    // inch, a tenth of a document unit.
+    const int dpi = image.XResolution() > 0 ? image.XResolution() : std::max(1, dc->GetDeviceCaps(LOGPIXELSX));
+    const double is = 10000.0 / dpi;  // document units per image pixel
+    const double ox = PrintPageRect[0], oy = PrintPageRect[1];
+    const int W = image.Width(), H = image.Height();
+    const bool topDown = image.ViewPerspective() == VIEW_TOP_LEFT;
+    CRect b = BoundsOf(this, 0);
+    b.NormalizeRect();
+    // Document place -> image pixel, and an image pixel's edge -> document place.
+    auto imageX = [&](double x) { return (x - ox) / is + dpi; };
+    auto imageY = [&](double y) { return topDown ? H - dpi - (y - oy) / is : (y - oy) / is + dpi; };
+    auto docX = [&](int X) { return (X - dpi) * is + ox; };
+    auto docY = [&](int Y) { return topDown ? (H - dpi - Y) * is + oy : (Y - dpi) * is + oy; };
+    // The whole image pixels over the shadow's bounds, painted on the place
+    // they stand for: a bound within a pixel neither drops nor stretches it.
+    CRect S(static_cast<int>(std::floor(std::min(imageX(b.left), imageX(b.right)) + 1e-6)),
+            static_cast<int>(std::floor(std::min(imageY(b.top), imageY(b.bottom)) + 1e-6)),
+            static_cast<int>(std::ceil(std::max(imageX(b.left), imageX(b.right)) - 1e-6)),
+            static_cast<int>(std::ceil(std::max(imageY(b.top), imageY(b.bottom)) - 1e-6)));
+    if (!S.IntersectRect(S, CRect(0, 0, W, H))) return;
     RasterImage local;
-    if (!PrintPageImage->CopyRect(local, S) || !local.IsAllocated()) return;
+    if (!image.CopyRect(local, S) || !local.IsAllocated()) return;
+    // Rows that run up the page are turned over: the first row painted is
+    // the highest.
+    if (!topDown && !local.Flip()) return;
+    auto unit = [](double v) { return static_cast<int>(std::lround(v / 10.0)); };
+    CRect E(unit(docX(S.left)), unit(docY(S.top)), unit(docX(S.right)), unit(docY(S.bottom)));
+    E.NormalizeRect();
+    if (E.IsRectEmpty()) return;
     dc->SetStretchBltMode(COLORONCOLOR);
     dc->SetBrushOrg(0, 0);
     local.Paint(*dc, E, nullptr, nullptr, SRCCOPY);

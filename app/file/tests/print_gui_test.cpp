@@ -1,7 +1,8 @@
 // Printing through the main window: File > Imprimer with the print dialog's
 // answers, the pages Ghostscript finds in the file, a poster printed on a
 // print queue of a print service the test starts, and the printer page shown
-// on the drawing (Display menu).
+// on the drawing (Display menu); and a shadow exported as a metafile, which
+// is drawn from a page image as the print draws it.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -19,13 +20,17 @@
 #include <chrono>
 #include <thread>
 #include <filesystem>
+#include <fstream>
 #include <sys/resource.h>
 
+#include "app/colour/color_commands.h"
 #include "app/file/print_commands.h"
 #include "app/settings/preference_commands.h"
 #include "app/settings/preference_sheet.h"
 #include "app/shell/app_settings.h"
 #include "platform/message.h"
+#include "platform/profile.h"
+#include "formats/widgets/format_dialogs.h"
 #include "view/file_commands.h"
 #include "app/shell/view_service_commands.h"
 #include "elements/display_settings.h"
@@ -33,7 +38,9 @@
 #include "cutting/tests/private_cupsd.h"
 #include "app/testing/drawing_window.h"
 #include "app/testing/road_window.h"
+#include "color/gradient.h"
 #include "color/widgets/color_services.h"
+#include "color/widgets/gradient_editor.h"
 #include "color/widgets/pen_brush_panel.h"
 #include "path/path.h"
 #include "elements/shapes/shadow.h"
@@ -1711,5 +1718,249 @@ TEST(PrintWindow, TypedLetteringPrintsAsTextWhenFilledWithoutOutline) {
     EXPECT_NEAR(ink[1], b.top * pt, 0.5);
     EXPECT_NEAR(ink[2], b.right * pt, 0.5);
     EXPECT_NEAR(ink[3], b.bottom * pt, 0.5);
+  }
+}
+
+// Lettering typed with an outline and given a gradient fill from "Outils >
+// Dégradé" prints its gradient inside the letters and its outline round
+// them, in the outline's colour chosen on the palette (the outline was left
+// out once a gradient filled the letters).
+TEST(PrintWindow, LetteringWithAGradientFillPrintsItsOutline) {
+  PenAndBrushKept kept;
+  RoadWindow w("print_gradient_text");
+  CDlgColorSetting* palette = ShowPaletteWindow(w.frame);
+  ASSERT_NE(palette, nullptr);
+  ASSERT_FALSE(palette->OutlineOff());
+  w.ChooseFont(true, "DejaVu Sans", "20");
+  ETextLine* typed = w.TypeText(w.Dev(CPoint(20000, 40000)), "OUVERT");
+  ASSERT_NE(typed, nullptr);
+  w.Choose(33090);  // select all
+  ASSERT_TRUE(typed->IsSelected());
+  bool edited = false;
+  WhenModal<CColor>([&](CColor* d) {
+    edited = true;
+    d->accept();
+  });
+  w.Choose(cmd::kGradientTool);
+  ASSERT_TRUE(edited);
+  w.Choose(cmd::kApplyGradient);
+  ASSERT_EQ(typed->m_fillMode, 1);
+  ASSERT_NE(typed->m_gradient, nullptr);
+  ASSERT_GE(typed->m_gradient->m_colors.size(), 2u);
+  // The outline: the swatch farthest from every colour the gradient runs
+  // through (from each stop to the next).
+  std::vector<QColor> run;
+  const auto& stops = typed->m_gradient->m_colors;
+  for (std::size_t i = 0; i + 1 < stops.size(); ++i)
+    for (int t = 0; t <= 20; ++t) {
+      const COLORREF a = stops[i].m_color, b = stops[i + 1].m_color;
+      auto mix = [t](int x, int y) { return x + (y - x) * t / 20; };
+      run.emplace_back(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
+    }
+  auto distance = [](const QColor& a, const QColor& b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+  };
+  int slot = -1, farthest = 0;
+  for (int i = 0; i < 12 && i < static_cast<int>(palette->Entries().size()); ++i) {
+    const COLORREF c = palette->Entries()[static_cast<std::size_t>(i)].color;
+    int nearest = 255;
+    for (const QColor& r : run) nearest = std::min(nearest, distance(r, QColor(GetRValue(c), GetGValue(c), GetBValue(c))));
+    nearest = std::min({nearest, distance(QColor(255, 255, 255), QColor(GetRValue(c), GetGValue(c), GetBValue(c)))});
+    if (nearest > farthest) {
+      farthest = nearest;
+      slot = i;
+    }
+  }
+  ASSERT_GE(slot, 0);
+  ASSERT_GT(farthest, 100);
+  w.PaletteClick(palette, slot, Qt::RightButton);
+  const COLORREF pen = palette->Entries()[static_cast<std::size_t>(slot)].color;
+  ASSERT_EQ(typed->GetPenColor(), pen);
+  ASSERT_EQ(typed->m_fillMode, 1);
+  const fs::path pdf = w.box.dir / "gradient_text.pdf";
+  w.PrintToPdf(pdf);
+  ASSERT_TRUE(fs::exists(pdf));
+  constexpr int dpi = 300;  // the printer's
+  const QImage page = FirstPageInColour(pdf, dpi);
+  ASSERT_FALSE(page.isNull());
+  // The letters' box on the render, a few pixels wider all round.
+  CRect b;
+  typed->GetBounds(&b, 1);
+  b.NormalizeRect();
+  const QRect letters(static_cast<int>(b.left / 10000.0 * dpi) - 4, page.height() - static_cast<int>(b.bottom / 10000.0 * dpi) - 4,
+                      static_cast<int>((b.right - b.left) / 10000.0 * dpi) + 8, static_cast<int>((b.bottom - b.top) / 10000.0 * dpi) + 8);
+  ASSERT_TRUE(page.rect().contains(letters));
+  const QColor outline(GetRValue(pen), GetGValue(pen), GetBValue(pen));
+  int outlined = 0, filled = 0, outside = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor p(page.pixel(x, y));
+      const bool inside = letters.contains(x, y);
+      if (distance(p, outline) <= 30) (inside ? outlined : outside) += 1;
+      else if (inside && distance(p, QColor(255, 255, 255)) > 30) ++filled;
+    }
+  // The outline's ink runs round the six letters, the gradient's inside them.
+  EXPECT_GT(outlined, 300);
+  EXPECT_GT(filled, 1000);
+  EXPECT_EQ(outside, 0);
+}
+
+namespace {
+
+// The picture a placeable metafile holds (its first stretched picture
+// record): where it stands, in the file's units from the drawing's upper
+// left corner, and its pixels, top row first.
+struct MetafilePicture {
+  int unitsPerInch = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+  QImage pixels;
+};
+
+MetafilePicture PictureOfMetafile(const fs::path& wmf) {
+  MetafilePicture out;
+  std::ifstream in(wmf, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u16 = [&](std::size_t at) { return at + 2 <= bytes.size() ? static_cast<int>(static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8) : 0; };
+  auto s16 = [&](std::size_t at) { return static_cast<int>(static_cast<std::int16_t>(u16(at))); };
+  auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(u16(at)) | static_cast<std::uint32_t>(u16(at + 2)) << 16; };
+  if (bytes.size() < 40 || u32(0) != 0x9AC6CDD7u) return out;
+  out.unitsPerInch = u16(14);
+  for (std::size_t at = 40; at + 6 <= bytes.size();) {
+    const std::size_t size = 2 * static_cast<std::size_t>(u32(at));
+    const int function = u16(at + 4);
+    if (size < 6 || function == 0) break;
+    if (function == 0x0F43 && at + size <= bytes.size()) {
+      const std::size_t p = at + 6;
+      // The raster operation (4 bytes), the colour use, the source's size
+      // and corner, then the destination's.
+      out.height = s16(p + 14);
+      out.width = s16(p + 16);
+      out.y = s16(p + 18);
+      out.x = s16(p + 20);
+      const std::size_t dib = p + 22;
+      const int w = static_cast<int>(u32(dib + 4)), h = static_cast<int>(u32(dib + 8));
+      if (w <= 0 || h <= 0 || u16(dib + 14) != 24) return out;
+      const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3};
+      if (dib + 40 + stride * h > at + size) return out;
+      out.pixels = QImage(w, h, QImage::Format_RGB32);
+      for (int row = 0; row < h; ++row) {
+        const std::size_t line = dib + 40 + stride * static_cast<std::size_t>(h - 1 - row);
+        for (int x = 0; x < w; ++x) {
+          const auto px = [&](int k) { return static_cast<std::uint8_t>(bytes[line + 3 * x + k]); };
+          out.pixels.setPixel(x, row, qRgb(px(2), px(1), px(0)));
+        }
+      }
+      return out;
+    }
+    at += size;
+  }
+  return out;
+}
+
+}  // namespace
+
+// A sign with a shadow exported with "Fichier > Exporter" as a Windows
+// metafile: the shadow's area is written as a picture at the resolution last
+// chosen for picture exports, standing where the drawing has it, to the
+// pixel: the edges of the shadow's colour and of the box casting it lie
+// where they lie on the drawing (measured from a small box at the drawing's
+// upper left corner, which the metafile draws as an outline), at 100 and at
+// 200 pixels an inch.
+TEST(PrintWindow, AShadowExportsAtItsPlaceToThePixel) {
+  const COLORREF shadowColour = RGB(200, 30, 30);
+  for (const char* resolution : {"100", "200"}) {
+    SCOPED_TRACE(resolution);
+    const int dpi = std::atoi(resolution);
+    RoadWindow w("export_shadow_place");
+    // The reference: the drawing's upper left corner.
+    EPath* corner = Box(5000, 50000, 6000, 51000);
+    corner->SetPenStyle(5, 0);
+    corner->RecalcBounds(1);
+    w.doc->AddElement(corner, false);
+    EPath* box = Box(20000, 20000, 40000, 40000);
+    box->SetPenStyle(5, 0);
+    box->RecalcBounds(1);
+    auto* shadow = new CShadow(box, 6300, -6300, shadowColour);
+    delete box;
+    w.doc->AddElement(shadow, false);
+    CRect cast, fall;
+    shadow->m_source->GetBounds(&cast, 0);
+    cast.NormalizeRect();
+    fall = cast;
+    fall.OffsetRect(shadow->m_offsetX, shadow->m_offsetY);
+    // The resolution, chosen in the picture export's window.
+    w.ExportAs(w.box.dir / "sign.png", [&] {
+      WhenModal<CExportImage>([&](CExportImage* options) {
+        options->XEdit()->selectAll();
+        QTest::keyClicks(options->XEdit(), resolution);
+        options->accept();
+      });
+    });
+    ASSERT_EQ(GetProfileInt("Settings", "ResoX", 0), dpi);
+    const fs::path wmf = w.box.dir / "sign.wmf";
+    ScopedMessageRecorder messages;
+    w.ExportAs(wmf, nullptr);
+    EXPECT_EQ(messages.Count(), 0u);
+    ASSERT_TRUE(fs::exists(wmf));
+    const MetafilePicture picture = PictureOfMetafile(wmf);
+    ASSERT_FALSE(picture.pixels.isNull());
+    ASSERT_GT(picture.unitsPerInch, 0);
+    // The picture holds the pixels at the chosen resolution.
+    EXPECT_NEAR(picture.width * static_cast<double>(dpi) / picture.unitsPerInch, picture.pixels.width(), 1.0);
+    // Document place of a pixel column's left side and of a row's top side:
+    // the file's origin is the reference box's upper left corner.
+    const double unit = 10000.0 / picture.unitsPerInch;
+    auto placeX = [&](double column) {
+      return 5000 + (picture.x + column * picture.width / picture.pixels.width()) * unit;
+    };
+    auto placeY = [&](double row) {
+      return 51000 - (picture.y + row * picture.height / picture.pixels.height()) * unit;
+    };
+    auto columnOf = [&](double x) { return ((x - 5000) / unit - picture.x) * picture.pixels.width() / picture.width; };
+    auto rowOf = [&](double y) { return ((51000 - y) / unit - picture.y) * picture.pixels.height() / picture.height; };
+    enum Kind { kShadow, kBlack, kOther };
+    auto kind = [&](int x, int y) {
+      const QColor p(picture.pixels.pixel(x, y));
+      if (std::abs(p.red() - GetRValue(shadowColour)) <= 8 && std::abs(p.green() - GetGValue(shadowColour)) <= 8 &&
+          std::abs(p.blue() - GetBValue(shadowColour)) <= 8)
+        return kShadow;
+      return p.red() < 40 && p.green() < 40 && p.blue() < 40 ? kBlack : kOther;
+    };
+    // From (x, y) by (dx, dy) over pixels of kind `over`: the document place
+    // of the side of the first pixel of another kind facing the walk.
+    auto edge = [&](double x, double y, int dx, int dy, Kind over) {
+      int px = static_cast<int>(x), py = static_cast<int>(y);
+      while (picture.pixels.rect().contains(px, py) && kind(px, py) == over) {
+        px += dx;
+        py += dy;
+      }
+      return dx != 0 ? placeX(px + (dx < 0 ? 1 : 0)) : placeY(py + (dy < 0 ? 1 : 0));
+    };
+    const double midX = columnOf((cast.left + cast.right) / 2), midY = rowOf((cast.top + cast.bottom) / 2);
+    const double underX = columnOf((fall.left + cast.right) / 2), belowY = rowOf((fall.top + cast.top) / 2);
+    const double besideX = columnOf((cast.right + fall.right) / 2), besideY = rowOf((fall.bottom + cast.top) / 2);
+    struct Edge {
+      const char* what;
+      double x, y;
+      int dx, dy;
+      Kind over;
+      double expected;
+    };
+    for (const Edge& e : {
+             Edge{"the shadow's right edge", besideX, besideY, 1, 0, kShadow, static_cast<double>(fall.right)},
+             Edge{"the shadow's left edge", underX, belowY, -1, 0, kShadow, static_cast<double>(fall.left)},
+             Edge{"the shadow's lower edge", underX, belowY, 0, 1, kShadow, static_cast<double>(fall.top)},
+             Edge{"the shadow's upper edge", besideX, besideY, 0, -1, kShadow, static_cast<double>(fall.bottom)},
+             Edge{"the box's left edge", midX, midY, -1, 0, kBlack, static_cast<double>(cast.left)},
+             Edge{"the box's upper edge", midX, midY, 0, -1, kBlack, static_cast<double>(cast.bottom)},
+             Edge{"the box's right edge", midX, midY, 1, 0, kBlack, static_cast<double>(cast.right)},
+             Edge{"the box's lower edge", midX, midY, 0, 1, kBlack, static_cast<double>(cast.top)},
+         }) {
+      SCOPED_TRACE(e.what);
+      ASSERT_TRUE(picture.pixels.rect().contains(static_cast<int>(e.x), static_cast<int>(e.y)));
+      ASSERT_EQ(kind(static_cast<int>(e.x), static_cast<int>(e.y)), e.over);
+      // Within a third of a pixel (and the file's unit).
+      EXPECT_NEAR(edge(e.x, e.y, e.dx, e.dy, e.over), e.expected, 10000.0 / dpi / 3 + unit);
+    }
   }
 }
