@@ -145,6 +145,21 @@ struct Case {
 
 TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
   const std::vector<Case> cases = {
+      {"Chemin > Souder, 2,000 overlapping circles", Circles,
+       [](LongWindow& w, Beat& b) {
+         w.Choose(kSelectAll);
+         const auto before = w.Bytes();
+         const int steps = w.doc->m_undoStep;
+         b.Measure([&] { w.Choose(cmd::kWeld); });
+         EXPECT_TRUE(b.progressShown);
+         w.OneStep(before, steps, "weld");
+       },
+       [](LongWindow& w) {
+         // One outline with the gaps between the circles cut in it.
+         ASSERT_EQ(w.Live().size(), 1u);
+         ASSERT_TRUE(w.Live()[0]->IsPath());
+         EXPECT_EQ(static_cast<EPath*>(w.Live()[0])->m_contourCount, 1 + 49 * 39);
+       }},
       {"Contour of a 200,000-node outline", WavyOutline,
        [](LongWindow& w, Beat& b) {
          w.Choose(kSelectAll);
