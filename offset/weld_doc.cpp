@@ -1,6 +1,8 @@
 #include "offset/weld_doc.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <climits>
 #include <map>
 #include <set>
@@ -121,6 +123,11 @@ void PutHolesInTheirOutlines(EPathList& welded, EPathList& holes) {
       p->m_points.push_back(p->m_points[start]);
     }
   };
+  // Each hole is placed against the outlines as the weld made them, and
+  // joins them after: holes of a weld never lie in one another, so this is
+  // where it would land anyway, and an outline holding a thousand holes is
+  // not walked again and measured again for each of them.
+  std::vector<std::pair<EPath*, EPath*>> placed;  // hole, its outline
   for (auto it = holes.begin(); it != holes.end();) {
     EPath* hole = *it;
     if (hole->m_points.empty() || hole->m_kinds.empty() || hole->m_kinds.front() != kNodeMove) {
@@ -147,14 +154,23 @@ void PutHolesInTheirOutlines(EPathList& welded, EPathList& holes) {
     }
     // The inner contour turns against its outline.
     if ((pathops::FirstContourTwiceArea(*hole) > 0) == (pathops::FirstContourTwiceArea(*best) > 0)) hole->Reverse();
-    endAtStart(best);
+    placed.emplace_back(hole, best);
+    it = holes.erase(it);
+  }
+  std::vector<EPath*> grown;
+  for (auto& [hole, best] : placed) {
+    if (std::find(grown.begin(), grown.end(), best) == grown.end()) {
+      endAtStart(best);
+      grown.push_back(best);
+    }
     endAtStart(hole);
     best->m_kinds.insert(best->m_kinds.end(), hole->m_kinds.begin(), hole->m_kinds.end());
     best->m_points.insert(best->m_points.end(), hole->m_points.begin(), hole->m_points.end());
+    delete hole;
+  }
+  for (EPath* best : grown) {
     best->m_contourCount = static_cast<int>(std::count(best->m_kinds.begin(), best->m_kinds.end(), kNodeMove));
     best->RecalcBounds(1);
-    delete hole;
-    it = holes.erase(it);
   }
 }
 
