@@ -251,7 +251,7 @@ void NewPageModel::Init() {
 void NewPageModel::ChooseLine(std::size_t index) {
   if (index >= sizes_.size() || !sizes_[index]) return;
   const Size& size = *sizes_[index];
-  if (unit_ == PageUnit::kNone && size.unit != PageUnit::kNone) SetUnit(size.unit);
+  if (size.unit != PageUnit::kNone) SetUnit(size.unit);
   width_ = Convert(size.width, size.unit, unit_);
   height_ = Convert(size.height, size.unit, unit_);
 }

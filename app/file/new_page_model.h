@@ -38,8 +38,9 @@ class NewPageModel {
   void SetWidth(double w) { width_ = w; }
   void SetHeight(double h) { height_ = h; }
 
-  // Selecting a line of the list: its width and height in the unit checked;
-  // with no unit checked, the unit the size was kept in.
+  // Selecting a line of the list: the size as it was kept, the unit it was
+  // kept in checked (the list is then written in it); a size kept without a
+  // unit is taken in the unit checked.
   void ChooseLine(std::size_t index);
 
   // A size as the profile keeps it, in any form it was ever written

@@ -73,7 +73,8 @@ TEST(NewPageModel, EveryKeptFormReadsBack) {
 }
 
 // The list follows the unit checked, and a size kept twice in two forms
-// (the preset and the same size in the history) is listed once.
+// (the preset and the same size in the history) is listed once. A line
+// chosen checks the unit its size was kept in.
 TEST(NewPageModel, TheListFollowsTheUnitCheckedAndListsASizeOnce) {
   MemoryProfile profile;
   profile.WriteInt("Preference", "Measure", 1);
@@ -90,8 +91,21 @@ TEST(NewPageModel, TheListFollowsTheUnitCheckedAndListsASizeOnce) {
   m.ChangeUnit(PageUnit::kCm);
   EXPECT_EQ(m.Lines(), (std::vector<std::string>{"21.59 x 27.94 cm", "20 x 10 cm"}));
   m.ChooseLine(0);
-  EXPECT_DOUBLE_EQ(m.Width(), 21.59);
-  EXPECT_DOUBLE_EQ(m.Height(), 27.94);
+  EXPECT_EQ(m.Unit(), PageUnit::kInch);
+  EXPECT_DOUBLE_EQ(m.Width(), 8.5);
+  EXPECT_DOUBLE_EQ(m.Height(), 11);
+  EXPECT_EQ(m.Lines(), (std::vector<std::string>{"8.5 x 11 \"", "7.874 x 3.937 \""}));
+  // A size kept without a unit is one in the unit checked.
+  MemoryProfile bare;
+  bare.WriteInt("Preference", "Measure", 0);
+  bare.WriteString("Preference", "DefaultPage", "12.5 x 3");
+  NewPageModel n(bare, false);
+  n.Init();
+  EXPECT_EQ(n.Lines(), (std::vector<std::string>{"12.5 x 3 cm", "60 x 60 cm"}));
+  n.ChooseLine(0);
+  EXPECT_EQ(n.Unit(), PageUnit::kCm);
+  EXPECT_DOUBLE_EQ(n.Width(), 12.5);
+  EXPECT_DOUBLE_EQ(n.Height(), 3);
 }
 
 TEST(NewPageModel, ChoosingALineSetsUnitWidthAndHeight) {
