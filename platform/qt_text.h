@@ -7,7 +7,9 @@
 
 #include <QString>
 
+#include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "platform/cstring.h"
 #include "platform/strings.h"
@@ -28,15 +30,33 @@ inline QString LanguageDecimals(QString withPoint) {
   if (GetStringLanguage() == CString("fr")) withPoint.replace(QLatin1Char('.'), QLatin1Char(','));
   return withPoint;
 }
+// A number for a field or a message: at most `digits` significant figures,
+// no trailing zeros, in the program's language's mark ("0,254" in French).
+// Every window writes its numbers through this one, and reads them back
+// with TypedNumber.
+inline QString LanguageNumber(double value, int digits) {
+  return LanguageDecimals(QString::number(value, 'g', digits));
+}
 
-// A number the user typed into a field (blanks round it allowed), the
-// decimal comma a French user writes read as the point: "2,5" is two and
-// a half. One comma and no point beside it; anything else is read as it
-// stands. The value and *ok as QString::toDouble gives them.
-inline double TypedNumber(const QString& text, bool* ok) {
-  QString t = text.trimmed();
-  if (t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.'))) t.replace(QLatin1Char(','), QLatin1Char('.'));
-  return t.toDouble(ok);
+// The text the user typed into a field with the decimal comma a French
+// user writes turned into the point: "2,5" is two and a half. One comma and
+// no point beside it; anything else stays as it stands ("1,2,3" and "1.2,3"
+// are no numbers).
+inline QString TypedNumberText(QString text) {
+  if (text.count(QLatin1Char(',')) == 1 && !text.contains(QLatin1Char('.')))
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+  return text;
+}
+// The number typed (blanks round it allowed), read as above; the value and
+// *ok as QString::toDouble gives them.
+inline double TypedNumber(const QString& text, bool* ok) { return TypedNumberText(text.trimmed()).toDouble(ok); }
+// The number typed into a field as above; nothing when the text is no
+// number or no finite one ("1,2,3", "1.2,3", "inf" are refused).
+inline std::optional<double> TypedNumber(const QString& text) {
+  bool ok = false;
+  const double v = TypedNumber(text, &ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
 }
 
 // A file-system path to widget text and back, every letter kept (a folder

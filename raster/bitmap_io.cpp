@@ -361,7 +361,7 @@ void EBitmap::StoreElementPart(CArchive& ar, int level)
             } else {
                 ar << 0;
                 CString msg;
-                msg.Format("Erreur de compression de l'image lors de la sauvegarde.\nCode = %d", static_cast<int>(e));
+                msg.Format(LoadStringId(IDS_IMAGE_COMPRESSION_FAILED).GetString(), static_cast<int>(e));
                 GetDocApp().LogError(msg);
                 WriteRows(ar, true);
             }

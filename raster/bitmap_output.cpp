@@ -342,7 +342,7 @@ int EBitmap::ExportPng(const std::filesystem::path& path, const RasterImage* ima
 {
     const RasterImage& img = image ? *image : m_pImage->m_bitmap;
     if (img.BitsPerPixel() != 24) throw LoadStringId(IDS_PNG_NOT_24_BITS);
-    if (alpha && (!alphaImage || alphaImage->BitsPerPixel() != 8)) throw CString("L'image pour alpha doit etre 8 bits");
+    if (alpha && (!alphaImage || alphaImage->BitsPerPixel() != 8)) throw LoadStringId(IDS_PNG_ALPHA_NOT_8_BITS);
     const int w = img.Width(), h = img.Height();
     std::vector<BYTE> rows;
     try {
@@ -377,7 +377,7 @@ int EBitmap::ExportPng(const std::filesystem::path& path, const RasterImage* ima
         try {
             plane.resize(static_cast<std::size_t>(aw) * ah);
         } catch (const std::bad_alloc&) {
-            throw CString("M\xE9moire insuffisante pour emmagasiner l'image alpha");
+            throw LoadStringId(IDS_PNG_NO_MEMORY_ALPHA_IMAGE);
         }
         for (int y = 0; y < ah; ++y) std::copy_n(alphaImage->ScanLine(y), aw, plane.data() + static_cast<std::size_t>(y) * aw);
         writer.MergeAlpha(plane.data(), aw, ah, alphaImage->BitsPerPixel());

@@ -63,4 +63,10 @@ enum : UINT {
     IDS_PNG_WRITE_ERROR = 91775,
     IDS_PNG_NO_MEMORY_BLOCK = 91776,
     IDS_PNG_CANCELLED = 91777,
+    IDS_PNG_ALPHA_NOT_8_BITS = 91778,
+    IDS_PNG_WRITER_24_BITS_ONLY = 91779,
+    IDS_PNG_NO_MEMORY_ALPHA_BUFFER = 91780,
+    IDS_PNG_NO_MEMORY_ALPHA_IMAGE = 91781,
+    // Logged when a picture of a drawing cannot be compressed as it is saved.
+    IDS_IMAGE_COMPRESSION_FAILED = 91782,
 };

@@ -80,11 +80,9 @@ bool ReadInt(const QLineEdit* e, int& out) {
 }
 
 bool ReadDouble(const QLineEdit* e, double& out) {
-  bool ok = false;
-  const double v = TypedNumber(e->text(), &ok);
-  if (!ok || !std::isfinite(v)) return false;
-  out = v;
-  return true;
+  const auto v = TypedNumber(e->text());
+  if (v) out = *v;
+  return v.has_value();
 }
 
 // What a box takes: a whole number or any number, within a range or not.
@@ -116,10 +114,6 @@ constexpr BoxRule kDepthRule{true, true, 0, 1000};
 constexpr BoxRule kSizeRule{true, false, 0, 0};
 constexpr BoxRule kSharpenRule{false, true, -100, 100};
 constexpr BoxRule kAmountRule{false, false, 0, 0};
-
-// A number in a box as the program's language writes it: "1,5" in French,
-// "1.5" in English (ReadDouble takes both back).
-QString Number(double v) { return LanguageDecimals(QString::number(v, 'g', 6)); }
 
 // The pixels (rows from the bottom) of a picture shown in a preview
 // rectangle, clipped to the outlines mapped there.
@@ -403,7 +397,7 @@ void CEffectsSpeciaux::FillControls() {
   emboss_->setChecked(fx_.emboss);
   softenSize_->setText(QString::number(fx_.softenSize));
   soften_->setChecked(fx_.soften);
-  sharpen_->setText(Number(fx_.sharpen));
+  sharpen_->setText(LanguageNumber(fx_.sharpen, 6));
   noiseSize_->setText(QString::number(fx_.noiseSize));
   noise_->setChecked(fx_.noise);
   grey_->setChecked(fx_.grey);
@@ -569,7 +563,7 @@ void CFiltreBitmap::SetSliders() {
 }
 
 void CFiltreBitmap::FillControls() {
-  for (int w = kSat; w <= kBri; ++w) boxes_[w]->setText(Number(Value(static_cast<Which>(w))));
+  for (int w = kSat; w <= kBri; ++w) boxes_[w]->setText(LanguageNumber(Value(static_cast<Which>(w)), 6));
 }
 
 void CFiltreBitmap::ReadControls() {

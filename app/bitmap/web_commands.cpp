@@ -41,14 +41,15 @@ namespace {
 
 constexpr UINT kStrFailed = 2715;          // "Opération non-réussie."
 constexpr UINT kStrReplaceFile = 93561;    // "Le fichier %1 existe déjà. Le remplacer ?"
+constexpr UINT kStrWebSaveFailed = 93562;  // "Erreur d'enregistrement fichier %s. Web code %d"
 constexpr int kJpegQuality = 90;
 
 void LogSaveFailure(const std::filesystem::path& file, int code) {
-  char text[1200];
-  // The log's text is Windows-1252, as the program's other texts.
-  std::snprintf(text, sizeof text, "Erreur d'enregistrement fichier %s. Web code %d",
-                CString::FromUtf8(file.string()).GetString(), code);
-  ErrorLog::LogError(text);
+  // The log's text is Windows-1252, as the program's other texts, in the
+  // program's language.
+  CString text;
+  text.Format(LoadStringId(kStrWebSaveFailed).GetString(), CString::FromUtf8(file.string()).GetString(), code);
+  ErrorLog::LogError(text.GetString());
   AfxMessageBox(kStrFailed, MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -32,7 +32,7 @@ void Refuse(const std::string& utf8) { AfxMessageBox(CString::FromUtf8(utf8), MB
 // Reads a number field; a text that is no number is refused with the
 // framework's message and the field takes the focus.
 std::optional<double> ReadNumber(QLineEdit* edit) {
-  const auto v = ParseDoubleText(edit->text().toStdString());
+  const auto v = TypedNumber(edit->text());
   if (!v) {
     Refuse(AppText(kStrEnterNumber));
     edit->setFocus();
@@ -246,7 +246,7 @@ void CMultiplyDlg::ChooseOrientation(int orientation) {
 }
 
 void CMultiplyDlg::OnAngleEdited() {
-  const auto v = ParseDoubleText(angle_->text().toStdString());
+  const auto v = TypedNumber(angle_->text());
   if (!v) return;  // half typed ("", "-", "."): nothing to check yet
   if (*v < 0.0 || *v > 360.0) Refuse(EnterNumberBetween("0", "360"));
   const double wrapped = WrapDegrees(*v);

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/path/bez_config_dialog.h"
 #include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/profile_port.h"
 #include "app/shell/qtext.h"
@@ -405,7 +404,7 @@ bool STransformDlg::ReadFields() {
                            {angleStep_, &angleStepValue_}};
   double read[6];
   for (int i = 0; i < 6; ++i) {
-    const auto v = ParseDoubleText(fields[i].edit->text().toStdString());
+    const auto v = TypedNumber(fields[i].edit->text());
     if (!v) {
       AfxMessageBox(CString::FromUtf8(AppText(kStrEnterNumber)), MB_OK | MB_ICONEXCLAMATION);
       fields[i].edit->setFocus();
@@ -587,9 +586,9 @@ void STransformDlg::SaveSteps() {
 void STransformDlg::reject() {
   // The steps as they stand; a step field holding no number keeps its value.
   for (auto [edit, value] : {std::pair{xStep_, &xStepValue_}, std::pair{angleStep_, &angleStepValue_}})
-    if (const auto v = ParseDoubleText(edit->text().toStdString())) *value = *v;
+    if (const auto v = TypedNumber(edit->text())) *value = *v;
   if (mode_ != kEngrave)
-    if (const auto v = ParseDoubleText(yStep_->text().toStdString())) yStepValue_ = *v;
+    if (const auto v = TypedNumber(yStep_->text())) yStepValue_ = *v;
   SaveSteps();
   if (closePanel_)
     closePanel_();

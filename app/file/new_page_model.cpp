@@ -1,6 +1,7 @@
 #include "app/file/new_page_model.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,56 @@ int Tenths(double v) {
   if (t > 2147483647.0) return 2147483647;
   if (t < -2147483648.0) return -2147483647 - 1;
   return static_cast<int>(t);
+}
+
+// The number at `at` (blanks before it skipped), the point or a comma as
+// its decimal mark; `at` moves past it. Nothing when none is there.
+std::optional<double> NumberAt(const std::string& text, std::size_t& at) {
+  while (at < text.size() && text[at] == ' ') ++at;
+  std::string digits;
+  std::size_t end = at;
+  if (end < text.size() && (text[end] == '-' || text[end] == '+')) digits += text[end++];
+  bool mark = false;
+  while (end < text.size()) {
+    const char c = text[end];
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      digits += c;
+    } else if ((c == '.' || c == ',') && !mark) {
+      digits += '.';
+      mark = true;
+    } else {
+      break;
+    }
+    ++end;
+  }
+  if (!digits.empty() && digits[0] == '+') digits.erase(0, 1);
+  double v = 0;
+  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size() || !std::isfinite(v))
+    return std::nullopt;
+  at = end;
+  return v;
+}
+
+// The places a length shows in the unit: 0.1 mm, 0.01 cm, 0.001 inch.
+int Places(PageUnit u) {
+  switch (u) {
+    case PageUnit::kMm: return 1;
+    case PageUnit::kCm: return 2;
+    default: return 3;
+  }
+}
+
+std::string LengthText(double v, PageUnit u) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", Places(u), v);
+  std::string s = buf;
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
 }
 
 bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
@@ -82,28 +133,76 @@ double NewPageModel::Convert(double v, PageUnit from, PageUnit to) {
 void NewPageModel::ChangeUnit(PageUnit u) {
   width_ = Convert(width_, unit_, u);
   height_ = Convert(height_, unit_, u);
+  SetUnit(u);
+}
+
+void NewPageModel::SetUnit(PageUnit u) {
   unit_ = u;
+  WriteLines();
+}
+
+std::optional<NewPageModel::Size> NewPageModel::ParseSize(const std::string& text) {
+  Size s;
+  std::size_t at = 0;
+  const auto width = NumberAt(text, at);
+  if (!width) return std::nullopt;
+  s.width = *width;
+  const std::size_t x = text.find_first_of("xX", at);
+  if (x != std::string::npos) {
+    std::size_t h = x + 1;
+    if (const auto height = NumberAt(text, h)) s.height = *height;
+  }
+  // The unit from its letters, as the list always read them.
+  std::string lower = text;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.find('c') != std::string::npos)
+    s.unit = PageUnit::kCm;
+  else if (lower.find('m') != std::string::npos)
+    s.unit = PageUnit::kMm;
+  else if (lower.find(kInch) != std::string::npos)
+    s.unit = PageUnit::kInch;
+  return s;
+}
+
+std::string NewPageModel::SizeText(double width, double height, PageUnit u) {
+  std::string text = LengthText(width, u) + " x " + LengthText(height, u);
+  if (u != PageUnit::kNone) text += " " + UnitSuffix(u);
+  return text;
+}
+
+void NewPageModel::WriteLines() {
+  lines_.clear();
+  for (std::size_t i = 0; i < sizes_.size(); ++i) {
+    const auto& size = sizes_[i];
+    if (!size) {
+      lines_.push_back(listed_[i]);  // no size in it: shown as it was kept
+      continue;
+    }
+    const PageUnit shown = unit_ == PageUnit::kNone ? size->unit : unit_;
+    lines_.push_back(
+        SizeText(Convert(size->width, size->unit, shown), Convert(size->height, size->unit, shown), shown));
+  }
 }
 
 void NewPageModel::Init() {
   history_ = profile_.GetString("Preference", "DefaultPage", "");
-  lines_ = SplitHistory(history_);
+  entries_ = SplitHistory(history_);
   if (firstRun_) {
     unit_ = PageUnit::kInch;
-    lines_.push_back(std::string("11 x 8.5 ") + kInch);
-    lines_.push_back(std::string("14 x 8.5 ") + kInch);
+    entries_.push_back(std::string("11 x 8.5 ") + kInch);
+    entries_.push_back(std::string("14 x 8.5 ") + kInch);
   } else {
     switch (profile_.GetInt("Preference", "Measure", 0)) {
       case kUnitCm:
-        lines_.push_back("60cm x 60cm");
+        entries_.push_back("60cm x 60cm");
         unit_ = PageUnit::kCm;
         break;
       case kUnitInch:
-        lines_.push_back(std::string("8.5 x 11.0 ") + kInch);
+        entries_.push_back(std::string("8.5 x 11.0 ") + kInch);
         unit_ = PageUnit::kInch;
         break;
       case kUnitMm:
-        lines_.push_back("600 mm x 600mm");
+        entries_.push_back("600 mm x 600mm");
         unit_ = PageUnit::kMm;
         break;
       default:
@@ -113,6 +212,26 @@ void NewPageModel::Init() {
         break;
     }
   }
+  // Each size once: an entry of the same lengths as one above it (the
+  // preset kept again in the history, "8.5 x 11.0\"" and "8.5 x 11.0 \"")
+  // is not listed again. Lengths compared in hundredths of a millimetre.
+  sizes_.clear();
+  listed_.clear();
+  std::vector<std::pair<long long, long long>> seen;
+  for (const auto& entry : entries_) {
+    const auto size = ParseSize(entry);
+    if (size) {
+      const auto key = std::make_pair(std::llround(Convert(size->width, size->unit, PageUnit::kMm) * 100.0),
+                                      std::llround(Convert(size->height, size->unit, PageUnit::kMm) * 100.0));
+      bool twice = false;
+      for (const auto& k : seen) twice = twice || (k == key && size->unit != PageUnit::kNone);
+      if (twice) continue;
+      seen.push_back(key);
+    }
+    sizes_.push_back(size);
+    listed_.push_back(entry);
+  }
+  WriteLines();
   // The last accepted size, stored in tenths of the unit it was given in
   // ("PageMeasure1", else the display unit it was stored with), shown in
   // the unit checked. Nothing stored yet: a letter page in the unit shown.
@@ -130,17 +249,11 @@ void NewPageModel::Init() {
 }
 
 void NewPageModel::ChooseLine(std::size_t index) {
-  if (index >= lines_.size()) return;
-  const std::string& text = lines_[index];
-  const std::size_t x = text.find('x');
-  if (text.find('c') != std::string::npos)
-    unit_ = PageUnit::kCm;
-  else if (text.find('m') != std::string::npos)
-    unit_ = PageUnit::kMm;
-  else if (text.find(kInch) != std::string::npos)
-    unit_ = PageUnit::kInch;
-  width_ = std::atof(text.c_str());
-  height_ = x == std::string::npos ? 0.0 : std::atof(text.c_str() + x + 1);
+  if (index >= sizes_.size() || !sizes_[index]) return;
+  const Size& size = *sizes_[index];
+  if (size.unit != PageUnit::kNone) SetUnit(size.unit);
+  width_ = Convert(size.width, size.unit, unit_);
+  height_ = Convert(size.height, size.unit, unit_);
 }
 
 std::string NewPageModel::PushHistory(const std::string& entry, const std::string& history) {
@@ -170,8 +283,8 @@ bool NewPageModel::Accept() {
     std::snprintf(buf, sizeof buf, "%.1f x %.1f", width_, height_);
     const std::string entry = buf + suffix;
     bool known = false;
-    for (const auto& line : lines_)
-      if (StartsWithNoCase(line, entry)) known = true;
+    for (const auto& kept : entries_)
+      if (StartsWithNoCase(kept, entry)) known = true;
     if (!known) {
       history_ = PushHistory(entry, history_);
       profile_.WriteString("Preference", "DefaultPage", history_);

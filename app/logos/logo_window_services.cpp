@@ -247,9 +247,8 @@ void CDlgNewLogo::ShowZoomedLogoShopControls() {
   if (!m_pLogo) return;
   for (int id : {IDC_PURCHASE_GROUP, IDC_EXPORT, IDC_GROUP_PRICE_LABEL}) ShowControl(id, false);
   for (int id : {IDC_VIEW_GROUP, IDC_BUY, IDC_LOGO_PRICE_LABEL, IDC_GROUP_PRICE_BOX}) ShowControl(id, true);
-  CString groupPrice;
-  groupPrice.Format("$%2.f", m_pLogo->m_groupPrice);
-  SetControlText(IDC_GROUP_PRICE_BOX, QText(wintext::kGroupPrice) + Q(groupPrice));
+  // Two decimals, as every other price ("$12,50" in French).
+  SetControlText(IDC_GROUP_PRICE_BOX, QText(wintext::kGroupPrice) + PriceText(m_pLogo->m_groupPrice));
   m_pLogo->CollectPrices();
   const std::size_t i = static_cast<std::size_t>(std::max(0, m_zoomLogo - 1));
   const double price = i < m_pLogo->m_prices.size() ? m_pLogo->m_prices[i] : 0.0;

@@ -44,8 +44,9 @@ void FramedDialog::paintEvent(QPaintEvent* e) {
 
 namespace {
 
-// The field's text with the point for its logic, whichever mark it shows.
-std::string WithPoint(const QString& shown) { return QString(shown).replace(QLatin1Char(','), QLatin1Char('.')).toStdString(); }
+// The field's text with the point for its logic, whichever mark it shows,
+// read as every typed number is.
+std::string WithPoint(const QString& shown) { return TypedNumberText(shown).toStdString(); }
 
 // The logic's text as the field shows it: the decimal comma in French.
 QString Shown(const std::string& withPoint) { return LanguageDecimals(QString::fromStdString(withPoint)); }

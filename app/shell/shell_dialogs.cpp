@@ -75,8 +75,8 @@ CNouvelleJob::CNouvelleJob(ProfileStore& profile, bool firstRun, QWidget* parent
   auto* rl = new QVBoxLayout(recent);
   list_ = new QListWidget(recent);
   list_->setObjectName("sizes");
-  // Kept with the point in the profile; shown with the language's mark.
-  for (const auto& line : model_.Lines()) list_->addItem(LanguageDecimals(FromCp(line)));
+  for (std::size_t i = 0; i < model_.Lines().size(); ++i) list_->addItem(QString());
+  ShowLines();
   rl->addWidget(list_);
 
   width_ = new QLineEdit(this);
@@ -100,6 +100,7 @@ CNouvelleJob::CNouvelleJob(ProfileStore& profile, bool firstRun, QWidget* parent
     // chosen while the dialog is up may replace them.
     if (row < 0 || !isVisible()) return;
     model_.ChooseLine(static_cast<std::size_t>(row));
+    ShowLines();
     ShowModel();
   };
   connect(list_, &QListWidget::currentRowChanged, this, choose);
@@ -178,7 +179,15 @@ void CNouvelleJob::OnUnit(PageUnit u) {
   if (const double w = TypedNumber(width_->text(), &ok); ok) model_.SetWidth(w);
   if (const double h = TypedNumber(height_->text(), &ok); ok) model_.SetHeight(h);
   model_.ChangeUnit(u);
+  ShowLines();
   ShowModel();
+}
+
+void CNouvelleJob::ShowLines() {
+  // Written by the model with the point; shown with the language's mark.
+  const auto& lines = model_.Lines();
+  for (int i = 0; i < list_->count() && i < static_cast<int>(lines.size()); ++i)
+    list_->item(i)->setText(LanguageDecimals(FromCp(lines[static_cast<std::size_t>(i)])));
 }
 
 namespace {

@@ -39,6 +39,7 @@ class CNouvelleJob : public FramedDialog {
 
  private:
   void ShowModel();
+  void ShowLines();
   void ShowPicture();
   void OnUnit(PageUnit u);
   NewPageModel model_;

@@ -87,12 +87,14 @@ struct LogoWindowFixture : DrawingWindow {
 
   // Writes a group file of `count` square logos into `folder` (the PIC
   // folder when empty) and gives it `label` in NomLogo.ini (none when empty).
-  // With a price, logo n costs price * n (a priced group of the shop).
+  // With a price, logo n costs price * n (a priced group of the shop); the
+  // whole group costs `groupPrice`.
   std::filesystem::path MakeGroup(const std::string& file, const std::string& label, int count,
-                                  std::filesystem::path folder = {}, double price = 0.0) {
+                                  std::filesystem::path folder = {}, double price = 0.0, double groupPrice = 0.0) {
     if (folder.empty()) folder = pic;
     std::filesystem::create_directories(folder);
     CLogo group;
+    group.m_groupPrice = groupPrice;
     for (int n = 1; n <= count; ++n) {
       group.AppendLogo(SquareLogo(n, price * n));
       group.InsertKeywordCount(-1, 0);

@@ -22,7 +22,6 @@
 #include <sstream>
 
 #include "app/shell/app_settings.h"
-#include "app/path/bez_config_dialog.h"
 #include "app/shell/profile_port.h"
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
@@ -41,17 +40,6 @@ namespace {
 // Ids go through QText; CString would take an id as one repeated letter.
 QString Q(unsigned int) = delete;
 QString Q(const CString& s) { return ToQString(s); }
-
-// A number typed with a point or a comma; nothing when the text holds none.
-std::optional<double> ReadNumber(const QLineEdit* e) {
-  std::string t = e->text().toStdString();
-  for (char& c : t)
-    if (c == ',') c = '.';
-  return ParseDoubleText(t);
-}
-
-// A number for a field, with the decimal mark of the program's language.
-QString Number(double v) { return LanguageDecimals(QString::number(v, 'g', 12)); }
 
 void ComplainNotANumber(QLineEdit* e) {
   AfxMessageBox(CString::FromUtf8(AppText(kStrEnterNumber)), MB_OK | MB_ICONEXCLAMATION);
@@ -305,13 +293,13 @@ int SDlgFastTexte::exec() {
 }
 
 void SDlgFastTexte::WriteControls() {
-  heightEdit_->setText(Number(m_height));
+  heightEdit_->setText(LanguageNumber(m_height, 12));
   if (m_unitIndex >= 0 && m_unitIndex < units_->count()) units_->setCurrentIndex(m_unitIndex);
   if (m_alignment >= 0 && m_alignment < 3) align_[static_cast<std::size_t>(m_alignment)]->setChecked(true);
 }
 
 void SDlgFastTexte::ReadControls() {
-  if (const auto h = ReadNumber(heightEdit_)) m_height = *h;
+  if (const auto h = TypedNumber(heightEdit_->text())) m_height = *h;
   m_unitIndex = units_->currentIndex();
   for (std::size_t i = 0; i < 3; ++i)
     if (align_[i]->isChecked()) m_alignment = static_cast<int>(i);
@@ -320,7 +308,7 @@ void SDlgFastTexte::ReadControls() {
 void SDlgFastTexte::OnUnitCloseUp() {
   // A height typed in the box is converted too, not only the one shown last,
   // and the alignment picked stays.
-  if (const auto h = ReadNumber(heightEdit_)) m_height = *h;
+  if (const auto h = TypedNumber(heightEdit_->text())) m_height = *h;
   for (std::size_t i = 0; i < 3; ++i)
     if (align_[i]->isChecked()) m_alignment = static_cast<int>(i);
   m_unitIndex = units_->currentIndex();
@@ -472,7 +460,7 @@ void SDlgFastTexte::OnSaveFile() {
 }
 
 void SDlgFastTexte::accept() {
-  if (!ReadNumber(heightEdit_)) {
+  if (!TypedNumber(heightEdit_->text())) {
     ComplainNotANumber(heightEdit_);
     return;
   }
@@ -568,15 +556,15 @@ CopieTexte::CopieTexte(QWidget* parent) : FramedDialog(parent) {
 }
 
 int CopieTexte::exec() {
-  count_->setText(Number(m_count));
-  spacing_->setText(Number(m_spacing));
+  count_->setText(LanguageNumber(m_count, 12));
+  spacing_->setText(LanguageNumber(m_spacing, 12));
   return FramedDialog::exec();
 }
 
 void CopieTexte::accept() {
-  const auto count = ReadNumber(count_);
+  const auto count = TypedNumber(count_->text());
   if (!count) return ComplainNotANumber(count_);
-  const auto spacing = ReadNumber(spacing_);
+  const auto spacing = TypedNumber(spacing_->text());
   if (!spacing) return ComplainNotANumber(spacing_);
   m_count = *count;
   m_spacing = *spacing;
@@ -611,17 +599,17 @@ MoveText::MoveText(QWidget* parent) : FramedDialog(parent) {
 }
 
 int MoveText::exec() {
-  x_->setText(Number(m_x));
-  y_->setText(Number(m_y));
+  x_->setText(LanguageNumber(m_x, 12));
+  y_->setText(LanguageNumber(m_y, 12));
   relative_->setChecked(m_mode == 0);
   absolute_->setChecked(m_mode == 1);
   return FramedDialog::exec();
 }
 
 void MoveText::accept() {
-  const auto x = ReadNumber(x_);
+  const auto x = TypedNumber(x_->text());
   if (!x) return ComplainNotANumber(x_);
-  const auto y = ReadNumber(y_);
+  const auto y = TypedNumber(y_->text());
   if (!y) return ComplainNotANumber(y_);
   m_x = *x;
   m_y = *y;
@@ -687,12 +675,12 @@ QRadioButton* DDEcritureEnCercle::Placement(int id) const {
 }
 
 int DDEcritureEnCercle::exec() {
-  radius_->setText(Number(m_radius));
+  radius_->setText(LanguageNumber(m_radius, 12));
   return FramedDialog::exec();
 }
 
 void DDEcritureEnCercle::accept() {
-  const auto r = ReadNumber(radius_);
+  const auto r = TypedNumber(radius_->text());
   if (!r) return ComplainNotANumber(radius_);
   m_radius = *r;
   FramedDialog::accept();
@@ -748,7 +736,7 @@ DEcritureEnCercle::DEcritureEnCercle(QWidget* parent) : FramedDialog(parent) {
   connect(distanceSpin_, &QSpinBox::valueChanged, this, [this](int v) { SpinChanged(false, v); });
   auto boxChanged = [this](bool shift) {
     if (!m_spinning) {
-      if (const auto v = ReadNumber(shift ? shiftEdit_ : distanceEdit_)) (shift ? m_shift : m_distance) = *v;
+      if (const auto v = TypedNumber((shift ? shiftEdit_ : distanceEdit_)->text())) (shift ? m_shift : m_distance) = *v;
     }
     m_spinning = 0;
   };
@@ -778,9 +766,9 @@ DEcritureEnCercle::DEcritureEnCercle(QWidget* parent) : FramedDialog(parent) {
 
 void DEcritureEnCercle::WriteBoxes() {
   m_spinning = 1;
-  shiftEdit_->setText(Number(m_shift));
+  shiftEdit_->setText(LanguageNumber(m_shift, 12));
   m_spinning = 1;
-  distanceEdit_->setText(Number(m_distance));
+  distanceEdit_->setText(LanguageNumber(m_distance, 12));
   m_spinning = 0;
   inside_->setChecked(m_inside != 0);
   direction_->setChecked(m_pathDirection != 0);
@@ -793,7 +781,7 @@ void DEcritureEnCercle::SpinChanged(bool shift, int value) {
   (shift ? m_shift : m_distance) += step / 100.0;
   m_spinning = 1;
   QLineEdit* box = shift ? shiftEdit_ : distanceEdit_;
-  box->setText(Number(shift ? m_shift : m_distance));
+  box->setText(LanguageNumber(shift ? m_shift : m_distance, 12));
   m_spinning = 0;
   Apply();
 }
@@ -837,8 +825,8 @@ void DEcritureEnCercle::OnSeparate() {
 
 void DEcritureEnCercle::accept() {
   if (m_shiftFocus || m_distanceFocus) {
-    if (const auto v = ReadNumber(shiftEdit_)) m_shift = *v;
-    if (const auto v = ReadNumber(distanceEdit_)) m_distance = *v;
+    if (const auto v = TypedNumber(shiftEdit_->text())) m_shift = *v;
+    if (const auto v = TypedNumber(distanceEdit_->text())) m_distance = *v;
     Apply();
     return;
   }

@@ -28,26 +28,15 @@ namespace pavrino::app {
 
 namespace {
 
-std::optional<double> ReadNumber(const QLineEdit* e) {
-  std::string t = e->text().trimmed().toStdString();
-  for (char& c : t)
-    if (c == ',') c = '.';
-  return ParseDoubleText(t);
-}
-
-// A number for a field or a message, with the decimal mark of the program's
-// language.
-QString Number(double v) { return LanguageDecimals(QString::number(v, 'g', 12)); }
-
 // The standard range message; the field keeps the focus.
 void RefuseRange(QLineEdit* e, double lo, double hi) {
-  RefuseField(e, EnterNumberBetween(Number(lo).toStdString(), Number(hi).toStdString()));
+  RefuseField(e, EnterNumberBetween(LanguageNumber(lo, 12).toStdString(), LanguageNumber(hi, 12).toStdString()));
 }
 
 // The number in the field when it lies in [lo, hi]; otherwise the range
 // message and nothing.
 std::optional<double> ReadInRange(QLineEdit* e, double lo, double hi) {
-  const auto v = ReadNumber(e);
+  const auto v = TypedNumber(e->text());
   if (!v || *v < lo || *v > hi) {
     RefuseRange(e, lo, hi);
     return std::nullopt;
@@ -56,7 +45,7 @@ std::optional<double> ReadInRange(QLineEdit* e, double lo, double hi) {
 }
 
 std::optional<double> ReadAny(QLineEdit* e) {
-  const auto v = ReadNumber(e);
+  const auto v = TypedNumber(e->text());
   if (!v) RefuseRange(e, -1e300, 1e300);
   return v;
 }
@@ -136,7 +125,7 @@ DRotation::DRotation(QWidget* parent) : FramedDialog(parent) {
   // The angle's arrows write whole degrees into the field, -360 to 360,
   // from what the field holds.
   angleArrows_->onStep = [this](int step) {
-    const auto v = ReadNumber(angle_);
+    const auto v = TypedNumber(angle_->text());
     int position = v ? static_cast<int>(std::trunc(*v)) : 0;
     position = std::clamp(position + step, -360, 360);
     angle_->setText(QString::number(position));
@@ -147,17 +136,17 @@ DRotation::DRotation(QWidget* parent) : FramedDialog(parent) {
 
 void DRotation::StepCentre(bool x, int step) {
   QLineEdit* e = x ? x_ : y_;
-  const auto v = ReadNumber(e);
+  const auto v = TypedNumber(e->text());
   if (!v) return;
-  e->setText(Number(RoundToPrecision(*v + step)));
+  e->setText(LanguageNumber(RoundToPrecision(*v + step), 12));
 }
 
 int DRotation::exec() {
   m_centreX = RoundToPrecision(m_centreX);
   m_centreY = RoundToPrecision(m_centreY);
-  angle_->setText(Number(m_angle));
-  x_->setText(Number(m_centreX));
-  y_->setText(Number(m_centreY));
+  angle_->setText(LanguageNumber(m_angle, 12));
+  x_->setText(LanguageNumber(m_centreX, 12));
+  y_->setText(LanguageNumber(m_centreY, 12));
   return FramedDialog::exec();
 }
 
@@ -182,7 +171,7 @@ namespace {
 // within [lo, hi].
 void BuddyArrows(SpinArrows* arrows, QLineEdit* edit, int lo, int hi) {
   arrows->onStep = [edit, lo, hi](int step) {
-    const auto v = ReadNumber(edit);
+    const auto v = TypedNumber(edit->text());
     const int position = v ? static_cast<int>(std::trunc(*v)) : 0;
     edit->setText(QString::number(std::clamp(position + step, lo, hi)));
   };
@@ -224,8 +213,8 @@ DTextEspacement::DTextEspacement(QWidget* parent) : FramedDialog(parent) {
 int DTextEspacement::exec() {
   characters_->setText(QString::number(m_characters));
   lines_->setText(QString::number(m_lines));
-  words_->setText(Number(m_words));
-  tab_->setText(Number(m_tab));
+  words_->setText(LanguageNumber(m_words, 12));
+  tab_->setText(LanguageNumber(m_tab, 12));
   return FramedDialog::exec();
 }
 
@@ -301,29 +290,29 @@ CDLineSpecification::CDLineSpecification(QWidget* parent) : FramedDialog(parent)
 }
 
 void CDLineSpecification::KeepLineSpacing(int changed) {
-  const auto h = ReadNumber(height_);
-  const auto ls = ReadNumber(lineSpacing_);
-  const auto pct = ReadNumber(percent_);
+  const auto h = TypedNumber(height_->text());
+  const auto ls = TypedNumber(lineSpacing_->text());
+  const auto pct = TypedNumber(percent_->text());
   if (!h) return;
   // The field being typed in keeps its text; only the other one follows.
   if (changed == 0) {
-    if (ls && *h != 0) percent_->setText(Number(*ls / *h * 100.0));
+    if (ls && *h != 0) percent_->setText(LanguageNumber(*ls / *h * 100.0, 12));
   } else if (pct) {
-    if (changed == 1 || *h != 0) lineSpacing_->setText(Number(*h * *pct / 100.0));
+    if (changed == 1 || *h != 0) lineSpacing_->setText(LanguageNumber(*h * *pct / 100.0, 12));
   }
 }
 
 int CDLineSpecification::exec() {
-  horizontal_->setText(Number(m_horizontal));
-  vertical_->setText(Number(m_vertical));
-  letter_->setText(Number(m_letterSpacing));
+  horizontal_->setText(LanguageNumber(m_horizontal, 12));
+  vertical_->setText(LanguageNumber(m_vertical, 12));
+  letter_->setText(LanguageNumber(m_letterSpacing, 12));
   font_->setText(QString::fromStdString(m_font.ToUtf8()));
-  height_->setText(Number(m_height));
-  italic_->setText(Number(m_italic));
-  length_->setText(Number(m_length));
+  height_->setText(LanguageNumber(m_height, 12));
+  italic_->setText(LanguageNumber(m_italic, 12));
+  length_->setText(LanguageNumber(m_length, 12));
   fontKind_->setText(QString::fromStdString(m_fontKind.ToUtf8()));
-  lineSpacing_->setText(Number(m_lineSpacing));
-  percent_->setText(Number(m_lineSpacingPercent));
+  lineSpacing_->setText(LanguageNumber(m_lineSpacing, 12));
+  percent_->setText(LanguageNumber(m_lineSpacingPercent, 12));
   return FramedDialog::exec();
 }
 
@@ -380,8 +369,8 @@ CEchelleReel::CEchelleReel(QWidget* parent) : FramedDialog(parent) {
 }
 
 int CEchelleReel::exec() {
-  final_->setText(Number(m_finalWidth));
-  selection_->setText(Number(m_selectionWidth));
+  final_->setText(LanguageNumber(m_finalWidth, 12));
+  selection_->setText(LanguageNumber(m_selectionWidth, 12));
   final_->selectAll();
   return FramedDialog::exec();
 }

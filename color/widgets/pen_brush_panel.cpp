@@ -31,11 +31,6 @@ namespace {
 
 QString Utf8(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
 
-
-// A width or limit shown with the decimal mark of the program's language
-// ("0,254" in a French panel); the fields read either mark back.
-QString WidthText(double v) { return LanguageDecimals(QString::number(v, 'g', 6)); }
-
 const char* const kCapPictures[3] = {"cap-round", "cap-square", "cap-flat"};
 const char* const kJoinPictures[3] = {"join-round", "join-bevel", "join-miter"};
 const char* const kHatchPictures[5] = {"hatch-bdiagonal", "hatch-diagcross", "hatch-vertical", "hatch-cross",
@@ -142,7 +137,7 @@ CSetupPenBrush::CSetupPenBrush(QWidget* parent) : QWidget(parent, Qt::Tool) {
 
   // Initial state.
   RefreshWidth();
-  m_miter->setText(WidthText(static_cast<double>(PenPanelMiterLimit)));
+  m_miter->setText(LanguageNumber(static_cast<double>(PenPanelMiterLimit), 6));
   if (const int cap = IndexOfCap(PenPanelCap); cap >= 0) m_caps->button(cap)->setChecked(true);
   if (const int join = IndexOfJoin(PenPanelJoin); join >= 0) m_joins->button(join)->setChecked(true);
   if (CurrentBrush.lbStyle == BS_SOLID) m_brushType->button(0)->setChecked(true);
@@ -179,7 +174,7 @@ void CSetupPenBrush::FocusView(SView* view) {
 }
 
 void CSetupPenBrush::RefreshWidth() {
-  m_width->setText(WidthText(SCalcul::DeviceToUnit(CurrentPen.lopnWidth.x, 10000.0, g_displayUnit)));
+  m_width->setText(LanguageNumber(SCalcul::DeviceToUnit(CurrentPen.lopnWidth.x, 10000.0, g_displayUnit), 6));
 }
 
 void CSetupPenBrush::ShowCurrentPenStyle() {
@@ -261,7 +256,7 @@ void CSetupPenBrush::OnTimer() {
 
 void CSetupPenBrush::OnNormalWidth() {
   const double shown = SCalcul::DeviceToUnit(kNormalPenWidth, 10000.0, g_displayUnit);
-  m_width->setText(WidthText(shown));
+  m_width->setText(LanguageNumber(shown, 6));
   CurrentPen.lopnWidth.x = PenWidthFromUnit(shown, g_displayUnit);
   m_ready = false;
   m_styles->setCurrentRow(0);

@@ -243,8 +243,8 @@ CCropMark::CCropMark(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   auto* offsets = new QGroupBox(Text(kIdsOffsetGroup), this);
   auto* offsetForm = new QFormLayout(offsets);
-  m_offsetX = new QDoubleSpinBox(offsets);
-  m_offsetY = new QDoubleSpinBox(offsets);
+  m_offsetX = new DecimalSpinBox(offsets);
+  m_offsetY = new DecimalSpinBox(offsets);
   for (QDoubleSpinBox* e : {m_offsetX, m_offsetY}) {
     e->setRange(-100000, 100000);
     e->setDecimals(2);
@@ -477,7 +477,7 @@ CDExtraDecoupe::CDExtraDecoupe(QWidget* parent) : QDialog(parent) {
   const double perInch = UnitsPerInch(unit);
   const CString name = SCalcul::GetUnitName(unit);
   const QString unitName = name.IsEmpty() ? QString() : " " + ToQString(name);
-  weedDistance = new QDoubleSpinBox(this);
+  weedDistance = new DecimalSpinBox(this);
   weedDistance->setRange(0, 9999 * perInch);
   weedDistance->setDecimals(3);
   weedDistance->setSuffix(unitName);
@@ -485,7 +485,7 @@ CDExtraDecoupe::CDExtraDecoupe(QWidget* parent) : QDialog(parent) {
   curveResolution = new QSpinBox(this);
   curveResolution->setRange(0, 100);
   form->addRow(Label(kIdcCurveResolution), curveResolution);
-  panelOverlap = new QDoubleSpinBox(this);
+  panelOverlap = new DecimalSpinBox(this);
   panelOverlap->setRange(0, 100 * perInch);
   panelOverlap->setDecimals(3);
   panelOverlap->setSuffix(unitName);
@@ -675,7 +675,7 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   sizeText->setObjectName("sizeText");
   layout->addWidget(sizeText);
   auto* panelForm = new QFormLayout();
-  materialWidth = new QDoubleSpinBox(this);
+  materialWidth = new DecimalSpinBox(this);
   materialWidth->setObjectName("materialWidth");
   materialWidth->setRange(0, 10000);
   materialWidth->setDecimals(2);
@@ -723,7 +723,7 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   layout->addLayout(control);
   auto* stepRow = new QHBoxLayout();
   zStepLabel = new QLabel(Label(kIdcZStepLabel), this);
-  zStep = new QDoubleSpinBox(this);
+  zStep = new DecimalSpinBox(this);
   zStep->setObjectName("zStep");
   zStep->setRange(-100000, 100000);
   zStep->setDecimals(2);

@@ -13,6 +13,7 @@
 
 #include "cutting/panel/color_cut.h"
 #include "cutting/widgets/color_cut_dialog.h"
+#include "platform/qt_decimal_spin_box.h"
 #include "platform/qt_text.h"
 #include "platform/strings.h"
 
@@ -32,7 +33,7 @@ GetPannel::GetPannel(QWidget* parent) : QDialog(parent) {
 
   auto* heightBox = new QGroupBox(Text(kIdsPanelChoiceHeightGroup), this);
   auto* heightLayout = new QHBoxLayout(heightBox);
-  heightEdit = new QDoubleSpinBox(heightBox);
+  heightEdit = new DecimalSpinBox(heightBox);
   heightEdit->setObjectName("materialHeight");
   heightEdit->setRange(0, 10000);
   heightEdit->setDecimals(2);

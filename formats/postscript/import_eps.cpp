@@ -314,10 +314,7 @@ BOOL CImportEpsCorel::Import(const std::filesystem::path& path, SDoc* doc, DocVi
     PsByteReader file;
     CFileException error;
     if (!file.Open(path, &error)) {
-        CString text = LoadStringId(IDS_CANNOT_OPEN);
-        if (text.IsEmpty())
-            text = "Impossible d'ouvrir";
-        AfxMessageBox(text, MB_OK);
+        AfxMessageBox(LoadStringId(IDS_CANNOT_OPEN), MB_OK);
         return TRUE;
     }
     return Run(file, CStringFromPath(path), doc, view, type, title);

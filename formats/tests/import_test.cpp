@@ -208,16 +208,24 @@ TEST(PsImport, UnreadableFilesAreReportedOnce)
     EXPECT_EQ(messages.Count(), 1u);
     EXPECT_TRUE(doc.m_elements.empty());
 
-    ScopedMessageRecorder again;
-    CImportEpsCorel importer;
-    CString title;
-    bool flag = true;
-    EXPECT_EQ(importer.Import(CStringFromPath(OutputPath("missing") + "/none.eps"), &doc, nullptr, "Eps", &title,
-                              &flag),
-              TRUE);
-    EXPECT_FALSE(flag);
-    ASSERT_EQ(again.Count(), 1u);
-    EXPECT_FALSE(again.Last().text.IsEmpty());
+    // Told in the program's language (an English user was told "Impossible
+    // d'ouvrir" when the tables were not found).
+    for (const char* language : {"fr", "en"}) {
+        SCOPED_TRACE(language);
+        SetStringLanguage(language);
+        ScopedMessageRecorder again;
+        CImportEpsCorel importer;
+        CString title;
+        bool flag = true;
+        EXPECT_EQ(importer.Import(CStringFromPath(OutputPath("missing") + "/none.eps"), &doc, nullptr, "Eps", &title,
+                                  &flag),
+                  TRUE);
+        EXPECT_FALSE(flag);
+        ASSERT_EQ(again.Count(), 1u);
+        EXPECT_FALSE(again.Last().text.IsEmpty());
+        EXPECT_EQ(again.Last().text, LoadStringIdIn(29101, language));
+    }
+    SetStringLanguage("");
 }
 
 TEST(PsImport, TheUserHearsWhatTheImportGot)

@@ -45,7 +45,7 @@ PngWriter::~PngWriter()
 
 void PngWriter::SetImage(const BYTE* pixels, int width, int height, int bitsPerPixel)
 {
-    if (bitsPerPixel != 24) throw CString("Image 24 bits couleur seulement pour le PNG");
+    if (bitsPerPixel != 24) throw LoadStringId(IDS_PNG_WRITER_24_BITS_ONLY);
     if (!pixels || width <= 0 || height <= 0) throw LoadStringId(IDS_PNG_EMPTY_IMAGE);
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
     try {
@@ -68,7 +68,7 @@ void PngWriter::MergeAlpha(const BYTE* mask, int width, int height, int bitsPerP
     try {
         merged.resize(n * 4);
     } catch (const std::bad_alloc&) {
-        throw CString("Erreur de memoire pour buffer temporaire lors affectation alpha");
+        throw LoadStringId(IDS_PNG_NO_MEMORY_ALPHA_BUFFER);
     }
     for (std::size_t i = 0; i < n; ++i) {
         merged[4 * i] = m_pixels[3 * i];

@@ -273,8 +273,14 @@ TEST(BitmapPng, ExportChecksDepthsAndReportsWriteFailures)
          "The image must be 24 bits"},
         {"24-bit alpha", [&] { return colour->ExportPng(CStringFromPath(dir / "a.png"), nullptr, 24, 1, &colourAlpha, texts); },
          "fr", "L'image pour alpha doit etre 8 bits"},
+        {"24-bit alpha, in English",
+         [&] { return colour->ExportPng(CStringFromPath(dir / "a.png"), nullptr, 24, 1, &colourAlpha, texts); }, "en",
+         "The alpha image must be 8 bits"},
         {"writer depth", [&] { return colour->ExportPng(CStringFromPath(dir / "d.png"), nullptr, 32, 0, nullptr, texts); },
          "fr", "Image 24 bits couleur seulement pour le PNG"},
+        {"writer depth, in English",
+         [&] { return colour->ExportPng(CStringFromPath(dir / "d.png"), nullptr, 32, 0, nullptr, texts); }, "en",
+         "PNG takes 24-bit colour images only"},
     };
     struct Restore {
         ~Restore() { SetStringLanguage(CString()); }  // back to the setting

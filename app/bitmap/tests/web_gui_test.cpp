@@ -17,6 +17,7 @@
 #include "app/bitmap/web_commands.h"
 #include "app/testing/editing_window.h"
 #include "app/testing/file_windows.h"
+#include "app/testing/program_language.h"
 #include "formats/widgets/format_dialogs.h"
 #include "platform/file.h"
 #include "platform/imaging/image_codec.h"
@@ -217,11 +218,22 @@ TEST(WebImageInTheWindow, WithoutFileThePictureGoesToTheClipboardAndNoFolderIsMa
 
 // The log is Windows-1252 text as the program's other texts are: a program
 // folder whose name has accents (the user's home, "Hélène") is logged with
-// them, not as the bytes of another encoding.
+// them, not as the bytes of another encoding. The line is in the program's
+// language (it was French for an English user too).
 TEST(WebImageInTheWindow, AWriteRefusedIsLoggedWithTheFileAndReported) {
-  for (const char* name : {"web_refused", "web_refused_H\xC3\xA9l\xC3\xA8ne"}) {
-    SCOPED_TRACE(name);
-    EditingWindow d(name);
+  struct Case {
+    const char* name;
+    const char* language;
+    const char* logged;  // the line's words before the file's name
+  };
+  const Case cases[] = {{"web_refused", "fr", "Erreur d'enregistrement fichier "},
+                        {"web_refused_H\xC3\xA9l\xC3\xA8ne", "fr", "Erreur d'enregistrement fichier "},
+                        {"web_refused_en", "en", "Error saving the file "},
+                        {"web_refused_en_H\xC3\xA9l\xC3\xA8ne", "en", "Error saving the file "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InLanguage language(c.language);
+    EditingWindow d(c.name);
     AddSelectedSquare(*d.doc, 0, 0, 10000);
     const std::filesystem::path site = Folders().program;
     std::filesystem::remove_all(site / "Images");
@@ -234,13 +246,13 @@ TEST(WebImageInTheWindow, AWriteRefusedIsLoggedWithTheFileAndReported) {
     d.Choose(cmd::kCreateWebImage);
     ErrorLog::SetFile({});
     ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_EQ(messages.Last().text, LoadStringId(2715));
+    EXPECT_EQ(messages.Last().text, LoadStringIdIn(2715, c.language));
     const std::string raw = Read(log);
     const std::vector<std::uint8_t> bytes(raw.begin(), raw.end());
     std::string logged, line;
     for (std::size_t at = 0; at < bytes.size() && DecodeLogLine(bytes, at, line);) logged += line + "\n";
     const std::string file = CString::FromUtf8((site / "Images" / "Web.jpg").string()).GetString();
-    EXPECT_NE(logged.find("Erreur d'enregistrement fichier " + file + ". Web code "), std::string::npos) << logged;
+    EXPECT_NE(logged.find(c.logged + file + ". Web code "), std::string::npos) << logged;
     std::filesystem::remove(site / "Images");
   }
 }

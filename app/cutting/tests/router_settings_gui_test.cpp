@@ -36,6 +36,7 @@
 #include "app/text/text_commands.h"
 #include "app/testing/cut_panel_window.h"
 #include "app/testing/gui_support.h"
+#include "app/testing/program_language.h"
 #include "cutting/widgets/engraver_dialog.h"
 #include "elements/display_settings.h"
 #include "geometry/scalcul.h"
@@ -134,6 +135,59 @@ TEST(RouterSettings, SpeedsDepthAndLiftTypedInThePanelGoToTheRouterAndComeBack) 
     }
   }
   SetStringLanguage("fr");
+}
+
+// The panel's numbers are written as the program's language writes them,
+// whatever the desktop's locale: the comma in French ("0,25"), the point in
+// English ("0.25"); they used to follow the desktop (the point on a C
+// desktop in a French program, the comma on a French desktop in an English
+// one). Either mark typed in the depth is the decimal mark.
+TEST(RouterSettings, ThePanelWritesItsNumbersInTheLanguagesMarkOnEveryDesktop) {
+  const QLocale desktop;
+  struct Case {
+    const char* locale;    // the desktop's
+    const char* language;  // the program's
+    QChar mark;
+  };
+  const Case cases[] = {{"C", "fr", ','},     {"en_US", "fr", ','}, {"fr_FR", "fr", ','},
+                        {"C", "en", '.'},     {"fr_FR", "en", '.'}, {"de_DE", "en", '.'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.language);
+    QLocale::setDefault(QLocale(c.locale));
+    InLanguage language(c.language);
+    Sandbox box(std::string("router_marks_") + c.locale + "_" + c.language);
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    InstallRoland("COM1");
+    w.doc->m_elements.push_back(PenSquare(10000, 10000, 10000, RGB(0, 0, 255)));
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->routerBox->isVisible());
+    const QChar other = c.mark == ',' ? QChar('.') : QChar(',');
+    int fields = 0;
+    for (QDoubleSpinBox* field : panel->findChildren<QDoubleSpinBox*>()) {
+      if (field->decimals() == 0) continue;
+      SCOPED_TRACE(field->objectName().toStdString());
+      ++fields;
+      EXPECT_TRUE(field->cleanText().contains(c.mark)) << field->cleanText().toStdString();
+      EXPECT_FALSE(field->cleanText().contains(other)) << field->cleanText().toStdString();
+    }
+    EXPECT_GE(fields, 4) << "the router's speed, lift, depth and bit at least";
+    for (const char* typed : {"0,25", "0.25"}) {
+      SCOPED_TRACE(typed);
+      panel->zDown->setFocus();
+      QTest::keyClick(panel->zDown, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(panel->zDown, typed);
+      QTest::keyClick(panel->zDown, Qt::Key_Tab);
+      Flush();
+      EXPECT_DOUBLE_EQ(panel->zDown->value(), 0.25);
+      EXPECT_TRUE(panel->zDown->cleanText().startsWith(QString("0") + c.mark + "25"))
+          << panel->zDown->cleanText().toStdString();
+    }
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+  QLocale::setDefault(desktop);
 }
 
 // "Configuration > Unité": the unit's button (by its object name), then OK.

@@ -194,7 +194,9 @@ TEST(TransformDialogs, CopiesDialogChecksItsFieldsAndKeepsCircleValuesWhileDisab
   const std::vector<Bad> bad = {{dlg.CountEdit(), "0", "Entrez un nombre entre 1 et 9999."},
                                 {dlg.CountEdit(), "10000", "Entrez un nombre entre 1 et 9999."},
                                 {dlg.CountEdit(), "2.5", "Entrez un entier."},
-                                {dlg.HorizontalEdit(), "abc", "Entrez un nombre."}};
+                                {dlg.HorizontalEdit(), "abc", "Entrez un nombre."},
+                                {dlg.HorizontalEdit(), "1,2,3", "Entrez un nombre."},
+                                {dlg.HorizontalEdit(), "1.2,3", "Entrez un nombre."}};
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.text);
     const QString kept = b.field->text();
@@ -634,16 +636,26 @@ TEST(TransformPanel, ItalicIsClampedRefusedAnglesStopAndSpinnersWrap) {
   EXPECT_EQ(d.UndoText(), "&Annule   Italique\tCtrl+Z");
   QTest::mouseClick(p->UndoButton(), Qt::LeftButton);
 
-  // A refused angle stops Apply: nothing turns, no step is added.
+  // A refused angle stops Apply: nothing turns, no step is added. A text
+  // with two marks is no number, whichever they are.
   ChooseInTree(p, STransformDlg::kRotation);
   const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
   const std::string undoBefore = d.UndoText();
-  Type(p->AngleEdit(), "400");
-  QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
-  ASSERT_EQ(messages.Count(), 1u);
-  EXPECT_EQ(messages.Last().text.ToUtf8(), "Entrez un nombre entre -360 et 360.");
-  EXPECT_EQ(d.doc->StoreToBytes(), before);
-  EXPECT_EQ(d.UndoText(), undoBefore);
+  struct Refused {
+    const char* typed;
+    const char* message;
+  };
+  for (const Refused& r : {Refused{"400", "Entrez un nombre entre -360 et 360."}, Refused{"1,2,3", "Entrez un nombre."},
+                           Refused{"1.2,3", "Entrez un nombre."}}) {
+    SCOPED_TRACE(r.typed);
+    messages.Clear();
+    Type(p->AngleEdit(), r.typed);
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), r.message);
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+    EXPECT_EQ(d.UndoText(), undoBefore);
+  }
 
   // The angle spinner wraps past a full turn either way.
   struct Spin {

@@ -121,7 +121,11 @@ struct Window {
                     h->accept();
                 });
             if (vectors)
-                WhenModal<CDlgWmfToVec>([](CDlgWmfToVec* v) { v->VectorButton()->click(); });
+                WhenModal<CDlgWmfToVec>([whileAsked](CDlgWmfToVec* v) {
+                    if (whileAsked)
+                        whileAsked();
+                    v->VectorButton()->click();
+                });
             auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
             ASSERT_NE(edit, nullptr);
             edit->setText(QString::fromStdString(file.string()));
@@ -415,28 +419,38 @@ TEST(ImportHostileFiles, PlotMessagesSpeakEnglish)
     }
 }
 
-// A plot that cannot be opened once chosen (taken away while its options
-// were asked: a USB key pulled out, a folder left in its place) is told in
-// the program's language, with its name, and adds nothing.
+// A plot or an EPS drawing that cannot be opened once chosen (taken away
+// while its options were asked: a USB key pulled out, a folder left in its
+// place) is told in the program's language, with its name, and adds nothing.
 TEST(ImportHostileFiles, AFileThatCannotBeOpenedIsToldInTheProgramsLanguage)
 {
-    for (const char* language : {"fr", "en"}) {
-        SCOPED_TRACE(language);
+    struct Case {
+        const char* language;
+        unsigned command;
+        const char* name;
+        const char* bytes;
+    };
+    const char* const eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: CorelDRAW\n%%EndComments\n0 0 m 72 0 l 72 72 l f\n";
+    for (const Case& c : {Case{"fr", kImportPlt, "Enseigne.plt", "IN;SP1;PU0,0;PD100,0,100,100;"},
+                          Case{"en", kImportPlt, "Enseigne.plt", "IN;SP1;PU0,0;PD100,0,100,100;"},
+                          Case{"fr", kImportEps, "Enseigne.eps", eps}, Case{"en", kImportEps, "Enseigne.eps", eps}}) {
+        const char* language = c.language;
+        SCOPED_TRACE(std::string(language) + " " + c.name);
         SetStringLanguage(language);
         {
             Window w("import_unreadable");
             ASSERT_NE(w.doc, nullptr);
             const std::size_t before = w.Live();
-            const fs::path file = Write(w.box.dir / "Enseigne.plt", "IN;SP1;PU0,0;PD100,0,100,100;");
+            const fs::path file = Write(w.box.dir / c.name, c.bytes);
             ScopedMessageRecorder messages;
             // The options window comes before the file is read.
-            w.Import(kImportPlt, file, [file] {
+            w.Import(c.command, file, [file] {
                 fs::remove(file);
                 fs::create_directory(file);
             });
             ASSERT_GE(messages.Count(), 1u);
             const std::string told = messages.Messages()[0].text.ToUtf8();
-            EXPECT_NE(told.find("Enseigne.plt"), std::string::npos) << told;
+            EXPECT_NE(told.find(c.name), std::string::npos) << told;
             EXPECT_NE(told.find(std::string(language) == "fr" ? "accès refusé" : "access denied"),
                       std::string::npos)
                 << told;

@@ -19,27 +19,93 @@ TEST(NewPageModel, FirstRunOffersInchPresetsAndLetterSize) {
   EXPECT_DOUBLE_EQ(m.Height(), 8.5);
 }
 
+// The kept sizes and the preset of the display unit, all written in one
+// form in that unit (they were listed as each had been kept: "10.0 x
+// 20.0mm", "5.0 x 5.0cm", "60cm x 60cm", "8.5 x 11.0 \"").
 TEST(NewPageModel, PresetsFollowTheDisplayUnit) {
   struct Case {
     int measure;
-    const char* preset;
+    std::vector<std::string> lines;
     PageUnit unit;
   };
-  const Case cases[] = {{0, "60cm x 60cm", PageUnit::kCm},
-                        {1, "8.5 x 11.0 \"", PageUnit::kInch},
-                        {5, "600 mm x 600mm", PageUnit::kMm},
-                        {2, nullptr, PageUnit::kMm}};
+  const Case cases[] = {{0, {"1 x 2 cm", "5 x 5 cm", "60 x 60 cm"}, PageUnit::kCm},
+                        {1, {"0.394 x 0.787 \"", "1.969 x 1.969 \"", "8.5 x 11 \""}, PageUnit::kInch},
+                        {5, {"10 x 20 mm", "50 x 50 mm", "600 x 600 mm"}, PageUnit::kMm},
+                        {2, {"10 x 20 mm", "50 x 50 mm"}, PageUnit::kMm}};
   for (const auto& c : cases) {
     MemoryProfile profile;
     profile.WriteInt("Preference", "Measure", c.measure);
-    profile.WriteString("Preference", "DefaultPage", "10.0 x 20.0mmFxF5.0 x 5.0cm");
+    profile.WriteString("Preference", "DefaultPage", "10.0 x 20.0mmFxF5.0 x 5.0cm");  // "x" is too short
     NewPageModel m(profile, false);
     m.Init();
-    std::vector<std::string> expect = {"10.0 x 20.0mm", "5.0 x 5.0cm"};  // "x" is too short
-    if (c.preset) expect.push_back(c.preset);
-    EXPECT_EQ(m.Lines(), expect) << c.measure;
+    EXPECT_EQ(m.Lines(), c.lines) << c.measure;
     EXPECT_EQ(m.Unit(), c.unit) << c.measure;
   }
+}
+
+// Every form a size was ever kept in reads back: the history's "%.1f x
+// %.1f" with the unit stuck to it, the presets' blanks, capitals, a decimal
+// comma written on a desktop that used one.
+TEST(NewPageModel, EveryKeptFormReadsBack) {
+  struct Case {
+    const char* kept;
+    double width, height;
+    PageUnit unit;
+  };
+  const Case cases[] = {{"200.0 x 100.0mm", 200, 100, PageUnit::kMm},
+                        {"14 x 8.5 \"", 14, 8.5, PageUnit::kInch},
+                        {"14.0 x 8.5\"", 14, 8.5, PageUnit::kInch},
+                        {"60cm x 60cm", 60, 60, PageUnit::kCm},
+                        {"600 mm x 600mm", 600, 600, PageUnit::kMm},
+                        {"100.0 X 200.0MM", 100, 200, PageUnit::kMm},
+                        {"14,0 x 8,5\"", 14, 8.5, PageUnit::kInch},
+                        {"12.5 x 3", 12.5, 3, PageUnit::kNone},
+                        {"7 cm", 7, 0, PageUnit::kCm}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept);
+    const auto size = NewPageModel::ParseSize(c.kept);
+    ASSERT_TRUE(size.has_value());
+    EXPECT_DOUBLE_EQ(size->width, c.width);
+    EXPECT_DOUBLE_EQ(size->height, c.height);
+    EXPECT_EQ(size->unit, c.unit);
+  }
+  for (const char* none : {"", "xx", "mm", "Fold", "-"}) EXPECT_FALSE(NewPageModel::ParseSize(none).has_value()) << none;
+}
+
+// The list follows the unit checked, and a size kept twice in two forms
+// (the preset and the same size in the history) is listed once. A line
+// chosen checks the unit its size was kept in.
+TEST(NewPageModel, TheListFollowsTheUnitCheckedAndListsASizeOnce) {
+  MemoryProfile profile;
+  profile.WriteInt("Preference", "Measure", 1);
+  profile.WriteString("Preference", "DefaultPage", "8.5 x 11.0\"F200.0 x 100.0mmF20.0 x 10.0cm");
+  NewPageModel m(profile, false);
+  m.Init();
+  EXPECT_EQ(m.Lines(), (std::vector<std::string>{"8.5 x 11 \"", "7.874 x 3.937 \""}));
+  m.ChangeUnit(PageUnit::kMm);
+  EXPECT_EQ(m.Lines(), (std::vector<std::string>{"215.9 x 279.4 mm", "200 x 100 mm"}));
+  m.ChooseLine(1);
+  EXPECT_EQ(m.Unit(), PageUnit::kMm);
+  EXPECT_DOUBLE_EQ(m.Width(), 200);
+  EXPECT_DOUBLE_EQ(m.Height(), 100);
+  m.ChangeUnit(PageUnit::kCm);
+  EXPECT_EQ(m.Lines(), (std::vector<std::string>{"21.59 x 27.94 cm", "20 x 10 cm"}));
+  m.ChooseLine(0);
+  EXPECT_EQ(m.Unit(), PageUnit::kInch);
+  EXPECT_DOUBLE_EQ(m.Width(), 8.5);
+  EXPECT_DOUBLE_EQ(m.Height(), 11);
+  EXPECT_EQ(m.Lines(), (std::vector<std::string>{"8.5 x 11 \"", "7.874 x 3.937 \""}));
+  // A size kept without a unit is one in the unit checked.
+  MemoryProfile bare;
+  bare.WriteInt("Preference", "Measure", 0);
+  bare.WriteString("Preference", "DefaultPage", "12.5 x 3");
+  NewPageModel n(bare, false);
+  n.Init();
+  EXPECT_EQ(n.Lines(), (std::vector<std::string>{"12.5 x 3 cm", "60 x 60 cm"}));
+  n.ChooseLine(0);
+  EXPECT_EQ(n.Unit(), PageUnit::kCm);
+  EXPECT_DOUBLE_EQ(n.Width(), 12.5);
+  EXPECT_DOUBLE_EQ(n.Height(), 3);
 }
 
 TEST(NewPageModel, ChoosingALineSetsUnitWidthAndHeight) {

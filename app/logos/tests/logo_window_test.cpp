@@ -889,9 +889,10 @@ TEST(LogoWindow, ButtonsAndLabelsReadInTheProgramsLanguage) {
   }
 }
 
-// The prices of a priced group's zoomed logo, the purchase total and the
-// list read out for an order by telephone, in French (with the decimal comma:
-// "$5.00" showed) and in English.
+// The prices of a priced group's zoomed logo and of its whole group, the
+// purchase total and the list read out for an order by telephone, in French
+// (with the decimal comma: "$5.00" showed) and in English, each with two
+// decimals (the group's price showed none: "$12").
 TEST(LogoWindow, PricesOfTheZoomedLogoReadInTheProgramsLanguage) {
   struct Case {
     const char* language;
@@ -900,11 +901,11 @@ TEST(LogoWindow, PricesOfTheZoomedLogoReadInTheProgramsLanguage) {
     const char* total;
     const char* orderedPrice;  // in the telephone list, the logo's line and the total's
   };
-  for (const Case& c : {Case{"fr", "Prix de ce Logo $5,00", "Prix du groupe ", "5,00", "\t$5,00\n"},
-                        Case{"en", "Price of this logo $5.00", "Group price ", "5.00", "\t$5.00\n"}}) {
+  for (const Case& c : {Case{"fr", "Prix de ce Logo $5,00", "Prix du groupe $12,50", "5,00", "\t$5,00\n"},
+                        Case{"en", "Price of this logo $5.00", "Group price $12.50", "5.00", "\t$5.00\n"}}) {
     SCOPED_TRACE(c.language);
     LogoWindowFixture w((std::string("logo_price_texts_") + c.language).c_str());
-    w.MakeGroup("Apriced.pic", "shop", 6, {}, 2.5);
+    w.MakeGroup("Apriced.pic", "shop", 6, {}, 2.5, 12.5);
     Language shown(c.language);
     w.OpenLogoWindow([&](CDlgNewLogo& d) {
       ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "shop"));
@@ -913,8 +914,7 @@ TEST(LogoWindow, PricesOfTheZoomedLogoReadInTheProgramsLanguage) {
       ASSERT_EQ(d.m_zoomLogo, 2);
       (void)LogoWindowFixture::FramePicture(d);
       EXPECT_EQ(d.ControlText(W::IDC_LOGO_PRICE_LABEL).toStdString(), c.logoPrice);
-      const std::string box = d.ControlText(W::IDC_GROUP_PRICE_BOX).toStdString();
-      EXPECT_EQ(box.rfind(c.groupPrice, 0), 0u) << box;
+      EXPECT_EQ(d.ControlText(W::IDC_GROUP_PRICE_BOX).toStdString(), c.groupPrice);
       // Bought: the total in the language's decimals, and read back alike.
       LogoWindowFixture::ClickCell(d, 1, Qt::LeftButton);
       ASSERT_EQ(d.m_purchases.size(), 1u);

@@ -15,6 +15,7 @@
 #include "app/shell/texts.h"
 #include "app/testing/gui_support.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -168,6 +169,38 @@ TEST(DialogKit, EditFloatFiltersKeysAndReformatsOnLeaving) {
     CEditFloat copy(7.25);
     *e = copy;
     EXPECT_EQ(e->text(), c.copy);
+  }
+}
+
+// Every window writes a field's number one way, with the decimal mark of
+// the program's language, and reads back what is typed with either mark;
+// a text with two marks, or no finite number, is no number.
+TEST(DialogKit, NumbersAreWrittenInTheLanguagesMarkAndReadWithEither) {
+  struct Written {
+    const char* language;
+    double value;
+    int digits;
+    const char* shown;
+  };
+  for (const Written& w : {Written{"fr", 2.5, 12, "2,5"}, Written{"en", 2.5, 12, "2.5"},
+                           Written{"fr", 0.123456789, 6, "0,123457"}, Written{"en", 0.123456789, 12, "0.123456789"},
+                           Written{"fr", -0.25, 6, "-0,25"}, Written{"en", 1234567.0, 12, "1234567"},
+                           Written{"fr", 12.0, 6, "12"}}) {
+    SCOPED_TRACE(std::string(w.language) + " " + w.shown);
+    LanguageForScope language(w.language);
+    EXPECT_EQ(LanguageNumber(w.value, w.digits).toStdString(), w.shown);
+    EXPECT_DOUBLE_EQ(*TypedNumber(LanguageNumber(w.value, w.digits)), std::stod(QString(w.shown).replace(',', '.').toStdString()));
+  }
+  struct Typed {
+    const char* text;
+    std::optional<double> value;
+  };
+  for (const Typed& t : {Typed{"2,5", 2.5}, Typed{" 2.5 ", 2.5}, Typed{"-1,25", -1.25}, Typed{"1e3", 1000.0},
+                         Typed{"7", 7.0}, Typed{",5", 0.5}, Typed{"1,2,3", std::nullopt}, Typed{"1.2,3", std::nullopt},
+                         Typed{"1,,2", std::nullopt}, Typed{"", std::nullopt}, Typed{"abc", std::nullopt},
+                         Typed{"inf", std::nullopt}, Typed{"nan", std::nullopt}, Typed{"1e999", std::nullopt}}) {
+    SCOPED_TRACE(t.text);
+    EXPECT_EQ(TypedNumber(QString(t.text)), t.value);
   }
 }
 

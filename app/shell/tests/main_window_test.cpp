@@ -171,7 +171,7 @@ TEST(MainWindow, PresetLineAndCancel) {
   app.OnNewDrawing();
   EXPECT_EQ(app.MainFrame()->Children().size(), 0u);
   WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
-    const auto items = d->List()->findItems("60cm x 60cm", Qt::MatchExactly);
+    const auto items = d->List()->findItems("60 x 60 cm", Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
     d->List()->setCurrentItem(items[0]);
     EXPECT_TRUE(d->UnitButton(PageUnit::kCm)->isChecked());
@@ -182,6 +182,67 @@ TEST(MainWindow, PresetLineAndCancel) {
   ASSERT_EQ(app.MainFrame()->Children().size(), 1u);
   EXPECT_EQ(app.MainFrame()->ActiveChild()->Document().PageWidth(), 236220);
   app.MainFrame()->close();
+}
+
+// The page sizes of File > New are listed in one form, "width x height
+// unit", in the unit the user works in and with the decimal mark of the
+// program's language, whatever form each was kept in (they were listed as
+// kept: "200.0 x 100.0mm", '14 x 8.5 "', "60cm x 60cm"). The window opens
+// on its first line, the last size kept, in millimetres here. Another unit
+// checked writes the list in it; a line chosen gives its size as it was
+// kept, its unit checked.
+TEST(MainWindow, PageSizesAreListedInOneFormInTheUnitAndTheLanguagesMark) {
+  struct Case {
+    const char* language;
+    int measure;
+    std::vector<std::string> lines;
+    const char* height;  // of the second line, chosen: 14 by 8.5 inches
+    PageUnit other;      // then checked
+    std::vector<std::string> otherLines;
+  };
+  const Case cases[] = {
+      {"fr", 5, {"200 x 100 mm", "355,6 x 215,9 mm", "600 x 600 mm"}, "8,5", PageUnit::kCm,
+       {"20 x 10 cm", "35,56 x 21,59 cm", "60 x 60 cm"}},
+      {"en", 5, {"200 x 100 mm", "355.6 x 215.9 mm", "600 x 600 mm"}, "8.5", PageUnit::kCm,
+       {"20 x 10 cm", "35.56 x 21.59 cm", "60 x 60 cm"}},
+      {"en", 1, {"200 x 100 mm", "355.6 x 215.9 mm", "215.9 x 279.4 mm"}, "8.5", PageUnit::kCm,
+       {"20 x 10 cm", "35.56 x 21.59 cm", "21.59 x 27.94 cm"}},
+      {"fr", 0, {"200 x 100 mm", "355,6 x 215,9 mm", "600 x 600 mm"}, "8,5", PageUnit::kInch,
+       {"7,874 x 3,937 \"", "14 x 8,5 \"", "23,622 x 23,622 \""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.measure));
+    LanguageForScope language(c.language);
+    Sandbox box(std::string("page_list_") + c.language + std::to_string(c.measure));
+    box.profile.WriteInt("Settings", "FirstTime", 0);
+    box.profile.WriteInt("Preference", "Measure", c.measure);
+    box.profile.WriteString("Preference", "DefaultPage", "200.0 x 100.0mmF14 x 8.5 \"");
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    auto linesOf = [](const CNouvelleJob* d) {
+      std::vector<std::string> lines;
+      for (int i = 0; i < d->List()->count(); ++i) lines.push_back(d->List()->item(i)->text().toStdString());
+      return lines;
+    };
+    bool shown = false;
+    WhenModal<CNouvelleJob>([&](CNouvelleJob* d) {
+      shown = true;
+      EXPECT_EQ(linesOf(d), c.lines);
+      d->List()->setCurrentRow(1);
+      EXPECT_EQ(d->WidthEdit()->text().toStdString(), "14");
+      EXPECT_EQ(d->HeightEdit()->text().toStdString(), c.height);
+      EXPECT_TRUE(d->UnitButton(PageUnit::kInch)->isChecked());
+      EXPECT_EQ(linesOf(d)[1], "14 x " + std::string(c.height) + " \"");
+      QTest::mouseClick(d->UnitButton(c.other), Qt::LeftButton);
+      EXPECT_EQ(linesOf(d), c.otherLines);
+      d->reject();
+    });
+    app.OnNewDrawing();
+    EXPECT_TRUE(shown);
+    // What is kept is as it was: an older program reads it still.
+    EXPECT_EQ(box.profile.GetString("Preference", "DefaultPage", ""), "200.0 x 100.0mmF14 x 8.5 \"");
+    app.MainFrame()->close();
+  }
 }
 
 TEST(MainWindow, OutOfRangeSizeKeepsTheDialogOpen) {

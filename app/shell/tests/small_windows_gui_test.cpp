@@ -459,7 +459,7 @@ TEST(FrenchDesktop, TheProgramsOwnNumbersKeepTheirPoint) {
   WhenModal<CNouvelleJob>([&](CNouvelleJob* d) {
     QStringList lines;
     for (int i = 0; i < d->List()->count(); ++i) lines << d->List()->item(i)->text();
-    EXPECT_EQ(lines.front().toStdString(), "14,0 x 8,5\"") << lines.join(" | ").toStdString();
+    EXPECT_EQ(lines.front().toStdString(), "14 x 8,5 \"") << lines.join(" | ").toStdString();
     d->List()->setCurrentRow(0);
     width = d->WidthEdit()->text();
     height = d->HeightEdit()->text();

@@ -806,14 +806,15 @@ namespace spacing_walk_gui_test {
 
 // With the program's precision set to no decimal or to one ("0" or "0.0"
 // in the preferences), a width typed with more decimals is taken as typed,
-// and the panel then shows it rounded to the precision. (The field took
-// only as many decimals as it showed: "5,25" became 5 inches, or 5.2.)
+// and the panel then shows it rounded to the precision, with the French
+// program's decimal comma. (The field took only as many decimals as it
+// showed: "5,25" became 5 inches, or 5.2.)
 TEST(SpacingWalk, AWidthTypedWithMoreDecimalsThanShownIsTakenAsTyped) {
   struct Case {
     int precision;
     const char* shown;  // 5.25 inches shown
   };
-  for (const Case& c : {Case{0, "5"}, Case{1, "5.3"}, Case{3, "5.250"}}) {
+  for (const Case& c : {Case{0, "5"}, Case{1, "5,3"}, Case{3, "5,250"}}) {
     SCOPED_TRACE(c.precision);
     struct PrecisionBack {
       int view = GetViewSettings().precision, prefs = Prefs().precision;

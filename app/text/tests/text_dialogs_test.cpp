@@ -693,6 +693,46 @@ TEST_F(TextWindow, CopiesOfATextGoBelowItAsFarApartAsAsked) {
   EXPECT_EQ(bottoms[1] - bottoms[0], h + 5000);
 }
 
+// A text that is no number keeps the copies window open with one "Entrez un
+// nombre." and the field as typed: two marks ("1,2,3", "1.2,3") are no
+// number, whichever they are. The number typed afterwards, in either mark,
+// makes the copies.
+TEST_F(TextWindow, CopiesWindowRefusesATextWithTwoDecimalMarks) {
+  AddText("COPY", 10000, 60000);
+  ScopedMessageRecorder rec;
+  struct Case {
+    bool count;  // typed in the count, else in the spacing
+    const char* typed;
+  };
+  const Case cases[] = {{false, "1,2,3"}, {false, "1.2,3"}, {false, "1,,2"}, {false, "abc"},
+                        {true, "1,2,3"},  {true, "1.2,3"},  {true, ""}};
+  int refusals = 0;
+  WhenModal<CopieTexte>([&](CopieTexte* d) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.count ? "count " : "spacing ") + c.typed);
+      QLineEdit* field = c.count ? d->CountEdit() : d->SpacingEdit();
+      const QString kept = field->text();
+      field->setText(c.typed);
+      rec.Clear();
+      d->accept();
+      ASSERT_EQ(rec.Count(), 1u);
+      EXPECT_EQ(rec.Last().text.ToUtf8(), "Entrez un nombre.");
+      EXPECT_TRUE(d->isVisible());
+      EXPECT_EQ(field->text(), QString(c.typed));
+      ++refusals;
+      field->setText(kept);
+    }
+    d->CountEdit()->setText("1");
+    d->SpacingEdit()->setText("0.5");
+    rec.Clear();
+    d->accept();
+    EXPECT_EQ(rec.Count(), 0u);
+  });
+  ASSERT_TRUE(Router().Execute(cmd::kCopyText));
+  EXPECT_EQ(refusals, static_cast<int>(std::size(cases)));
+  EXPECT_EQ(Texts().size(), 2u);
+}
+
 // The copies window labels its two fields as each language writes a colon:
 // "Nombre de copies :" in French, "Number of copies:" in English (it read
 // "Number of copies :").

@@ -358,6 +358,8 @@ TEST(SpacingDialog, ArrowsWriteWholeNumbersAndOkChecksTheRanges) {
                    {d->WordsEdit(), "3000.5", "-3000"},
                    {d->TabEdit(), "-1", "99999"},
                    {d->LinesEdit(), "1.5", "150"},
+                   {d->TabEdit(), "1,2,3", "99999"},
+                   {d->TabEdit(), "1.2,3", "99999"},
                    {d->WordsEdit(), "abc", "12.5"}};
     std::size_t count = 0;
     for (const auto& r : refused) {
@@ -370,7 +372,7 @@ TEST(SpacingDialog, ArrowsWriteWholeNumbersAndOkChecksTheRanges) {
     d->accept();
   });
   EXPECT_EQ(dlg.exec(), QDialog::Accepted);
-  EXPECT_EQ(messages.Count(), 6u);
+  EXPECT_EQ(messages.Count(), 8u);
   EXPECT_EQ(dlg.m_characters, -5000);
   EXPECT_EQ(dlg.m_lines, 150);
   EXPECT_EQ(dlg.m_words, 12.5);
