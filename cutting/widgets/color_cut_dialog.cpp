@@ -1105,16 +1105,31 @@ bool CColorCutDialog::eventFilter(QObject* o, QEvent* e) {
 }
 
 void CColorCutDialog::Jog(CButtonUp* button, void (CColorCut::*handler)(int&)) {
+  if (guardDepth_ > 0) {
+    // A job is being written. The release of an arrow whose press is still
+    // being sent waits for it, so that a click keeps both its steps (the
+    // job would refuse it, yet count its step); an arrow pressed during a
+    // cut does nothing.
+    if (jogging_) pendingJogs_.push_back([this, button, handler] { Jog(button, handler); });
+    return;
+  }
   ReadControls();
   if (button->m_held) {
     // The release: a held Graphtec head stops; a family step is done.
     (panel_.get()->*handler)(button->m_held);
-    return;
+  } else {
+    jogging_ = true;
+    Guarded([this, button, handler] {
+      (panel_.get()->*handler)(button->m_held);
+      return CColorCut::RunResult::sent;
+    });
+    jogging_ = false;
   }
-  Guarded([this, button, handler] {
-    (panel_.get()->*handler)(button->m_held);
-    return CColorCut::RunResult::sent;
-  });
+  while (!pendingJogs_.empty()) {
+    std::function<void()> next = std::move(pendingJogs_.front());
+    pendingJogs_.erase(pendingJogs_.begin());
+    next();
+  }
 }
 
 void CColorCutDialog::OnPause() {

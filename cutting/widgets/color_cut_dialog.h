@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <functional>
+#include <vector>
 #include <memory>
 
 #include "cutting/panel/color_cut.h"
@@ -454,6 +455,10 @@ class CColorCutDialog : public QDialog {
   QPointer<QDialog> flatGlassWnd_;  // gone with the view too
   SDoc* doc_ = nullptr;
   int guardDepth_ = 0;
+  // An arrow's job is being written: arrow commands that come meanwhile
+  // (the window takes its events while a job waits) run after it, in turn.
+  bool jogging_ = false;
+  std::vector<std::function<void()>> pendingJogs_;
   void SetUpFamily();
   // The distances between the drawing's registration marks, in the mark
   // fields of a Graphtec cutter (when the cutter is chosen: a medium chosen
