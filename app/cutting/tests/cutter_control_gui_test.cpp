@@ -19,8 +19,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QToolTip>
 #include <QtTest/QTest>
 #include <atomic>
@@ -32,6 +30,7 @@
 
 #include "app/testing/cut_panel_window.h"
 #include "app/testing/cutter_line.h"
+#include "app/testing/event_beat.h"
 #include "app/testing/gui_support.h"
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/output_device.h"
@@ -1079,12 +1078,6 @@ TEST(CutterControl, ACutterMovedToAnotherLineCutsDownItAndIsSetUpForIt) {
   }
 }
 
-// A long cut (a zigzag of 20,000 strokes) sent down a line whose cutter
-// reads slowly, with the whole-job buffer off: the panel shows the wait
-// cursor while the run lasts ("Annuler" keeps the pointer), the window
-// keeps taking its events all along, and "Annuler" stops the sending in
-// its middle; the pointer is back afterwards. No wait window shows: there
-// is no earlier write left to wait for.
 // The material width typed in the panel outlives "Plotter setting": the
 // cutter read again after the set-up, on its line or moved to another one,
 // is the same cutter on the same roll. The panels and the panel choice of
@@ -1180,6 +1173,12 @@ TEST(CutterControl, TheMaterialWidthTypedStaysAfterPlotterSetting) {
   }
 }
 
+// A long cut (a zigzag of 20,000 strokes) sent down a line whose cutter
+// reads slowly, with the whole-job buffer off: the panel shows the wait
+// cursor while the run lasts ("Annuler" keeps the pointer), the window
+// keeps taking its events all along, and "Annuler" stops the sending in
+// its middle; the pointer is back afterwards. No wait window shows: there
+// is no earlier write left to wait for.
 TEST(CutterControl, ALongCutDownASlowLineKeepsThePanelAliveAndAnnulerStopsIt) {
   FrenchAfter french;
   for (const char* language : {"fr", "en"}) {
@@ -1209,33 +1208,22 @@ TEST(CutterControl, ALongCutDownASlowLineKeepsThePanelAliveAndAnnulerStopsIt) {
     line.Take();
     // About 25 kB a second.
     line.chunk = 256;
-    QElapsedTimer clock;
-    qint64 last = 0, longestGap = 0;
-    int ticks = 0;
     bool waitCursor = false, pointerOnAnnuler = false, waitWindow = false;
-    QTimer beat;
-    beat.setInterval(10);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-      const qint64 now = clock.elapsed();
-      longestGap = std::max(longestGap, now - last);
-      last = now;
-      ++ticks;
-      if (ticks == 20) {
-        waitCursor = panel->cursor().shape() == Qt::WaitCursor;
-        pointerOnAnnuler = panel->abortButton->cursor().shape() == Qt::ArrowCursor;
-        waitWindow = panel->WaitWindow() != nullptr;
-      }
-      if (now >= 1500 && panel->Panel().RunningJob()) QTest::mouseClick(panel->abortButton, Qt::LeftButton);
-    });
-    clock.start();
-    beat.start();
-    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
-    const qint64 took = clock.elapsed();
-    beat.stop();
+    EventBeat beat;
+    beat.Measure([&] { QTest::mouseClick(panel->cutButton, Qt::LeftButton); },
+                 [&](qint64 now, int tick) {
+                   if (tick == 20) {
+                     waitCursor = panel->cursor().shape() == Qt::WaitCursor;
+                     pointerOnAnnuler = panel->abortButton->cursor().shape() == Qt::ArrowCursor;
+                     waitWindow = panel->WaitWindow() != nullptr;
+                   }
+                   if (now >= 1500 && panel->Panel().RunningJob())
+                     QTest::mouseClick(panel->abortButton, Qt::LeftButton);
+                 });
     EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::aborted) << panel->Panel().LastError();
-    EXPECT_GE(ticks, 20) << "the window took its events while the cut was sent";
-    EXPECT_LT(longestGap, 500) << "the window stood still";
-    EXPECT_LT(took, 15000);
+    EXPECT_GE(beat.ticks, 20) << "the window took its events while the cut was sent";
+    EXPECT_LT(beat.longestGap, 500) << "the window stood still";
+    EXPECT_LT(beat.took, 15000);
     EXPECT_TRUE(waitCursor);
     EXPECT_TRUE(pointerOnAnnuler);
     EXPECT_FALSE(waitWindow);

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cmath>
@@ -23,6 +21,7 @@
 #include "app/path/contour_panel.h"
 #include "app/path/offset_dialogs.h"
 #include "app/shell/progress_dialog.h"
+#include "app/testing/event_beat.h"
 #include "app/testing/road_window.h"
 #include "app/testing/square_path.h"
 #include "path/path.h"
@@ -39,34 +38,16 @@ constexpr double kPi = 3.14159265358979323846;
 
 // The longest time the window took no event while a command ran, and
 // whether a progress window or the wait cursor showed meanwhile.
-struct Beat {
-  qint64 longestGap = 0;
-  qint64 took = 0;
-  int ticks = 0;
+struct Beat : EventBeat {
   bool progressShown = false;
   bool waitCursor = false;
-  // Runs the command with a 10 ms beat going.
   void Measure(const std::function<void()>& command) {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    QTimer beat;
-    beat.setInterval(10);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-      const qint64 now = clock.elapsed();
-      longestGap = std::max(longestGap, now - last);
-      last = now;
-      ++ticks;
+    EventBeat::Measure(command, [&](qint64, int) {
       for (QWidget* top : QApplication::topLevelWidgets())
         if (top->isVisible() && dynamic_cast<CProgressDlg*>(top)) progressShown = true;
       if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor)
         waitCursor = true;
     });
-    clock.start();
-    beat.start();
-    command();
-    took = clock.elapsed();
-    longestGap = std::max(longestGap, took - last);
-    beat.stop();
   }
 };
 
