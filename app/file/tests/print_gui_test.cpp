@@ -903,6 +903,17 @@ TEST(PrintWindow, ALargeSignPrintsAsThePosterOfThePapersWayRound) {
 
 namespace {
 
+// What a pixel of a printed or exported shadow test shows: the shadow's
+// own colour, the box's black, or anything else (the white paper, the
+// shadow's soft rim).
+enum ShadowInk { kShadow, kBlack, kOther };
+ShadowInk InkOf(const QColor& p, COLORREF shadowColour) {
+  if (std::abs(p.red() - GetRValue(shadowColour)) <= 8 && std::abs(p.green() - GetGValue(shadowColour)) <= 8 &&
+      std::abs(p.blue() - GetBValue(shadowColour)) <= 8)
+    return kShadow;
+  return p.red() < 40 && p.green() < 40 && p.blue() < 40 ? kBlack : kOther;
+}
+
 // The process's peak memory so far, in megabytes.
 double PeakMegabytes() {
   rusage usage{};
@@ -1047,16 +1058,8 @@ TEST(PrintWindow, AShadowPrintsAtItsPlaceToThePrinterPixel) {
     // paper's lower-left corner (the drawing lies within the printable area).
     auto column = [&](double x) { return x / 10000.0 * dpi; };
     auto row = [&](double y) { return page.height() - y / 10000.0 * dpi; };
-    // The shadow's own colour, the box's black, or anything else (the
-    // white paper, the shadow's soft rim).
-    enum Kind { kShadow, kBlack, kOther };
-    auto kind = [&](int x, int y) {
-      const QColor p(page.pixel(x, y));
-      if (std::abs(p.red() - GetRValue(shadowColour)) <= 8 && std::abs(p.green() - GetGValue(shadowColour)) <= 8 &&
-          std::abs(p.blue() - GetBValue(shadowColour)) <= 8)
-        return kShadow;
-      return p.red() < 40 && p.green() < 40 && p.blue() < 40 ? kBlack : kOther;
-    };
+    using Kind = ShadowInk;
+    auto kind = [&](int x, int y) { return InkOf(QColor(page.pixel(x, y)), shadowColour); };
     // Walking from (x, y) by (dx, dy) over pixels of kind `over`: where the
     // first pixel of another kind begins (its left or top side, or its right
     // or bottom side when walking back), in printer pixels.
@@ -1918,14 +1921,8 @@ TEST(PrintWindow, AShadowExportsAtItsPlaceToThePixel) {
     };
     auto columnOf = [&](double x) { return ((x - 5000) / unit - picture.x) * picture.pixels.width() / picture.width; };
     auto rowOf = [&](double y) { return ((51000 - y) / unit - picture.y) * picture.pixels.height() / picture.height; };
-    enum Kind { kShadow, kBlack, kOther };
-    auto kind = [&](int x, int y) {
-      const QColor p(picture.pixels.pixel(x, y));
-      if (std::abs(p.red() - GetRValue(shadowColour)) <= 8 && std::abs(p.green() - GetGValue(shadowColour)) <= 8 &&
-          std::abs(p.blue() - GetBValue(shadowColour)) <= 8)
-        return kShadow;
-      return p.red() < 40 && p.green() < 40 && p.blue() < 40 ? kBlack : kOther;
-    };
+    using Kind = ShadowInk;
+    auto kind = [&](int x, int y) { return InkOf(QColor(picture.pixels.pixel(x, y)), shadowColour); };
     // From (x, y) by (dx, dy) over pixels of kind `over`: the document place
     // of the side of the first pixel of another kind facing the walk.
     auto edge = [&](double x, double y, int dx, int dy, Kind over) {
