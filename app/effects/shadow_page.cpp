@@ -217,11 +217,16 @@ CMyPropertyOmbrage::CMyPropertyOmbrage(ViewSource activeView, QWidget* parent)
     ShadowTool().SetOrientationOption(orientation);
     if (SViewWidget* w = activeView_ ? activeView_() : nullptr) w->RedrawAll();
   });
+  // "Appliquer" is the page's OK: Return in its fields presses it too.
+  apply_->setDefault(true);
   connect(apply_, &QPushButton::clicked, this, [this] {
-    timer_->stop();
-    angleTimer = distanceTimer = offsetTimer = false;
     SToolShadow& tool = ShadowTool();
-    if (!tool.m_view) return;
+    if (!tool.m_view) {
+      timer_->stop();
+      angleTimer = distanceTimer = offsetTimer = false;
+      return;
+    }
+    // The tool takes what the fields hold before it inserts the shadow.
     auto dc = tool.m_view->CreateClientDC();
     SView* view = tool.m_view;
     tool.OnKeyDown(view, dc.get(), VK_RETURN, 1, 0);
@@ -299,41 +304,44 @@ bool CMyPropertyOmbrage::CheckControls() {
   return true;
 }
 
+bool CMyPropertyOmbrage::TakeTypedValues() {
+  timer_->stop();
+  return SendWaitingFields();
+}
+
 void CMyPropertyOmbrage::OnTimer() {
-  SToolShadow& tool = ShadowTool();
-  if ((offsetTimer || distanceTimer || angleTimer) && !CheckControls()) {
-    offsetTimer = distanceTimer = angleTimer = false;  // the shadow keeps what it shows
-    return;
-  }
-  if (offsetTimer) {
-    offsetTimer = false;
-    if (ReadControls()) {
-      tool.SetOffset(offsetX, offsetY);
-      const int x = static_cast<int>(std::trunc(offsetX * 10000)), y = static_cast<int>(std::trunc(offsetY * 10000));
-      distance = SCalcul::Distance(0, 0, x, y) / 10000.0;
-      Round(distance);
-      angle = (x || y) ? static_cast<int>(SCalcul::RadToDeg(SCalcul::GetVectorAngle(0, 0, x, y))) : 0;
-      WriteControls();
-    }
-  }
-  if (distanceTimer) {
-    distanceTimer = false;
-    if (ReadControls()) {
-      distance = std::fabs(distance);
-      tool.SetDistance(distance);
-      OffsetFromAngle();
-      WriteControls();
-    }
-  }
-  if (angleTimer) {
-    angleTimer = false;
-    if (ReadControls()) {
-      tool.SetAngle(angle);
-      OffsetFromAngle();
-      WriteControls();
-    }
-  }
+  SendWaitingFields();
   if (SViewWidget* w = activeView_ ? activeView_() : nullptr) w->RedrawAll();
+}
+
+bool CMyPropertyOmbrage::SendWaitingFields() {
+  SToolShadow& tool = ShadowTool();
+  if (!(offsetTimer || distanceTimer || angleTimer)) return true;
+  const bool offsetTyped = offsetTimer, distanceTyped = distanceTimer, angleTyped = angleTimer;
+  offsetTimer = distanceTimer = angleTimer = false;
+  // The fields are read once, as the user left them: the values worked out
+  // for one group do not overwrite what was typed in the next.
+  if (!CheckControls() || !ReadControls()) return false;  // the shadow keeps what it shows
+  const double typedAngle = angle, typedDistance = std::fabs(distance);
+  if (offsetTyped) {
+    tool.SetOffset(offsetX, offsetY);
+    const int x = static_cast<int>(std::trunc(offsetX * 10000)), y = static_cast<int>(std::trunc(offsetY * 10000));
+    distance = SCalcul::Distance(0, 0, x, y) / 10000.0;
+    Round(distance);
+    angle = (x || y) ? static_cast<int>(SCalcul::RadToDeg(SCalcul::GetVectorAngle(0, 0, x, y))) : 0;
+  }
+  if (distanceTyped) {
+    distance = typedDistance;  // a negative distance is sent as its length
+    tool.SetDistance(distance);
+    OffsetFromAngle();
+  }
+  if (angleTyped) {
+    angle = typedAngle;
+    tool.SetAngle(angle);
+    OffsetFromAngle();
+  }
+  WriteControls();
+  return true;
 }
 
 QPoint CMyPropertyOmbrage::DialCentre() const {

@@ -39,6 +39,7 @@ class CMyPropertyOmbrage : public FramedDialog, public ShadowPageLink {
   void SetDialAngle(int degrees) override;
   void SetOrientation(int flag) override { orientation = flag; }
   void WriteControls() override;
+  bool TakeTypedValues() override;
 
   // Dial geometry in the dial widget's pixels.
   QPoint DialCentre() const;
@@ -76,6 +77,9 @@ class CMyPropertyOmbrage : public FramedDialog, public ShadowPageLink {
   bool CheckControls();
   void StartTimer(bool& member);
   void OnTimer();
+  // Sends the fields waiting for the pause to the tool at once; false when
+  // one of them holds no number.
+  bool SendWaitingFields();
   void OffsetFromAngle();
   void OnDialPointer(const QPoint& p, bool release);
   ViewSource activeView_;

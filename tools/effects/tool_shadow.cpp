@@ -378,7 +378,9 @@ void SToolShadow::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT fl
   if (view && view == m_view) {
     switch (key) {
       case VK_RETURN:
-        Apply(view, dc);
+        // The shadow made is the one the page shows, even typed a moment ago.
+        if (m_page && !m_page->TakeTypedValues()) break;
+        if (view == m_view) Apply(view, dc);
         break;
       case VK_ESCAPE: {
         const CRect area = m_area;

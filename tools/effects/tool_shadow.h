@@ -26,6 +26,9 @@ class ShadowPageLink {
   virtual void SetOrientation(int flag) = 0;
   // Shows the values set above in the page's controls.
   virtual void WriteControls() = 0;
+  // Hands the tool what the user typed in the page's fields and has not yet
+  // reached it; false when a field holds no number (the page has said so).
+  virtual bool TakeTypedValues() { return true; }
 };
 
 class SToolShadow : public STool {

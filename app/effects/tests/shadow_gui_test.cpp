@@ -21,6 +21,7 @@
 #include "app/shell/texts.h"
 #include "app/testing/effect_window.h"
 #include "path/path.h"
+#include "platform/message.h"
 #include "platform/strings.h"
 #include "tools/effects/tool_perspective.h"
 #include "tools/effects/tool_rotation3d.h"
@@ -346,6 +347,115 @@ TEST(ShadowWindow, EffectCommandsShareOneSheetAndLeavingATabEndsItsTool) {
   EXPECT_TRUE(ShadowTool().m_shadow.empty());
   EXPECT_EQ(GetCurrentToolId(), kToolSel);
   EXPECT_EQ(w.doc->StoreToBytes(), before);
+}
+
+}  // namespace shadow_gui_test
+
+namespace shadow_gui_test {
+
+// What is typed in the tab's fields counts the moment the shadow is made:
+// "Appliquer" pressed, Return in a field or Return in the drawing, less
+// than the two-second pause after the last key, makes the shadow the fields
+// show, not the one before.
+TEST(ShadowWindow, ValuesTypedJustBeforeApplyingMakeTheShadow) {
+  struct Case {
+    const char* name;
+    const char* x;
+    const char* y;
+    const char* distance;  // typed after the offset, or null
+    const char* angle;     // typed after the offset, or null
+    enum { kButton, kReturnInField, kReturnInDrawing } how;
+    int dx, dy;            // the shadow's offset, document units
+  };
+  const Case cases[] = {
+      {"offset", "0.8", "0", nullptr, nullptr, Case::kButton, 8000, 0},
+      {"offset, Return", "0", "-0.6", nullptr, nullptr, Case::kReturnInField, 0, -6000},
+      {"offset, Return in the drawing", "-0.4", "0.3", nullptr, nullptr, Case::kReturnInDrawing, -4000, 3000},
+      {"angle typed last", "0.8", "0.6", nullptr, "90", Case::kButton, 0, 10000},
+      {"distance typed last", "0.3", "0.4", "1", nullptr, Case::kReturnInField, 6000, 8000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShadowWindow w("shadow_typed_apply");
+    w.AddSquare(20000, 20000, 10000);
+    w.Run(kShadow);
+    CMyPropertyOmbrage* page = w.Page();
+    ASSERT_NE(page, nullptr);
+    SToolShadow& tool = ShadowTool();
+    ASSERT_EQ(tool.m_shadow.size(), 1u);
+    page->KindList()->setCurrentIndex(SToolShadow::kPlain);  // the shadow inserted as it is shown
+    QLineEdit* last = nullptr;
+    auto type = [&](QLineEdit* field, const char* text) {
+      field->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, text);
+      last = field;
+    };
+    type(page->OffsetXEdit(), c.x);
+    type(page->OffsetYEdit(), c.y);
+    if (c.distance) type(page->DistanceEdit(), c.distance);
+    if (c.angle) type(page->AngleEdit(), c.angle);
+    ASSERT_TRUE(page->EditTimer()->isActive());  // well within the pause
+    if (c.how == Case::kReturnInField) {
+      QTest::keyClick(last, Qt::Key_Return);
+    } else if (c.how == Case::kReturnInDrawing) {
+      w.view->setFocus();
+      QTest::keyClick(w.view, Qt::Key_Return);
+    } else {
+      QTest::mouseClick(page->ApplyButton(), Qt::LeftButton);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(GetCurrentToolId(), kToolSel);
+    EXPECT_FALSE(page->EditTimer()->isActive());
+    auto paths = w.Paths();
+    ASSERT_EQ(paths.size(), 2u);
+    const CRect b = Bounds(paths[0]);
+    EXPECT_NEAR(b.left, 20000 + c.dx, 1);
+    EXPECT_NEAR(b.top, 20000 + c.dy, 1);
+    EXPECT_EQ(b.Width(), 10000);
+    EXPECT_EQ(b.Height(), 10000);
+    EXPECT_STREQ(w.doc->GetUndoMenuText().GetString(), AppText(2628).c_str());
+    EXPECT_TRUE(tool.m_shadow.empty());
+  }
+}
+
+// "Appliquer" with a field that holds no number says so in the program's
+// words and inserts nothing: the shadow stays on the view, the text typed
+// stays in its field, and once mended the shadow goes where the fields say.
+TEST(ShadowWindow, ApplyingWithAFieldThatIsNoNumberLosesNothing) {
+  ShadowWindow w("shadow_typed_refused");
+  w.AddSquare(20000, 20000, 10000);
+  const auto before = w.doc->StoreToBytes();
+  w.Run(kShadow);
+  CMyPropertyOmbrage* page = w.Page();
+  ASSERT_NE(page, nullptr);
+  SToolShadow& tool = ShadowTool();
+  ASSERT_EQ(tool.m_shadow.size(), 1u);
+  page->KindList()->setCurrentIndex(SToolShadow::kPlain);
+  page->OffsetXEdit()->selectAll();
+  QTest::keyClicks(page->OffsetXEdit(), "0.8");
+  page->OffsetYEdit()->selectAll();
+  QTest::keyClicks(page->OffsetYEdit(), "o");
+  {
+    ScopedMessageRecorder messages;
+    QTest::mouseClick(page->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), AppText(kStrEnterNumber));
+  }
+  EXPECT_EQ(w.doc->StoreToBytes(), before);
+  EXPECT_EQ(GetCurrentToolId(), kToolShadow);
+  EXPECT_EQ(tool.m_shadow.size(), 1u);
+  EXPECT_EQ(page->OffsetYEdit()->text(), "o");
+  EXPECT_EQ(page->OffsetXEdit()->text(), "0.8");
+
+  page->OffsetYEdit()->selectAll();
+  QTest::keyClicks(page->OffsetYEdit(), "0");
+  QTest::mouseClick(page->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  auto paths = w.Paths();
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_EQ(Bounds(paths[0]), CRect(28000, 20000, 38000, 30000));
 }
 
 }  // namespace shadow_gui_test
