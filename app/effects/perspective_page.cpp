@@ -218,23 +218,47 @@ CMyPropertyPerspective3d::CMyPropertyPerspective3d(ViewSource activeView, QWidge
     if (SViewWidget* w = View()) w->RedrawAll();
   });
   connect(activate_, &QPushButton::clicked, this, [this] { StartPerspective(View()); });
-  connect(ok_, &QPushButton::clicked, this, [this] {
+  // OK is the page's default button: Return in its fields presses it too.
+  ok_->setDefault(true);
+  connect(ok_, &QPushButton::clicked, this, [this] { OnOk(); });
+}
+
+void CMyPropertyPerspective3d::OnOk() {
+  if (GetCurrentToolId() != kToolPerspective) {
+    // The tool was let go (another tool was taken): it starts again on the
+    // selection with the settings the page shows, not its starting ones.
+    if (!CheckControls() || !ReadControls()) return;
+    depthTimer = offsetTimer = false;
+    timer_->stop();
+    const double x = Thousandths(offsetX), y = Thousandths(offsetY), d = std::trunc(depth * 100) / 100;
+    const int block = block_->isChecked() ? 1 : 0;
+    StartPerspective(View());
+    SToolPerspective& tool = PerspectiveTool();
+    if (GetCurrentToolId() != kToolPerspective || !tool.Engaged()) {
+      AfxMessageBox(kStrNoSelection, MB_OK);
+      return;
+    }
+    offsetX = x;
+    offsetY = y;
+    depth = d;
+    tool.SetBlockMode(block);
+    tool.InvalidatePreview(nullptr);
+    tool.SetVanishingOffset(offsetX, offsetY);
+    tool.SetDepth(depth);
+    tool.ReloadSettings();
+    WriteControls();
+  }
+  SToolPerspective& tool = PerspectiveTool();
+  if (!tool.m_view) {
     timer_->stop();
     depthTimer = offsetTimer = false;
-    if (GetCurrentToolId() != kToolPerspective) {
-      StartPerspective(View());
-      if (GetCurrentToolId() != kToolPerspective || !PerspectiveTool().Engaged()) {
-        AfxMessageBox(kStrNoSelection, MB_OK);
-        return;
-      }
-    }
-    SToolPerspective& tool = PerspectiveTool();
-    if (!tool.m_view) return;
-    SView* view = tool.m_view;
-    auto dc = view->CreateClientDC();
-    tool.OnKeyDown(view, dc.get(), VK_RETURN, 1, 0);
-    if (SViewWidget* w = View()) w->RedrawAll();
-  });
+    return;
+  }
+  // The tool takes what the fields hold before it extrudes.
+  SView* view = tool.m_view;
+  auto dc = view->CreateClientDC();
+  tool.OnKeyDown(view, dc.get(), VK_RETURN, 1, 0);
+  if (SViewWidget* w = View()) w->RedrawAll();
 }
 
 void CMyPropertyPerspective3d::SetOffset(double x, double y) {
@@ -306,33 +330,37 @@ bool CMyPropertyPerspective3d::CheckControls() {
   return true;
 }
 
+bool CMyPropertyPerspective3d::TakeTypedValues() {
+  timer_->stop();
+  return SendWaitingFields();
+}
+
 void CMyPropertyPerspective3d::OnTimer() {
-  SToolPerspective& tool = PerspectiveTool();
-  if ((depthTimer || offsetTimer) && !CheckControls()) {
-    depthTimer = offsetTimer = false;  // the tool keeps what it shows
-    return;
-  }
-  if (depthTimer) {
-    depthTimer = false;
-    if (ReadControls()) {
-      depth = std::trunc(depth * 100) / 100;
-      tool.SetDepth(depth);
-      tool.ReloadSettings();
-      WriteControls();
-    }
-  }
-  if (offsetTimer) {
-    offsetTimer = false;
-    if (ReadControls()) {
-      offsetX = Thousandths(offsetX);
-      offsetY = Thousandths(offsetY);
-      WriteControls();
-      tool.InvalidatePreview(nullptr);
-      tool.SetVanishingOffset(offsetX, offsetY);
-      tool.ReloadSettings();
-    }
-  }
+  SendWaitingFields();
   if (SViewWidget* w = View()) w->RedrawAll();
+}
+
+bool CMyPropertyPerspective3d::SendWaitingFields() {
+  if (!(depthTimer || offsetTimer)) return true;
+  const bool depthTyped = depthTimer, offsetTyped = offsetTimer;
+  depthTimer = offsetTimer = false;
+  // The fields are read once, as the user left them.
+  if (!CheckControls() || !ReadControls()) return false;  // the tool keeps what it shows
+  SToolPerspective& tool = PerspectiveTool();
+  if (depthTyped) {
+    depth = std::trunc(depth * 100) / 100;
+    tool.SetDepth(depth);
+    tool.ReloadSettings();
+  }
+  if (offsetTyped) {
+    offsetX = Thousandths(offsetX);
+    offsetY = Thousandths(offsetY);
+    tool.InvalidatePreview(nullptr);
+    tool.SetVanishingOffset(offsetX, offsetY);
+    tool.ReloadSettings();
+  }
+  WriteControls();
+  return true;
 }
 
 void CMyPropertyPerspective3d::Save() const {

@@ -31,6 +31,7 @@ class CMyPropertyPerspective3d : public FramedDialog, public PerspectivePageLink
   void SetOffset(double x, double y) override;
   void SetDepth(double f) override;
   COLORREF Colour() const override { return colour; }
+  bool TakeTypedValues() override;
 
   // The three spin steps: 0 depth, 1 offset x, 2 offset y.
   void Step(int which, int delta);
@@ -64,6 +65,10 @@ class CMyPropertyPerspective3d : public FramedDialog, public PerspectivePageLink
   // Whether the typed values can be read; the refusal told when not.
   bool CheckControls();
   void OnTimer();
+  // Sends the fields waiting for the pause to the tool at once; false when
+  // one of them holds no valid value.
+  bool SendWaitingFields();
+  void OnOk();
   SViewWidget* View() const { return activeView_ ? activeView_() : nullptr; }
   ViewSource activeView_;
   QLineEdit* depthEdit_;

@@ -464,7 +464,9 @@ void SToolPerspective::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UI
   STool::OnKeyDown(view, dc, key, repeat, flags);
   if (!view || view != m_view) return;
   if (key == VK_RETURN) {
-    Apply(view, dc);
+    // The extrusion made is the one the page shows, even typed a moment ago.
+    if (m_page && !m_page->TakeTypedValues()) return;
+    if (view == m_view) Apply(view, dc);
   } else if (key == VK_ESCAPE) {
     SetCurrentTool(view, dc, kToolSel, TRUE);
     Disengage(view);

@@ -22,6 +22,10 @@ class PerspectivePageLink {
   virtual void SetOffset(double x, double y) = 0;
   virtual void SetDepth(double factor) = 0;
   virtual COLORREF Colour() const = 0;
+  // Hands the tool what the user typed in the page's fields and has not yet
+  // reached it; false when a field holds no valid value (the page has said
+  // so).
+  virtual bool TakeTypedValues() { return true; }
 };
 
 class SToolPerspective : public STool {

@@ -21,6 +21,7 @@
 #include "app/testing/effect_window.h"
 #include "app/testing/gui_support.h"
 #include "path/path.h"
+#include "platform/message.h"
 #include "platform/strings.h"
 #include "tools/effects/tool_perspective.h"
 
@@ -245,6 +246,142 @@ TEST(PerspectiveWindow, SavedSettingsComeBackAndEscapeChangesNothing) {
   EXPECT_EQ(GetCurrentToolId(), kToolSel);
   EXPECT_FALSE(PerspectiveTool().Engaged());
   EXPECT_EQ(w.doc->StoreToBytes(), before);
+}
+
+}  // namespace perspective_gui_test
+
+namespace perspective_gui_test {
+
+namespace {
+
+constexpr CommandId kSelectionTool = 33089;
+
+// Types into a field of the tab as the keyboard does.
+void TypeIn(QLineEdit* field, const char* text) {
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClicks(field, text);
+}
+
+// The page's text as a number, whatever the decimal mark.
+double Shown(QLineEdit* field) { return field->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); }
+
+}  // namespace
+
+// OK makes the extrusion the tab shows: with the vanishing point one inch
+// left of the square's centre and a depth of 0.3, the back of the square
+// lies 0.3 of the way there. Whether the values were typed a moment before
+// OK (within the one-second pause), or whether another tool was taken
+// meanwhile (the tool let go, the tab still showing them), or Return ends
+// the typing.
+TEST(PerspectiveWindow, OkMakesTheExtrusionTheTabShows) {
+  struct Case {
+    const char* name;
+    bool waitForTool;     // the tool follows the fields before OK
+    bool otherToolFirst;  // the selection tool taken before OK
+    bool returnKey;       // Return in the depth field instead of OK
+  };
+  const Case cases[] = {
+      {"typed just before OK", false, false, false},
+      {"typed, Return", false, false, true},
+      {"another tool current", true, true, false},
+      {"typed, another tool, OK", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PerspectiveWindow w("perspective_ok_shown");
+    EPath* square = w.AddSquare(20000, 20000, 10000);  // C = (25000, 25000)
+    w.Run(kPerspective);
+    CMyPropertyPerspective3d* page = w.Page();
+    ASSERT_NE(page, nullptr);
+    SToolPerspective& tool = PerspectiveTool();
+    ASSERT_TRUE(tool.Engaged());
+    TypeIn(page->OffsetXEdit(), "-1");
+    TypeIn(page->OffsetYEdit(), "0");
+    TypeIn(page->DepthEdit(), "0.3");
+    if (c.waitForTool) {
+      (void)QTest::qWaitFor([&] { return tool.m_vanish == CPoint(15000, 25000); }, 3000);
+      ASSERT_EQ(tool.m_vanish, CPoint(15000, 25000));
+      ASSERT_NEAR(tool.m_depth, 0.3, 1e-12);
+    }
+    if (c.otherToolFirst) {
+      w.Run(kSelectionTool);
+      w.frame->Commands().UpdateAll();
+      ASSERT_EQ(GetCurrentToolId(), kToolSel);
+      ASSERT_FALSE(tool.Engaged());
+      // The tab still shows the settings.
+      ASSERT_EQ(w.Page(), page);
+      EXPECT_EQ(Shown(page->OffsetXEdit()), -1);
+      EXPECT_EQ(Shown(page->OffsetYEdit()), 0);
+      EXPECT_EQ(Shown(page->DepthEdit()), 0.3);
+    }
+    ScopedMessageRecorder messages;
+    if (c.returnKey)
+      QTest::keyClick(page->DepthEdit(), Qt::Key_Return);
+    else
+      QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(GetCurrentToolId(), kToolSel);
+    EXPECT_FALSE(tool.Engaged());
+    auto added = w.Added(square);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(w.Live().back(), square);
+    const CRect b = Bounds(added[0]);
+    EXPECT_NEAR(b.left, 18500, 2);
+    EXPECT_NEAR(b.right, 30000, 2);
+    EXPECT_NEAR(b.top, 20000, 2);
+    EXPECT_NEAR(b.bottom, 30000, 2);
+    // The tab shows what was made.
+    EXPECT_EQ(Shown(page->OffsetXEdit()), -1);
+    EXPECT_EQ(Shown(page->OffsetYEdit()), 0);
+    EXPECT_EQ(Shown(page->DepthEdit()), 0.3);
+    EXPECT_FALSE(page->EditTimer()->isActive());
+  }
+}
+
+// OK refuses what it cannot make, in the program's words, and changes
+// nothing: a depth typed outside 0 to 1 (the field keeps it for mending),
+// and, with the tool let go, a drawing with nothing selected.
+TEST(PerspectiveWindow, OkRefusesABadDepthAndAnEmptySelection) {
+  PerspectiveWindow w("perspective_ok_refused");
+  w.AddSquare(20000, 20000, 10000);
+  const auto before = w.doc->StoreToBytes();
+  w.Run(kPerspective);
+  CMyPropertyPerspective3d* page = w.Page();
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    const char* name;
+    bool otherToolFirst;
+  };
+  for (const Case& c : {Case{"tool engaged", false}, Case{"tool let go", true}}) {
+    SCOPED_TRACE(c.name);
+    TypeIn(page->DepthEdit(), "1.5");
+    if (c.otherToolFirst) {
+      w.Run(kSelectionTool);
+      w.frame->Commands().UpdateAll();
+      ASSERT_FALSE(PerspectiveTool().Engaged());
+    }
+    ScopedMessageRecorder messages;
+    QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), EnterNumberBetween("0", "1"));
+    EXPECT_EQ(page->DepthEdit()->text(), "1.5");
+    EXPECT_EQ(w.doc->StoreToBytes(), before);
+    EXPECT_EQ(PerspectiveTool().Engaged(), !c.otherToolFirst);
+  }
+  // Nothing selected: the program says so.
+  TypeIn(page->DepthEdit(), "0.4");
+  w.Run(cmd::kDeselectAll);
+  const auto unselected = w.doc->StoreToBytes();
+  ScopedMessageRecorder messages;
+  QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.Last().text.ToUtf8(), AppText(2448));
+  EXPECT_EQ(w.doc->StoreToBytes(), unselected);
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
 }
 
 }  // namespace perspective_gui_test
