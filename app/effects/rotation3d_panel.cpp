@@ -93,6 +93,9 @@ CRotation3dPage::CRotation3dPage(ViewSource activeView, QWidget* parent)
   });
   connect(activate_, &QPushButton::clicked, this, [this] {
     StartRotation(activeView_ ? activeView_() : nullptr);
+    // The new rotation starts flat, the eye at the width of what it turns:
+    // so do the sliders.
+    ShowRest();
     eyeDistance = Rotation3dTool().m_distance;
   });
 }
@@ -136,8 +139,13 @@ void CRotation3dPage::OnDistance(int position) {
   w->RedrawAll();
 }
 
-void CRotation3dPage::OnKillActive() {
-  for (int i = 0; i < 3; ++i) angle[i] = 0;
+void CRotation3dPage::OnKillActive() { ShowRest(); }
+
+void CRotation3dPage::ShowRest() {
+  for (int i = 0; i < 3; ++i) {
+    angle[i] = 0;
+    degrees_[i]->setText("0");
+  }
   for (int i = 0; i < 4; ++i) {
     const QSignalBlocker quiet(sliders_[i]);
     sliders_[i]->setValue(i == 3 ? 50 : 0);

@@ -33,9 +33,9 @@ class CRotation3dPage : public FramedDialog {
   QPushButton* OkButton() const { return ok_; }
   QPushButton* ActivateButton() const { return activate_; }
   // Leaving the tab: the sliders back at rest (no turn, the eye at the
-  // middle) and the angles with them, so that the next rotation starts from
-  // what the sliders show. Nothing is turned or started by it; the degrees
-  // shown beside the sliders stay as they were.
+  // middle) and the angles and the degrees shown with them, so that the
+  // next rotation starts from what the sliders show. Nothing is turned or
+  // started by it.
   void OnKillActive();
   double angle[3] = {0, 0, 0};
   double eyeDistance = 0;
@@ -48,6 +48,9 @@ class CRotation3dPage : public FramedDialog {
   void OnAngle(int axis, int position);
   void OnDistance(int position);
   void EndPreview();
+  // The sliders, the degrees and the angles at rest: no turn, the eye at
+  // the middle.
+  void ShowRest();
   ViewSource activeView_;
   QSlider* sliders_[4] = {};
   QLineEdit* degrees_[3] = {};

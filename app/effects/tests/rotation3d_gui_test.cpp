@@ -16,6 +16,7 @@
 #include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <string>
@@ -251,6 +252,73 @@ TEST(Rotation3dWindow, AngleSlidersShowTheirAxes) {
       EXPECT_GT(label->fontMetrics().horizontalAdvance(label->text()), 0);
       EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << i;
     }
+  }
+}
+
+// The sliders of the 3-D rotation tab show the turn the tool makes. A new
+// rotation started by "Activer" starts flat: the sliders go back to rest
+// with it, so that the next slider moved turns by what the sliders show,
+// and OK makes what they show.
+TEST(Rotation3dWindow, ActivatingPutsTheSlidersBackAtRest) {
+  TurnWindow w("rotation3d_activate");
+  w.AddSquare(20000, 20000, 10000);
+  w.Run(kRotation3d);
+  CMyPropertySheet* sheet = PropertySheet(w.frame);
+  ASSERT_NE(sheet, nullptr);
+  CRotation3dPage* page = sheet->Rotation();
+  SToolRotation3d& tool = Rotation3dTool();
+  // 60 degrees about X (the slider dragged there) and the eye brought
+  // closer from the keyboard.
+  page->Slider(0)->setSliderPosition(60);
+  page->Slider(3)->setFocus();
+  for (int i = 0; i < 5; ++i) QTest::keyClick(page->Slider(3), Qt::Key_Up);
+  ASSERT_EQ(page->Slider(0)->value(), 60);
+  ASSERT_EQ(page->Degrees(0)->text(), "60");
+  ASSERT_NEAR(tool.m_alpha, std::numbers::pi / 3, 1e-12);
+  ASSERT_EQ(page->Slider(3)->value(), 55);
+  ASSERT_NE(tool.m_distance, -10000.0);
+
+  QTest::mouseClick(page->ActivateButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(tool.Previewing());
+  EXPECT_EQ(tool.m_alpha, 0);
+  EXPECT_EQ(tool.m_distance, -10000.0);
+  // At rest, as the new rotation starts.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(page->Slider(i)->value(), 0) << i;
+    EXPECT_EQ(page->Degrees(i)->text(), "0") << i;
+  }
+  EXPECT_EQ(page->Slider(3)->value(), 50);
+
+  // Ten degrees about Y: the tool turns by that alone.
+  page->Slider(1)->setFocus();
+  for (int i = 0; i < 10; ++i) QTest::keyClick(page->Slider(1), Qt::Key_Right);
+  ASSERT_TRUE(tool.Previewing());
+  EXPECT_EQ(page->Slider(1)->value(), 10);
+  EXPECT_EQ(page->Degrees(1)->text(), "10");
+  EXPECT_EQ(tool.m_alpha, 0);
+  EXPECT_NEAR(tool.m_beta, std::numbers::pi / 18, 1e-12);
+  EXPECT_EQ(tool.m_gamma, 0);
+  EXPECT_EQ(tool.m_distance, -10000.0);
+  // OK: what the sliders show. Turned about Y alone, the square narrows
+  // and its near side grows a little.
+  QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  auto groups = w.Groups();
+  ASSERT_EQ(groups.size(), 1u);
+  const CRect b = Bounds(groups[0]);
+  EXPECT_LT(b.Width(), 10000);
+  EXPECT_GT(b.Width(), 9500);
+  EXPECT_GE(b.Height(), 10000);
+  EXPECT_LT(b.Height(), 11000);
+
+  // Leaving the tab puts the sliders back at rest; the degrees beside them
+  // say so too when the tab comes back.
+  sheet->Tabs()->setCurrentIndex(CMyPropertySheet::kContourPage);
+  sheet->Tabs()->setCurrentIndex(CMyPropertySheet::kRotationPage);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(page->Slider(i)->value(), 0) << i;
+    EXPECT_EQ(page->Degrees(i)->text(), "0") << i;
   }
 }
 
