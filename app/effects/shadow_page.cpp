@@ -332,7 +332,11 @@ bool CMyPropertyOmbrage::SendWaitingFields() {
   }
   if (distanceTyped) {
     distance = typedDistance;  // a negative distance is sent as its length
+    // A shadow lying on its sources has no direction of its own: it takes
+    // the angle the page shows.
+    const bool onSources = tool.m_dx == 0 && tool.m_dy == 0;
     tool.SetDistance(distance);
+    if (onSources && !angleTyped && (tool.m_dx || tool.m_dy)) tool.SetAngle(angle);
     OffsetFromAngle();
   }
   if (angleTyped) {

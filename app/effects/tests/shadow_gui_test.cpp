@@ -459,3 +459,59 @@ TEST(ShadowWindow, ApplyingWithAFieldThatIsNoNumberLosesNothing) {
 }
 
 }  // namespace shadow_gui_test
+
+namespace shadow_gui_test {
+
+// A distance of 0 puts the shadow under its sources. "Appliquer" with the
+// "DROP" type then has nothing left to insert: the drawing and its history
+// stay as they were, no empty Undo step. A distance typed afterwards goes
+// the way the tab's angle shows, the shadow having no direction of its own.
+TEST(ShadowWindow, DistanceZeroAddsNoEmptyStepAndTheNextDistanceFollowsTheAngle) {
+  ShadowWindow w("shadow_distance_zero");
+  w.AddSquare(20000, 20000, 10000);
+  const auto before = w.doc->StoreToBytes();
+  const int steps = w.doc->m_undoStep;
+  w.Run(kShadow);
+  CMyPropertyOmbrage* page = w.Page();
+  ASSERT_NE(page, nullptr);
+  SToolShadow& tool = ShadowTool();
+  page->KindList()->setCurrentIndex(SToolShadow::kDrop);
+  auto type = [](QLineEdit* field, const char* text) {
+    field->selectAll();
+    QTest::keyClicks(field, text);
+  };
+  type(page->AngleEdit(), "90");
+  type(page->DistanceEdit(), "0");
+  QTest::mouseClick(page->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+  EXPECT_STREQ(w.doc->GetUndoMenuText().GetString(), "");
+  EXPECT_EQ(w.doc->StoreToBytes(), before);
+
+  // Again, the shadow left on the square, then half an inch typed: straight
+  // up, as the tab shows, not to the right.
+  w.Run(kShadow);
+  ASSERT_EQ(w.Page(), page);
+  page->KindList()->setCurrentIndex(SToolShadow::kPlain);
+  type(page->AngleEdit(), "90");
+  type(page->DistanceEdit(), "0");
+  (void)QTest::qWaitFor([&] { return !page->EditTimer()->isActive(); }, 3000);
+  ASSERT_EQ(tool.m_dx, 0);
+  ASSERT_EQ(tool.m_dy, 0);
+  type(page->DistanceEdit(), "0.5");
+  (void)QTest::qWaitFor([&] { return !page->EditTimer()->isActive(); }, 3000);
+  EXPECT_EQ(page->AngleEdit()->text(), "90");
+  EXPECT_EQ(page->OffsetXEdit()->text(), "0");
+  EXPECT_EQ(page->OffsetYEdit()->text(), "0,5");
+  EXPECT_EQ(tool.m_dx, 0);
+  EXPECT_EQ(tool.m_dy, 5000);
+  QTest::mouseClick(page->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  auto paths = w.Paths();
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_EQ(Bounds(paths[0]), CRect(20000, 25000, 30000, 35000));
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+}
+
+}  // namespace shadow_gui_test
