@@ -49,6 +49,7 @@ namespace {
 constexpr CommandId kTextTool = 33077;
 constexpr CommandId kSelectionTool = 33089;
 constexpr CommandId kRotation3d = 33343;
+constexpr CommandId kGroup = 33146;
 
 void Wait(int ms) {
   QEventLoop loop;
@@ -319,6 +320,52 @@ TEST(Rotation3dWindow, ActivatingPutsTheSlidersBackAtRest) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(page->Slider(i)->value(), 0) << i;
     EXPECT_EQ(page->Degrees(i)->text(), "0") << i;
+  }
+}
+
+// A group is not turned in space: it stays as it is, on view. OK with
+// nothing else selected leaves the drawing and its history as they were
+// (no empty Undo step); beside a square, the square alone is turned, in one
+// step.
+TEST(Rotation3dWindow, AGroupStaysAsItIsWithoutAnEmptyUndoStep) {
+  for (const bool withSquare : {false, true}) {
+    SCOPED_TRACE(withSquare ? "group and square" : "group alone");
+    TurnWindow w("rotation3d_group");
+    w.AddSquare(20000, 20000, 10000);
+    w.AddSquare(35000, 20000, 5000);
+    w.Run(kGroup);
+    auto groups = w.Groups();
+    ASSERT_EQ(groups.size(), 1u);
+    EPicture* group = groups[0];
+    const CRect groupBox = Bounds(group);
+    if (withSquare) {
+      w.AddSquare(20000, 40000, 10000);
+      group->Select(TRUE);
+    }
+    const auto before = w.doc->StoreToBytes();
+    const int steps = w.doc->m_undoStep;
+    const std::string undo = w.doc->GetUndoMenuText().GetString();
+    w.Run(kRotation3d);
+    CRotation3dPage* page = PropertySheet(w.frame)->Rotation();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(group->m_erased);  // not hidden under a preview
+    EXPECT_EQ(Rotation3dTool().Previewing(), withSquare);
+    page->Slider(1)->setSliderPosition(40);
+    QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(group->m_erased);
+    EXPECT_EQ(Bounds(group), groupBox);
+    if (!withSquare) {
+      EXPECT_EQ(w.doc->StoreToBytes(), before);
+      EXPECT_EQ(w.doc->m_undoStep, steps);
+      EXPECT_EQ(w.doc->GetUndoMenuText().GetString(), undo);
+    } else {
+      EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+      EXPECT_STREQ(w.doc->GetUndoMenuText().GetString(), "Annule rotation 3d");
+      EXPECT_EQ(w.Groups().size(), 2u);  // the group and the turned square
+      w.Run(cmd::kEditUndo);
+      EXPECT_EQ(w.doc->StoreToBytes(), before);
+    }
   }
 }
 
