@@ -3,6 +3,8 @@
 // Enter in one undo step and Escape.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <polyclipping/clipper.hpp>
 
 #include <cmath>
@@ -33,6 +35,13 @@ struct FakePage : PerspectivePageLink {
   }
   void SetDepth(double f) override { depth = f; }
   COLORREF Colour() const override { return RGB(0, 120, 0); }
+  // What the user typed and the page still holds back: sent when asked.
+  std::function<bool()> typed;
+  int asked = 0;
+  bool TakeTypedValues() override {
+    ++asked;
+    return typed ? typed() : true;
+  }
 };
 
 double Area(const CL::Paths& paths) {
@@ -105,6 +114,43 @@ TEST_F(PerspectiveTest, EngagingPlacesTheVanishingAndDepthPoints) {
   tool().SetDepth(0.25);
   EXPECT_EQ(tool().m_depthPoint, CPoint(12500, 7500));
   EXPECT_EQ(doc.StoreToBytes(), before);
+}
+
+// Enter first takes what the page still holds back, so the extrusion made
+// is the one the page shows; a page that refuses what was typed stops it
+// and the tool stays engaged.
+TEST_F(PerspectiveTest, EnterTakesThePagesTypedValuesFirst) {
+  Add(MakePolyline({CPoint(0, 0), CPoint(20000, 0), CPoint(20000, 10000), CPoint(0, 10000), CPoint(0, 0)}, true));
+  Engage();
+  ASSERT_TRUE(tool().Engaged());
+  const int steps = doc.m_undoStep;
+  page.typed = [] { return false; };
+  view->OnKeyDown(VK_RETURN, 1, 0);
+  EXPECT_EQ(page.asked, 1);
+  EXPECT_TRUE(tool().Engaged());
+  EXPECT_EQ(doc.m_undoStep, steps);
+  EXPECT_EQ(doc.StoreToBytes(), before);
+
+  page.typed = [] {
+    // Two inches left of the centre, a depth of 0.3, typed a moment ago.
+    tool().SetVanishingOffset(-2.0, 0.0);
+    tool().SetDepth(0.3);
+    return true;
+  };
+  view->OnKeyDown(VK_RETURN, 1, 0);
+  EXPECT_EQ(page.asked, 2);
+  EXPECT_FALSE(tool().Engaged());
+  EXPECT_EQ(doc.m_undoStep, steps + 1);
+  ASSERT_EQ(doc.m_elements.size(), 2u);
+  CRect b;
+  doc.m_elements.front()->GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  // The back lies 0.3 of the way to (-10000, 5000): its left edge at
+  // x = -3000.
+  EXPECT_NEAR(b.left, -3000, 2);
+  EXPECT_NEAR(b.right, 20000, 2);
+  EXPECT_NEAR(b.top, 0, 2);
+  EXPECT_NEAR(b.bottom, 10000, 2);
 }
 
 TEST_F(PerspectiveTest, TheDepthPointStaysBetweenTheCentreAndTheVanishingPoint) {

@@ -3,6 +3,8 @@
 // the one undo step of Enter.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <polyclipping/clipper.hpp>
 
 #include <cmath>
@@ -37,6 +39,13 @@ struct FakePage : ShadowPageLink {
   void SetDialAngle(int d) override { angle = d; }
   void SetOrientation(int f) override { orientation = f; }
   void WriteControls() override { ++writes; }
+  // What the user typed and the page still holds back: sent when asked.
+  std::function<bool()> typed;
+  int asked = 0;
+  bool TakeTypedValues() override {
+    ++asked;
+    return typed ? typed() : true;
+  }
 };
 
 CL::Paths Polygons(const std::vector<EPath*>& paths) {
@@ -125,6 +134,38 @@ class ShadowToolTest : public ::testing::Test {
   FakePage page;
   std::vector<std::uint8_t> before;
 };
+
+// Enter first takes what the page still holds back, so the shadow inserted
+// is the one the page shows; a page that refuses what was typed (no number)
+// stops the insertion and the shadow stays to be mended.
+TEST_F(ShadowToolTest, EnterTakesThePagesTypedValuesFirst) {
+  AddSelected(MakeSquare(0, 0, 10000));
+  tool().m_kind = SToolShadow::kPlain;
+  Start();
+  ASSERT_EQ(tool().m_shadow.size(), 1u);
+  const int steps = doc.m_undoStep;
+  page.typed = [] { return false; };
+  Key(VK_RETURN);
+  EXPECT_EQ(page.asked, 1);
+  EXPECT_EQ(doc.m_undoStep, steps);
+  EXPECT_EQ(doc.StoreToBytes(), before);
+  EXPECT_EQ(GetCurrentToolId(), kToolShadow);
+  ASSERT_EQ(tool().m_shadow.size(), 1u);
+  EXPECT_EQ(tool().m_area, CRect(5000, 5000, 15000, 15000));
+
+  page.typed = [] {
+    tool().SetOffset(1.0, 0.0);  // one inch right, typed a moment ago
+    return true;
+  };
+  Key(VK_RETURN);
+  EXPECT_EQ(page.asked, 2);
+  EXPECT_EQ(doc.m_undoStep, steps + 1);
+  ASSERT_EQ(doc.m_elements.size(), 2u);
+  CRect b;
+  doc.m_elements.front()->GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  EXPECT_EQ(b, CRect(10000, 0, 20000, 10000));
+}
 
 TEST_F(ShadowToolTest, ASquareGivesItsShadowBehindItAndEnterInsertsItInOneStep) {
   EPath* square = AddSelected(MakeSquare(0, 0, 10000));
