@@ -4,7 +4,7 @@
 // viewport of screen pixels), Edit > Paste of a metafile another program
 // put on the clipboard, and a metafile larger than the program reads. Each
 // arrives at the size and place its header and records give, or is told in
-// the program's words.
+// the program's words; its small ellipses keep their shape in its group.
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,12 @@
 #include <QMimeData>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -134,6 +136,32 @@ void PasteMetafile(RoadWindow& w, const std::string& bytes) {
 
 EPicture* LastGroup(RoadWindow& w) {
   return w.Live().empty() ? nullptr : dynamic_cast<EPicture*>(w.Live().back());
+}
+
+// How far (drawing units) a path strays from the ellipse inscribed in the
+// box (left, bottom, right, top), measured along the radius, and the
+// farthest the ellipse lies from the path (a curve that leaves out part of
+// the ellipse is found that way).
+double StrayFromEllipse(SElem* outline, double left, double bottom, double right, double top) {
+  std::unique_ptr<EPath> flat(outline->CloneTransformed(0, 100));
+  if (!flat || flat->m_points.size() < 2) return 1e9;
+  const double cx = (left + right) / 2, cy = (bottom + top) / 2, rx = (right - left) / 2, ry = (top - bottom) / 2;
+  double worst = 0;
+  for (const CPoint& p : flat->m_points)
+    worst = std::max(worst, std::abs(std::hypot((p.x - cx) / rx, (p.y - cy) / ry) - 1.0) * std::min(rx, ry));
+  const std::vector<CPoint>& q = flat->m_points;
+  for (int k = 0; k < 64; ++k) {
+    const double a = k * 2 * 3.14159265358979 / 64;
+    const double x = cx + rx * std::cos(a), y = cy + ry * std::sin(a);
+    double nearest = 1e9;
+    for (std::size_t i = 0; i + 1 < q.size(); ++i) {
+      const double dx = q[i + 1].x - q[i].x, dy = q[i + 1].y - q[i].y, len = dx * dx + dy * dy;
+      const double t = len > 0 ? std::clamp(((x - q[i].x) * dx + (y - q[i].y) * dy) / len, 0.0, 1.0) : 0.0;
+      nearest = std::min(nearest, std::hypot(q[i].x + t * dx - x, q[i].y + t * dy - y));
+    }
+    worst = std::max(worst, nearest);
+  }
+  return worst;
 }
 
 }  // namespace
@@ -276,5 +304,54 @@ TEST(MetafileImport, AMetafileLargerThanTheProgramReadsIsToldTooLarge) {
       EXPECT_EQ(messages.Last().text.ToUtf8(), c.told);
     }
     fs::remove(file);
+  }
+}
+
+// Ellipses of half a millimetre, one of an office drawing brought in with
+// File > Import (its group holds it as a path) and one drawn with the
+// ellipse tool and grouped with Ctrl+A and "Grouper": both keep their oval
+// shape as paths, never one curve folded on itself.
+TEST(MetafileImport, SmallEllipsesKeepTheirShapeInAGroup) {
+  {
+    SCOPED_TRACE("imported");
+    RoadWindow w("metafile_small_ellipse_imported");
+    // ELLIPSE over 20 by 16 thousandths of an inch: 0.5 by 0.4 mm.
+    const fs::path file = WriteFile(w.box.dir / "dot.emf", OfficeDrawing([](Emf& e) {
+      e.Record(43, {0, 0, 2000, 1000}).Record(42, {1000, 400, 1020, 416});
+    }));
+    ImportMetafile(w, file);
+    EPicture* group = LastGroup(w);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 2);
+    const CRect frame = RoadWindow::Box(group->GetAt(0));
+    SElem* dot = group->GetAt(1);
+    ASSERT_TRUE(dot->IsPath());
+    const double left = frame.left + 10000, top = frame.bottom - 4000;
+    EXPECT_LE(StrayFromEllipse(dot, left, top - 160, left + 200, top), 8);
+  }
+  {
+    SCOPED_TRACE("drawn and grouped");
+    RoadWindow w("metafile_small_ellipse_grouped");
+    ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(12000, 12000))), nullptr);
+    QAction* zoom = w.BarButton(Bar::kZoom, 33265);  // Zoom sélection
+    ASSERT_NE(zoom, nullptr);
+    zoom->trigger();
+    QApplication::processEvents();
+    w.Choose(kEllipseTool);
+    w.Drag(w.Dev(CPoint(10400, 10400)), w.Dev(CPoint(10600, 10560)));
+    w.ClickOnPaper();
+    std::vector<SElem*> drawn = w.Live();
+    ASSERT_EQ(drawn.size(), 2u);
+    ASSERT_TRUE(drawn[1]->IsEllipse());
+    const CRect box = RoadWindow::Box(drawn[1]);
+    EXPECT_NEAR(box.Width(), 200, 30);
+    w.Choose(33090);  // Tout sélectionner
+    w.Choose(33146);  // Grouper
+    EPicture* group = LastGroup(w);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 2);
+    SElem* dot = group->GetAt(1);
+    ASSERT_TRUE(dot->IsPath());
+    EXPECT_LE(StrayFromEllipse(dot, box.left, box.top, box.right, box.bottom), 8);
   }
 }
