@@ -126,14 +126,20 @@ public:
     MetafileResult& result;
 
     // ---- mapping ----
+    // In MM_ANISOTROPIC the window of logical units is shown on a viewport
+    // of device pixels (96 an inch): a logical unit is the fraction of a
+    // pixel the extents give, taken straight to document units so that
+    // points between two pixels keep their place.
+    static constexpr double kAnisoPixel = 10000.0 / 96;
+
     void RecomputeAniso()
     {
         if (!aniso)
             return;
         if (winExtX != 0)
-            xScale = std::fabs(vpExtX / winExtX);
+            xScale = std::fabs(vpExtX / winExtX) * kAnisoPixel;
         if (winExtY != 0)
-            yScale = std::fabs(vpExtY / winExtY);
+            yScale = std::fabs(vpExtY / winExtY) * kAnisoPixel;
     }
 
     void SetMapMode(int mode)
@@ -148,7 +154,7 @@ public:
         case 5: xScale = yScale = 10000.0 / 1000; ySign = 1; break;
         case 6: xScale = yScale = 10000.0 / 1440; ySign = 1; break;
         case 7: xScale = yScale = 1.0; ySign = -1; break;
-        case 8: xScale = 10000.0 / 96; ySign = -1; aniso = true; break;
+        case 8: xScale = kAnisoPixel; ySign = -1; aniso = true; break;
         default: break;
         }
     }
@@ -917,6 +923,9 @@ void PlayEmfRecord(Player& pl, std::uint32_t type, const Bytes& r, bool& bad)
             bad = true;
             return;
         }
+        // The font's height is in logical units of the mapping in force,
+        // as the points drawn after it are.
+        pl.RecomputeAniso();
         LOGFONTA f{};
         int height = 0, width = 0;
         if (!DocUnitsTrunc(pl.ScaleX(r.I32(12)), height))

@@ -11,6 +11,7 @@
 // checked against the bytes it holds; a damaged record ends the reading,
 // keeping what came before it.
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -18,6 +19,10 @@
 #include "platform/types.h"
 
 class SElem;
+
+// The largest metafile the program reads (a larger one is refused whole,
+// told as too large, never as damaged).
+inline constexpr std::size_t kMaxMetafileBytes = std::size_t{256} * 1024 * 1024;
 
 struct MetafileServices {
     // An image element for a device-independent bitmap (its header and
@@ -45,6 +50,9 @@ struct MetafileResult {
     // nothing was read; the system's error code, 0 when it gave none.
     bool unreadable = false;
     int openError = 0;
+    // The file is larger than the program reads a metafile: nothing was
+    // read (the file itself may be sound).
+    bool tooLarge = false;
     // The metafile's frame in document units (left, bottom, right, top
     // slots as element bounds), empty when the file gives none.
     CRect frame;

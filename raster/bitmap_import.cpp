@@ -21,12 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uintmax_t kMaxMetafileBytes = 256u * 1024u * 1024u;
-
 // The whole file; false when it is larger than a metafile the program
-// reads, or cannot be opened or read (then *unreadable is set, with the
-// system's error code in *error when it gives one).
-bool ReadWholeFile(const fs::path& path, std::vector<BYTE>& out, bool* unreadable = nullptr, int* error = nullptr)
+// reads (then *tooLarge is set), or cannot be opened or read (then
+// *unreadable is set, with the system's error code in *error when it gives
+// one).
+bool ReadWholeFile(const fs::path& path, std::vector<BYTE>& out, bool* unreadable = nullptr, int* error = nullptr,
+                   bool* tooLarge = nullptr)
 {
     auto cannot = [&](int code) {
         if (unreadable)
@@ -39,8 +39,11 @@ bool ReadWholeFile(const fs::path& path, std::vector<BYTE>& out, bool* unreadabl
     const auto size = fs::file_size(path, ec);
     if (ec)
         return cannot(ec.value());
-    if (size > kMaxMetafileBytes)
+    if (size > kMaxMetafileBytes) {
+        if (tooLarge)
+            *tooLarge = true;
         return false;
+    }
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -194,8 +197,12 @@ int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel, bool* t
     if (IsMetafileName(path)) {
         // The metafile drawn into a picture at screen resolution.
         std::vector<BYTE> bytes;
-        if (!ReadWholeFile(path, bytes))
+        bool overCap = false;
+        if (!ReadWholeFile(path, bytes, nullptr, nullptr, &overCap)) {
+            if (metafile)
+                metafile->tooLarge = overCap;
             return 0;
+        }
         MetafileResult read = ReadMetafile(bytes.data(), bytes.size(), Services());
         // The picture of the drawing at the size its vectors take (the
         // metafile's own), so that both answers to the import's question
@@ -255,13 +262,14 @@ int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel, bool* t
 int EBitmap::ImportMetafile(SDoc& doc, const fs::path& path, MetafileResult* report)
 {
     std::vector<BYTE> bytes;
-    bool unreadable = false;
+    bool unreadable = false, overCap = false;
     int error = 0;
-    if (!ReadWholeFile(path, bytes, &unreadable, &error)) {
+    if (!ReadWholeFile(path, bytes, &unreadable, &error, &overCap)) {
         if (report) {
             *report = MetafileResult{};
             report->unreadable = unreadable;
             report->openError = error;
+            report->tooLarge = overCap;
         }
         return 0;
     }
@@ -283,7 +291,8 @@ int EBitmap::ImportMetafile(SDoc& doc, const fs::path& path, MetafileResult* rep
 int EBitmap::PasteMetafile(SDoc& doc, const std::vector<BYTE>& bytes)
 {
     MetafileResult read = ReadMetafile(bytes.data(), bytes.size(), Services());
-    EPicture* group = GatherGroup(read.elements);
+    // At the size the metafile gives its drawing, as the file import has it.
+    EPicture* group = GatherSizedGroup(read);
     if (!group)
         return 0;
     const int count = group->GetCount();

@@ -343,6 +343,16 @@ void SelectLast(SDoc& doc)
     }
 }
 
+// A metafile larger than the program reads: the file is not said to be
+// bad, only too large, and nothing is imported.
+void TellMetafileTooLarge()
+{
+    AfxMessageBox(Fill(Text(IDS_METAFILE_TOO_LARGE,
+                            "This metafile is larger than %d MB, the largest the program reads: nothing was imported."),
+                       {std::to_string(kMaxMetafileBytes / (1024 * 1024))}),
+                  MB_OK | MB_ICONEXCLAMATION);
+}
+
 // A raster image file (or a metafile taken as an image) as one element.
 // *tooLarge (when given) tells a picture beyond what the program holds from
 // a file it cannot read.
@@ -374,6 +384,10 @@ void TellRasterNotTaken(SView* view, SDoc& doc, const std::string& path)
         else if (metafile.cutShort)
             AfxMessageBox(Text(IDS_CUT_SHORT, "This file stops before its end: some part of the drawing can be missing. What was read was imported."),
                           MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (metafile.tooLarge) {
+        TellMetafileTooLarge();
         return;
     }
     if (!tooLarge) {
@@ -612,7 +626,9 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
                             report.openError);
                 GetDocApp().LogError(line);
                 AfxMessageBox(IDS_OPERATION_FAILED, MB_OK);
-            } else if (report.kind == MetafileResult::Kind::none)
+            } else if (report.tooLarge)
+                TellMetafileTooLarge();
+            else if (report.kind == MetafileResult::Kind::none)
                 AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
             else if (report.damaged || report.budgetHit)
                 AfxMessageBox(Text(IDS_METAFILE_DAMAGED, "This metafile is damaged: only the drawing before the damage was imported."),

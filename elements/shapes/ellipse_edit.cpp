@@ -1,6 +1,7 @@
 // EEllipse: conversion into paths (exports, the knife, the eraser, envelope
 // distortion) and the node tool's editing (arc handles, resizing).
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "elements/shapes/shape_io.h"
 #include "geometry/helpers.h"
 #include "geometry/scalcul.h"
+#include "geometry/settings.h"
 #include "path/path.h"
 #include "platform/gfx/gdi.h"
 
@@ -30,6 +32,37 @@ EPath* EEllipse::CloneTransformed(int, int resolution)
 
 EPath* EEllipse::CloneOutline(int resolution)
 {
+    // The curves are fitted within BezierFitTolerance of the outline, a
+    // length of the drawing: an ellipse whose radius is not a few times that
+    // (under a millimetre or so) would come out as one curve. Such an
+    // ellipse is fitted enlarged (about its box's lower left corner) until
+    // the tolerance is a tenth of its smaller radius, and its curves are
+    // brought back to its size.
+    constexpr double kSmallRadii = 2.0, kRadiiPerTolerance = 10.0;
+    CRect b;
+    SElem::GetBounds(&b, 0);
+    const int left = ElemLeft(b), bottom = ElemBottom(b);
+    const double radius = std::min(ElemRight(b) - left, ElemTop(b) - bottom) / 2.0;
+    const double tolerance = BezierFitTolerance;
+    const double magnify = radius >= 1 && tolerance > 0 && radius < kSmallRadii * tolerance
+                               ? std::ceil(kRadiiPerTolerance * tolerance / radius)
+                               : 1.0;
+    if (magnify > 1 && magnify <= 10000) {
+        auto up = [&](CPoint q) {
+            return CPoint(static_cast<int>(std::lround((q.x - static_cast<double>(left)) * magnify)),
+                          static_cast<int>(std::lround((q.y - static_cast<double>(bottom)) * magnify)));
+        };
+        const CPoint corner = up(CPoint(ElemRight(b), ElemTop(b)));
+        std::vector<CPoint> points;
+        Flatten(CRect(0, 0, corner.x, corner.y), up(m_startPoint), up(m_endPoint), static_cast<double>(resolution),
+                points, true);
+        EPath* p = FlattenedOutlinePath(std::move(points));
+        p->ConvertToBeziers(1);
+        for (CPoint& q : p->m_points)
+            q = CPoint(left + static_cast<int>(std::lround(q.x / magnify)), bottom + static_cast<int>(std::lround(q.y / magnify)));
+        p->RecalcBounds(1);
+        return p;
+    }
     EPath* p = CloneTransformed(0, resolution);
     p->ConvertToBeziers(1);
     // The refit ends the closed outline on a line of no length; the clean-up

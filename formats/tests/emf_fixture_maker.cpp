@@ -4,6 +4,11 @@
 //           a polygon, lines from the current position and an arc, in the
 //           default mapping (MM_TEXT) on a 2 by 1.5 inch frame.
 //   metric: the same kinds in MM_LOMETRIC.
+//   lettering-before, lettering-after: an office program's drawing, a
+//           window of 2000 by 1000 logical units (a thousandth of an inch)
+//           on a viewport of 192 by 96 screen pixels: a frame, a line of
+//           text in a font of 200 units made before or after the frame, a
+//           triangle and a small ellipse whose corners fall between pixels.
 
 #include <libEMF/emf.h>
 
@@ -14,6 +19,35 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
         return 2;
+    const bool lettering = std::strncmp(argv[2], "lettering", 9) == 0;
+    if (lettering) {
+        const bool fontFirst = std::strcmp(argv[2], "lettering-before") == 0;
+        RECT frame = {0, 0, 5080, 2540};
+        HDC dc = CreateEnhMetaFileA(0, argv[1], &frame, "fixture\0\0");
+        if (!dc)
+            return 1;
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 2000, 1000, 0);
+        SetViewportExtEx(dc, 192, 96, 0);
+        HFONT font = 0;
+        auto makeFont = [&] {
+            font = CreateFontA(-200, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
+            SelectObject(dc, font);
+        };
+        if (fontFirst)
+            makeFont();
+        Rectangle(dc, 0, 0, 2000, 1000);
+        if (!fontFirst)
+            makeFont();
+        TextOutA(dc, 100, 100, "HHHH", 4);
+        POINT tri[3] = {{505, 105}, {1495, 105}, {1000, 895}};
+        Polygon(dc, tri, 3);
+        Ellipse(dc, 1203, 407, 1297, 493);
+        DeleteObject(font);
+        HENHMETAFILE emf = CloseEnhMetaFile(dc);
+        DeleteEnhMetaFile(emf);
+        return 0;
+    }
     const bool metric = std::strcmp(argv[2], "metric") == 0;
     // The frame in hundredths of a millimetre.
     RECT frame = {0, 0, 5080, 3810};

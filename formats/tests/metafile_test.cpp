@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <regex>
 
 #include "document/doc.h"
 #include "formats/format_services.h"
@@ -100,10 +101,11 @@ TEST_F(Metafiles, AnisotropicExtentsDecideScaleAndDirection)
         const char* expected;
     };
     const Case cases[] = {
-        {500, -500, true, "M50,50 L0,0 L50,50 closed"},
-        {500, 500, true, "M50,-50 L0,0 L50,-50 closed"},
+        // Half a screen pixel (96 an inch) a logical unit.
+        {500, -500, true, "M5208,5208 L0,0 L5208,5208 closed"},
+        {500, 500, true, "M5208,-5208 L0,0 L5208,-5208 closed"},
         // The window extent set first: the direction stays downward.
-        {500, -500, false, "M50,-50 L0,0 L50,-50 closed"},
+        {500, -500, false, "M5208,-5208 L0,0 L5208,-5208 closed"},
     };
     for (const Case& c : cases) {
         EmfBuilder b;
@@ -475,4 +477,75 @@ TEST_F(Metafiles, WindowsMetafilesMatchLibwmf)
                              (red.b - ink.t) / theirH};
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(ours[i], theirs[i], 0.02) << i << " ours " << ours[i];
+}
+
+// An office program's drawing written by libEMF in MM_ANISOTROPIC (a
+// thousandth of an inch a logical unit, on a viewport of screen pixels),
+// drawn by emf2svg: the lettering has the same size against the frame
+// whether its font was made before the frame or after it, and the corners
+// of a triangle and the box of a small ellipse that fall between two
+// pixels stand where emf2svg puts them, to a hundredth of a pixel.
+TEST_F(Metafiles, AnOfficeDrawingMatchesEmf2svgBetweenPixels)
+{
+    if (!HaveProgram("emf2svg-conv") || std::string(PAVRINO_EMF_FIXTURE_MAKER) == "false")
+        GTEST_SKIP() << "emf2svg or libEMF is not installed";
+    const double pixel = 10000.0 / 96;  // drawing units a screen pixel
+    for (const char* kind : {"lettering-before", "lettering-after"}) {
+        SCOPED_TRACE(kind);
+        const std::string emf = ScratchPath(std::string(kind) + ".emf");
+        int status = 1;
+        RunCommand(ShellWord(PAVRINO_EMF_FIXTURE_MAKER) + " " + ShellWord(emf) + " " + kind, &status);
+        ASSERT_EQ(status, 0);
+        const std::string svgPath = ScratchPath(std::string(kind) + ".svg");
+        RunCommand("emf2svg-conv -i " + ShellWord(emf) + " -o " + ShellWord(svgPath), &status);
+        ASSERT_EQ(status, 0);
+        const std::string svg = ReadBytes(svgPath);
+        auto number = [&svg](const std::string& pattern) {
+            std::smatch m;
+            return std::regex_search(svg, m, std::regex(pattern)) ? std::stod(m[1]) : -1.0;
+        };
+        const double frameHeight = number("<rect[^>]* height=\"([0-9.]+)\"");
+        const double fontSize = number("<text[^>]* font-size=\"([0-9.]+)\"");
+        ASSERT_GT(frameHeight, 0);
+        ASSERT_GT(fontSize, 0);
+        std::vector<double> corners;
+        {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(svg, m, std::regex("<path d=\"([^\"]+)\"")));
+            const std::string d = m[1];
+            const std::regex numberRe("-?[0-9]+\\.?[0-9]*");
+            for (auto it = std::sregex_iterator(d.begin(), d.end(), numberRe); it != std::sregex_iterator(); ++it)
+                corners.push_back(std::stod(it->str()));
+        }
+        ASSERT_EQ(corners.size(), 6u);
+        const double ellipse[4] = {number("<ellipse cx=\"([0-9.]+)\""), number("<ellipse[^>]* cy=\"([0-9.]+)\""),
+                                   number("<ellipse[^>]* rx=\"([0-9.]+)\""), number("<ellipse[^>]* ry=\"([0-9.]+)\"")};
+
+        const std::string bytes = ReadBytes(emf);
+        Read read;
+        Play(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), read);
+        ASSERT_EQ(read.result.elements.size(), 4u);
+        CRect frame;
+        read.result.elements[0]->GetBounds(&frame, 0);
+        auto* text = dynamic_cast<GivenText*>(read.result.elements[1]);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text.str(), "HHHH");
+        // The size of the lettering (inches) against the frame's height.
+        const double ours = text->size * 10000 / (ElemTop(frame) - ElemBottom(frame));
+        EXPECT_NEAR(ours, fontSize / frameHeight, 0.002);
+        // The triangle's corners in pixels, y downward as emf2svg has it.
+        auto* triangle = dynamic_cast<EPath*>(read.result.elements[2]);
+        ASSERT_NE(triangle, nullptr);
+        ASSERT_GE(triangle->m_points.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(triangle->m_points[i].x / pixel, corners[2 * i], 0.01) << i;
+            EXPECT_NEAR(-triangle->m_points[i].y / pixel, corners[2 * i + 1], 0.01) << i;
+        }
+        CRect box;
+        read.result.elements[3]->GetBounds(&box, 0);
+        EXPECT_NEAR(ElemLeft(box) / pixel, ellipse[0] - ellipse[2], 0.01);
+        EXPECT_NEAR(ElemRight(box) / pixel, ellipse[0] + ellipse[2], 0.01);
+        EXPECT_NEAR(-ElemTop(box) / pixel, ellipse[1] - ellipse[3], 0.01);
+        EXPECT_NEAR(-ElemBottom(box) / pixel, ellipse[1] + ellipse[3], 0.01);
+    }
 }

@@ -1,0 +1,357 @@
+// Drawings of other programs brought in as metafiles through the main
+// window, as a sign maker brings them: File > Import of an office program's
+// enhanced metafile (its drawing in logical units of a window shown on a
+// viewport of screen pixels), Edit > Paste of a metafile another program
+// put on the clipboard, and a metafile larger than the program reads. Each
+// arrives at the size and place its header and records give, or is told in
+// the program's words; its small ellipses keep their shape in its group.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QtTest/QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/shell/command_router.h"
+#include "app/testing/road_window.h"
+#include "formats/metafile.h"
+#include "formats/widgets/format_dialogs.h"
+#include "path/path.h"
+#include "platform/message.h"
+#include "raster/picture.h"
+#include "text/text_line.h"
+#include "view/file_commands.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// An enhanced metafile record by record: the header gives the drawing's
+// bounds on its reference device (pixels), its frame (hundredths of a
+// millimetre) and the device's size in pixels and millimetres.
+class Emf {
+ public:
+  struct Header {
+    int boundsRight, boundsBottom;
+    int frameRight, frameBottom;
+    int devicePixelsX, devicePixelsY, deviceMmX, deviceMmY;
+  };
+  explicit Emf(const Header& h) {
+    Record(1, {0, 0, h.boundsRight, h.boundsBottom, 0, 0, h.frameRight, h.frameBottom, 0x464D4520, 0x10000, 0, 0, 2,
+               0, 0, 0, h.devicePixelsX, h.devicePixelsY, h.deviceMmX, h.deviceMmY});
+  }
+  Emf& Record(std::uint32_t type, const std::vector<std::int64_t>& words) {
+    Put(type);
+    Put(8 + 4 * static_cast<std::int64_t>(words.size()));
+    for (std::int64_t w : words) Put(w);
+    ++records_;
+    return *this;
+  }
+  // EXTCREATEFONTINDIRECTW: the font's height in logical units, its face.
+  Emf& Font(int height, const std::u16string& face) {
+    std::vector<std::int64_t> w = {1, height, 0, 0, 0, 400, 0, 0};
+    for (std::size_t i = 0; i < 32; i += 2) {
+      const std::uint32_t lo = i < face.size() ? face[i] : 0, hi = i + 1 < face.size() ? face[i + 1] : 0;
+      w.push_back(lo | hi << 16);
+    }
+    return Record(82, w);
+  }
+  // EXTTEXTOUTW at a logical point.
+  Emf& Text(int x, int y, const std::u16string& text) {
+    std::vector<std::int64_t> w = {0, 0, 0, 0, 1, 0, 0, x, y, static_cast<std::int64_t>(text.size()), 76, 0,
+                                   0, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < text.size(); i += 2)
+      w.push_back(text[i] | (i + 1 < text.size() ? static_cast<std::uint32_t>(text[i + 1]) << 16 : 0u));
+    return Record(84, w);
+  }
+  std::string Finish() {
+    Record(14, {0, 16, 20});
+    Set(48, static_cast<std::uint32_t>(b_.size()));
+    Set(52, records_);
+    return std::string(b_.begin(), b_.end());
+  }
+
+ private:
+  void Put(std::int64_t v) {
+    for (int i = 0; i < 4; ++i) b_.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) >> (8 * i)));
+  }
+  void Set(std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b_[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+  std::vector<std::uint8_t> b_;
+  std::uint32_t records_ = 0;
+};
+
+// A reference device of exactly 96 pixels an inch (1920 pixels over 508 mm).
+constexpr Emf::Header kScreenDrawing = {191, 95, 5080, 2540, 1920, 960, 508, 254};
+
+// An office program's drawing of 2 by 1 inches: a window of 2000 by 1000
+// logical units (a thousandth of an inch each) on a viewport of 192 by 96
+// screen pixels, a frame over the whole window, and what `more` adds.
+std::string OfficeDrawing(const std::function<void(Emf&)>& more) {
+  Emf e(kScreenDrawing);
+  e.Record(17, {8})            // SETMAPMODE MM_ANISOTROPIC
+      .Record(9, {2000, 1000})  // SETWINDOWEXTEX
+      .Record(11, {192, 96});   // SETVIEWPORTEXTEX
+  more(e);
+  return e.Finish();
+}
+
+fs::path WriteFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+  return file;
+}
+
+// File > Import of a metafile answered "&Vectoriel" (or "&Bitmap").
+void ImportMetafile(RoadWindow& w, const fs::path& file, bool vectors = true) {
+  w.Import(filecmd::kImportAll, file, [vectors] {
+    WhenModal<CDlgWmfToVec>([vectors](CDlgWmfToVec* q) { QTest::keyClick(q, vectors ? Qt::Key_Return : Qt::Key_Escape); });
+  });
+}
+
+// Edit > Paste of the metafile another program put on the clipboard.
+void PasteMetafile(RoadWindow& w, const std::string& bytes) {
+  auto* data = new QMimeData;
+  data->setData("image/emf", QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  QApplication::clipboard()->setMimeData(data);
+  QAction* paste = w.MenuAction(cmd::kEditPaste);
+  ASSERT_NE(paste, nullptr);
+  ASSERT_TRUE(paste->isEnabled());
+  paste->trigger();
+  QApplication::processEvents();
+}
+
+EPicture* LastGroup(RoadWindow& w) {
+  return w.Live().empty() ? nullptr : dynamic_cast<EPicture*>(w.Live().back());
+}
+
+// How far (drawing units) a path strays from the ellipse inscribed in the
+// box (left, bottom, right, top), measured along the radius, and the
+// farthest the ellipse lies from the path (a curve that leaves out part of
+// the ellipse is found that way).
+double StrayFromEllipse(SElem* outline, double left, double bottom, double right, double top) {
+  std::unique_ptr<EPath> flat(outline->CloneTransformed(0, 100));
+  if (!flat || flat->m_points.size() < 2) return 1e9;
+  const double cx = (left + right) / 2, cy = (bottom + top) / 2, rx = (right - left) / 2, ry = (top - bottom) / 2;
+  double worst = 0;
+  for (const CPoint& p : flat->m_points)
+    worst = std::max(worst, std::abs(std::hypot((p.x - cx) / rx, (p.y - cy) / ry) - 1.0) * std::min(rx, ry));
+  const std::vector<CPoint>& q = flat->m_points;
+  for (int k = 0; k < 64; ++k) {
+    const double a = k * 2 * 3.14159265358979 / 64;
+    const double x = cx + rx * std::cos(a), y = cy + ry * std::sin(a);
+    double nearest = 1e9;
+    for (std::size_t i = 0; i + 1 < q.size(); ++i) {
+      const double dx = q[i + 1].x - q[i].x, dy = q[i + 1].y - q[i].y, len = dx * dx + dy * dy;
+      const double t = len > 0 ? std::clamp(((x - q[i].x) * dx + (y - q[i].y) * dy) / len, 0.0, 1.0) : 0.0;
+      nearest = std::min(nearest, std::hypot(q[i].x + t * dx - x, q[i].y + t * dy - y));
+    }
+    worst = std::max(worst, nearest);
+  }
+  return worst;
+}
+
+}  // namespace
+
+// An office drawing's lettering imported with File > Import: the letters
+// are as tall as the font the drawing names (0.2 inch), whether the drawing
+// made its font before it drew anything or after its frame, never a
+// hundred times that.
+TEST(MetafileImport, LetteringComesInAtItsSizeWhereverItsFontIsMade) {
+  RoadWindow w("metafile_lettering");
+  std::vector<int> heights;
+  for (bool fontFirst : {true, false}) {
+    SCOPED_TRACE(fontFirst ? "font made first" : "font made after the frame");
+    const fs::path file = WriteFile(w.box.dir / (fontFirst ? "first.emf" : "after.emf"), OfficeDrawing([fontFirst](Emf& e) {
+      if (fontFirst) e.Font(-200, u"DejaVu Sans");
+      e.Record(43, {0, 0, 2000, 1000});  // RECTANGLE: the frame
+      if (!fontFirst) e.Font(-200, u"DejaVu Sans");
+      e.Text(100, 500, u"HHHH");
+    }));
+    ScopedMessageRecorder messages;
+    ImportMetafile(w, file);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    EPicture* group = LastGroup(w);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 2);
+    const CRect frame = RoadWindow::Box(group->GetAt(0));
+    EXPECT_NEAR(frame.Width(), 20000, 20);
+    EXPECT_NEAR(frame.Height(), 10000, 20);
+    SElem* text = group->GetAt(1);
+    ASSERT_TRUE(text->IsTextLine());
+    const CRect letters = RoadWindow::Box(text);
+    // Capitals of a font of 0.2 inch (2000 units): about three quarters of it.
+    EXPECT_GT(letters.Height(), 1000);
+    EXPECT_LT(letters.Height(), 2000);
+    // Inside the frame, from a tenth of an inch of its left side.
+    EXPECT_NEAR(letters.left, frame.left + 1000, 200);
+    EXPECT_LT(letters.right, frame.right);
+    EXPECT_LT(letters.bottom, frame.bottom);
+    EXPECT_GT(letters.top, frame.top);
+    heights.push_back(letters.Height());
+  }
+  ASSERT_EQ(heights.size(), 2u);
+  EXPECT_NEAR(heights[0], heights[1], 10);
+}
+
+// The corners of a triangle of an office drawing that fall between two
+// screen pixels come in where the drawing puts them (a thousandth of an
+// inch each), not moved to the pixel before them.
+TEST(MetafileImport, CornersBetweenPixelsKeepTheirPlace) {
+  RoadWindow w("metafile_between_pixels");
+  const fs::path file = WriteFile(w.box.dir / "triangle.emf", OfficeDrawing([](Emf& e) {
+    e.Record(43, {0, 0, 2000, 1000});  // the frame
+    // POLYGON: bounds, count, the corners (505, 105), (1495, 105), (1000, 895).
+    e.Record(3, {0, 0, 0, 0, 3, 505, 105, 1495, 105, 1000, 895});
+  }));
+  ScopedMessageRecorder messages;
+  ImportMetafile(w, file);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  EPicture* group = LastGroup(w);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->GetCount(), 2);
+  const CRect frame = RoadWindow::Box(group->GetAt(0));
+  EXPECT_NEAR(frame.Width(), 20000, 20);
+  auto* triangle = dynamic_cast<EPath*>(group->GetAt(1));
+  ASSERT_NE(triangle, nullptr);
+  ASSERT_GE(triangle->m_points.size(), 3u);
+  // From the frame's top left corner, y downward, in drawing units.
+  const CPoint expected[3] = {{5050, 1050}, {14950, 1050}, {10000, 8950}};
+  for (int i = 0; i < 3; ++i) {
+    const CPoint p = triangle->m_points[static_cast<std::size_t>(i)];
+    EXPECT_NEAR(p.x - frame.left, expected[i].x, 3) << i;
+    EXPECT_NEAR(frame.bottom - p.y, expected[i].y, 3) << i;
+  }
+}
+
+// A metafile another program put on the clipboard, pasted with Edit >
+// Paste, comes in at the size its header gives, as File > Import brings the
+// same file in: a drawing made on a printer of 300 dots an inch and an
+// office drawing, both 2 by 1 inches.
+TEST(MetafileImport, APastedMetafileComesInAtTheSizeItsHeaderGives) {
+  const struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"drawn on a printer of 300 dots an inch",
+       // MM_TEXT on an A4 printer (2480 by 3508 pixels, 210 by 297 mm): a
+       // rectangle of 600 by 300 of its pixels.
+       Emf({599, 299, 5080, 2540, 2480, 3508, 210, 297}).Record(43, {0, 0, 600, 300}).Finish()},
+      {"an office drawing", OfficeDrawing([](Emf& e) { e.Record(43, {0, 0, 2000, 1000}); })},
+  };
+  RoadWindow w("metafile_paste_size");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool paste : {true, false}) {
+      SCOPED_TRACE(paste ? "Edit > Paste" : "File > Import");
+      ScopedMessageRecorder messages;
+      const std::size_t before = w.Live().size();
+      if (paste)
+        PasteMetafile(w, c.bytes);
+      else
+        ImportMetafile(w, WriteFile(w.box.dir / "drawing.emf", c.bytes));
+      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+      ASSERT_EQ(w.Live().size(), before + 1);
+      EPicture* group = LastGroup(w);
+      ASSERT_NE(group, nullptr);
+      const CRect b = RoadWindow::Box(group);
+      EXPECT_NEAR(b.Width(), 20000, 30);
+      EXPECT_NEAR(b.Height(), 10000, 30);
+    }
+  }
+}
+
+// A metafile of more than 256 MB (a sound file: its header and its first
+// records are whole) imported as vectors or as a picture is told too large
+// for the program, in French and in English, never a bad or damaged file;
+// nothing is added to the drawing.
+TEST(MetafileImport, AMetafileLargerThanTheProgramReadsIsToldTooLarge) {
+  const struct Case {
+    const char* language;
+    const char* told;
+  } cases[] = {
+      {"fr", "Ce métafichier dépasse 256 Mo, la plus grande taille que le programme lit : rien n'a été importé."},
+      {"en", "This metafile is larger than 256 MB, the largest the program reads: nothing was imported."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    RoadWindow w(c.language[0] == 'f' ? "metafile_too_large_fr" : "metafile_too_large_en");
+    LanguageForScope inLanguage(c.language);
+    const fs::path file = WriteFile(w.box.dir / "huge.emf", OfficeDrawing([](Emf& e) { e.Record(43, {0, 0, 2000, 1000}); }));
+    // The rest of the file: records the reader would come to (a file with
+    // holes, which takes no room on the disk).
+    fs::resize_file(file, kMaxMetafileBytes + 1024 * 1024);
+    for (bool vectors : {true, false}) {
+      SCOPED_TRACE(vectors ? "vectors" : "picture");
+      ScopedMessageRecorder messages;
+      const std::size_t before = w.Live().size();
+      ImportMetafile(w, file, vectors);
+      EXPECT_EQ(w.Live().size(), before);
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Last().text.ToUtf8(), c.told);
+    }
+    fs::remove(file);
+  }
+}
+
+// Ellipses of half a millimetre, one of an office drawing brought in with
+// File > Import (its group holds it as a path) and one drawn with the
+// ellipse tool and grouped with Ctrl+A and "Grouper": both keep their oval
+// shape as paths, never one curve folded on itself.
+TEST(MetafileImport, SmallEllipsesKeepTheirShapeInAGroup) {
+  {
+    SCOPED_TRACE("imported");
+    RoadWindow w("metafile_small_ellipse_imported");
+    // ELLIPSE over 20 by 16 thousandths of an inch: 0.5 by 0.4 mm.
+    const fs::path file = WriteFile(w.box.dir / "dot.emf", OfficeDrawing([](Emf& e) {
+      e.Record(43, {0, 0, 2000, 1000}).Record(42, {1000, 400, 1020, 416});
+    }));
+    ImportMetafile(w, file);
+    EPicture* group = LastGroup(w);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 2);
+    const CRect frame = RoadWindow::Box(group->GetAt(0));
+    SElem* dot = group->GetAt(1);
+    ASSERT_TRUE(dot->IsPath());
+    const double left = frame.left + 10000, top = frame.bottom - 4000;
+    EXPECT_LE(StrayFromEllipse(dot, left, top - 160, left + 200, top), 8);
+  }
+  {
+    SCOPED_TRACE("drawn and grouped");
+    RoadWindow w("metafile_small_ellipse_grouped");
+    ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(12000, 12000))), nullptr);
+    QAction* zoom = w.BarButton(Bar::kZoom, 33265);  // Zoom sélection
+    ASSERT_NE(zoom, nullptr);
+    zoom->trigger();
+    QApplication::processEvents();
+    w.Choose(kEllipseTool);
+    w.Drag(w.Dev(CPoint(10400, 10400)), w.Dev(CPoint(10600, 10560)));
+    w.ClickOnPaper();
+    std::vector<SElem*> drawn = w.Live();
+    ASSERT_EQ(drawn.size(), 2u);
+    ASSERT_TRUE(drawn[1]->IsEllipse());
+    const CRect box = RoadWindow::Box(drawn[1]);
+    EXPECT_NEAR(box.Width(), 200, 30);
+    w.Choose(33090);  // Tout sélectionner
+    w.Choose(33146);  // Grouper
+    EPicture* group = LastGroup(w);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 2);
+    SElem* dot = group->GetAt(1);
+    ASSERT_TRUE(dot->IsPath());
+    EXPECT_LE(StrayFromEllipse(dot, box.left, box.top, box.right, box.bottom), 8);
+  }
+}
