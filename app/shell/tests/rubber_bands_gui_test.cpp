@@ -1,0 +1,122 @@
+// The rubber bands of the drawing tools, through the main window. Dotted
+// and dashed feedback while a gesture goes on: the pattern of a line that
+// follows the pointer starts at the pointer, so that its first dash sits
+// under it, whatever the length of the line; drawn from its other end it
+// would stop up to a gap short of the pointer, and the band would seem to
+// lag behind the hand.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QtTest/QTest>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/shell/main_frame.h"
+#include "app/testing/road_window.h"
+#include "path/path.h"
+
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace rubber_bands {
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+constexpr CommandId kPointEditing = 33109, kKissCutLine = 33379;
+
+struct BandWindow : RoadWindow {
+  using RoadWindow::RoadWindow;
+  void Send(QEvent::Type type, QPoint p, Qt::MouseButtons held) {
+    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, Qt::NoModifier);
+    QApplication::sendEvent(view, &ev);
+    QApplication::processEvents();
+  }
+  // The tool's button on the Tools palette, or its menu entry.
+  void Take(CommandId id) {
+    frame->Commands().UpdateAll();
+    QAction* button = BarButton(Bar::kToolsPalette, id);
+    if (!button) button = FindMenuAction(frame->menuBar(), id);
+    ASSERT_NE(button, nullptr) << id;
+    ASSERT_TRUE(button->isEnabled()) << id;
+    button->trigger();
+    QApplication::processEvents();
+  }
+  QImage Buffer() { return view->BackBuffer().copy(); }
+};
+
+// Whether a pixel within one of p differs between the two pictures.
+inline bool InkedNear(const QImage& a, const QImage& b, QPointF p) {
+  const int x0 = static_cast<int>(std::lround(p.x())), y0 = static_cast<int>(std::lround(p.y()));
+  for (int y = y0 - 1; y <= y0 + 1; ++y)
+    for (int x = x0 - 1; x <= x0 + 1; ++x)
+      if (a.rect().contains(x, y) && (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) return true;
+  return false;
+}
+
+// The distances back from the pointer, along the line to `from`, at which
+// nothing is drawn, from `near` to `far` pixels: none when the first dash
+// runs from the pointer (a dash is 18 pixels, a gap 6).
+inline std::vector<int> GapsBehind(const QImage& before, const QImage& now, QPoint pointer, QPoint from, int near,
+                                   int far) {
+  const QPointF d = QPointF(from - pointer);
+  const double length = std::hypot(d.x(), d.y());
+  std::vector<int> gaps;
+  for (int s = near; s <= far; ++s)
+    if (!InkedNear(before, now, QPointF(pointer) + d * (s / length))) gaps.push_back(s);
+  return gaps;
+}
+
+inline std::string Listed(const std::vector<int>& v) {
+  std::string s;
+  for (int i : v) s += " " + std::to_string(i);
+  return s;
+}
+
+
+// A kiss-cut line (a dashed path) drawn with its button, then one of its
+// nodes dragged with the node tool, its end or its start: at every step the
+// line from the node that stays to the pointer has its first dash under the
+// pointer, past the node's mark.
+TEST(RubberBands, ADashedPathsDraggedNodeHasItsFirstDashAtThePointer) {
+  SetStringLanguage("fr");
+  struct Case {
+    const char* name;
+    bool end;  // the end node dragged, else the start
+  };
+  for (const Case c : {Case{"end", true}, Case{"start", false}}) {
+    SCOPED_TRACE(c.name);
+    BandWindow w((std::string("dashed_node_drag_") + c.name).c_str());
+    const QPoint start(100, 150), end(300, 150);
+    w.Take(kKissCutLine);
+    w.Send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, (start + end) / 2, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, end, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, end, Qt::NoButton);
+    ASSERT_EQ(w.LivePaths().size(), 1u);
+    ASSERT_EQ(w.LivePaths().front()->GetPenStyle(), 7) << "not a kiss-cut line";
+    w.Take(kPointEditing);
+    const QPoint node = c.end ? end : start, stays = c.end ? start : end;
+    const QImage before = w.Buffer();
+    w.Send(QEvent::MouseButtonPress, node, Qt::LeftButton);
+    // Lengths of every phase of the pattern; the node's mark left aside.
+    std::vector<QPoint> steps;
+    for (int i = 1; i <= 7; ++i) steps.push_back(node + QPoint((c.end ? 3 : -3) * (i - 1), 20 + 10 * i));
+    for (const QPoint p : steps) {
+      w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+      const std::vector<int> gaps = GapsBehind(before, w.Buffer(), p, stays, 6, 16);
+      EXPECT_TRUE(gaps.empty()) << "pointer at " << p.x() << "," << p.y() << ": nothing drawn at" << Listed(gaps)
+                                << " pixels back from it";
+    }
+    w.Send(QEvent::MouseButtonRelease, steps.back(), Qt::NoButton);
+    const CPoint dropped = w.view->View().DevToDoc(steps.back().x(), steps.back().y());
+    const std::vector<CPoint>& points = w.LivePaths().front()->m_points;
+    EXPECT_EQ(c.end ? points.back() : points.front(), dropped);
+  }
+}
+
+}  // namespace rubber_bands
