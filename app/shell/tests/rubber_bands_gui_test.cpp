@@ -3,13 +3,15 @@
 // follows the pointer starts at the pointer, so that its first dash sits
 // under it, whatever the length of the line; drawn from its other end it
 // would stop up to a gap short of the pointer, and the band would seem to
-// lag behind the hand.
+// lag behind the hand. The shapes' bands are thin lines however far the
+// view is zoomed in, whatever the width of the pen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
 constexpr CommandId kPointEditing = 33109, kKissCutLine = 33379;
+constexpr CommandId kRectangle = 33058, kEllipse = 33061, kCircle = 33062, kZoomWindow = 33110;
 
 struct BandWindow : RoadWindow {
   using RoadWindow::RoadWindow;
@@ -47,7 +50,27 @@ struct BandWindow : RoadWindow {
     QApplication::processEvents();
   }
   QImage Buffer() { return view->BackBuffer().copy(); }
+  // The zoom tool's rectangle over a quarter of the view, as often as it
+  // takes the view as far in as it goes.
+  void ZoomInFully() {
+    for (int i = 0; i < 8 && view->View().m_sx != view->View().m_minScale; ++i) {
+      Take(kZoomWindow);
+      const QPoint from(100, 80), to = from + QPoint(view->width() / 4, view->height() / 4);
+      Send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+      Send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+      Send(QEvent::MouseMove, to, Qt::LeftButton);
+      Send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+    ASSERT_EQ(view->View().m_sx, view->View().m_minScale) << "the view can be zoomed in further";
+  }
 };
+
+// The pixels of row y, from x0 to x1, that differ between two pictures.
+inline int DifferingInRow(const QImage& a, const QImage& b, int y, int x0, int x1) {
+  int n = 0;
+  for (int x = x0; x <= x1; ++x) n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF) ? 1 : 0;
+  return n;
+}
 
 // Whether a pixel within one of p differs between the two pictures.
 inline bool InkedNear(const QImage& a, const QImage& b, QPointF p) {
@@ -116,6 +139,44 @@ TEST(RubberBands, ADashedPathsDraggedNodeHasItsFirstDashAtThePointer) {
     const CPoint dropped = w.view->View().DevToDoc(steps.back().x(), steps.back().y());
     const std::vector<CPoint>& points = w.LivePaths().front()->m_points;
     EXPECT_EQ(c.end ? points.back() : points.front(), dropped);
+  }
+}
+
+// As far in as the view goes the default pen is tens of pixels wide. The
+// rubber band of the rectangle, the ellipse and the circle tools is still a
+// thin line: across the band, where its side passes, a pixel or two change,
+// not a wide ring.
+TEST(RubberBands, AsFarInAsTheViewGoesTheShapesBandsAreThinLines) {
+  SetStringLanguage("fr");
+  struct Case {
+    const char* name;
+    CommandId tool;
+    QPoint press, pointer;
+    QPoint side;  // where the band's side crosses a row, upright
+  };
+  const Case cases[] = {{"rectangle", kRectangle, {150, 120}, {300, 220}, {300, 170}},
+                        {"ellipse", kEllipse, {150, 120}, {300, 220}, {300, 170}},
+                        {"cercle", kCircle, {200, 170}, {300, 170}, {300, 170}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BandWindow w(("thin_band_" + std::string(c.name)).c_str());
+    w.frame->resize(1280, 800);
+    QApplication::processEvents();
+    w.ZoomInFully();
+    w.Take(c.tool);
+    const QImage before = w.Buffer();
+    w.Send(QEvent::MouseButtonPress, c.press, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, (c.press + c.pointer) / 2, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, c.pointer, Qt::LeftButton);
+    // The widest of the rows round the side's middle.
+    const QImage now = w.Buffer();
+    int across = 0;
+    for (int y = c.side.y() - 3; y <= c.side.y() + 3; ++y)
+      across = std::max(across, DifferingInRow(before, now, y, c.side.x() - 40, c.side.x() + 40));
+    EXPECT_GE(across, 1) << "no band";
+    EXPECT_LE(across, 3) << "the band is " << across << " pixels wide";
+    w.Send(QEvent::MouseButtonRelease, c.pointer, Qt::NoButton);
+    EXPECT_EQ(w.Live().size(), 1u) << "the shape is made";
   }
 }
 
