@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QToolBar>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/main_frame.h"
 #include "app/testing/road_window.h"
 #include "path/path.h"
@@ -30,6 +32,7 @@ using namespace pavrino::app::testing;
 
 constexpr CommandId kPointEditing = 33109, kKissCutLine = 33379;
 constexpr CommandId kRectangle = 33058, kEllipse = 33061, kCircle = 33062, kZoomWindow = 33110;
+constexpr CommandId kRoundCorner = 33181, kHorizontalDimension = 33237, kAngularDimension = 33241;
 
 struct BandWindow : RoadWindow {
   using RoadWindow::RoadWindow;
@@ -39,11 +42,15 @@ struct BandWindow : RoadWindow {
     QApplication::sendEvent(view, &ev);
     QApplication::processEvents();
   }
-  // The tool's button on the Tools palette, or its menu entry.
+  // The tool's button on the Tools palette, its menu entry or the button of
+  // its own bar.
   void Take(CommandId id) {
     frame->Commands().UpdateAll();
     QAction* button = BarButton(Bar::kToolsPalette, id);
     if (!button) button = FindMenuAction(frame->menuBar(), id);
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+      for (QAction* a : bar->actions())
+        if (!button && a->data().toUInt() == id) button = a;
     ASSERT_NE(button, nullptr) << id;
     ASSERT_TRUE(button->isEnabled()) << id;
     button->trigger();
@@ -140,6 +147,94 @@ TEST(RubberBands, ADashedPathsDraggedNodeHasItsFirstDashAtThePointer) {
     const std::vector<CPoint>& points = w.LivePaths().front()->m_points;
     EXPECT_EQ(c.end ? points.back() : points.front(), dropped);
   }
+}
+
+// The round-corner tool's dashed frame, dragged out from a press: it runs
+// from the pointer's corner, its first dash along the side from there.
+TEST(RubberBands, TheRoundCornerFrameStartsItsDashesAtThePointer) {
+  SetStringLanguage("fr");
+  BandWindow w("dashed_round_corner");
+  w.Take(kRoundCorner);
+  const QImage before = w.Buffer();
+  const QPoint press(100, 100);
+  w.Send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+  for (int i = 0; i < 7; ++i) {
+    const QPoint p(250 + 3 * i, 200 + 4 * i);
+    w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+    const std::vector<int> gaps = GapsBehind(before, w.Buffer(), p, QPoint(press.x(), p.y()), 1, 16);
+    EXPECT_TRUE(gaps.empty()) << "pointer at " << p.x() << "," << p.y() << ": nothing drawn at" << Listed(gaps)
+                              << " pixels back from it";
+  }
+  // The release asks the radius first: cancelled, nothing is rounded.
+  WhenModal<SDlgGetReal>([](SDlgGetReal* dlg) { dlg->reject(); });
+  w.Send(QEvent::MouseButtonRelease, QPoint(268, 224), Qt::NoButton);
+  w.view->RedrawAll();
+  EXPECT_EQ(DifferingInRow(before, w.Buffer(), 224, 100, 268), 0) << "the frame is left in the view";
+}
+
+// The horizontal dimension tool after its first click: the extension line
+// from the dimension line down to the pointer starts its dashes at the
+// pointer. Once the second point is clicked and the dimension line follows
+// the pointer, the extension lines still start at the dimension line.
+TEST(RubberBands, TheDimensionsSecondPointHasItsDashesStartAtThePointer) {
+  SetStringLanguage("fr");
+  BandWindow w("dashed_dimension");
+  w.Take(kHorizontalDimension);
+  const QImage before = w.Buffer();
+  const QPoint first(150, 120);
+  w.Send(QEvent::MouseButtonPress, first, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, first, Qt::NoButton);
+  QPoint p;
+  for (int i = 0; i < 7; ++i) {
+    p = QPoint(300, 180 + 4 * i);
+    w.Send(QEvent::MouseMove, p, Qt::NoButton);
+    const std::vector<int> gaps = GapsBehind(before, w.Buffer(), p, QPoint(p.x(), first.y()), 1, 16);
+    EXPECT_TRUE(gaps.empty()) << "pointer at " << p.x() << "," << p.y() << ": nothing drawn at" << Listed(gaps)
+                              << " pixels back from it";
+  }
+  w.Send(QEvent::MouseButtonPress, p, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, p, Qt::NoButton);
+  // The dimension line below both points: the extension lines run up from
+  // the pointer's level.
+  const QPoint below(220, p.y() + 40);
+  w.Send(QEvent::MouseMove, below, Qt::NoButton);
+  const std::vector<int> gaps = GapsBehind(before, w.Buffer(), QPoint(p.x(), below.y()), p, 1, 16);
+  EXPECT_TRUE(gaps.empty()) << "nothing drawn at" << Listed(gaps) << " pixels up from the dimension line";
+  w.Send(QEvent::MouseButtonPress, below, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, below, Qt::NoButton);
+  EXPECT_EQ(w.Live().size(), 1u) << "the dimension is made";
+}
+
+// The angular dimension tool: after the vertex is clicked, then after the
+// first side's point, the side that follows the pointer starts its dashes
+// at the pointer.
+TEST(RubberBands, AnAnglesSideFollowingThePointerStartsItsDashesThere) {
+  SetStringLanguage("fr");
+  BandWindow w("dashed_angle");
+  w.Take(kAngularDimension);
+  const QImage before = w.Buffer();
+  const QPoint vertex(150, 250);
+  w.Send(QEvent::MouseButtonPress, vertex, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, vertex, Qt::NoButton);
+  for (const char* side : {"first", "second"}) {
+    SCOPED_TRACE(side);
+    const bool first = side[0] == 'f';
+    QPoint p;
+    for (int i = 0; i < 7; ++i) {
+      p = first ? QPoint(300 + 4 * i, 230) : QPoint(200, 120 - 4 * i);
+      w.Send(QEvent::MouseMove, p, Qt::NoButton);
+      const std::vector<int> gaps = GapsBehind(before, w.Buffer(), p, vertex, 1, 16);
+      EXPECT_TRUE(gaps.empty()) << "pointer at " << p.x() << "," << p.y() << ": nothing drawn at" << Listed(gaps)
+                                << " pixels back from it";
+    }
+    w.Send(QEvent::MouseButtonPress, p, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, p, Qt::NoButton);
+  }
+  const QPoint arc(220, 200);
+  w.Send(QEvent::MouseMove, arc, Qt::NoButton);
+  w.Send(QEvent::MouseButtonPress, arc, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, arc, Qt::NoButton);
+  EXPECT_EQ(w.Live().size(), 1u) << "the angle's dimension is made";
 }
 
 // As far in as the view goes the default pen is tens of pixels wide. The
