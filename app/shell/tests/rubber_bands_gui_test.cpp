@@ -21,6 +21,8 @@
 #include "app/shell/main_frame.h"
 #include "app/testing/road_window.h"
 #include "path/path.h"
+#include "tools/tool.h"
+#include "tools/tool_copyrot.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -33,6 +35,7 @@ using namespace pavrino::app::testing;
 constexpr CommandId kPointEditing = 33109, kKissCutLine = 33379;
 constexpr CommandId kRectangle = 33058, kEllipse = 33061, kCircle = 33062, kZoomWindow = 33110;
 constexpr CommandId kRoundCorner = 33181, kHorizontalDimension = 33237, kAngularDimension = 33241;
+constexpr CommandId kCircularCopy = 33236, kSelectAll = 33090;
 
 struct BandWindow : RoadWindow {
   using RoadWindow::RoadWindow;
@@ -235,6 +238,72 @@ TEST(RubberBands, AnAnglesSideFollowingThePointerStartsItsDashesThere) {
   w.Send(QEvent::MouseButtonPress, arc, Qt::LeftButton);
   w.Send(QEvent::MouseButtonRelease, arc, Qt::NoButton);
   EXPECT_EQ(w.Live().size(), 1u) << "the angle's dimension is made";
+}
+
+// The circular copy's angle handle dragged round its centre: the dashed
+// line from the handle to the centre starts its dashes at the handle, under
+// the pointer, beyond the handle's ring.
+TEST(RubberBands, TheCircularCopysAngleLineStartsItsDashesAtTheHandle) {
+  SetStringLanguage("fr");
+  BandWindow w("dashed_circular_copy");
+  ASSERT_NE(w.DrawRectangle(QPoint(420, 200), QPoint(480, 240)), nullptr);
+  w.Choose(kSelectAll);
+  w.view->RedrawAll();
+  const QImage before = w.Buffer();
+  w.Choose(kCircularCopy);
+  auto* tool = static_cast<SToolCopyRotate*>(FindTool(kToolCopyRotate));
+  ASSERT_NE(tool, nullptr);
+  ASSERT_TRUE(tool->HandlesShown());
+  auto dev = [&](CPoint p) {
+    const CPoint d = w.view->View().DocToDev(p.x, p.y);
+    return QPoint(d.x, d.y);
+  };
+  const QPoint centre = dev(tool->Centre());
+  QPoint at = dev(tool->AngleHandle());
+  w.Send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+  // Round the centre a few pixels a step, the pointer on the handle.
+  for (int i = 0; i < 7; ++i) {
+    const QPoint p = at + QPoint(4, 3);
+    w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+    at = dev(tool->AngleHandle());
+    const std::vector<int> gaps = GapsBehind(before, w.Buffer(), at, centre, 12, 17);
+    EXPECT_TRUE(gaps.empty()) << "handle at " << at.x() << "," << at.y() << ": nothing drawn at" << Listed(gaps)
+                              << " pixels from it";
+  }
+  w.Send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+  w.Choose(kSelectionTool);
+}
+
+// The dotted rectangles of the selection tool's and the zoom tool's drags
+// run from the pointer's corner: its first dot is the corner under the
+// pointer and the two pixels beside it on the bottom side, whatever the
+// size of the rectangle.
+TEST(RubberBands, TheDottedRectanglesStartTheirDotsAtThePointersCorner) {
+  SetStringLanguage("fr");
+  for (const CommandId tool : {kSelectionTool, kZoomWindow}) {
+    SCOPED_TRACE(tool);
+    BandWindow w(("dotted_rectangle_" + std::to_string(tool)).c_str());
+    w.Take(tool);
+    const QImage before = w.Buffer();
+    const QPoint press(100, 100);
+    w.Send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    QPoint p;
+    for (int i = 0; i < 6; ++i) {
+      p = QPoint(250 + i, 200);
+      w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+      const QImage now = w.Buffer();
+      std::string missing;
+      for (int dx = 0; dx <= 2; ++dx)
+        if ((now.pixel(p.x() - dx, p.y()) & 0xFFFFFF) == (before.pixel(p.x() - dx, p.y()) & 0xFFFFFF))
+          missing += " " + std::to_string(dx);
+      EXPECT_TRUE(missing.empty()) << "pointer at " << p.x() << "," << p.y() << ": no dot at" << missing
+                                   << " pixels left of it";
+    }
+    // Back where it started: nothing is made.
+    w.Send(QEvent::MouseMove, press, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, press, Qt::NoButton);
+    w.Take(kSelectionTool);
+  }
 }
 
 // As far in as the view goes the default pen is tens of pixels wide. The
