@@ -21,6 +21,7 @@
 #include "app/shell/main_frame.h"
 #include "app/testing/road_window.h"
 #include "path/path.h"
+#include "tools/effects/tool_arrow.h"
 #include "tools/tool.h"
 #include "tools/tool_copyrot.h"
 
@@ -35,7 +36,7 @@ using namespace pavrino::app::testing;
 constexpr CommandId kPointEditing = 33109, kKissCutLine = 33379;
 constexpr CommandId kRectangle = 33058, kEllipse = 33061, kCircle = 33062, kZoomWindow = 33110;
 constexpr CommandId kRoundCorner = 33181, kHorizontalDimension = 33237, kAngularDimension = 33241;
-constexpr CommandId kCircularCopy = 33236, kSelectAll = 33090;
+constexpr CommandId kCircularCopy = 33236, kSelectAll = 33090, kArrow = 33245;
 
 struct BandWindow : RoadWindow {
   using RoadWindow::RoadWindow;
@@ -304,6 +305,36 @@ TEST(RubberBands, TheDottedRectanglesStartTheirDotsAtThePointersCorner) {
     w.Send(QEvent::MouseButtonRelease, press, Qt::NoButton);
     w.Take(kSelectionTool);
   }
+}
+
+// The arrow tool dragged out from its tail: its dashed outline runs from
+// the tip, under the pointer, its first dash along the head's edge there,
+// past the tip's handle.
+TEST(RubberBands, ANewArrowsOutlineStartsItsDashesAtTheTip) {
+  SetStringLanguage("fr");
+  BandWindow w("dashed_arrow");
+  w.Choose(kArrow);
+  const QImage before = w.Buffer();
+  auto dev = [&](CPoint p) {
+    const CPoint d = w.view->View().DocToDev(p.x, p.y);
+    return QPoint(d.x, d.y);
+  };
+  const QPoint tail(150, 300);
+  w.Send(QEvent::MouseButtonPress, tail, Qt::LeftButton);
+  QPoint p;
+  for (int i = 0; i < 7; ++i) {
+    p = QPoint(400 + 3 * i, 300 - 2 * i);
+    w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+    const QPoint tip = dev(ArrowTool().GetVertex(5)), barb = dev(ArrowTool().GetVertex(6));
+    ASSERT_LE(std::abs(tip.x() - p.x()) + std::abs(tip.y() - p.y()), 2) << "the tip is not at the pointer";
+    const std::vector<int> gaps = GapsBehind(before, w.Buffer(), tip, barb, 5, 16);
+    EXPECT_TRUE(gaps.empty()) << "tip at " << tip.x() << "," << tip.y() << ": nothing drawn at" << Listed(gaps)
+                              << " pixels from it";
+  }
+  w.Send(QEvent::MouseButtonRelease, p, Qt::NoButton);
+  w.Key(Qt::Key_Return);
+  EXPECT_EQ(w.Live().size(), 1u) << "Enter adds the arrow";
+  w.Choose(kSelectionTool);
 }
 
 // As far in as the view goes the default pen is tens of pixels wide. The
