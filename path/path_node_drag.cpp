@@ -129,10 +129,22 @@ std::map<int, bool> TouchedSegments(const EPath& path, const std::vector<int>& f
     return draw;
 }
 
+// A segment whose end moves and whose start stays is drawn from its end, so
+// that a dashed pen's pattern starts at the dragged node, under the pointer,
+// as it does on the segment that starts there.
 void DrawTouched(EPath& path, ElemView* view, CDC* dc, const std::vector<int>& first)
 {
-    for (const auto& [node, handles] : TouchedSegments(path, first))
-        path.DrawNodeSegment(view, dc, node, first[node], R2_NOTXORPEN, handles ? 1 : 0);
+    const std::set<int> moved(path.m_selPoints.begin(), path.m_selPoints.end());
+    const int count = static_cast<int>(path.m_points.size());
+    // The closing point of a closed outline moves with its start.
+    auto movedPoint = [&](int p) {
+        return moved.count(p) > 0 || (path.m_closed && count > 1 && p == count - 1 && moved.count(0) > 0);
+    };
+    for (const auto& [node, handles] : TouchedSegments(path, first)) {
+        const int end = first[node] + NodePointCount(path.m_kinds[node]) - 1;
+        const bool fromEnd = node > 0 && movedPoint(end) && !movedPoint(first[node] - 1);
+        path.DrawNodeSegment(view, dc, node, first[node], R2_NOTXORPEN, handles ? 1 : 0, fromEnd);
+    }
 }
 
 // An arc that meets a moved point: its centre at `centre` (the direction

@@ -364,7 +364,9 @@ void EPath::DrawNodeDrag(ElemView* view, CDC* dc, int x1, int y1, int x2, int y2
 
 void EPath::DrawCurrentNodeSegments(ElemView* view, CDC* dc, int rop)
 {
-    DrawNodeSegment(view, dc, m_curNode, m_curPoint, rop, 1);
+    // The segment ending at the node from that end, as the one starting
+    // there: a dashed pen's pattern starts at the dragged node.
+    DrawNodeSegment(view, dc, m_curNode, m_curPoint, rop, 1, true);
     const int last = static_cast<int>(m_kinds.size()) - 1;
     if (m_closed || m_curNode != last) {
         int n = m_curNode, q = m_curPoint;

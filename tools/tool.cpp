@@ -182,11 +182,13 @@ CPen* SelectRubberPen(CDC* dc) {
 
 }  // namespace
 
+// Round from the pointer's corner, (x2, y2), as the dotted line runs: its
+// first dot is under the pointer.
 void DrawXorRect(CDC* dc, int x1, int y1, int x2, int y2) {
   if (!dc) return;
   CPen* saved = SelectRubberPen(dc);
   dc->SetROP2(R2_NOTXORPEN);
-  POINT pts[5] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+  POINT pts[5] = {{x2, y2}, {x1, y2}, {x1, y1}, {x2, y1}, {x2, y2}};
   dc->Polyline(pts, 5);
   dc->SelectObject(saved);
 }

@@ -94,8 +94,9 @@ void SToolCopyRotate::DrawHandles(SView* view, CDC* dc, int rop) {
   const CPoint a = view->DocToDev(handle.x, handle.y);
   dc->MoveTo(c.x, c.y);
   dc->LineTo(ref.x, ref.y);
-  dc->MoveTo(c.x, c.y);
-  dc->LineTo(a.x, a.y);
+  // From the angle handle, which the pointer drags: the dashes start there.
+  dc->MoveTo(a.x, a.y);
+  dc->LineTo(c.x, c.y);
   dc->SelectObject(&penB);
   DrawHandle(view, dc, m_centre);
   if (m_angle != kTwoPi) {

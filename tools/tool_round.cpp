@@ -63,8 +63,9 @@ void SToolRoundCorner::DrawBand(SView* view, CDC* dc) {
   CPen pen(PS_DASH, 1, RGB(128, 0, 0));
   CPen* old = dc->SelectObject(&pen);
   const int rop = dc->SetROP2(R2_NOTXORPEN);
-  const CPoint pts[5] = {view->DocToDev(d.x, d.y), view->DocToDev(c.x, d.y), view->DocToDev(c.x, c.y),
-                         view->DocToDev(d.x, c.y), view->DocToDev(d.x, d.y)};
+  // Round from the pointer's corner: the dashes start under the pointer.
+  const CPoint pts[5] = {view->DocToDev(c.x, c.y), view->DocToDev(d.x, c.y), view->DocToDev(d.x, d.y),
+                         view->DocToDev(c.x, d.y), view->DocToDev(c.x, c.y)};
   dc->Polyline(pts, 5);
   dc->SetROP2(rop);
   if (old) dc->SelectObject(old);

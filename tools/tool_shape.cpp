@@ -18,15 +18,20 @@ namespace {
 
 CRect ClientArea(SView* view) { return view->VisibleDeviceArea(); }
 
-// Draws an element in XOR with a solid pen whatever its own pen style.
+// Draws an element in XOR with a solid pen whatever its own pen style, and
+// one pixel wide whatever its own width, as the other shapes' rubber bands:
+// zoomed in, a pen of the drawing's width would be a wide ring.
 void DrawSolidXor(SView* view, CDC* dc, SElem* e) {
   if (!view || !dc || !e) return;
   auto* shape = dynamic_cast<EShape*>(e);
-  const UINT saved = shape ? shape->m_pen.lopnStyle : 0;
-  if (shape) shape->m_pen.lopnStyle = PS_SOLID;
+  const LOGPEN saved = shape ? shape->m_pen : LOGPEN{};
+  if (shape) {
+    shape->m_pen.lopnStyle = PS_SOLID;
+    shape->m_pen.lopnWidth.x = 0;
+  }
   const CRect c = ClientArea(view);
   e->Draw(view, dc, c.left, c.top, c.right, c.bottom, R2_NOTXORPEN);
-  if (shape) shape->m_pen.lopnStyle = saved;
+  if (shape) shape->m_pen = saved;
 }
 
 // Hands a finished shape to the document as the only selected element, one

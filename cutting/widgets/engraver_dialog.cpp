@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "cutting/engine/cut_env.h"
 #include "platform/qt_decimal_spin_box.h"
@@ -49,7 +50,24 @@ enum : unsigned {
   kIdcOriginal = 4808,
   kIdcOk = 9001,
   kIdcCancel = 9002,
+  kIdsRange = 90010,  // "Please enter a number between %s and %s."
 };
+
+// The tool a first engraving offers: the program's router bit, a tenth of
+// an inch (document units).
+constexpr double kFirstToolSize = 1000.0;
+// The smallest tool taken: a thousandth of an inch. Below it the tool, its
+// half or its overlapped spacing rounds to nothing in document units, and
+// the fill would make nothing.
+constexpr double kSmallestToolSize = 10.0;
+constexpr double kLargestToolSize = 1000.0;  // in the display unit, as the field holds it
+
+// A length of document units in the display unit, to the field's three
+// decimals; `up` rounds up, so that the value stays at least the length.
+double ToDisplayUnit(double units, int unit, bool up = false) {
+  const double v = SCalcul::DeviceToUnit(units, 10000.0, unit) * 1000;
+  return (up ? std::ceil(v - 1e-6) : std::round(v)) / 1000;
+}
 
 double Thousandths(const char* key) {
   // Written as the value times 1000; read back signed, so that a negative
@@ -68,7 +86,7 @@ Engraver::Engraver(int mode, std::vector<COLORREF> palette, QWidget* parent)
   toolSize->setObjectName("toolSize");
   depth = new DecimalSpinBox(this);
   depth->setObjectName("depth");
-  toolSize->setRange(0, 1000);
+  toolSize->setRange(0, kLargestToolSize);
   toolSize->setDecimals(3);
   // Depths below the surface may be written negative: they stay so.
   depth->setRange(-1000, 1000);
@@ -148,6 +166,8 @@ Engraver::Engraver(int mode, std::vector<COLORREF> palette, QWidget* parent)
   m_passes = 1;
   m_overlapValue = Thousandths("FillOverlap");
   m_toolSize = Thousandths("ToolSize");
+  // Nothing kept yet (or a size of nothing): the program's router bit.
+  if (m_toolSize <= 0) m_toolSize = ToDisplayUnit(kFirstToolSize, CutEnv().unitMode);
   m_cleanUpValue = Thousandths("CleanUpValues");
   m_depth = Thousandths("Profondeur");
   m_useFillOverlap = CutEnv().ProfileInt("Engraving", "UseFillOverlap", 0);
@@ -247,7 +267,23 @@ void Engraver::Save() {
   m_color = item ? static_cast<COLORREF>(item->data(Qt::UserRole).toUInt()) : 0;
 }
 
+double Engraver::SmallestToolSize() const { return ToDisplayUnit(kSmallestToolSize, CutEnv().unitMode, true); }
+
 void Engraver::accept() {
+  // A tool of nothing engraves nothing: the field is refused as a range is,
+  // and the window stays open with the size taken in hand.
+  const double smallest = SmallestToolSize();
+  if (toolSize->value() < smallest - 1e-9) {
+    QString text = Text(kIdsRange);
+    for (double bound : {smallest, kLargestToolSize}) {
+      const int at = text.indexOf("%s");
+      if (at >= 0) text.replace(at, 2, toolSize->locale().toString(bound, 'g', 6));
+    }
+    CutEnv().Message(FromQString(text).str());
+    toolSize->setFocus();
+    toolSize->selectAll();
+    return;
+  }
   Save();
   QDialog::accept();
 }

@@ -2,7 +2,9 @@
 // passes, contour colour, clean-up cut, fill style and overlap, or the
 // hatch of the selection's own outlines). The same window serves the
 // "Male" and "Female" variants, which show no fill part. Its values are
-// remembered in the profile section "Engraving".
+// remembered in the profile section "Engraving"; until a tool size is kept
+// there it offers a tool of a tenth of an inch, and OK refuses a tool too
+// small to engrave anything.
 #pragma once
 
 #include <QDialog>
@@ -53,6 +55,9 @@ class Engraver : public QDialog {
   QCheckBox* useOriginalPath = nullptr;
   QWidget* fillGroup = nullptr;
   QPushButton* okButton = nullptr;
+
+  // The smallest tool size OK takes, in the display unit.
+  double SmallestToolSize() const;
 
  protected:
   void accept() override;

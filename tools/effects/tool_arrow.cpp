@@ -193,9 +193,11 @@ void SToolArrow::DrawOverlay(SView* view, CDC* dc, int) {
   CGdiObject* brush = dc->SelectStockObject(HOLLOW_BRUSH);
   CPen dashed(PS_DASH, 1, RGB(0, 0, 128));
   CPen* pen = dc->SelectObject(&dashed);
+  // Round from the tip, which follows the pointer while the arrow is
+  // dragged out: the dashes start there.
   POINT pts[8];
   for (int k = 0; k < 8; ++k) {
-    const CPoint v = GetVertex(k + 1);
+    const CPoint v = GetVertex((k + 4) % 8 + 1);
     const CPoint d = view->DocToDev(v.x, v.y);
     pts[k] = {d.x, d.y};
   }

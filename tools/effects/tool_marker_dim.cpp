@@ -342,15 +342,27 @@ void SToolMarkerDim::DrawPreview(SView* view, CDC* dc, int rop) {
       first = false;
     }
   };
-  if (m_mode != kAngular) {
+  // The lines that reach the pointer start there, so that their dashes
+  // start under it: the second point while it is being placed (the end of
+  // the measured line and of its extension line, or of an angle's side);
+  // the dimension line, once placed through the pointer, sends the
+  // extension lines from there.
+  if (m_mode != kAngular && m_step == 2) {
+    line({m_b, m_a});
+    line({m_p2, m_b});
+    line({m_a, m_p1});
+  } else if (m_mode != kAngular) {
     line({m_a, m_b});
     line({m_b, m_p2});
     line({m_a, m_p1});
   } else if (m_step == 2) {
-    line({m_v, m_p1});
+    line({m_p1, m_v});
   } else {
     line({m_v, m_p1, m_a});
-    line({m_v, m_p2, m_b});
+    if (m_step == 3)
+      line({m_b, m_p2, m_v});
+    else
+      line({m_v, m_p2, m_b});
     CPointArray arc;
     SCalcul::FlattenArcByCount(m_v.x, m_v.y, m_a.x, m_a.y, m_b.x, m_b.y, m_arcClockwise, arc, kArcPoints);
     if (!arc.empty()) {

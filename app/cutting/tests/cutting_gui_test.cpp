@@ -64,6 +64,7 @@
 #include "view/sel_tracker.h"
 #include "cutting/tests/private_cupsd.h"
 #include "document/doc.h"
+#include "elements/display_settings.h"
 #include "app/testing/cut_panel_window.h"
 #include "app/testing/drawing_window.h"
 #include "app/testing/gui_support.h"
@@ -1724,8 +1725,9 @@ TEST(Engraving, InsideFillFromThePathMenuAddsContoursAndHatchOfTheDialogsSetting
   EXPECT_NE(FindMenuAction(d.app.MainFrame()->menuBar(), 33117), nullptr);
 
   // The close box keeps the settings but makes nothing.
-  WhenModal<cutting::Engraver>([](cutting::Engraver* dlg) {
-    EXPECT_DOUBLE_EQ(dlg->toolSize->value(), 0.0);
+  const double firstTool = d.view->View().ToDisplayUnit(1000);
+  WhenModal<cutting::Engraver>([firstTool](cutting::Engraver* dlg) {
+    EXPECT_NEAR(dlg->toolSize->value(), firstTool, 0.0005);
     EXPECT_EQ(dlg->styleCombo->currentText(), "None");
     EXPECT_EQ(dlg->passes->value(), 1);
     dlg->toolSize->setValue(0.05);
@@ -1769,6 +1771,122 @@ TEST(Engraving, InsideFillFromThePathMenuAddsContoursAndHatchOfTheDialogsSetting
   for (int y = centre.y - 30; y <= centre.y + 30; ++y)
     if (img.pixelColor(centre.x, y) != img.pixelColor(0, 0)) ++ink;
   EXPECT_GT(ink, 1) << "no hatch on screen";
+}
+
+// A new user's first engraving fill: the window offers a tool of a tenth of
+// an inch in the display unit. A size of nothing typed in is refused with
+// the range message of the program's language; the window stays open, and
+// Cancel then leaves the drawing, its Undo history and the kept settings as
+// they were. OK on the size offered makes the contour a tool inside the
+// square: drawn, one Undo step, kept through a save, and cut to a file.
+TEST(Engraving, AFirstFillOffersAToolOfATenthOfAnInchAndRefusesASizeOfNothing) {
+  struct Case {
+    const char* language;
+    int unit;  // display unit: 1 inch, 5 mm
+    double offered;
+    std::vector<std::string> bounds;
+  };
+  const Case cases[] = {{"fr", 5, 2.54, {"0,026", "1000"}}, {"en", 1, 0.1, {"0.001", "1000"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    Sandbox box("engrave_first");
+    Drawing d;
+    ASSERT_TRUE(d.Open());
+    InstallHpglCutter();
+    g_displayUnit = c.unit;
+    d.doc->m_elements.push_back(PenSquare(10000, 10000, 10000, kRed));
+    SElem* square = d.doc->m_elements.front();
+    square->Select(TRUE);
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    d.view->RedrawAll();
+    d.app.MainFrame()->Commands().UpdateAll();
+    QAction* inside = FindMenuAction(d.app.MainFrame()->menuBar(), 33116);
+    ASSERT_NE(inside, nullptr);
+    ASSERT_TRUE(inside->isEnabled());
+    const auto before = d.doc->StoreToBytes();
+    const int steps = d.doc->m_undoStep;
+    const auto labels = d.doc->m_undoLabels;
+    ScopedMessageRecorder messages;
+
+    // 0 typed over the size offered, then OK: refused; Cancel.
+    bool stayed = false;
+    WhenModal<cutting::Engraver>([&](cutting::Engraver* dlg) {
+      EXPECT_NEAR(dlg->toolSize->value(), c.offered, 1e-9);
+      dlg->toolSize->setFocus();
+      dlg->toolSize->selectAll();
+      QTest::keyClicks(dlg->toolSize, "0");
+      EXPECT_DOUBLE_EQ(dlg->toolSize->value(), 0.0);
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+      stayed = dlg->isVisible() && dlg->result() != QDialog::Accepted;
+      dlg->reject();
+    });
+    inside->trigger();
+    Flush();
+    EXPECT_TRUE(stayed) << "the window closed on a tool of nothing";
+    std::string range = LoadStringId(90010).ToUtf8();
+    for (const std::string& bound : c.bounds) range.replace(range.find("%s"), 2, bound);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), range);
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+    EXPECT_EQ(d.doc->m_undoStep, steps) << "an Undo step for nothing";
+    EXPECT_EQ(d.doc->m_undoLabels, labels);
+    EXPECT_FALSE(d.child->Document().IsModified());
+    EXPECT_EQ(cutting::CutEnv().ProfileInt("Engraving", "ToolSize", -1), -1) << "a refused size was kept";
+
+    // OK on the size offered.
+    WhenModal<cutting::Engraver>([&](cutting::Engraver* dlg) {
+      EXPECT_NEAR(dlg->toolSize->value(), c.offered, 1e-9);
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    inside->trigger();
+    Flush();
+    EXPECT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+    std::vector<SElem*> made;
+    for (SElem* e : d.doc->m_elements)
+      if (e != square && !e->m_erased) made.push_back(e);
+    ASSERT_EQ(made.size(), 1u) << "the contour";
+    CRect r;
+    made.front()->GetBounds(&r, FALSE);
+    r.NormalizeRect();
+    EXPECT_NEAR(r.left, 11000, 5);
+    EXPECT_NEAR(r.right, 19000, 5);
+    EXPECT_NEAR(r.top, 11000, 5);
+    EXPECT_NEAR(r.bottom, 19000, 5);
+    const QImage img = d.view->BackBuffer();
+    const CPoint on = d.view->View().DocToDev(15000, 19000);
+    int ink = 0;
+    for (int y = on.y - 2; y <= on.y + 2; ++y)
+      if (img.pixelColor(on.x, y) != img.pixelColor(0, 0)) ++ink;
+    EXPECT_GT(ink, 0) << "the contour is not drawn";
+
+    // Saved and opened again, then everything cut to a file: the engine's
+    // stream of the square and its contour.
+    const auto engraved = d.doc->StoreToBytes();
+    d.SaveAndReopen(box.dir / "first_fill.ovn");
+    EXPECT_EQ(d.doc->StoreToBytes(), engraved);
+    std::vector<EPath*> paths;
+    for (SElem* e : d.doc->m_elements)
+      if (!e->m_erased) paths.push_back(static_cast<EPath*>(e->Clone()));
+    ASSERT_EQ(paths.size(), 2u);
+    cutting::CColorCutDialog* panel = d.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    Tick(panel->toFile);
+    ASSERT_TRUE(panel->toFile->isChecked());
+    const auto file = box.dir / "first_fill.cut";
+    WhenModal<QFileDialog>([file](QFileDialog* dlg) { AnswerFileDialog(dlg, file); });
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+    const std::string sent = ReadAll(file);
+    EXPECT_EQ(sent, EngineStream(panel->Panel(), box.dir / "engine.cut", panel->knifeOffset->value(), paths));
+    EXPECT_NE(sent, EngineStream(panel->Panel(), box.dir / "square.cut", panel->knifeOffset->value(),
+                                 {PenSquare(10000, 10000, 10000, kRed)}))
+        << "the contour is not sent";
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+  SetStringLanguage("fr");
 }
 
 // Outside, the contour lies half the tool away; inside, a whole tool away,
@@ -2126,9 +2244,16 @@ TEST(Engraving, MaleAndFemaleShowNoFillPartAndThePalettesFirstColourComesLast) {
     ASSERT_EQ(dlg.colorList->count(), 3);
     EXPECT_EQ(dlg.colorList->item(0)->data(Qt::UserRole).toUInt(), kGreen);
     EXPECT_EQ(dlg.colorList->item(2)->data(Qt::UserRole).toUInt(), kRed);
-    // With a tool size of 0 the percentages change nothing.
+    // The tool offered first takes a percentage as its share of it.
+    const double offered = dlg.toolSize->value();
+    EXPECT_GT(offered, 0.0);
     dlg.overlapPercent->setValue(30);
-    EXPECT_DOUBLE_EQ(dlg.overlapValue->value(), 0.0);
+    EXPECT_NEAR(dlg.overlapValue->value(), offered * 0.3, 0.0005);
+    // With a tool size of 0 the percentages change nothing.
+    dlg.toolSize->setValue(0);
+    dlg.overlapPercent->setValue(20);
+    EXPECT_NEAR(dlg.overlapValue->value(), offered * 0.3, 0.0005);
+    dlg.toolSize->setValue(offered);
     // A colour chosen is the contour colour; none chosen, the first of the list.
     QTest::mouseClick(dlg.okButton, Qt::LeftButton);
     EXPECT_EQ(dlg.m_color, kGreen);

@@ -1,0 +1,378 @@
+// The rubber bands of the drawing tools, through the main window. Dotted
+// and dashed feedback while a gesture goes on: the pattern of a line that
+// follows the pointer starts at the pointer, so that its first dash sits
+// under it, whatever the length of the line; drawn from its other end it
+// would stop up to a gap short of the pointer, and the band would seem to
+// lag behind the hand. The shapes' bands are thin lines however far the
+// view is zoomed in, whatever the width of the pen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/shell/dialogs_kit_qt.h"
+#include "app/shell/main_frame.h"
+#include "app/testing/road_window.h"
+#include "path/path.h"
+#include "tools/effects/tool_arrow.h"
+#include "tools/tool.h"
+#include "tools/tool_copyrot.h"
+
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace rubber_bands {
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+constexpr CommandId kPointEditing = 33109, kKissCutLine = 33379;
+constexpr CommandId kRectangle = 33058, kEllipse = 33061, kCircle = 33062, kZoomWindow = 33110;
+constexpr CommandId kRoundCorner = 33181, kHorizontalDimension = 33237, kAngularDimension = 33241;
+constexpr CommandId kCircularCopy = 33236, kSelectAll = 33090, kArrow = 33245;
+
+struct BandWindow : RoadWindow {
+  using RoadWindow::RoadWindow;
+  void Send(QEvent::Type type, QPoint p, Qt::MouseButtons held) {
+    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, Qt::NoModifier);
+    QApplication::sendEvent(view, &ev);
+    QApplication::processEvents();
+  }
+  // The tool's button on the Tools palette, its menu entry or the button of
+  // its own bar.
+  void Take(CommandId id) {
+    frame->Commands().UpdateAll();
+    QAction* button = BarButton(Bar::kToolsPalette, id);
+    if (!button) button = FindMenuAction(frame->menuBar(), id);
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+      for (QAction* a : bar->actions())
+        if (!button && a->data().toUInt() == id) button = a;
+    ASSERT_NE(button, nullptr) << id;
+    ASSERT_TRUE(button->isEnabled()) << id;
+    button->trigger();
+    QApplication::processEvents();
+  }
+  QImage Buffer() { return view->BackBuffer().copy(); }
+  // The zoom tool's rectangle over a quarter of the view, as often as it
+  // takes the view as far in as it goes.
+  void ZoomInFully() {
+    for (int i = 0; i < 8 && view->View().m_sx != view->View().m_minScale; ++i) {
+      Take(kZoomWindow);
+      const QPoint from(100, 80), to = from + QPoint(view->width() / 4, view->height() / 4);
+      Send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+      Send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+      Send(QEvent::MouseMove, to, Qt::LeftButton);
+      Send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+    ASSERT_EQ(view->View().m_sx, view->View().m_minScale) << "the view can be zoomed in further";
+  }
+};
+
+// The pixels of row y, from x0 to x1, that differ between two pictures.
+inline int DifferingInRow(const QImage& a, const QImage& b, int y, int x0, int x1) {
+  int n = 0;
+  for (int x = x0; x <= x1; ++x) n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF) ? 1 : 0;
+  return n;
+}
+
+// Whether a pixel within one of p differs between the two pictures.
+inline bool InkedNear(const QImage& a, const QImage& b, QPointF p) {
+  const int x0 = static_cast<int>(std::lround(p.x())), y0 = static_cast<int>(std::lround(p.y()));
+  for (int y = y0 - 1; y <= y0 + 1; ++y)
+    for (int x = x0 - 1; x <= x0 + 1; ++x)
+      if (a.rect().contains(x, y) && (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF)) return true;
+  return false;
+}
+
+// The distances back from the pointer, along the line to `from`, at which
+// nothing is drawn, from `near` to `far` pixels: none when the first dash
+// runs from the pointer (a dash is 18 pixels, a gap 6).
+inline std::vector<int> GapsBehind(const QImage& before, const QImage& now, QPoint pointer, QPoint from, int near,
+                                   int far) {
+  const QPointF d = QPointF(from - pointer);
+  const double length = std::hypot(d.x(), d.y());
+  std::vector<int> gaps;
+  for (int s = near; s <= far; ++s)
+    if (!InkedNear(before, now, QPointF(pointer) + d * (s / length))) gaps.push_back(s);
+  return gaps;
+}
+
+inline std::string Listed(const std::vector<int>& v) {
+  std::string s;
+  for (int i : v) s += " " + std::to_string(i);
+  return s;
+}
+
+
+// A kiss-cut line (a dashed path) drawn with its button, then one of its
+// nodes dragged with the node tool, its end or its start: at every step the
+// line from the node that stays to the pointer has its first dash under the
+// pointer, past the node's mark.
+TEST(RubberBands, ADashedPathsDraggedNodeHasItsFirstDashAtThePointer) {
+  SetStringLanguage("fr");
+  struct Case {
+    const char* name;
+    bool end;  // the end node dragged, else the start
+  };
+  for (const Case c : {Case{"end", true}, Case{"start", false}}) {
+    SCOPED_TRACE(c.name);
+    BandWindow w((std::string("dashed_node_drag_") + c.name).c_str());
+    const QPoint start(100, 150), end(300, 150);
+    w.Take(kKissCutLine);
+    w.Send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, (start + end) / 2, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, end, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, end, Qt::NoButton);
+    ASSERT_EQ(w.LivePaths().size(), 1u);
+    ASSERT_EQ(w.LivePaths().front()->GetPenStyle(), 7) << "not a kiss-cut line";
+    w.Take(kPointEditing);
+    const QPoint node = c.end ? end : start, stays = c.end ? start : end;
+    const QImage before = w.Buffer();
+    w.Send(QEvent::MouseButtonPress, node, Qt::LeftButton);
+    // Lengths of every phase of the pattern; the node's mark left aside.
+    std::vector<QPoint> steps;
+    for (int i = 1; i <= 7; ++i) steps.push_back(node + QPoint((c.end ? 3 : -3) * (i - 1), 20 + 10 * i));
+    for (const QPoint p : steps) {
+      w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+      const std::vector<int> gaps = GapsBehind(before, w.Buffer(), p, stays, 6, 16);
+      EXPECT_TRUE(gaps.empty()) << "pointer at " << p.x() << "," << p.y() << ": nothing drawn at" << Listed(gaps)
+                                << " pixels back from it";
+    }
+    w.Send(QEvent::MouseButtonRelease, steps.back(), Qt::NoButton);
+    const CPoint dropped = w.view->View().DevToDoc(steps.back().x(), steps.back().y());
+    const std::vector<CPoint>& points = w.LivePaths().front()->m_points;
+    EXPECT_EQ(c.end ? points.back() : points.front(), dropped);
+  }
+}
+
+// The round-corner tool's dashed frame, dragged out from a press: it runs
+// from the pointer's corner, its first dash along the side from there.
+TEST(RubberBands, TheRoundCornerFrameStartsItsDashesAtThePointer) {
+  SetStringLanguage("fr");
+  BandWindow w("dashed_round_corner");
+  w.Take(kRoundCorner);
+  const QImage before = w.Buffer();
+  const QPoint press(100, 100);
+  w.Send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+  for (int i = 0; i < 7; ++i) {
+    const QPoint p(250 + 3 * i, 200 + 4 * i);
+    w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+    const std::vector<int> gaps = GapsBehind(before, w.Buffer(), p, QPoint(press.x(), p.y()), 1, 16);
+    EXPECT_TRUE(gaps.empty()) << "pointer at " << p.x() << "," << p.y() << ": nothing drawn at" << Listed(gaps)
+                              << " pixels back from it";
+  }
+  // The release asks the radius first: cancelled, nothing is rounded.
+  WhenModal<SDlgGetReal>([](SDlgGetReal* dlg) { dlg->reject(); });
+  w.Send(QEvent::MouseButtonRelease, QPoint(268, 224), Qt::NoButton);
+  w.view->RedrawAll();
+  EXPECT_EQ(DifferingInRow(before, w.Buffer(), 224, 100, 268), 0) << "the frame is left in the view";
+}
+
+// The horizontal dimension tool after its first click: the extension line
+// from the dimension line down to the pointer starts its dashes at the
+// pointer. Once the second point is clicked and the dimension line follows
+// the pointer, the extension lines still start at the dimension line.
+TEST(RubberBands, TheDimensionsSecondPointHasItsDashesStartAtThePointer) {
+  SetStringLanguage("fr");
+  BandWindow w("dashed_dimension");
+  w.Take(kHorizontalDimension);
+  const QImage before = w.Buffer();
+  const QPoint first(150, 120);
+  w.Send(QEvent::MouseButtonPress, first, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, first, Qt::NoButton);
+  QPoint p;
+  for (int i = 0; i < 7; ++i) {
+    p = QPoint(300, 180 + 4 * i);
+    w.Send(QEvent::MouseMove, p, Qt::NoButton);
+    const std::vector<int> gaps = GapsBehind(before, w.Buffer(), p, QPoint(p.x(), first.y()), 1, 16);
+    EXPECT_TRUE(gaps.empty()) << "pointer at " << p.x() << "," << p.y() << ": nothing drawn at" << Listed(gaps)
+                              << " pixels back from it";
+  }
+  w.Send(QEvent::MouseButtonPress, p, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, p, Qt::NoButton);
+  // The dimension line below both points: the extension lines run up from
+  // the pointer's level.
+  const QPoint below(220, p.y() + 40);
+  w.Send(QEvent::MouseMove, below, Qt::NoButton);
+  const std::vector<int> gaps = GapsBehind(before, w.Buffer(), QPoint(p.x(), below.y()), p, 1, 16);
+  EXPECT_TRUE(gaps.empty()) << "nothing drawn at" << Listed(gaps) << " pixels up from the dimension line";
+  w.Send(QEvent::MouseButtonPress, below, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, below, Qt::NoButton);
+  EXPECT_EQ(w.Live().size(), 1u) << "the dimension is made";
+}
+
+// The angular dimension tool: after the vertex is clicked, then after the
+// first side's point, the side that follows the pointer starts its dashes
+// at the pointer.
+TEST(RubberBands, AnAnglesSideFollowingThePointerStartsItsDashesThere) {
+  SetStringLanguage("fr");
+  BandWindow w("dashed_angle");
+  w.Take(kAngularDimension);
+  const QImage before = w.Buffer();
+  const QPoint vertex(150, 250);
+  w.Send(QEvent::MouseButtonPress, vertex, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, vertex, Qt::NoButton);
+  for (const char* side : {"first", "second"}) {
+    SCOPED_TRACE(side);
+    const bool first = side[0] == 'f';
+    QPoint p;
+    for (int i = 0; i < 7; ++i) {
+      p = first ? QPoint(300 + 4 * i, 230) : QPoint(200, 120 - 4 * i);
+      w.Send(QEvent::MouseMove, p, Qt::NoButton);
+      const std::vector<int> gaps = GapsBehind(before, w.Buffer(), p, vertex, 1, 16);
+      EXPECT_TRUE(gaps.empty()) << "pointer at " << p.x() << "," << p.y() << ": nothing drawn at" << Listed(gaps)
+                                << " pixels back from it";
+    }
+    w.Send(QEvent::MouseButtonPress, p, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, p, Qt::NoButton);
+  }
+  const QPoint arc(220, 200);
+  w.Send(QEvent::MouseMove, arc, Qt::NoButton);
+  w.Send(QEvent::MouseButtonPress, arc, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, arc, Qt::NoButton);
+  EXPECT_EQ(w.Live().size(), 1u) << "the angle's dimension is made";
+}
+
+// The circular copy's angle handle dragged round its centre: the dashed
+// line from the handle to the centre starts its dashes at the handle, under
+// the pointer, beyond the handle's ring.
+TEST(RubberBands, TheCircularCopysAngleLineStartsItsDashesAtTheHandle) {
+  SetStringLanguage("fr");
+  BandWindow w("dashed_circular_copy");
+  ASSERT_NE(w.DrawRectangle(QPoint(420, 200), QPoint(480, 240)), nullptr);
+  w.Choose(kSelectAll);
+  w.view->RedrawAll();
+  const QImage before = w.Buffer();
+  w.Choose(kCircularCopy);
+  auto* tool = static_cast<SToolCopyRotate*>(FindTool(kToolCopyRotate));
+  ASSERT_NE(tool, nullptr);
+  ASSERT_TRUE(tool->HandlesShown());
+  auto dev = [&](CPoint p) {
+    const CPoint d = w.view->View().DocToDev(p.x, p.y);
+    return QPoint(d.x, d.y);
+  };
+  const QPoint centre = dev(tool->Centre());
+  QPoint at = dev(tool->AngleHandle());
+  w.Send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+  // Round the centre a few pixels a step, the pointer on the handle.
+  for (int i = 0; i < 7; ++i) {
+    const QPoint p = at + QPoint(4, 3);
+    w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+    at = dev(tool->AngleHandle());
+    const std::vector<int> gaps = GapsBehind(before, w.Buffer(), at, centre, 12, 17);
+    EXPECT_TRUE(gaps.empty()) << "handle at " << at.x() << "," << at.y() << ": nothing drawn at" << Listed(gaps)
+                              << " pixels from it";
+  }
+  w.Send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+  w.Choose(kSelectionTool);
+}
+
+// The dotted rectangles of the selection tool's and the zoom tool's drags
+// run from the pointer's corner: its first dot is the corner under the
+// pointer and the two pixels beside it on the bottom side, whatever the
+// size of the rectangle.
+TEST(RubberBands, TheDottedRectanglesStartTheirDotsAtThePointersCorner) {
+  SetStringLanguage("fr");
+  for (const CommandId tool : {kSelectionTool, kZoomWindow}) {
+    SCOPED_TRACE(tool);
+    BandWindow w(("dotted_rectangle_" + std::to_string(tool)).c_str());
+    w.Take(tool);
+    const QImage before = w.Buffer();
+    const QPoint press(100, 100);
+    w.Send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    QPoint p;
+    for (int i = 0; i < 6; ++i) {
+      p = QPoint(250 + i, 200);
+      w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+      const QImage now = w.Buffer();
+      std::string missing;
+      for (int dx = 0; dx <= 2; ++dx)
+        if ((now.pixel(p.x() - dx, p.y()) & 0xFFFFFF) == (before.pixel(p.x() - dx, p.y()) & 0xFFFFFF))
+          missing += " " + std::to_string(dx);
+      EXPECT_TRUE(missing.empty()) << "pointer at " << p.x() << "," << p.y() << ": no dot at" << missing
+                                   << " pixels left of it";
+    }
+    // Back where it started: nothing is made.
+    w.Send(QEvent::MouseMove, press, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, press, Qt::NoButton);
+    w.Take(kSelectionTool);
+  }
+}
+
+// The arrow tool dragged out from its tail: its dashed outline runs from
+// the tip, under the pointer, its first dash along the head's edge there,
+// past the tip's handle.
+TEST(RubberBands, ANewArrowsOutlineStartsItsDashesAtTheTip) {
+  SetStringLanguage("fr");
+  BandWindow w("dashed_arrow");
+  w.Choose(kArrow);
+  const QImage before = w.Buffer();
+  auto dev = [&](CPoint p) {
+    const CPoint d = w.view->View().DocToDev(p.x, p.y);
+    return QPoint(d.x, d.y);
+  };
+  const QPoint tail(150, 300);
+  w.Send(QEvent::MouseButtonPress, tail, Qt::LeftButton);
+  QPoint p;
+  for (int i = 0; i < 7; ++i) {
+    p = QPoint(400 + 3 * i, 300 - 2 * i);
+    w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+    const QPoint tip = dev(ArrowTool().GetVertex(5)), barb = dev(ArrowTool().GetVertex(6));
+    ASSERT_LE(std::abs(tip.x() - p.x()) + std::abs(tip.y() - p.y()), 2) << "the tip is not at the pointer";
+    const std::vector<int> gaps = GapsBehind(before, w.Buffer(), tip, barb, 5, 16);
+    EXPECT_TRUE(gaps.empty()) << "tip at " << tip.x() << "," << tip.y() << ": nothing drawn at" << Listed(gaps)
+                              << " pixels from it";
+  }
+  w.Send(QEvent::MouseButtonRelease, p, Qt::NoButton);
+  w.Key(Qt::Key_Return);
+  EXPECT_EQ(w.Live().size(), 1u) << "Enter adds the arrow";
+  w.Choose(kSelectionTool);
+}
+
+// As far in as the view goes the default pen is tens of pixels wide. The
+// rubber band of the rectangle, the ellipse and the circle tools is still a
+// thin line: across the band, where its side passes, a pixel or two change,
+// not a wide ring.
+TEST(RubberBands, AsFarInAsTheViewGoesTheShapesBandsAreThinLines) {
+  SetStringLanguage("fr");
+  struct Case {
+    const char* name;
+    CommandId tool;
+    QPoint press, pointer;
+    QPoint side;  // where the band's side crosses a row, upright
+  };
+  const Case cases[] = {{"rectangle", kRectangle, {150, 120}, {300, 220}, {300, 170}},
+                        {"ellipse", kEllipse, {150, 120}, {300, 220}, {300, 170}},
+                        {"cercle", kCircle, {200, 170}, {300, 170}, {300, 170}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BandWindow w(("thin_band_" + std::string(c.name)).c_str());
+    w.frame->resize(1280, 800);
+    QApplication::processEvents();
+    w.ZoomInFully();
+    w.Take(c.tool);
+    const QImage before = w.Buffer();
+    w.Send(QEvent::MouseButtonPress, c.press, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, (c.press + c.pointer) / 2, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, c.pointer, Qt::LeftButton);
+    // The widest of the rows round the side's middle.
+    const QImage now = w.Buffer();
+    int across = 0;
+    for (int y = c.side.y() - 3; y <= c.side.y() + 3; ++y)
+      across = std::max(across, DifferingInRow(before, now, y, c.side.x() - 40, c.side.x() + 40));
+    EXPECT_GE(across, 1) << "no band";
+    EXPECT_LE(across, 3) << "the band is " << across << " pixels wide";
+    w.Send(QEvent::MouseButtonRelease, c.pointer, Qt::NoButton);
+    EXPECT_EQ(w.Live().size(), 1u) << "the shape is made";
+  }
+}
+
+}  // namespace rubber_bands
