@@ -1207,7 +1207,9 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
                           MB_OK | MB_ICONEXCLAMATION);
     } else if (ext == "eps") {
         CPrn writer(file, 0);
+        ui.BeginWait();
         writer.ExportEps(view, &doc, selectionOnly);
+        ui.EndWait();
     } else if (ext == "jpg" || ext == "bmp" || ext == "png" || ext == "tif") {
         ExportRaster(doc, ui, path, ext);
     } else if (ext == "wmf") {
