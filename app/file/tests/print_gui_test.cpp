@@ -1868,11 +1868,17 @@ MetafilePicture PictureOfMetafile(const fs::path& wmf) {
 // pixel: the edges of the shadow's colour and of the box casting it lie
 // where they lie on the drawing (measured from a small box at the drawing's
 // upper left corner, which the metafile draws as an outline), at 100 and at
-// 200 pixels an inch.
+// 200 pixels an inch; the same when the sign was grouped with "Chemin >
+// Grouper" first (a grouped shadow once wrote nothing at all).
 TEST(PrintWindow, AShadowExportsAtItsPlaceToThePixel) {
   const COLORREF shadowColour = RGB(200, 30, 30);
-  for (const char* resolution : {"100", "200"}) {
-    SCOPED_TRACE(resolution);
+  struct Case {
+    const char* resolution;
+    bool grouped;
+  };
+  for (const Case& c : {Case{"100", false}, Case{"200", false}, Case{"100", true}, Case{"200", true}}) {
+    const char* resolution = c.resolution;
+    SCOPED_TRACE(std::string(resolution) + (c.grouped ? " dpi, grouped" : " dpi"));
     const int dpi = std::atoi(resolution);
     RoadWindow w("export_shadow_place");
     // The reference: the drawing's upper left corner.
@@ -1891,6 +1897,13 @@ TEST(PrintWindow, AShadowExportsAtItsPlaceToThePixel) {
     cast.NormalizeRect();
     fall = cast;
     fall.OffsetRect(shadow->m_offsetX, shadow->m_offsetY);
+    if (c.grouped) {
+      w.Choose(33090);  // select all
+      w.Choose(33146);  // "Grouper"
+      const std::vector<SElem*> live = w.Live();
+      ASSERT_EQ(live.size(), 1u);
+      ASSERT_TRUE(live[0]->IsPicture());
+    }
     // The resolution, chosen in the picture export's window.
     w.ExportAs(w.box.dir / "sign.png", [&] {
       WhenModal<CExportImage>([&](CExportImage* options) {
