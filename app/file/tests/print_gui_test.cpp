@@ -1010,15 +1010,18 @@ TEST(PrintWindow, ShadowsPrintOnAnyPaperWithoutAskingForGigabytes) {
 // the PDF drawn at the printer's resolution, at a resolution the page image
 // has (300 dpi) and at one it has not (600 dpi, the page image being made at
 // 300), for a box without a pen and for one with a wide pen (the box then
-// printed with its pen over its shadow).
+// printed with its pen over its shadow); the same when the shadow was
+// grouped with "Chemin > Grouper" (a grouped shadow once printed its box
+// alone).
 TEST(PrintWindow, AShadowPrintsAtItsPlaceToThePrinterPixel) {
   const COLORREF shadowColour = RGB(200, 30, 30);
   struct Case {
     int dpi;
     int penWidth;  // document units; 0 for no pen
+    bool grouped = false;
   };
-  for (const Case& c : {Case{300, 0}, Case{600, 0}, Case{300, 1000}, Case{600, 1000}}) {
-    SCOPED_TRACE(::testing::Message() << c.dpi << " dpi, pen " << c.penWidth);
+  for (const Case& c : {Case{300, 0}, Case{600, 0}, Case{300, 1000}, Case{600, 1000}, Case{300, 0, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.dpi << " dpi, pen " << c.penWidth << (c.grouped ? ", grouped" : ""));
     const int dpi = c.dpi;
     DrawingWindow d("print_shadow_place");
     HookGuard guard;
@@ -1040,6 +1043,17 @@ TEST(PrintWindow, AShadowPrintsAtItsPlaceToThePrinterPixel) {
     shadow->m_source->GetBounds(&fall, 0);
     fall.NormalizeRect();
     fall.OffsetRect(shadow->m_offsetX, shadow->m_offsetY);
+    if (c.grouped) {
+      // With a small box beside it: a group holds two elements or more.
+      EPath* mark = Box(45000, 45000, 46000, 46000);
+      mark->SetPenStyle(5, 0);
+      mark->RecalcBounds(1);
+      d.doc->AddElement(mark, false);
+      d.Choose(33090);  // select all
+      d.Choose(33146);  // "Grouper"
+      ASSERT_EQ(d.Live().size(), 1u);
+      ASSERT_TRUE(d.Live().front()->IsPicture());
+    }
     const fs::path pdf = d.box.dir / ("shadow_place_" + std::to_string(dpi) + ".pdf");
     PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
       request.setup.pdfFile = pdf.string();
