@@ -534,7 +534,9 @@ BOOL CMetaFileDC::StrokeAndFillPath()
 BOOL CMetaFileDC::SelectClipPath(int mode)
 {
   // The metafile keeps no clip of its own: what is drawn afterwards is
-  // recorded cut to the path.
+  // recorded cut to the path. Without a path there is nothing to clip to,
+  // and the clip stays as it was.
+  if (m_rec->figures.empty()) return FALSE;
   QPainterPath path = PathOf(m_rec->figures, true);
   path.setFillRule(GetPolyFillMode() == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
   AbortPath();

@@ -58,6 +58,11 @@ TEST(MetafileDC, ShapesUnderAPathClipAreRecordedCutToIt) {
   dc.Rectangle(2000, 0, 3000, 1000);
   box = BoxOf(dc);
   EXPECT_NEAR(box.width, 3.0, 0.002);
+  // Without a path there is no clip to make: what follows is kept whole.
+  EXPECT_FALSE(dc.SelectClipPath(RGN_AND));
+  dc.Rectangle(4000, 0, 5000, 1000);
+  box = BoxOf(dc);
+  EXPECT_NEAR(box.width, 5.0, 0.002);
   dc.SelectObject(oldPen);
   dc.SelectObject(oldBrush);
 }
