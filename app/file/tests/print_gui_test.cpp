@@ -1750,12 +1750,12 @@ int ColourDistance(const QColor& a, const QColor& b) {
 // "Outils > Dégradé", its outline then coloured with a right click on the
 // palette's swatch farthest from every colour the gradient runs through
 // (and from white). Null when a step failed (the failure is reported).
-ETextLine* GradientLetteringWithOutline(RoadWindow& w, COLORREF& pen) {
+ETextLine* GradientLetteringWithOutline(RoadWindow& w, COLORREF& pen, bool trueType = true) {
   CDlgColorSetting* palette = ShowPaletteWindow(w.frame);
   EXPECT_NE(palette, nullptr);
   if (!palette) return nullptr;
   EXPECT_FALSE(palette->OutlineOff());
-  w.ChooseFont(true, "DejaVu Sans", "20");
+  w.ChooseFont(trueType, trueType ? "DejaVu Sans" : "Helve", "20");
   ETextLine* typed = w.TypeText(w.Dev(CPoint(20000, 40000)), "OUVERT");
   EXPECT_NE(typed, nullptr);
   if (!typed) return nullptr;
@@ -1859,61 +1859,65 @@ TEST(PrintWindow, LetteringWithAGradientFillPrintsItsOutline) {
 }
 
 // The same lettering exported with "Fichier > Exporter" as a Windows
-// metafile: the gradient inside the letters, and the outline round them in
-// its colour, drawn over the gradient (the export left the outline out once
-// a gradient filled the letters).
+// metafile, in a TrueType font and in one of the program's own: the gradient
+// inside the letters, and the outline round them in its colour, drawn over
+// the gradient (the export left the outline out once a gradient filled the
+// letters).
 TEST(PrintWindow, LetteringWithAGradientFillExportsItsOutline) {
-  PenAndBrushKept kept;
-  RoadWindow w("export_gradient_text");
-  COLORREF pen = 0;
-  ETextLine* typed = GradientLetteringWithOutline(w, pen);
-  ASSERT_NE(typed, nullptr);
-  const fs::path wmf = w.box.dir / "gradient_text.wmf";
-  ScopedMessageRecorder messages;
-  w.ExportAs(wmf, nullptr);
-  EXPECT_EQ(messages.Count(), 0u);
-  ASSERT_TRUE(fs::exists(wmf));
-  // The metafile as libwmf draws it, 2000 pixels wide: the picture spans
-  // what the file draws.
-  const fs::path png = w.box.dir / "gradient_text.png";
-  QProcess draw;
-  draw.start("wmf2gd", {"--maxwidth=2000", "--maxheight=2000", "--maxpect", "-o", QString::fromStdString(png.string()),
-                        QString::fromStdString(wmf.string())});
-  ASSERT_TRUE(draw.waitForFinished(60000));
-  ASSERT_EQ(draw.exitCode(), 0) << draw.readAllStandardError().toStdString();
-  QImage picture(QString::fromStdString(png.string()));
-  ASSERT_FALSE(picture.isNull());
-  {
-    // On white paper.
-    QImage paper(picture.size(), QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    painter.drawImage(0, 0, picture);
-    painter.end();
-    picture = paper;
+  for (bool trueType : {true, false}) {
+    SCOPED_TRACE(trueType ? "TrueType" : "the program's font");
+    PenAndBrushKept kept;
+    RoadWindow w("export_gradient_text");
+    COLORREF pen = 0;
+    ETextLine* typed = GradientLetteringWithOutline(w, pen, trueType);
+    ASSERT_NE(typed, nullptr);
+    const fs::path wmf = w.box.dir / "gradient_text.wmf";
+    ScopedMessageRecorder messages;
+    w.ExportAs(wmf, nullptr);
+    EXPECT_EQ(messages.Count(), 0u);
+    ASSERT_TRUE(fs::exists(wmf));
+    // The metafile as libwmf draws it, 2000 pixels wide: the picture spans
+    // what the file draws.
+    const fs::path png = w.box.dir / "gradient_text.png";
+    QProcess draw;
+    draw.start("wmf2gd", {"--maxwidth=2000", "--maxheight=2000", "--maxpect", "-o", QString::fromStdString(png.string()),
+                          QString::fromStdString(wmf.string())});
+    ASSERT_TRUE(draw.waitForFinished(60000));
+    ASSERT_EQ(draw.exitCode(), 0) << draw.readAllStandardError().toStdString();
+    QImage picture(QString::fromStdString(png.string()));
+    ASSERT_FALSE(picture.isNull());
+    {
+      // On white paper.
+      QImage paper(picture.size(), QImage::Format_RGB32);
+      paper.fill(Qt::white);
+      QPainter painter(&paper);
+      painter.drawImage(0, 0, picture);
+      painter.end();
+      picture = paper;
+    }
+    // Nothing is drawn beyond the letters: the picture has their box's
+    // proportions.
+    CRect b;
+    typed->GetBounds(&b, 1);
+    b.NormalizeRect();
+    const double letters = static_cast<double>(b.Width()) / std::abs(b.Height());
+    EXPECT_NEAR(static_cast<double>(picture.width()) / picture.height(), letters, 0.05 * letters);
+    // The outline's ink runs round the six letters, from the first to the
+    // last, from their foot to their top; the gradient's lies in the letters,
+    // the paper showing between them and in their hollows.
+    const LetteringInk ink = InkOfLettering(picture, picture.rect(), pen);
+    EXPECT_GT(ink.outlined, 2000);
+    EXPECT_GT(ink.filled, 20000);
+    const int paper = picture.width() * picture.height() - ink.outlined - ink.filled;
+    EXPECT_GT(paper, picture.width() * picture.height() / 4);
+    const QColor outline(GetRValue(pen), GetGValue(pen), GetBValue(pen));
+    QRect drawn;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if (ColourDistance(QColor(picture.pixel(x, y)), outline) <= 30) drawn |= QRect(x, y, 1, 1);
+    EXPECT_GE(drawn.width(), picture.width() * 95 / 100);
+    EXPECT_GE(drawn.height(), picture.height() * 95 / 100);
   }
-  // Nothing is drawn beyond the letters: the picture has their box's
-  // proportions.
-  CRect b;
-  typed->GetBounds(&b, 1);
-  b.NormalizeRect();
-  const double letters = static_cast<double>(b.Width()) / std::abs(b.Height());
-  EXPECT_NEAR(static_cast<double>(picture.width()) / picture.height(), letters, 0.05 * letters);
-  // The outline's ink runs round the six letters, from the first to the
-  // last, from their foot to their top; the gradient's lies in the letters,
-  // the paper showing between them and in their hollows.
-  const LetteringInk ink = InkOfLettering(picture, picture.rect(), pen);
-  EXPECT_GT(ink.outlined, 2000);
-  EXPECT_GT(ink.filled, 20000);
-  const int paper = picture.width() * picture.height() - ink.outlined - ink.filled;
-  EXPECT_GT(paper, picture.width() * picture.height() / 4);
-  const QColor outline(GetRValue(pen), GetGValue(pen), GetBValue(pen));
-  QRect drawn;
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x)
-      if (ColourDistance(QColor(picture.pixel(x, y)), outline) <= 30) drawn |= QRect(x, y, 1, 1);
-  EXPECT_GE(drawn.width(), picture.width() * 95 / 100);
-  EXPECT_GE(drawn.height(), picture.height() * 95 / 100);
 }
 
 namespace {
