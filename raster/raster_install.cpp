@@ -80,6 +80,9 @@ void InstallRasterServices()
     groups.collectColors = [pic](SElem* g, std::vector<COLORREF>& out) { pic(g)->CollectColors(out); };
     groups.outlineFromFill = [pic](SElem* g) { pic(g)->OutlineFilledChildren(); };
     groups.fillFromOutline = [pic](SElem* g) { pic(g)->FillFromPen(); };
+    // A shadow inside a group needs the page image of printing and of the
+    // metafile export as much as one standing alone.
+    SDoc::s_groupHasShadow = [pic](SElem* g) { return pic(g)->ContainsShadow() != FALSE; };
     SDoc::s_keepLoadedElement = [](SElem* e) {
         return !e->IsBitmap() || static_cast<EBitmap*>(e)->m_imageState == 1;
     };

@@ -350,46 +350,51 @@ void ETextLine::DrawForExport(ElemView* view, CDC* dc, int left, int top, int ri
   int resolution = dc->GetDeviceCaps(LOGPIXELSX);
   if (resolution == 0) resolution = 1;
   bool secondPass = false;
-  for (int i = 0; i < GetCount(); ++i) {
-    CCaractere c = m_chars[static_cast<std::size_t>(i)];
-    if (c.outlinePaths.GetSize() >= 2) secondPass = true;
-    CPen pen(c.penStyle, (c.penWidth / 10) / resolution, c.penColor);
-    CPen* oldPen = dc->SelectObject(&pen);
-    CBrush brush;
-    CBrush* oldBrush = nullptr;
-    if (!gradientPath) {
-      m_brush.lbStyle = static_cast<UINT>(c.brushStyle);
-      m_brush.lbColor = c.fillColor;
-      m_brush.lbHatch = static_cast<std::uint32_t>(c.brushHatch);
-      brush.CreateBrushIndirect(&m_brush);
-      oldBrush = dc->SelectObject(&brush);
-    }
-    if (c.trueType) {
-      if (IsDrawableChar(c)) {
-        if (CanDrawAsGdiText(c)) {
-          SelectDisplayFont(view, dc, c, FALSE);
-          const int oldMode = dc->SetBkMode(TRANSPARENT);
-          const COLORREF oldColor = dc->SetTextColor(c.fillColor);
-          const char ch = static_cast<char>(c.code & 0xFF);
-          dc->TextOut(SCalcul::Round(c.transform.m02 / 10.0), SCalcul::Round(c.transform.m12 / 10.0), &ch, 1);
-          dc->SetTextColor(oldColor);
-          dc->SetBkMode(oldMode);
-        } else {
-          SelectMetricsFont(dc, c, FALSE);
-          OutputScaleDivisor = 10.0;
-          DrawTrueTypeGlyph(view, c, dc, i, 1, FALSE);
-        }
+  // Every character; in gradient-path mode into the path the gradient is
+  // clipped to and the outline stroked along.
+  auto drawChars = [&] {
+    for (int i = 0; i < GetCount(); ++i) {
+      CCaractere c = m_chars[static_cast<std::size_t>(i)];
+      if (c.outlinePaths.GetSize() >= 2) secondPass = true;
+      CPen pen(c.penStyle, (c.penWidth / 10) / resolution, c.penColor);
+      CPen* oldPen = dc->SelectObject(&pen);
+      CBrush brush;
+      CBrush* oldBrush = nullptr;
+      if (!gradientPath) {
+        m_brush.lbStyle = static_cast<UINT>(c.brushStyle);
+        m_brush.lbColor = c.fillColor;
+        m_brush.lbHatch = static_cast<std::uint32_t>(c.brushHatch);
+        brush.CreateBrushIndirect(&m_brush);
+        oldBrush = dc->SelectObject(&brush);
       }
-    } else if (IsDrawableChar(c)) {
-      const double kept = std::trunc(OutputScaleDivisor);
-      OutputScaleDivisor = 10.0;
-      DrawVlmChar(TRUE, nullptr, dc, c.code, c.sizeFactor, &c, i, TRUE, nullptr, gradientPath ? TRUE : FALSE,
-                  CRect(0, 0, 100, 100));
-      OutputScaleDivisor = kept;
+      if (c.trueType) {
+        if (IsDrawableChar(c)) {
+          if (CanDrawAsGdiText(c)) {
+            SelectDisplayFont(view, dc, c, FALSE);
+            const int oldMode = dc->SetBkMode(TRANSPARENT);
+            const COLORREF oldColor = dc->SetTextColor(c.fillColor);
+            const char ch = static_cast<char>(c.code & 0xFF);
+            dc->TextOut(SCalcul::Round(c.transform.m02 / 10.0), SCalcul::Round(c.transform.m12 / 10.0), &ch, 1);
+            dc->SetTextColor(oldColor);
+            dc->SetBkMode(oldMode);
+          } else {
+            SelectMetricsFont(dc, c, FALSE);
+            OutputScaleDivisor = 10.0;
+            DrawTrueTypeGlyph(view, c, dc, i, 1, FALSE);
+          }
+        }
+      } else if (IsDrawableChar(c)) {
+        const double kept = std::trunc(OutputScaleDivisor);
+        OutputScaleDivisor = 10.0;
+        DrawVlmChar(TRUE, nullptr, dc, c.code, c.sizeFactor, &c, i, TRUE, nullptr, gradientPath ? TRUE : FALSE,
+                    CRect(0, 0, 100, 100));
+        OutputScaleDivisor = kept;
+      }
+      if (oldBrush) dc->SelectObject(oldBrush);
+      dc->SelectObject(oldPen);
     }
-    if (oldBrush) dc->SelectObject(oldBrush);
-    dc->SelectObject(oldPen);
-  }
+  };
+  drawChars();
   if (gradientPath) {
     dc->EndPath();
     const int inner = dc->SaveDC();
@@ -399,9 +404,28 @@ void ETextLine::DrawForExport(ElemView* view, CDC* dc, int left, int top, int ri
       r = m_gradientRect;
     else
       GetBounds(&r, FALSE);
-    CRect dev = view ? textview::DocToDevRectN(view, r) : r;
+    // In the export's own units, those the letters are drawn in (a tenth
+    // of a document unit), not in the screen's pixels.
+    CRect dev(SCalcul::Round(r.left / 10.0), SCalcul::Round(r.top / 10.0), SCalcul::Round(r.right / 10.0),
+              SCalcul::Round(r.bottom / 10.0));
+    dev.NormalizeRect();
     m_gradient->Draw(view, dc, &dev);
     dc->RestoreDC(inner);
+    // The outline over the gradient, with the pen of the closing
+    // placeholder. Making the path the clip used it up: it is built again
+    // for the stroke.
+    if (!m_chars.empty() && m_chars.back().penStyle != PS_NULL) {
+      const CCaractere last = m_chars.back();
+      dc->BeginPath();
+      drawChars();
+      dc->EndPath();
+      // Its width in the export's units, as the print gives it in the
+      // printer's.
+      CPen pen(last.penStyle, last.penWidth / 10, last.penColor);
+      CPen* old = dc->SelectObject(&pen);
+      dc->StrokePath();
+      dc->SelectObject(old);
+    }
     dc->RestoreDC(outer);
   }
   if (secondPass) {

@@ -1105,14 +1105,12 @@ void ExportMetafile(SView* view, SDoc& doc, const std::string& path)
     dc.SetMapMode(MM_HIENGLISH);
     // A shadow is written as the picture of its area: the exported elements
     // are drawn into an image as the print draws its page image, and it
-    // stands for the page while they draw.
+    // stands for the page while they draw. The shadow may stand in a group
+    // (at any depth) or in a template as well as on its own.
     RasterImage page;
     std::unique_ptr<ExportPageImage> inForce;
-    for (SElem* e : doc.m_elements)
-        if (!e->m_erased && e->IsSelected() && e->IsShadow()) {
-            inForce = std::make_unique<ExportPageImage>(doc, page, b);
-            break;
-        }
+    if (doc.HasEffectElements())
+        inForce = std::make_unique<ExportPageImage>(doc, page, b);
     for (SElem* e : doc.m_elements)
         if (!e->m_erased && e->IsSelected())
             e->DrawForExport(view, &dc, 0, 0, 0, 0, 13);
@@ -1223,7 +1221,9 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
                           MB_OK | MB_ICONEXCLAMATION);
     } else if (ext == "eps") {
         CPrn writer(file, 0);
+        ui.BeginWait();
         writer.ExportEps(view, &doc, selectionOnly);
+        ui.EndWait();
     } else if (ext == "jpg" || ext == "bmp" || ext == "png" || ext == "tif") {
         ExportRaster(doc, ui, path, ext);
     } else if (ext == "wmf") {

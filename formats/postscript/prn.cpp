@@ -308,6 +308,8 @@ BOOL CPrn::ExportEps(DocView*, SDoc* doc, int selectionOnly)
 {
     if (!m_fileOpen || !m_writing || !doc)
         return FALSE;
+    // The working window, as the other writers show it while they write.
+    ShowProgress(nullptr);
     try {
         int l, b, r, t;
         ExportBounds(*doc, selectionOnly, l, b, r, t);
@@ -326,10 +328,12 @@ BOOL CPrn::ExportEps(DocView*, SDoc* doc, int selectionOnly)
         Write("end\n");
         Write("showpage\n");
     } catch (const CFileException& e) {
+        CloseProgress();
         AbortFile();
         ReportFileError(e.GetErrorMessage());
         return FALSE;
     }
+    CloseProgress();
     return CommitFile() ? TRUE : FALSE;
 }
 

@@ -1,10 +1,12 @@
 #include "platform/gfx/metafile_dc.h"
 
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/file.h"
 #include "platform/gfx/gfx_internal.h"
@@ -69,7 +71,74 @@ struct CMetaFileDC::Recording {
   std::vector<std::vector<Pt>> figures;
   std::vector<bool> closedFigures;
   Pt current;
+  // The clip made from a path (inches), and the clips kept by each SaveDC.
+  std::optional<QPainterPath> clip;
+  std::vector<std::optional<QPainterPath>> savedClips;
+  // Records a shape; under a clip, what of its fill and of its pen's stroke
+  // lies inside the clip, as filled polygons.
+  void Push(Op op);
 };
+
+namespace {
+
+QPainterPath PathOf(const std::vector<std::vector<Pt>>& polys, bool closed)
+{
+  QPainterPath path;
+  for (const auto& poly : polys) {
+    if (poly.empty()) continue;
+    path.moveTo(poly.front().x, poly.front().y);
+    for (std::size_t i = 1; i < poly.size(); ++i) path.lineTo(poly[i].x, poly[i].y);
+    if (closed) path.closeSubpath();
+  }
+  return path;
+}
+
+}  // namespace
+
+void CMetaFileDC::Recording::Push(Op op)
+{
+  const bool clippable =
+      op.kind == Op::Polygon || op.kind == Op::Polyline || op.kind == Op::Rect || op.kind == Op::Ellipse;
+  if (!clip || !clippable) {
+    ops.push_back(std::move(op));
+    return;
+  }
+  QPainterPath shape;
+  const bool closed = op.kind != Op::Polyline;
+  if (op.kind == Op::Rect)
+    shape.addRect(QRectF(QPointF(op.a.x, op.a.y), QPointF(op.b.x, op.b.y)).normalized());
+  else if (op.kind == Op::Ellipse)
+    shape.addEllipse(QRectF(QPointF(op.a.x, op.a.y), QPointF(op.b.x, op.b.y)).normalized());
+  else
+    shape = PathOf(op.polys, closed);
+  shape.setFillRule(op.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+  auto keep = [&](const QPainterPath& area, const LOGBRUSH& brush) {
+    const QPainterPath inside = area.intersected(*clip).simplified();
+    Op part;
+    part.kind = Op::Polygon;
+    part.pen.lopnStyle = PS_NULL;
+    part.brush = brush;
+    part.fillMode = inside.fillRule() == Qt::WindingFill ? WINDING : ALTERNATE;
+    for (const QPolygonF& poly : inside.toSubpathPolygons()) {
+      std::vector<Pt> f;
+      for (const QPointF& p : poly) f.push_back({p.x(), p.y()});
+      if (f.size() >= 3) part.polys.push_back(std::move(f));
+    }
+    if (!part.polys.empty()) ops.push_back(std::move(part));
+  };
+  if (closed && !op.hollow) keep(shape, op.brush);
+  if ((op.pen.lopnStyle & PS_STYLE_MASK) != PS_NULL) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(std::max(op.penWidth, 0.001));  // a thin pen: a thousandth of an inch
+    const UINT cap = op.pen.lopnStyle & PS_ENDCAP_MASK, join = op.pen.lopnStyle & PS_JOIN_MASK;
+    stroker.setCapStyle(cap == PS_ENDCAP_FLAT ? Qt::FlatCap : cap == PS_ENDCAP_SQUARE ? Qt::SquareCap : Qt::RoundCap);
+    stroker.setJoinStyle(join == PS_JOIN_MITER ? Qt::MiterJoin : join == PS_JOIN_BEVEL ? Qt::BevelJoin : Qt::RoundJoin);
+    LOGBRUSH ink{};
+    ink.lbStyle = BS_SOLID;
+    ink.lbColor = op.pen.lopnColor;
+    keep(stroker.createStroke(shape), ink);
+  }
+}
 
 CMetaFileDC::CMetaFileDC() { Create(); }
 
@@ -160,7 +229,7 @@ BOOL CMetaFileDC::LineTo(int x, int y)
   } else {
     Op op = StyledOp(*this, Op::Polyline);
     op.polys.push_back({m_rec->current, to});
-    m_rec->ops.push_back(std::move(op));
+    m_rec->Push(std::move(op));
   }
   m_rec->current = to;
   CDC::MoveTo(x, y);
@@ -178,7 +247,7 @@ BOOL CMetaFileDC::Polyline(const POINT* points, int count)
   } else {
     Op op = StyledOp(*this, Op::Polyline);
     op.polys.push_back(std::move(line));
-    m_rec->ops.push_back(std::move(op));
+    m_rec->Push(std::move(op));
   }
   return TRUE;
 }
@@ -201,7 +270,7 @@ BOOL CMetaFileDC::PolylineTo(const POINT* points, int count)
   }
   Op op = StyledOp(*this, Op::Polyline);
   op.polys.push_back(std::move(line));
-  m_rec->ops.push_back(std::move(op));
+  m_rec->Push(std::move(op));
   return TRUE;
 }
 
@@ -230,7 +299,7 @@ BOOL CMetaFileDC::PolyBezier(const POINT* points, int count)
   }
   Op op = StyledOp(*this, Op::Polyline);
   op.polys.push_back(std::move(line));
-  m_rec->ops.push_back(std::move(op));
+  m_rec->Push(std::move(op));
   return TRUE;
 }
 
@@ -254,7 +323,7 @@ BOOL CMetaFileDC::PolyBezierTo(const POINT* points, int count)
   }
   Op op = StyledOp(*this, Op::Polyline);
   op.polys.push_back(std::move(line));
-  m_rec->ops.push_back(std::move(op));
+  m_rec->Push(std::move(op));
   return TRUE;
 }
 
@@ -288,7 +357,7 @@ BOOL CMetaFileDC::Polygon(const POINT* points, int count)
   }
   Op op = StyledOp(*this, Op::Polygon);
   op.polys.push_back(std::move(poly));
-  m_rec->ops.push_back(std::move(op));
+  m_rec->Push(std::move(op));
   return TRUE;
 }
 
@@ -308,7 +377,7 @@ BOOL CMetaFileDC::PolyPolygon(const POINT* points, const INT* counts, int polygo
       op.polys.push_back(std::move(poly));
     }
   }
-  if (!m_rec->pathOpen) m_rec->ops.push_back(std::move(op));
+  if (!m_rec->pathOpen) m_rec->Push(std::move(op));
   return TRUE;
 }
 
@@ -328,7 +397,7 @@ BOOL CMetaFileDC::Rectangle(int x1, int y1, int x2, int y2)
   }
   Op op = StyledOp(*this, Op::Rect);
   Box(*this, op, x1, y1, x2, y2);
-  m_rec->ops.push_back(std::move(op));
+  m_rec->Push(std::move(op));
   return TRUE;
 }
 
@@ -347,7 +416,7 @@ BOOL CMetaFileDC::Ellipse(int x1, int y1, int x2, int y2)
   }
   Op op = StyledOp(*this, Op::Ellipse);
   Box(*this, op, x1, y1, x2, y2);
-  m_rec->ops.push_back(std::move(op));
+  m_rec->Push(std::move(op));
   return TRUE;
 }
 
@@ -357,7 +426,7 @@ BOOL CMetaFileDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
   Box(*this, op, x1, y1, x2, y2);
   op.c = Inches(*this, x3, y3);
   op.d = Inches(*this, x4, y4);
-  m_rec->ops.push_back(std::move(op));
+  m_rec->Push(std::move(op));
   return TRUE;
 }
 
@@ -367,7 +436,7 @@ BOOL CMetaFileDC::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
   Box(*this, op, x1, y1, x2, y2);
   op.c = Inches(*this, x3, y3);
   op.d = Inches(*this, x4, y4);
-  m_rec->ops.push_back(std::move(op));
+  m_rec->Push(std::move(op));
   return TRUE;
 }
 
@@ -384,7 +453,7 @@ void CMetaFileDC::FillRect(const RECT* rect, CBrush* brush)
   if (brush) brush->GetLogBrush(&op.brush);
   op.hollow = op.brush.lbStyle == BS_NULL;
   Box(*this, op, rect->left, rect->top, rect->right, rect->bottom);
-  m_rec->ops.push_back(std::move(op));
+  m_rec->Push(std::move(op));
 }
 
 void CMetaFileDC::FillSolidRect(const RECT* rect, COLORREF color)
@@ -430,7 +499,7 @@ BOOL CMetaFileDC::StrokePath()
     if (m_rec->closedFigures[i]) f.push_back(f.front());
     Op op = StyledOp(*this, Op::Polyline);
     op.polys.push_back(std::move(f));
-    m_rec->ops.push_back(std::move(op));
+    m_rec->Push(std::move(op));
   }
   m_rec->figures.clear();
   m_rec->closedFigures.clear();
@@ -444,7 +513,7 @@ BOOL CMetaFileDC::FillPath()
   op.pen.lopnStyle = PS_NULL;
   for (auto& f : m_rec->figures)
     if (f.size() >= 2) op.polys.push_back(f);
-  if (!op.polys.empty()) m_rec->ops.push_back(std::move(op));
+  if (!op.polys.empty()) m_rec->Push(std::move(op));
   m_rec->figures.clear();
   m_rec->closedFigures.clear();
   return TRUE;
@@ -456,16 +525,54 @@ BOOL CMetaFileDC::StrokeAndFillPath()
   Op op = StyledOp(*this, Op::Polygon);
   for (auto& f : m_rec->figures)
     if (f.size() >= 2) op.polys.push_back(f);
-  if (!op.polys.empty()) m_rec->ops.push_back(std::move(op));
+  if (!op.polys.empty()) m_rec->Push(std::move(op));
   m_rec->figures.clear();
   m_rec->closedFigures.clear();
   return TRUE;
 }
 
-BOOL CMetaFileDC::SelectClipPath(int)
+BOOL CMetaFileDC::SelectClipPath(int mode)
 {
-  // Clips are not kept in the metafile: what was meant to clip is dropped.
-  return AbortPath();
+  // The metafile keeps no clip of its own: what is drawn afterwards is
+  // recorded cut to the path. Without a path there is nothing to clip to,
+  // and the clip stays as it was.
+  if (m_rec->figures.empty()) return FALSE;
+  QPainterPath path = PathOf(m_rec->figures, true);
+  path.setFillRule(GetPolyFillMode() == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+  AbortPath();
+  std::optional<QPainterPath>& clip = m_rec->clip;
+  switch (mode) {
+    case RGN_AND: clip = clip ? clip->intersected(path) : path; break;
+    case RGN_OR: clip = clip ? clip->united(path) : path; break;
+    case RGN_DIFF:
+      if (clip) clip = clip->subtracted(path);
+      break;
+    case RGN_XOR:
+      if (clip) clip = clip->united(path).subtracted(clip->intersected(path));
+      break;
+    default: clip = path; break;
+  }
+  return TRUE;
+}
+
+int CMetaFileDC::SaveDC()
+{
+  const int level = CDC::SaveDC();
+  m_rec->savedClips.resize(static_cast<std::size_t>(std::max(level - 1, 0)));
+  m_rec->savedClips.push_back(m_rec->clip);
+  return level;
+}
+
+BOOL CMetaFileDC::RestoreDC(int saved)
+{
+  const int n = static_cast<int>(m_rec->savedClips.size());
+  const int level = saved < 0 ? n + saved + 1 : saved;
+  if (!CDC::RestoreDC(saved)) return FALSE;
+  if (level >= 1 && level <= n) {
+    m_rec->clip = m_rec->savedClips[static_cast<std::size_t>(level - 1)];
+    m_rec->savedClips.resize(static_cast<std::size_t>(level - 1));
+  }
+  return TRUE;
 }
 
 BOOL CMetaFileDC::TextOut(int x, int y, const char* text, int length)
@@ -483,7 +590,7 @@ BOOL CMetaFileDC::ExtTextOut(int x, int y, UINT, const RECT*, const char* text, 
   op.textAlign = GetTextAlign();
   if (CFont* f = GetCurrentFont()) f->GetLogFont(&op.font);
   op.fontHeight = InchesX(*this, op.font.lfHeight);
-  m_rec->ops.push_back(std::move(op));
+  m_rec->Push(std::move(op));
   return TRUE;
 }
 
@@ -512,7 +619,7 @@ BOOL CMetaFileDC::StretchImage(int x, int y, int width, int height, const Raster
     op.dib.insert(op.dib.end(), line, line + op.imageWidth * 3);
     op.dib.resize(op.dib.size() + static_cast<std::size_t>(stride - op.imageWidth * 3), 0);
   }
-  m_rec->ops.push_back(std::move(op));
+  m_rec->Push(std::move(op));
   return TRUE;
 }
 
@@ -550,7 +657,7 @@ void CMetaFileDC::PaintPlus(const gfx_detail::PlusPaint& request)
     }
   }
   op.hollow = op.brush.lbStyle == BS_NULL;
-  if (!op.polys.empty()) m_rec->ops.push_back(std::move(op));
+  if (!op.polys.empty()) m_rec->Push(std::move(op));
 }
 
 // ---------------------------------------------------------------------------

@@ -59,6 +59,8 @@ class CMetaFileDC : public CDC {
   BOOL FillPath() override;
   BOOL StrokeAndFillPath() override;
   BOOL SelectClipPath(int mode) override;
+  int SaveDC() override;
+  BOOL RestoreDC(int saved) override;
   BOOL TextOut(int x, int y, const char* text, int length) override;
   using CDC::TextOut;
   BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* text, UINT length,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
@@ -34,6 +35,7 @@
 #include "app/shell/error_log.h"
 #include "app/testing/hp2xx_box.h"
 #include "app/testing/road_window.h"
+#include "app/testing/square_path.h"
 #include "formats/widgets/format_dialogs.h"
 #include "path/path.h"
 #include "platform/file.h"
@@ -409,6 +411,54 @@ TEST(PlotFiles, AMetafileTakenAwayWhileAskedIsToldItCouldNotBeOpened) {
   }
 }
 
+namespace {
+
+// What the small working window ("En travail  ...  ...", object name 2136)
+// showed each time it painted, and whether the wait cursor was up then.
+struct WorkingWindowSeen {
+  int paints = 0;
+  int paintsUnderWaitCursor = 0;
+  QString text;
+  bool caption = true;
+  bool overMain = false;
+  bool textWhole = false;
+  QPoint centre;
+};
+
+// Watches the working window as it paints: the readers and writers that show
+// it take no event in meanwhile.
+class WorkingWindowWatch : public QObject {
+ public:
+  explicit WorkingWindowWatch(QWidget* main) : main_(main) { qApp->installEventFilter(this); }
+  ~WorkingWindowWatch() override { qApp->removeEventFilter(this); }
+  WorkingWindowSeen seen;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (e->type() == QEvent::Paint && w && w->isWindow() && w->objectName() == QLatin1String("2136") &&
+        w->isVisible()) {
+      ++seen.paints;
+      const QCursor* cursor = QApplication::overrideCursor();
+      if (cursor && cursor->shape() == Qt::WaitCursor) ++seen.paintsUnderWaitCursor;
+      seen.caption = !(w->windowFlags() & Qt::FramelessWindowHint);
+      seen.overMain = w->parentWidget() && w->parentWidget()->window() == main_;
+      seen.centre = w->geometry().center();
+      if (auto* label = w->findChild<QLabel*>(QStringLiteral("static3513"))) {
+        seen.text = label->text();
+        seen.textWhole = label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width() &&
+                         label->fontMetrics().height() <= label->contentsRect().height();
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget* main_;
+};
+
+}  // namespace
+
 // A plot of a few megabytes, as a cutter's software writes a large sign,
 // brought in with File > Import > PLT, and the same as a LUN file with
 // File > Import > LUN: while it is read the program shows
@@ -417,42 +467,6 @@ TEST(PlotFiles, AMetafileTakenAwayWhileAskedIsToldItCouldNotBeOpened) {
 // its text whole; it is gone when the drawing arrives, in one undo step.
 // The reader takes no event in, so the window is watched as it paints.
 TEST(PlotFiles, ABigPlotShowsTheWorkingWindowWhileItIsRead) {
-  struct Seen {
-    int paints = 0;
-    QString text;
-    bool caption = true;
-    bool overMain = false;
-    bool textWhole = false;
-    QPoint centre;
-  };
-  class Watch : public QObject {
-   public:
-    explicit Watch(QWidget* main) : main_(main) { qApp->installEventFilter(this); }
-    ~Watch() override { qApp->removeEventFilter(this); }
-    Seen seen;
-
-   protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-      auto* w = qobject_cast<QWidget*>(o);
-      if (e->type() == QEvent::Paint && w && w->isWindow() && w->objectName() == QLatin1String("2136") &&
-          w->isVisible()) {
-        ++seen.paints;
-        seen.caption = !(w->windowFlags() & Qt::FramelessWindowHint);
-        seen.overMain = w->parentWidget() && w->parentWidget()->window() == main_;
-        seen.centre = w->geometry().center();
-        if (auto* label = w->findChild<QLabel*>(QStringLiteral("static3513"))) {
-          seen.text = label->text();
-          seen.textWhole = label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width() &&
-                           label->fontMetrics().height() <= label->contentsRect().height();
-        }
-      }
-      return false;
-    }
-
-   private:
-    QWidget* main_;
-  };
-
   // The file of 2000 contours of 150 points each, in plotter or LUN words.
   constexpr int kPaths = 2000;
   auto write = [](const fs::path& file, bool lun) {
@@ -483,7 +497,7 @@ TEST(PlotFiles, ABigPlotShowsTheWorkingWindowWhileItIsRead) {
     const auto before = w.Bytes();
     const int steps = w.doc->m_undoStep;
     ScopedMessageRecorder messages;
-    Watch watch(w.frame);
+    WorkingWindowWatch watch(w.frame);
     w.Import(c.lun ? filecmd::kImportLun : filecmd::kImportPlt, file, [&c] {
       if (!c.lun) WhenModal<CDlgHpglImport>([](CDlgHpglImport* h) { h->accept(); });
     });
@@ -502,6 +516,42 @@ TEST(PlotFiles, ABigPlotShowsTheWorkingWindowWhileItIsRead) {
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->GetCount(), kPaths);
     w.OneStep(before, steps, "import of the big file");
+  }
+}
+
+// A large drawing exported with "Fichier > Exporter" as a DXF, an AI or an
+// EPS file: while the file is written the program shows its working window
+// with the wait cursor up (an EPS export once showed neither, the window
+// standing still without a sign of work); the pointer is back and the window
+// gone when the file is written.
+TEST(PlotFiles, ALongExportShowsTheWaitCursorWithTheWorkingWindow) {
+  RoadWindow w("export_wait_cursor");
+  // 2,000 squares of 40 nodes a side.
+  for (int p = 0; p < 2000; ++p) {
+    const int x0 = 2000 + (p % 50) * 1500, y0 = 2000 + (p / 50) * 1500;
+    std::vector<CPoint> pts;
+    for (int k = 0; k < 40; ++k) pts.emplace_back(x0 + k * 25, y0);
+    for (int k = 0; k < 40; ++k) pts.emplace_back(x0 + 1000, y0 + k * 25);
+    for (int k = 0; k < 40; ++k) pts.emplace_back(x0 + 1000 - k * 25, y0 + 1000);
+    for (int k = 0; k <= 40; ++k) pts.emplace_back(x0, y0 + 1000 - k * 25);
+    EPath* square = LinePath(std::move(pts));
+    square->RecalcBounds(1);
+    w.doc->AddElement(square, false);
+  }
+  for (const char* type : {"dxf", "ai", "eps"}) {
+    SCOPED_TRACE(type);
+    const fs::path file = w.box.dir / (std::string("grande_enseigne.") + type);
+    ScopedMessageRecorder messages;
+    WorkingWindowWatch watch(w.frame);
+    w.ExportAs(file, {});
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_GT(fs::file_size(file), 100'000u);
+    EXPECT_GT(watch.seen.paints, 0) << "no working window while the file was written";
+    EXPECT_EQ(watch.seen.paintsUnderWaitCursor, watch.seen.paints) << "the working window without the wait cursor";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor stayed";
+    for (QWidget* top : QApplication::topLevelWidgets())
+      EXPECT_FALSE(top->objectName() == QLatin1String("2136") && top->isVisible()) << "the working window stayed";
   }
 }
 

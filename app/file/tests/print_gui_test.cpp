@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -1009,15 +1010,18 @@ TEST(PrintWindow, ShadowsPrintOnAnyPaperWithoutAskingForGigabytes) {
 // the PDF drawn at the printer's resolution, at a resolution the page image
 // has (300 dpi) and at one it has not (600 dpi, the page image being made at
 // 300), for a box without a pen and for one with a wide pen (the box then
-// printed with its pen over its shadow).
+// printed with its pen over its shadow); the same when the shadow was
+// grouped with "Chemin > Grouper" (a grouped shadow once printed its box
+// alone).
 TEST(PrintWindow, AShadowPrintsAtItsPlaceToThePrinterPixel) {
   const COLORREF shadowColour = RGB(200, 30, 30);
   struct Case {
     int dpi;
     int penWidth;  // document units; 0 for no pen
+    bool grouped = false;
   };
-  for (const Case& c : {Case{300, 0}, Case{600, 0}, Case{300, 1000}, Case{600, 1000}}) {
-    SCOPED_TRACE(::testing::Message() << c.dpi << " dpi, pen " << c.penWidth);
+  for (const Case& c : {Case{300, 0}, Case{600, 0}, Case{300, 1000}, Case{600, 1000}, Case{300, 0, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.dpi << " dpi, pen " << c.penWidth << (c.grouped ? ", grouped" : ""));
     const int dpi = c.dpi;
     DrawingWindow d("print_shadow_place");
     HookGuard guard;
@@ -1039,6 +1043,17 @@ TEST(PrintWindow, AShadowPrintsAtItsPlaceToThePrinterPixel) {
     shadow->m_source->GetBounds(&fall, 0);
     fall.NormalizeRect();
     fall.OffsetRect(shadow->m_offsetX, shadow->m_offsetY);
+    if (c.grouped) {
+      // With a small box beside it: a group holds two elements or more.
+      EPath* mark = Box(45000, 45000, 46000, 46000);
+      mark->SetPenStyle(5, 0);
+      mark->RecalcBounds(1);
+      d.doc->AddElement(mark, false);
+      d.Choose(33090);  // select all
+      d.Choose(33146);  // "Grouper"
+      ASSERT_EQ(d.Live().size(), 1u);
+      ASSERT_TRUE(d.Live().front()->IsPicture());
+    }
     const fs::path pdf = d.box.dir / ("shadow_place_" + std::to_string(dpi) + ".pdf");
     PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
       request.setup.pdfFile = pdf.string();
@@ -1724,32 +1739,41 @@ TEST(PrintWindow, TypedLetteringPrintsAsTextWhenFilledWithoutOutline) {
   }
 }
 
-// Lettering typed with an outline and given a gradient fill from "Outils >
-// Dégradé" prints its gradient inside the letters and its outline round
-// them, in the outline's colour chosen on the palette (the outline was left
-// out once a gradient filled the letters).
-TEST(PrintWindow, LetteringWithAGradientFillPrintsItsOutline) {
-  PenAndBrushKept kept;
-  RoadWindow w("print_gradient_text");
+namespace {
+
+// The largest difference of the three channels of two colours.
+int ColourDistance(const QColor& a, const QColor& b) {
+  return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// Lettering typed in the window with an outline, given a gradient fill from
+// "Outils > Dégradé", its outline then coloured with a right click on the
+// palette's swatch farthest from every colour the gradient runs through
+// (and from white). Null when a step failed (the failure is reported).
+ETextLine* GradientLetteringWithOutline(RoadWindow& w, COLORREF& pen, bool trueType = true) {
   CDlgColorSetting* palette = ShowPaletteWindow(w.frame);
-  ASSERT_NE(palette, nullptr);
-  ASSERT_FALSE(palette->OutlineOff());
-  w.ChooseFont(true, "DejaVu Sans", "20");
+  EXPECT_NE(palette, nullptr);
+  if (!palette) return nullptr;
+  EXPECT_FALSE(palette->OutlineOff());
+  w.ChooseFont(trueType, trueType ? "DejaVu Sans" : "Helve", "20");
   ETextLine* typed = w.TypeText(w.Dev(CPoint(20000, 40000)), "OUVERT");
-  ASSERT_NE(typed, nullptr);
+  EXPECT_NE(typed, nullptr);
+  if (!typed) return nullptr;
   w.Choose(33090);  // select all
-  ASSERT_TRUE(typed->IsSelected());
+  EXPECT_TRUE(typed->IsSelected());
   bool edited = false;
   WhenModal<CColor>([&](CColor* d) {
     edited = true;
     d->accept();
   });
   w.Choose(cmd::kGradientTool);
-  ASSERT_TRUE(edited);
+  EXPECT_TRUE(edited);
   w.Choose(cmd::kApplyGradient);
-  ASSERT_EQ(typed->m_fillMode, 1);
-  ASSERT_NE(typed->m_gradient, nullptr);
-  ASSERT_GE(typed->m_gradient->m_colors.size(), 2u);
+  EXPECT_EQ(typed->m_fillMode, 1);
+  if (!typed->m_gradient || typed->m_gradient->m_colors.size() < 2u) {
+    ADD_FAILURE() << "no gradient of two colours";
+    return nullptr;
+  }
   // The outline: the swatch farthest from every colour the gradient runs
   // through (from each stop to the next).
   std::vector<QColor> run;
@@ -1760,26 +1784,60 @@ TEST(PrintWindow, LetteringWithAGradientFillPrintsItsOutline) {
       auto mix = [t](int x, int y) { return x + (y - x) * t / 20; };
       run.emplace_back(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
     }
-  auto distance = [](const QColor& a, const QColor& b) {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
-  };
   int slot = -1, farthest = 0;
   for (int i = 0; i < 12 && i < static_cast<int>(palette->Entries().size()); ++i) {
     const COLORREF c = palette->Entries()[static_cast<std::size_t>(i)].color;
-    int nearest = 255;
-    for (const QColor& r : run) nearest = std::min(nearest, distance(r, QColor(GetRValue(c), GetGValue(c), GetBValue(c))));
-    nearest = std::min({nearest, distance(QColor(255, 255, 255), QColor(GetRValue(c), GetGValue(c), GetBValue(c)))});
+    const QColor swatch(GetRValue(c), GetGValue(c), GetBValue(c));
+    int nearest = ColourDistance(QColor(255, 255, 255), swatch);
+    for (const QColor& r : run) nearest = std::min(nearest, ColourDistance(r, swatch));
     if (nearest > farthest) {
       farthest = nearest;
       slot = i;
     }
   }
-  ASSERT_GE(slot, 0);
-  ASSERT_GT(farthest, 100);
+  EXPECT_GT(farthest, 100);
+  if (slot < 0) return nullptr;
   w.PaletteClick(palette, slot, Qt::RightButton);
-  const COLORREF pen = palette->Entries()[static_cast<std::size_t>(slot)].color;
-  ASSERT_EQ(typed->GetPenColor(), pen);
-  ASSERT_EQ(typed->m_fillMode, 1);
+  pen = palette->Entries()[static_cast<std::size_t>(slot)].color;
+  EXPECT_EQ(typed->GetPenColor(), pen);
+  EXPECT_EQ(typed->m_fillMode, 1);
+  return typed->GetPenColor() == pen && typed->m_fillMode == 1 ? typed : nullptr;
+}
+
+// How many pixels of a page show the outline's colour inside the letters'
+// box, how many show another ink there, and how many show the outline's
+// colour outside it.
+struct LetteringInk {
+  int outlined = 0, filled = 0, outside = 0;
+};
+
+LetteringInk InkOfLettering(const QImage& page, const QRect& letters, COLORREF pen) {
+  LetteringInk ink;
+  const QColor outline(GetRValue(pen), GetGValue(pen), GetBValue(pen));
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor p(page.pixel(x, y));
+      const bool inside = letters.contains(x, y);
+      if (ColourDistance(p, outline) <= 30)
+        (inside ? ink.outlined : ink.outside) += 1;
+      else if (inside && ColourDistance(p, QColor(255, 255, 255)) > 30)
+        ++ink.filled;
+    }
+  return ink;
+}
+
+}  // namespace
+
+// Lettering typed with an outline and given a gradient fill from "Outils >
+// Dégradé" prints its gradient inside the letters and its outline round
+// them, in the outline's colour chosen on the palette (the outline was left
+// out once a gradient filled the letters).
+TEST(PrintWindow, LetteringWithAGradientFillPrintsItsOutline) {
+  PenAndBrushKept kept;
+  RoadWindow w("print_gradient_text");
+  COLORREF pen = 0;
+  ETextLine* typed = GradientLetteringWithOutline(w, pen);
+  ASSERT_NE(typed, nullptr);
   const fs::path pdf = w.box.dir / "gradient_text.pdf";
   w.PrintToPdf(pdf);
   ASSERT_TRUE(fs::exists(pdf));
@@ -1793,19 +1851,73 @@ TEST(PrintWindow, LetteringWithAGradientFillPrintsItsOutline) {
   const QRect letters(static_cast<int>(b.left / 10000.0 * dpi) - 4, page.height() - static_cast<int>(b.bottom / 10000.0 * dpi) - 4,
                       static_cast<int>((b.right - b.left) / 10000.0 * dpi) + 8, static_cast<int>((b.bottom - b.top) / 10000.0 * dpi) + 8);
   ASSERT_TRUE(page.rect().contains(letters));
-  const QColor outline(GetRValue(pen), GetGValue(pen), GetBValue(pen));
-  int outlined = 0, filled = 0, outside = 0;
-  for (int y = 0; y < page.height(); ++y)
-    for (int x = 0; x < page.width(); ++x) {
-      const QColor p(page.pixel(x, y));
-      const bool inside = letters.contains(x, y);
-      if (distance(p, outline) <= 30) (inside ? outlined : outside) += 1;
-      else if (inside && distance(p, QColor(255, 255, 255)) > 30) ++filled;
-    }
   // The outline's ink runs round the six letters, the gradient's inside them.
-  EXPECT_GT(outlined, 300);
-  EXPECT_GT(filled, 1000);
-  EXPECT_EQ(outside, 0);
+  const LetteringInk ink = InkOfLettering(page, letters, pen);
+  EXPECT_GT(ink.outlined, 300);
+  EXPECT_GT(ink.filled, 1000);
+  EXPECT_EQ(ink.outside, 0);
+}
+
+// The same lettering exported with "Fichier > Exporter" as a Windows
+// metafile, in a TrueType font and in one of the program's own: the gradient
+// inside the letters, and the outline round them in its colour, drawn over
+// the gradient (the export left the outline out once a gradient filled the
+// letters).
+TEST(PrintWindow, LetteringWithAGradientFillExportsItsOutline) {
+  for (bool trueType : {true, false}) {
+    SCOPED_TRACE(trueType ? "TrueType" : "the program's font");
+    PenAndBrushKept kept;
+    RoadWindow w("export_gradient_text");
+    COLORREF pen = 0;
+    ETextLine* typed = GradientLetteringWithOutline(w, pen, trueType);
+    ASSERT_NE(typed, nullptr);
+    const fs::path wmf = w.box.dir / "gradient_text.wmf";
+    ScopedMessageRecorder messages;
+    w.ExportAs(wmf, nullptr);
+    EXPECT_EQ(messages.Count(), 0u);
+    ASSERT_TRUE(fs::exists(wmf));
+    // The metafile as libwmf draws it, 2000 pixels wide: the picture spans
+    // what the file draws.
+    const fs::path png = w.box.dir / "gradient_text.png";
+    QProcess draw;
+    draw.start("wmf2gd", {"--maxwidth=2000", "--maxheight=2000", "--maxpect", "-o", QString::fromStdString(png.string()),
+                          QString::fromStdString(wmf.string())});
+    ASSERT_TRUE(draw.waitForFinished(60000));
+    ASSERT_EQ(draw.exitCode(), 0) << draw.readAllStandardError().toStdString();
+    QImage picture(QString::fromStdString(png.string()));
+    ASSERT_FALSE(picture.isNull());
+    {
+      // On white paper.
+      QImage paper(picture.size(), QImage::Format_RGB32);
+      paper.fill(Qt::white);
+      QPainter painter(&paper);
+      painter.drawImage(0, 0, picture);
+      painter.end();
+      picture = paper;
+    }
+    // Nothing is drawn beyond the letters: the picture has their box's
+    // proportions.
+    CRect b;
+    typed->GetBounds(&b, 1);
+    b.NormalizeRect();
+    const double letters = static_cast<double>(b.Width()) / std::abs(b.Height());
+    EXPECT_NEAR(static_cast<double>(picture.width()) / picture.height(), letters, 0.05 * letters);
+    // The outline's ink runs round the six letters, from the first to the
+    // last, from their foot to their top; the gradient's lies in the letters,
+    // the paper showing between them and in their hollows.
+    const LetteringInk ink = InkOfLettering(picture, picture.rect(), pen);
+    EXPECT_GT(ink.outlined, 2000);
+    EXPECT_GT(ink.filled, 20000);
+    const int paper = picture.width() * picture.height() - ink.outlined - ink.filled;
+    EXPECT_GT(paper, picture.width() * picture.height() / 4);
+    const QColor outline(GetRValue(pen), GetGValue(pen), GetBValue(pen));
+    QRect drawn;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if (ColourDistance(QColor(picture.pixel(x, y)), outline) <= 30) drawn |= QRect(x, y, 1, 1);
+    EXPECT_GE(drawn.width(), picture.width() * 95 / 100);
+    EXPECT_GE(drawn.height(), picture.height() * 95 / 100);
+  }
 }
 
 namespace {
@@ -1868,11 +1980,17 @@ MetafilePicture PictureOfMetafile(const fs::path& wmf) {
 // pixel: the edges of the shadow's colour and of the box casting it lie
 // where they lie on the drawing (measured from a small box at the drawing's
 // upper left corner, which the metafile draws as an outline), at 100 and at
-// 200 pixels an inch.
+// 200 pixels an inch; the same when the sign was grouped with "Chemin >
+// Grouper" first (a grouped shadow once wrote nothing at all).
 TEST(PrintWindow, AShadowExportsAtItsPlaceToThePixel) {
   const COLORREF shadowColour = RGB(200, 30, 30);
-  for (const char* resolution : {"100", "200"}) {
-    SCOPED_TRACE(resolution);
+  struct Case {
+    const char* resolution;
+    bool grouped;
+  };
+  for (const Case& c : {Case{"100", false}, Case{"200", false}, Case{"100", true}, Case{"200", true}}) {
+    const char* resolution = c.resolution;
+    SCOPED_TRACE(std::string(resolution) + (c.grouped ? " dpi, grouped" : " dpi"));
     const int dpi = std::atoi(resolution);
     RoadWindow w("export_shadow_place");
     // The reference: the drawing's upper left corner.
@@ -1891,6 +2009,13 @@ TEST(PrintWindow, AShadowExportsAtItsPlaceToThePixel) {
     cast.NormalizeRect();
     fall = cast;
     fall.OffsetRect(shadow->m_offsetX, shadow->m_offsetY);
+    if (c.grouped) {
+      w.Choose(33090);  // select all
+      w.Choose(33146);  // "Grouper"
+      const std::vector<SElem*> live = w.Live();
+      ASSERT_EQ(live.size(), 1u);
+      ASSERT_TRUE(live[0]->IsPicture());
+    }
     // The resolution, chosen in the picture export's window.
     w.ExportAs(w.box.dir / "sign.png", [&] {
       WhenModal<CExportImage>([&](CExportImage* options) {
