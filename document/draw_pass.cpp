@@ -15,6 +15,7 @@
 #include "path/path_draw.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/raster_image.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ int RenderSelectionBitmap(SDoc& doc, RenderProgress* progress, RasterImage* bitm
     std::unique_ptr<CImageDC> dc = DcOpener() ? DcOpener()(*bitmap) : bitmap->CreateDC();
     if (!dc) {
         // Nothing was drawn: the caller must not take the image as rendered.
-        GetDocApp().LogError(CString(kExportDcError));
+        GetDocApp().LogError(LoadStringId(kExportDcError));
         return 0;
     }
     if (progress) progress->SetRange(0, static_cast<int>(drawList.size()));

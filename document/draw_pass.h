@@ -66,5 +66,6 @@ int RenderSelectionBitmap(SDoc& doc, RenderProgress* progress, RasterImage* bitm
 using RenderPartsRule = std::function<bool(SElem*, std::vector<SElem*>&)>;
 void SetRenderPartsRule(RenderPartsRule rule);
 
-// The text logged when no device context can be opened on an export image.
-inline constexpr const char* kExportDcError = "Erreur de cr\xE9" "ation du HDC lors de l'exportation de l'image";
+// The string id of the text logged, in the program's language, when no
+// device context can be opened on an export image.
+inline constexpr UINT kExportDcError = 90619;

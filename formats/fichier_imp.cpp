@@ -2,6 +2,7 @@
 
 #include "document/services.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -69,7 +70,9 @@ void CFichierImp::ReportFileError(const CString& description)
 {
     m_lastError = description.Left(255);
     CString line;
-    line.Format("Impossible d'ouvrir le fichier %s. Code %s", m_path.GetString(), m_lastError.GetString());
+    // The log's line in the program's language.
+    constexpr UINT kStrCannotOpenLog = 29119;
+    line.Format(LoadStringId(kStrCannotOpenLog).GetString(), m_path.GetString(), m_lastError.GetString());
     GetDocApp().LogError(line);
     AfxMessageBox(m_lastError, MB_OK);
 }

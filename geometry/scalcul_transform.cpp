@@ -6,6 +6,12 @@
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
 #include "geometry/show_error.h"
+#include "platform/strings.h"
+
+namespace {
+// "Erreur" ("Error" in English): the corner's shifted lines do not meet.
+constexpr UINT kStrError = 99605;
+}  // namespace
 
 double SCalcul::RotateX(double cx, double cy, double x, double y, double angle) {
   return cx + std::cos(angle) * (x - cx) - std::sin(angle) * (y - cy);
@@ -144,7 +150,8 @@ CPoint SCalcul::SnapToGrid(CPoint* out, int x, int y, int step) {
 void SCalcul::OffsetCornerPoint(int x1, int y1, int x2, int y2, int x3, int y3, CPoint* corner, CPoint* opposite,
                                 double g, double h) {
   if (x1 == x2 && y1 == y2 && x2 == x3 && y2 == y3) return;
-  if (!TryOffsetCornerPoint(x1, y1, x2, y2, x3, y3, corner, opposite, g, h)) GeometryShowError("Erreur");
+  if (!TryOffsetCornerPoint(x1, y1, x2, y2, x3, y3, corner, opposite, g, h))
+    GeometryShowError(LoadStringId(kStrError).GetString());
 }
 
 int SCalcul::TryOffsetCornerPoint(int x1, int y1, int x2, int y2, int x3, int y3, CPoint* corner,
@@ -178,7 +185,8 @@ int SCalcul::TryOffsetCornerPoint(int x1, int y1, int x2, int y2, int x3, int y3
 void SCalcul::OffsetCornerPointD(double x1, double y1, double x2, double y2, double x3, double y3, double* cx,
                                  double* cy, double* ox, double* oy, double g, double h) {
   if (x1 == x2 && y1 == y2 && x2 == x3 && y2 == y3) return;
-  if (!TryOffsetCornerPointD(x1, y1, x2, y2, x3, y3, cx, cy, ox, oy, g, h)) GeometryShowError("Erreur");
+  if (!TryOffsetCornerPointD(x1, y1, x2, y2, x3, y3, cx, cy, ox, oy, g, h))
+    GeometryShowError(LoadStringId(kStrError).GetString());
 }
 
 int SCalcul::TryOffsetCornerPointD(double x1, double y1, double x2, double y2, double x3, double y3, double* cx,

@@ -69,4 +69,6 @@ enum : UINT {
     IDS_PNG_NO_MEMORY_ALPHA_IMAGE = 91781,
     // Logged when a picture of a drawing cannot be compressed as it is saved.
     IDS_IMAGE_COMPRESSION_FAILED = 91782,
+    // Logged when the selection exported as a picture cannot be saved.
+    IDS_SELECTION_EXPORT_FAILED = 91783,
 };

@@ -622,7 +622,7 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
                 // Taken away, locked or a folder since it was chosen: not a
                 // bad file, one that could not be opened.
                 CString line;
-                line.Format("Erreur lors de l'ouverture du fichier %s. Code %d", CStringFromPath(file).GetString(),
+                line.Format(LoadStringId(IDS_LOG_OPEN_FAILED).GetString(), CStringFromPath(file).GetString(),
                             report.openError);
                 GetDocApp().LogError(line);
                 AfxMessageBox(IDS_OPERATION_FAILED, MB_OK);
@@ -1041,7 +1041,7 @@ void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const s
     const imaging::CodecError e = imaging::SaveImage(target, image, format, quality, comments);
     if (e != imaging::CodecError::None) {
         CString line;
-        line.Format("Erreur lors de l'exportation %s du fichier %s. Code %d", name, CString::FromUtf8(path).GetString(),
+        line.Format(LoadStringId(IDS_LOG_EXPORT_FAILED).GetString(), name, CString::FromUtf8(path).GetString(),
                     static_cast<int>(e));
         ReportExportFailure(line);
     }
@@ -1116,9 +1116,12 @@ void ExportMetafile(SView* view, SDoc& doc, const std::string& path)
             e->DrawForExport(view, &dc, 0, 0, 0, 0, 13);
     inForce.reset();
     std::string error;
-    if (!dc.Close(path, &error))
-        ReportExportFailure(CString("Erreur lors de l'exportation WMF du fichier ") + CString::FromUtf8(path) +
-                            CString(". " + error));
+    if (!dc.Close(path, &error)) {
+        CString line;
+        line.Format(LoadStringId(IDS_LOG_METAFILE_EXPORT_FAILED).GetString(), CString::FromUtf8(path).GetString(),
+                    error.c_str());
+        ReportExportFailure(line);
+    }
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <cmath>
 #include <optional>
 
-#include "app/path/bez_config_dialog.h"
 #include "app/shell/child_frame.h"
 #include "app/shell/command_router.h"
 #include "tools/tool.h"
@@ -60,7 +59,7 @@ constexpr unsigned kPoint = 92886, kDepth = 92887, kPointAdd = 92888, kPointDele
 }  // namespace text_id
 
 std::optional<double> ReadValue(QLineEdit* e, std::optional<double> low = {}, std::optional<double> high = {}) {
-  const auto v = ParseDoubleText(e->text().toStdString());
+  const auto v = TypedNumber(e->text());
   if (!v) {
     RefuseField(e, AppText(kStrEnterNumber));
     return std::nullopt;

@@ -22,7 +22,8 @@ using namespace logo_edit;
 
 namespace {
 
-constexpr const char* kNotCreatedLog = "Groupe de logo non cr\xE9" "er.";
+// The error log's line, in the program's language.
+constexpr UINT kNotCreatedLog = 96763;
 
 bool Readable(const std::filesystem::path& path) { return QFile(QStringFromPath(path)).open(QIODevice::ReadOnly); }
 
@@ -36,7 +37,7 @@ void SortGroups(CDlgNewLogo& w) {
 }
 
 void ReportNotCreated() {
-  ErrorLog::LogError(kNotCreatedLog);
+  ErrorLog::LogError(LoadStringId(kNotCreatedLog).GetString());
   AfxMessageBox(static_cast<UINT>(kGroupNotCreated), MB_OK);
 }
 

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/path/bez_config_dialog.h"
 #include "app/shell/child_drawing.h"
 #include "app/shell/child_frame.h"
 #include "app/shell/main_frame.h"
@@ -38,7 +37,7 @@ void Refuse(const std::string& utf8) { AfxMessageBox(CString::FromUtf8(utf8), MB
 // message otherwise, its bounds in the language's decimals (the field gets
 // the focus back).
 std::optional<double> ReadInRange(QLineEdit* edit, double lo, double hi, const char* loText, const char* hiText) {
-  const auto v = ParseDoubleText(edit->text().toStdString());
+  const auto v = TypedNumber(edit->text());
   if (!v) {
     Refuse(AppText(kStrEnterNumber));
   } else if (*v < lo || *v > hi) {

@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "app/shell/app_settings.h"
-#include "app/path/bez_config_dialog.h"
 #include "app/shell/child_frame.h"
 #include "app/shell/profile_port.h"
 #include "app/shell/qtext.h"
@@ -132,7 +131,7 @@ void CDlgBaseLine::Load() {
 }
 
 void CDlgBaseLine::Add(bool xList) {
-  const auto v = ParseDoubleText(ValueEdit(xList)->text().toStdString());
+  const auto v = TypedNumber(ValueEdit(xList)->text());
   if (!v) return;
   const double value = Rounded(*v);
   for (const Record& r : Records(xList))
@@ -154,7 +153,7 @@ void CDlgBaseLine::Remove(bool xList) {
 void CDlgBaseLine::Move(bool xList) {
   QListWidget* list = List(xList);
   const int i = list->currentRow();
-  const auto v = ParseDoubleText(ValueEdit(xList)->text().toStdString());
+  const auto v = TypedNumber(ValueEdit(xList)->text());
   if (i < 0 || !v) return;
   const double value = Rounded(*v);
   delete list->takeItem(i);
@@ -166,7 +165,7 @@ void CDlgBaseLine::Move(bool xList) {
 void CDlgBaseLine::Selected(bool xList) {
   QListWidgetItem* item = List(xList)->currentItem();
   if (!item) return;
-  if (const auto v = ParseDoubleText(item->text().trimmed().toStdString())) ValueEdit(xList)->setText(FormatGeneral(*v));
+  if (const auto v = TypedNumber(item->text())) ValueEdit(xList)->setText(FormatGeneral(*v));
   Push();
 }
 
@@ -177,7 +176,7 @@ void CDlgBaseLine::Colour() {
   for (bool x : {true, false}) {
     QListWidgetItem* item = List(x)->currentItem();
     if (!item || !item->isSelected()) continue;
-    const auto v = ParseDoubleText(item->text().trimmed().toStdString());
+    const auto v = TypedNumber(item->text());
     if (!v) continue;
     for (Record& r : Records(x))
       if (r.position == *v) {

@@ -31,6 +31,7 @@
 #include "geometry/settings.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/qt_text.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "text/text_settings.h"
 
@@ -107,7 +108,7 @@ std::optional<int> ReadInt(QLineEdit* edit, std::optional<int> low = {}, std::op
 }
 
 std::optional<double> ReadDouble(QLineEdit* edit, std::optional<double> low = {}, std::optional<double> high = {}) {
-  const auto v = ParseDoubleText(edit->text().toStdString());
+  const auto v = TypedNumber(edit->text());
   if (!v) {
     RefuseField(edit, AppText(kStrEnterNumber));
     return std::nullopt;
@@ -275,7 +276,7 @@ class CPreference1 : public CPreferencePage {
       info_->setChecked(Profile().GetInt("Settings", "ShowNb", 0) != -1);
     }
     // The grid shows in the display unit chosen meanwhile on another page.
-    if (const auto v = ParseDoubleText(grid_->text().toStdString())) {
+    if (const auto v = TypedNumber(grid_->text())) {
       const double inches = SCalcul::UnitToDevice(*v, 1.0, gridUnit_);
       gridUnit_ = Prefs().displayUnit;
       grid_->setText(FormatGeneral(SCalcul::DeviceToUnit(inches, 1.0, gridUnit_)));
@@ -579,8 +580,8 @@ class CPreference3 : public CPreferencePage {
 
   // Reads the sizes as they are typed; false when they do not read.
   bool ReadQuietly() {
-    const auto h = ParseDoubleText(heightEdit_->text().toStdString());
-    const auto w = ParseDoubleText(widthEdit_->text().toStdString());
+    const auto h = TypedNumber(heightEdit_->text());
+    const auto w = TypedNumber(widthEdit_->text());
     if (!h || !w) return false;
     height_ = *h, width_ = *w;
     return true;
@@ -610,8 +611,8 @@ class CPreference3 : public CPreferencePage {
   // A size typed by the user makes the page a custom one, once it reads.
   void OnSizeEdited() {
     if (showing_) return;
-    const auto h = ParseDoubleText(heightEdit_->text().toStdString());
-    const auto w = ParseDoubleText(widthEdit_->text().toStdString());
+    const auto h = TypedNumber(heightEdit_->text());
+    const auto w = TypedNumber(widthEdit_->text());
     if (!h || !w || *h < 1 || *h > 999999 || *w < 1 || *w > 99999) return;
     height_ = *h, width_ = *w;
     if (preset_.compare(QText(pref_text::kCustom), Qt::CaseInsensitive) != 0) {

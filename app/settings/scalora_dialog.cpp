@@ -13,6 +13,8 @@
 
 #include "app/shell/app_settings.h"
 #include "app/shell/qtext.h"
+#include "app/shell/texts.h"
+#include "platform/message.h"
 #include "platform/cstring.h"
 #include "raster/tools/tool_scalora.h"
 
@@ -118,7 +120,13 @@ void CDlgScalora::OnDelete() {
 }
 
 void CDlgScalora::accept() {
-  length_->TakeTypedText();  // Return pressed in the field leaves it not
+  // Return pressed in the field leaves it not. A length that is no number
+  // keeps the window open, the field as typed.
+  if (!length_->TakeTypedText() && custom_->isChecked()) {
+    AfxMessageBox(CString::FromUtf8(AppText(kStrEnterNumber)), MB_OK | MB_ICONEXCLAMATION);
+    length_->setFocus();
+    return;
+  }
   customLength_ = length_->GetValue();
   if (custom_->isChecked()) {
     customUnit_ = unit_->currentIndex();

@@ -77,7 +77,10 @@ void CEditFloat::SetTextChecked(const QString& text) { setText(Shown(logic_.SetT
 
 void CEditFloat::keyPressEvent(QKeyEvent* e) {
   const QString t = e->text();
-  if (t.size() == 1 && t[0].unicode() >= 0x20 && t[0].unicode() < 0x7F) {
+  // A key held with Ctrl is a shortcut (Ctrl+V pastes, Ctrl+A selects all),
+  // not a character typed.
+  const bool shortcut = (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0;
+  if (!shortcut && t.size() == 1 && t[0].unicode() >= 0x20 && t[0].unicode() < 0x7F) {
     const int sel = hasSelectedText() ? selectionStart() : cursorPosition();
     // Either mark is the decimal mark (a French user types the comma, the
     // keypad gives the point); the field writes its language's.
@@ -100,7 +103,11 @@ void CEditFloat::focusOutEvent(QFocusEvent* e) {
   TakeTypedText();
 }
 
-void CEditFloat::TakeTypedText() { setText(Shown(logic_.OnKillFocus(WithPoint(text())))); }
+bool CEditFloat::TakeTypedText() {
+  if (!TypedNumber(text())) return false;
+  setText(Shown(logic_.OnKillFocus(WithPoint(text()))));
+  return true;
+}
 
 void CEditSaAuto::keyPressEvent(QKeyEvent* e) {
   lastKey_ = e->key();

@@ -59,8 +59,11 @@ class CEditFloat : public QLineEdit {
   void SetValue(double v);
   double GetValue() const { return logic_.Value(); }
   // Takes what is typed as leaving the field does: a dialog closed by
-  // Return, the keyboard still in the field, reads the number typed.
-  void TakeTypedText();
+  // Return, the keyboard still in the field, reads the number typed. A text
+  // that is no number (one pasted with two marks, "1,2,3" or "1.2,3", or
+  // with letters; an emptied field) is refused: false, the value stays as
+  // it was and the text as typed, for the window to say so.
+  bool TakeTypedText();
   void SetPrecision(unsigned n) { logic_.SetPrecision(n); }
   void SetLimit(int n);
   CEditFloat& operator=(const CEditFloat& other);

@@ -100,7 +100,8 @@ constexpr UINT kStrHowManyPoints = 2673;
 constexpr UINT kStrHowManySides = 2512;
 
 // What the log says when the user stops a Cut or Copy.
-constexpr char kCancelledByUser[] = "Clipboard annuler par l'usager";
+// The error log's line when the user cancels, in the program's language.
+constexpr UINT kCancelledByUser = 90238;
 
 }  // namespace
 
@@ -478,7 +479,7 @@ bool ViewCommands::WriteSelection(const std::vector<SElem*>& selected, std::vect
   if (shown && !cancelled && progress.PollCancel()) cancelled = true;
   if (shown) progress.DestroyWindow();
   if (cancelled) {
-    ErrorLog::LogError(kCancelledByUser);
+    ErrorLog::LogError(LoadStringId(kCancelledByUser).GetString());
     return false;
   }
   bytes = std::move(record.bytes);

@@ -302,7 +302,7 @@ bool CDlgPolice::FillTrueTypeList() {
   if (m_installed.empty()) Fonts().CopyInstalledFonts(m_installed);
   if (m_installed.empty()) {
     AfxMessageBox(kStrNoTrueTypeFont, MB_OK);
-    ErrorLog::LogError("Aucune police TrueType d'install\xE9" "e");
+    ErrorLog::LogError(LoadStringId(kStrNoTrueTypeFontLog).GetString());
     return false;
   }
   writing_ = true;
@@ -386,7 +386,7 @@ bool CDlgPolice::FillVectorList() {
     ++added;
   }
   if (!any || added == 0) {
-    ErrorLog::LogError("Aucune police Velmora d'installer");
+    ErrorLog::LogError(LoadStringId(kStrNoVectorFontLog).GetString());
     AfxMessageBox(kStrNoVectorFontFolder, MB_OK);
     return false;
   }

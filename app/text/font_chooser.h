@@ -39,6 +39,9 @@ inline constexpr unsigned int kStrChooserAccept = 92407;      // "Accepter"
 inline constexpr unsigned int kStrChooserCancel = 92408;      // "Annuler"
 inline constexpr unsigned int kStrNoTrueTypeFont = 2446;
 inline constexpr unsigned int kStrNoVectorFontFolder = 2445;
+// The error log's lines for the same, in the program's language.
+inline constexpr unsigned int kStrNoTrueTypeFontLog = 92428;
+inline constexpr unsigned int kStrNoVectorFontLog = 92429;
 inline constexpr unsigned int kStrChooserSearch = 92425;     // "Rechercher"
 inline constexpr unsigned int kStrChooserCatalogue = 92426;  // "&Catalogue"
 inline constexpr unsigned int kStrSearchFontFolder = 2845;   // "Recherche du répertoire des polices de découpe."

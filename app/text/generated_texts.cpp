@@ -25,6 +25,7 @@
 #include "path/path.h"
 #include "platform/gfx/gdi.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
 #include "tools/effects/tool_tex.h"
@@ -376,7 +377,7 @@ void DProductionchiffre::accept() {
     return v;
   };
   auto real = [this](int id) {
-    const auto v = ParseDoubleText(Edit(id)->text().toStdString());
+    const auto v = TypedNumber(Edit(id)->text());
     if (!v) Complain(kStrEnterNumber, Edit(id));
     return v;
   };

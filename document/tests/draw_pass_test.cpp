@@ -24,6 +24,7 @@
 #include "platform/gfx/qt_surface.h"
 #include "platform/gfx/raster_image.h"
 #include "platform/gfx/recording_dc.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -342,21 +343,30 @@ TEST_F(Fixture, SelectionRenderingPartsAndCancel)
     EXPECT_EQ(log.size(), 1u);
 }
 
+// The failure is logged in the program's language.
 TEST_F(Fixture, NoDeviceContextIsAFailure)
 {
-    RecordingApp app;
-    SetDocApp(&app);
-    RasterImage img;
-    ASSERT_TRUE(img.Create(10, 10, 24));
-    img.Fill(RGB(1, 2, 3));
+    const CString was = GetStringLanguage();
     Add("a", 0, 0, 10, 10)->m_selected = 1;
     SetExportDcOpener([](RasterImage&) { return std::unique_ptr<CImageDC>(); });
-    EXPECT_EQ(RenderSelectionBitmap(doc, nullptr, &img, 0, 0, 10, 10, 0, 0), 0);
-    EXPECT_TRUE(log.empty());
-    ASSERT_EQ(app.errors.size(), 1u);
-    EXPECT_EQ(app.errors[0], kExportDcError);
-    EXPECT_EQ(img.GetPixelColor(5, 5), RGB(1, 2, 3));
-    SetDocApp(nullptr);
+    for (const auto& [language, logged] :
+         {std::pair{"fr", "Erreur de cr\xE9" "ation du HDC lors de l'exportation de l'image"},
+          std::pair{"en", "Error creating the drawing surface while exporting the image"}}) {
+        SCOPED_TRACE(language);
+        SetStringLanguage(language);
+        RecordingApp app;
+        SetDocApp(&app);
+        RasterImage img;
+        ASSERT_TRUE(img.Create(10, 10, 24));
+        img.Fill(RGB(1, 2, 3));
+        EXPECT_EQ(RenderSelectionBitmap(doc, nullptr, &img, 0, 0, 10, 10, 0, 0), 0);
+        EXPECT_TRUE(log.empty());
+        ASSERT_EQ(app.errors.size(), 1u);
+        EXPECT_EQ(app.errors[0], logged);
+        EXPECT_EQ(img.GetPixelColor(5, 5), RGB(1, 2, 3));
+        SetDocApp(nullptr);
+    }
+    SetStringLanguage(was);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "formats/tests/ps_support.h"
 #include "platform/file.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -32,22 +33,30 @@ public:
 
 }  // namespace
 
+// The log's line is in the program's language, as the message is.
 TEST(FichierImp, AFileThatCannotBeOpenedIsToldOnceAndLogged)
 {
     LogApp app;
     SetDocApp(&app);
-    ScopedMessageRecorder messages;
+    const CString was = GetStringLanguage();
     const std::string path = OutputPath("missing-folder") + "/none.plt";
-    CFichierImp reader(std::filesystem::path(path), 1);
-    EXPECT_FALSE(reader.IsOpen());
-    ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_GE(messages.Last().text.Find(CStringFromPath(path)), 0) << messages.Last().text.GetString();
-    ASSERT_EQ(app.lines.size(), 1u);
-    // The log line is a program text: the path in it is Windows-1252 like the message's.
-    EXPECT_EQ(app.lines[0],
-              "Impossible d'ouvrir le fichier " + CStringFromPath(path).str() + ". Code " + messages.Last().text.str());
-    char c;
-    EXPECT_FALSE(reader.ReadChar(c));
+    for (const auto& [language, logged] :
+         {std::pair{"fr", "Impossible d'ouvrir le fichier "}, std::pair{"en", "Cannot open the file "}}) {
+        SCOPED_TRACE(language);
+        SetStringLanguage(language);
+        ScopedMessageRecorder messages;
+        app.lines.clear();
+        CFichierImp reader(std::filesystem::path(path), 1);
+        EXPECT_FALSE(reader.IsOpen());
+        ASSERT_EQ(messages.Count(), 1u);
+        EXPECT_GE(messages.Last().text.Find(CStringFromPath(path)), 0) << messages.Last().text.GetString();
+        ASSERT_EQ(app.lines.size(), 1u);
+        // The log line is a program text: the path in it is Windows-1252 like the message's.
+        EXPECT_EQ(app.lines[0], logged + CStringFromPath(path).str() + ". Code " + messages.Last().text.str());
+        char c;
+        EXPECT_FALSE(reader.ReadChar(c));
+    }
+    SetStringLanguage(was);
     SetDocApp(nullptr);
 }
 

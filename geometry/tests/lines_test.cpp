@@ -6,6 +6,7 @@
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -383,13 +384,24 @@ TEST(Transforms, OffsetCorner) {
   EXPECT_NEAR(oy, -10, 1e-6);
 }
 
+// The error box is in the program's language.
 TEST(Transforms, OffsetCornerTurningBackShowsError) {
-  ScopedMessageRecorder rec;
-  CPoint corner(5, 5), opposite(6, 6);
-  SCalcul::OffsetCornerPoint(0, 0, 100, 0, 50, 0, &corner, &opposite, HALF_PI, 10);
-  ASSERT_EQ(rec.Count(), 1u);
-  EXPECT_STREQ(rec.Last().text.GetString(), "Erreur");
-  EXPECT_EQ(opposite, CPoint(6, 6));
+  const CString was = GetStringLanguage();
+  for (const auto& [language, shown] : {std::pair{"fr", "Erreur"}, std::pair{"en", "Error"}}) {
+    SCOPED_TRACE(language);
+    SetStringLanguage(language);
+    ScopedMessageRecorder rec;
+    CPoint corner(5, 5), opposite(6, 6);
+    SCalcul::OffsetCornerPoint(0, 0, 100, 0, 50, 0, &corner, &opposite, HALF_PI, 10);
+    double cx = 5, cy = 5, ox = 6, oy = 6;
+    SCalcul::OffsetCornerPointD(0, 0, 100, 0, 50, 0, &cx, &cy, &ox, &oy, HALF_PI, 10);
+    SetStringLanguage(was);
+    ASSERT_EQ(rec.Count(), 2u);
+    EXPECT_STREQ(rec.Messages()[0].text.GetString(), shown);
+    EXPECT_STREQ(rec.Messages()[1].text.GetString(), shown);
+    EXPECT_EQ(opposite, CPoint(6, 6));
+    EXPECT_EQ(ox, 6);
+  }
 }
 
 TEST(Transforms, PerpendicularPointAt) {

@@ -13,8 +13,10 @@
 #include "platform/message.h"
 #include "platform/imaging/raster_ops.h"
 #include "platform/profile.h"
+#include "platform/strings.h"
 #include "raster/bitmap.h"
 #include "raster/commands/resample_commands.h"
+#include "raster/raster_strings.h"
 #include "view/view.h"
 
 void SelectionImageSize(int docWidth, int docHeight, const SelectionImageOptions& o, int* width, int* height) {
@@ -94,7 +96,7 @@ constexpr UINT kStrOperationFailed = 2715;
 
 void ReportSaveFailure(const CString& fileName, int code) {
   CString text;
-  text.Format("Erreur lors de l'exportation BMP du fichier %s. Code %d", fileName.GetString(), code);
+  text.Format(LoadStringId(IDS_SELECTION_EXPORT_FAILED).GetString(), fileName.GetString(), code);
   GetDocApp().LogError(text);
   AfxMessageBox(kStrOperationFailed, MB_OK);
 }

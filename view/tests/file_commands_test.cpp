@@ -521,8 +521,10 @@ TEST_F(FileCommands, AnExportThatCannotBeWrittenSaysSoInTheProgramsLanguage)
     struct Case {
         const char* language;
         const char* shown;
+        const char* logged;
     };
-    const Case cases[] = {{"fr", "Opération non-réussie."}, {"en", "Operation has failed."}};
+    const Case cases[] = {{"fr", "Opération non-réussie.", "Erreur lors de l'exportation TIF du fichier "},
+                          {"en", "Operation has failed.", "Error exporting the TIF file "}};
     for (const Case& c : cases) {
         SetStringLanguage(c.language);
         ScopedMessageRecorder messages;
@@ -531,22 +533,25 @@ TEST_F(FileCommands, AnExportThatCannotBeWrittenSaysSoInTheProgramsLanguage)
         ASSERT_EQ(messages.Count(), 1u) << c.language;
         EXPECT_EQ(messages.Last().text, CString::FromUtf8(c.shown)) << c.language;
         ASSERT_EQ(log.lines.size(), 1u) << c.language;
-        EXPECT_EQ(log.lines[0].rfind("Erreur lors de l'exportation TIF du fichier " + blocker + "/drawing.tif. Code ", 0), 0u)
-            << log.lines[0];
+        EXPECT_EQ(log.lines[0].rfind(c.logged + blocker + "/drawing.tif. Code ", 0), 0u) << log.lines[0];
     }
     // The log holds Windows-1252 text, as the program's other texts: a file
-    // named with accents is logged with them, whatever the export.
-    SetStringLanguage("fr");
+    // named with accents is logged with them, whatever the export, in the
+    // program's language.
     struct Named {
+        const char* language;
         const char* file;  // UTF-8, as the file window gives it
         const char* logged;  // the start of the log line, Windows-1252
         int filter;          // of the export window
     };
     const Named named[] = {
-        {"/enseigne caf\xC3\xA9.tif", "Erreur lors de l'exportation TIF du fichier ", 9},
-        {"/enseigne caf\xC3\xA9.wmf", "Erreur lors de l'exportation WMF du fichier ", 10},
+        {"fr", "/enseigne caf\xC3\xA9.tif", "Erreur lors de l'exportation TIF du fichier ", 9},
+        {"fr", "/enseigne caf\xC3\xA9.wmf", "Erreur lors de l'exportation WMF du fichier ", 10},
+        {"en", "/enseigne caf\xC3\xA9.tif", "Error exporting the TIF file ", 9},
+        {"en", "/enseigne caf\xC3\xA9.wmf", "Error exporting the WMF file ", 10},
     };
     for (const Named& n : named) {
+        SetStringLanguage(n.language);
         ScopedMessageRecorder messages;
         log.lines.clear();
         filecmd::ExportTo(&view, doc, ui, blocker + n.file, n.filter);

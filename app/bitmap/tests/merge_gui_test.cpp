@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QListWidget>
 #include <QFileDialog>
@@ -423,7 +424,35 @@ TEST(MergeInTheWindow, TheRulerCommandStartsTheScaloraToolThatCalibratesThePictu
       QTest::keyClick(length, Qt::Key_Return);
     };
   };
+  // A length pasted that is no number ("1,2,3", "1.2,3") is refused with
+  // the language's "Entrez un nombre." and the window stays, the field as
+  // pasted (it read as 1); the length typed afterwards is taken.
+  const auto refused = [](const char* pasted, const char* told) {
+    return [=](CDlgScalora* dlg) {
+      dlg->Custom()->setChecked(true);
+      dlg->CustomUnit()->setCurrentIndex(2);
+      CEditFloat* length = dlg->CustomLength();
+      length->setFocus();
+      length->selectAll();
+      QApplication::clipboard()->setText(pasted);
+      QTest::keyClick(length, Qt::Key_V, Qt::ControlModifier);
+      ScopedMessageRecorder messages;
+      QTest::keyClick(length, Qt::Key_Return);
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Last().text.ToUtf8(), told);
+      EXPECT_TRUE(dlg->isVisible());
+      EXPECT_EQ(length->text().toStdString(), pasted);
+      length->selectAll();
+      QTest::keyClicks(length, "2,5");
+      QTest::keyClick(length, Qt::Key_Return);
+      EXPECT_EQ(messages.Count(), 1u);
+    };
+  };
   const Case cases[] = {
+      {"custom 1,2,3 pasted in French", refused("1,2,3", "Entrez un nombre."), 2.5 / 2.54, 2},
+      {"custom 1.2,3 pasted in French", refused("1.2,3", "Entrez un nombre."), 2.5 / 2.54, 2},
+      {"custom 1,2,3 pasted in English", refused("1,2,3", "Please enter a number."), 2.5 / 2.54, 2, "en"},
+      {"custom 1.2,3 pasted in English", refused("1.2,3", "Please enter a number."), 2.5 / 2.54, 2, "en"},
       {"blue default", [](CDlgScalora* dlg) { dlg->List()->setCurrentRow(0); }, 24.0, 0},
       {"red default", [](CDlgScalora* dlg) { dlg->List()->setCurrentRow(1); }, 60.0 / 2.54, 2},
       {"custom 2 feet",

@@ -97,21 +97,45 @@ TEST_F(WebBarWindow, WritesBigAndSmallPicturesAndLeavesTheDrawingAsItWas) {
   EXPECT_FALSE(d.doc->IsModified());
 }
 
+// Both failures are told and logged in the program's language: an English
+// user reads "Error exporting the BMP file" in the log, not the French line.
 TEST_F(WebBarWindow, ANameWithoutADotWritesNothingAndSaysSo) {
   Square(10000, 10000, 30000, true);
   WriteProfileString("Preference", "LastExportName", CStringFromPath(d.box.dir / "nodot").GetString());
-  ScopedMessageRecorder messages;
-  Press();
-  ASSERT_EQ(messages.Count(), 2u);  // the large and the small file
-  EXPECT_EQ(std::string(messages.Last().text.GetString()), "Op\xE9ration non-r\xE9ussie.");
-  for (const auto& entry : fs::directory_iterator(d.box.dir))
-    EXPECT_NE(entry.path().extension(), ".bmp") << entry.path();
-  // Both failures are in the error log.
-  std::ifstream log(ErrorLog::File(), std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  std::size_t count = 0;
-  std::string line;
-  for (std::size_t at = 0; at < bytes.size() && DecodeLogLine(bytes, at, line);)
-    if (line.find("Erreur lors de l'exportation BMP du fichier . Code ") != std::string::npos) ++count;
-  EXPECT_EQ(count, 2u);
+  struct Language {
+    const char* code;
+    const char* told;    // Windows-1252
+    const char* logged;  // Windows-1252
+  };
+  for (const Language& l : {Language{"fr", "Op\xE9ration non-r\xE9ussie.", "Erreur lors de l'exportation BMP du fichier . Code "},
+                            Language{"en", "Operation has failed.", "Error exporting the BMP file . Code "}}) {
+    SCOPED_TRACE(l.code);
+    LanguageForScope speaking(l.code);
+    std::size_t logged = 0;
+    {
+      std::ifstream log(ErrorLog::File(), std::ios::binary);
+      logged = std::vector<char>((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>()).size();
+    }
+    ScopedMessageRecorder messages;
+    Press();
+    ASSERT_EQ(messages.Count(), 2u);  // the large and the small file
+    EXPECT_EQ(std::string(messages.Last().text.GetString()), l.told);
+    for (const auto& entry : fs::directory_iterator(d.box.dir))
+      EXPECT_NE(entry.path().extension(), ".bmp") << entry.path();
+    // Both failures are in the error log, and nothing in the other language.
+    std::ifstream log(ErrorLog::File(), std::ios::binary);
+    const std::vector<std::uint8_t> all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    ASSERT_GT(all.size(), logged);
+    const std::vector<std::uint8_t> bytes(all.begin() + static_cast<long>(logged), all.end());
+    std::size_t count = 0, lines = 0;
+    std::string line;
+    // Each entry's own lines (date, version, the rule under it) aside.
+    for (std::size_t at = 0; at < bytes.size() && DecodeLogLine(bytes, at, line);) {
+      if (line.rfind("---", 0) == 0) continue;
+      ++lines;
+      if (line.find(l.logged) != std::string::npos) ++count;
+    }
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(lines, 2u);
+  }
 }

@@ -214,6 +214,49 @@ TEST(PrecisionSheet, SegmentRectangleAndArcPagesAddFromTypedValuesOneUndoStepEac
   EXPECT_EQ(d.doc->StoreToBytes(), empty);
 }
 
+// The rectangle page reads its sizes typed with the decimal comma or the
+// point in either language; a text with two marks ("1,2,3", "1.2,3") is no
+// number: "Entrez un nombre." ("Please enter a number." in English) and
+// nothing is added.
+TEST(PrecisionSheet, TheRectanglePageReadsEitherMarkAndRefusesTwoMarksInBothLanguages) {
+  struct Case {
+    const char* language;
+    const char* height;
+    bool added;
+  };
+  const Case cases[] = {{"fr", "20,5", true},   {"fr", "20.5", true},   {"en", "20.5", true},   {"en", "20,5", true},
+                        {"fr", "1,2,3", false}, {"fr", "1.2,3", false}, {"en", "1,2,3", false}, {"en", "1.2,3", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.height);
+    LanguageForScope lang(c.language);
+    DrawingWindow d("precision_marks");
+    ScopedMessageRecorder messages;
+    QString kept;
+    WithSheet(d, [&](CPrecisionSheet* sheet) {
+      sheet->Tabs()->setCurrentIndex(1);
+      CPrecisionPage* rect = sheet->Page(1);
+      Set(rect, "edit3379", "10");
+      Set(rect, "edit3380", "30");
+      Set(rect, "edit3321", c.height);
+      Set(rect, "edit3322", "40");
+      rect->AddButton()->click();
+      kept = rect->findChild<QLineEdit*>("edit3321")->text();
+    });
+    EXPECT_EQ(kept, QString(c.height));
+    if (c.added) {
+      EXPECT_EQ(messages.Count(), 0u);
+      ASSERT_EQ(d.Live().size(), 1u);
+      EPath* box = PathAt(d, 0);
+      ASSERT_NE(box, nullptr);
+      EXPECT_NEAR(box->m_points[2].y - box->m_points[0].y, 20.5 * kMm, 1);
+    } else {
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Last().text.ToUtf8(), c.language[0] == 'f' ? "Entrez un nombre." : "Please enter a number.");
+      EXPECT_TRUE(d.Live().empty());
+    }
+  }
+}
+
 TEST(PrecisionSheet, CircleSectionsAreOneUndoStepAndTooWideGapsGiveTheWholeCircle) {
   DrawingWindow d("precision_circle");
   const std::vector<std::uint8_t> empty = d.doc->StoreToBytes();

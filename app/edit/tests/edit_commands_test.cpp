@@ -255,29 +255,35 @@ class CancelledWhileWritten : public EPath {
   }
 };
 
+// The log says why in the program's language.
 TEST(EditCommands, CancelledCutErasesNothingAndLeavesTheClipboardEmpty) {
-  Drawing d("edit_cancel");
-  auto* p = new CancelledWhileWritten;
-  p->SetGeometry({0, 1}, {CPoint(20000, 20000), CPoint(30000, 30000)});
-  p->RecalcBounds(1);
-  p->Select(TRUE);
-  d.doc->AddElement(p, true);
-  d.doc->RebuildSelectionKindMask(d.doc->m_elements);
-  OfferOnClipboard(FixtureBytes());  // emptied by the Cut
-  const int steps = d.doc->m_undoStep;
-  d.Choose(cmd::kEditCut);
-  EXPECT_FALSE(p->m_erased);
-  EXPECT_TRUE(p->IsSelected());
-  EXPECT_EQ(d.doc->m_undoStep, steps);
-  EXPECT_FALSE(ProgramClipboard::Get().OffersRecord());
-  EXPECT_EQ(ProgramClipboard::Get().Internal(), nullptr);
-  // The log says why.
-  std::ifstream in(ErrorLog::File(), std::ios::binary);
-  std::string line, all;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-  std::size_t at = 0;
-  while (DecodeLogLine(bytes, at, line)) all += line + "\n";
-  EXPECT_NE(all.find("Clipboard annuler par l'usager"), std::string::npos) << all;
+  for (const auto& [language, why] : {std::pair{"fr", "Clipboard annuler par l'usager"},
+                                      std::pair{"en", "Clipboard cancelled by the user"}}) {
+    SCOPED_TRACE(language);
+    LanguageForScope speaking(language);
+    Drawing d(language[0] == 'f' ? "edit_cancel_fr" : "edit_cancel_en");
+    auto* p = new CancelledWhileWritten;
+    p->SetGeometry({0, 1}, {CPoint(20000, 20000), CPoint(30000, 30000)});
+    p->RecalcBounds(1);
+    p->Select(TRUE);
+    d.doc->AddElement(p, true);
+    d.doc->RebuildSelectionKindMask(d.doc->m_elements);
+    OfferOnClipboard(FixtureBytes());  // emptied by the Cut
+    const int steps = d.doc->m_undoStep;
+    d.Choose(cmd::kEditCut);
+    EXPECT_FALSE(p->m_erased);
+    EXPECT_TRUE(p->IsSelected());
+    EXPECT_EQ(d.doc->m_undoStep, steps);
+    EXPECT_FALSE(ProgramClipboard::Get().OffersRecord());
+    EXPECT_EQ(ProgramClipboard::Get().Internal(), nullptr);
+    // The log says why.
+    std::ifstream in(ErrorLog::File(), std::ios::binary);
+    std::string line, all;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::size_t at = 0;
+    while (DecodeLogLine(bytes, at, line)) all += line + "\n";
+    EXPECT_NE(all.find(why), std::string::npos) << all;
+  }
 }
 
 TEST(EditCommands, PasteIsGreyedWithNothingToPaste) {

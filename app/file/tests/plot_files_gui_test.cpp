@@ -373,12 +373,15 @@ TEST(PlotFiles, AMetafileWithAnAbsurdDeviceArrivesInItsFrame) {
 // vectors (a USB key pulled out, a folder left under its name): answered
 // "&Vectoriel", it is told as a file that could not be opened ("Opération
 // non-réussie.", in the program's language) and written to the error log
-// with its name, not as a file of a bad format; nothing is added.
+// with its name in the program's language too ("Error opening the file
+// ..." in English), not as a file of a bad format; nothing is added.
 TEST(PlotFiles, AMetafileTakenAwayWhileAskedIsToldItCouldNotBeOpened) {
   const struct Language {
     const char* code;
     const char* told;
-  } languages[] = {{"fr", "Op\xC3\xA9ration non-r\xC3\xA9ussie."}, {"en", "Operation has failed."}};
+    const char* logged;
+  } languages[] = {{"fr", "Op\xC3\xA9ration non-r\xC3\xA9ussie.", "Erreur lors de l'ouverture du fichier "},
+                   {"en", "Operation has failed.", "Error opening the file "}};
   for (const Language& language : languages) {
     SCOPED_TRACE(language.code);
     RoadWindow w(language.code[0] == 'f' ? "plot_files_metafile_gone_fr" : "plot_files_metafile_gone_en");
@@ -405,7 +408,7 @@ TEST(PlotFiles, AMetafileTakenAwayWhileAskedIsToldItCouldNotBeOpened) {
     const std::vector<std::uint8_t> bytes(raw.begin() + static_cast<long>(logBefore.size()), raw.end());
     std::string logged, line;
     for (std::size_t at = 0; at < bytes.size() && DecodeLogLine(bytes, at, line);) logged += line + "\n";
-    EXPECT_NE(logged.find("Erreur lors de l'ouverture du fichier " + CStringFromPath(file).str() + ". Code "),
+    EXPECT_NE(logged.find(language.logged + CStringFromPath(file).str() + ". Code "),
               std::string::npos)
         << logged;
   }

@@ -16,6 +16,7 @@
 
 #include "app/logos/logo_keyword_pick.h"
 #include "app/logos/logo_question.h"
+#include "app/shell/error_log.h"
 #include "app/shell/profile_port.h"
 #include "app/shell/qtext.h"
 #include "app/testing/logo_edit_support.h"
@@ -33,6 +34,12 @@ namespace logo_edit_gui_test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The error log's bytes as they stand.
+std::vector<std::uint8_t> LogBytes() {
+  std::ifstream log(ErrorLog::File(), std::ios::binary);
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+}
 
 // Answers the next number question with a text (or cancels it).
 void AnswerNumber(const QString& text, bool ok = true) {
@@ -378,28 +385,50 @@ TEST(LogoGroups, CreationMakesTheNextNumberedGroupLabelledAndListed) {
   EXPECT_EQ(ProgramProfile().GetString("Description", "LastGroupe", ""), "SPic3.pic");
 }
 
+// The failure is told and written to the error log in the program's
+// language ("Logo group not created." in English).
 TEST(LogoGroups, AnUnnumberedNameThatIsTakenGetsANumberAndAFailureIsReported) {
-  LogoWindowFixture w("logo_create_named");
-  w.MakeGroup("Logos.pic", "mine", 1);
-  CString name, failed;
-  ScopedMessageRecorder messages;
-  w.OpenLogoWindow([&](CDlgNewLogo& d) {
-    name = "Logos";
-    d.CreateGroup(name, 1, false);
-    // A folder that cannot exist (a file stands in its way).
-    std::ofstream(w.box.dir / "blocker") << "x";
-    const fs::path saved = logos::CurrentLogoFolder();
-    logos::CurrentLogoFolder() = w.box.dir / "blocker" / "PIC";
-    failed = "Other";
-    d.CreateGroup(failed, 1, true);
-    logos::CurrentLogoFolder() = saved;
-  });
-  EXPECT_EQ(name.str(), (w.pic / "Logos2.pic").string());
-  EXPECT_TRUE(fs::exists(w.pic / "Logos2.pic"));
-  EXPECT_EQ(ProgramProfile().GetString("NomGroupePic", "Dir", ""), "Logos2.pic");
-  EXPECT_EQ(failed.str(), "ERROR");
-  ASSERT_EQ(messages.Count(), 1u);
-  EXPECT_EQ(messages.Last().text.ToUtf8(), "Impossible d'ajouter un nouveau groupe de logo.");
+  struct Language {
+    const char* code;
+    const char* told;
+    const char* logged;  // Windows-1252
+  };
+  for (const Language& l : {Language{"fr", "Impossible d'ajouter un nouveau groupe de logo.", "Groupe de logo non cr\xE9" "er."},
+                            Language{"en", "Impossible to add a new group of logos.", "Logo group not created."}}) {
+    SCOPED_TRACE(l.code);
+    LogoWindowFixture w(l.code[0] == 'f' ? "logo_create_named_fr" : "logo_create_named_en");
+    LanguageForScope speaking(l.code);
+    w.MakeGroup("Logos.pic", "mine", 1);
+    CString name, failed;
+    ScopedMessageRecorder messages;
+    const std::size_t logBefore = LogBytes().size();
+    w.OpenLogoWindow([&](CDlgNewLogo& d) {
+      name = "Logos";
+      d.CreateGroup(name, 1, false);
+      // A folder that cannot exist (a file stands in its way).
+      std::ofstream(w.box.dir / "blocker") << "x";
+      const fs::path saved = logos::CurrentLogoFolder();
+      logos::CurrentLogoFolder() = w.box.dir / "blocker" / "PIC";
+      failed = "Other";
+      d.CreateGroup(failed, 1, true);
+      logos::CurrentLogoFolder() = saved;
+    });
+    EXPECT_EQ(name.str(), (w.pic / "Logos2.pic").string());
+    EXPECT_TRUE(fs::exists(w.pic / "Logos2.pic"));
+    EXPECT_EQ(ProgramProfile().GetString("NomGroupePic", "Dir", ""), "Logos2.pic");
+    EXPECT_EQ(failed.str(), "ERROR");
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), l.told);
+    const std::vector<std::uint8_t> all = LogBytes();
+    ASSERT_GT(all.size(), logBefore);
+    const std::vector<std::uint8_t> bytes(all.begin() + static_cast<long>(logBefore), all.end());
+    std::vector<std::string> lines;
+    std::string line;
+    // Each entry's own lines (date, version, the rule under it) aside.
+    for (std::size_t at = 0; at < bytes.size() && DecodeLogLine(bytes, at, line);)
+      if (line.rfind("---", 0) != 0) lines.push_back(line);
+    EXPECT_EQ(lines, std::vector<std::string>{l.logged});
+  }
 }
 
 TEST(LogoGroups, EditingALabelRenamesTheGroupAndResortsTheList) {

@@ -170,7 +170,8 @@ TEST(PathToolsWindow, SpecialPenTextsShowWholeInBothLanguages) {
 
 // The special pen's fields show the language's decimal mark (a French sheet
 // showed "0.1" and "0.2"), and each page reads back either mark: the
-// stitch's circles and the drill points' spacing are the numbers typed.
+// stitch's circles and the drill points' spacing are the numbers typed. A
+// text with two marks ("1,2,3", "1.2,3") is refused as no number.
 TEST(PathToolsWindow, SpecialPenFieldsShowAndReadTheLanguagesDecimals) {
   struct Case {
     const char* language;
@@ -223,6 +224,17 @@ TEST(PathToolsWindow, SpecialPenFieldsShowAndReadTheLanguagesDecimals) {
     square->Select(1);
     w.doc->RecomputeSelectionKinds(w.doc->m_elements);
     d->Pages()->setCurrentIndex(PenSpecial::kPunching);
+    // A text with two marks is no number, whichever they are.
+    for (const char* twoMarks : {"1,2,3", "1.2,3"}) {
+      SCOPED_TRACE(twoMarks);
+      d->SpacingEdit()->setText(twoMarks);
+      d->ApplyButton(PenSpecial::kPunching)->click();
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Last().text.ToUtf8(), c.language[0] == 'f' ? "Entrez un nombre." : "Please enter a number.");
+      EXPECT_EQ(d->SpacingEdit()->text(), twoMarks);
+      EXPECT_EQ(Live(*w.doc).size(), 1u);
+      messages.Clear();
+    }
     d->SpacingEdit()->setText("0");
     d->ApplyButton(PenSpecial::kPunching)->click();
     ASSERT_EQ(messages.Count(), 1u);

@@ -7,6 +7,7 @@
 #include <QColorDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QtTest/QTest>
 #include <QPushButton>
 
 #include "app/shell/app_settings.h"
@@ -96,4 +97,45 @@ TEST(GuideDialog, AddsShowAtOnceRoundedMovesAndColoursAtOkAndCancelRestores) {
   EXPECT_EQ(duringReset, 0u);
   EXPECT_EQ(guides.Vertical().size(), 1u);
   EXPECT_EQ(guides.Horizontal().size(), 1u);
+}
+
+// A guide's place typed with the decimal comma or the point is taken in
+// either language and listed with the language's mark; a text with two
+// marks ("1,2,3", "1.2,3") is no number and adds nothing, as any text that
+// is no number. A guide picked in the list shows its place in the field.
+TEST(GuideDialog, ReadsEitherDecimalMarkAndAddsNothingForTwoMarksInBothLanguages) {
+  struct Case {
+    const char* language;
+    std::vector<QString> listed;
+    QString picked;
+  };
+  const Case cases[] = {{"fr", {"12,500 ", "20,500 "}, "20,5"}, {"en", {"12.500 ", "20.500 "}, "20.5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope lang(c.language);
+    DrawingWindow d("guide_marks");
+    GuideLines& guides = d.child->Guides();
+    std::vector<QString> texts;
+    QString picked;
+    ScopedMessageRecorder messages;
+    WhenModal<CDlgBaseLine>([&](CDlgBaseLine* dlg) {
+      for (const char* typed : {"12,5", "20.5", "1,2,3", "1.2,3"}) {
+        dlg->ValueEdit(true)->setText(typed);
+        Click(dlg, "button4020");
+      }
+      for (int i = 0; i < dlg->List(true)->count(); ++i) texts.push_back(dlg->List(true)->item(i)->text());
+      QListWidget* list = dlg->List(true);
+      if (list->count() > 1)
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+      picked = dlg->ValueEdit(true)->text();
+      Click(dlg, "ok");
+    });
+    d.Choose(cmd::kGuideLines);
+    EXPECT_EQ(texts, c.listed);
+    EXPECT_EQ(picked, c.picked);
+    EXPECT_EQ(messages.Count(), 0u);
+    ASSERT_EQ(guides.Vertical().size(), 2u);
+    EXPECT_EQ(guides.Vertical()[0].position, Units(12.5));
+    EXPECT_EQ(guides.Vertical()[1].position, Units(20.5));
+  }
 }

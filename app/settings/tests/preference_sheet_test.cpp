@@ -256,6 +256,50 @@ TEST(PreferenceSheet, GridKeepsItsUnitWhenTheUnitChangesAndIsStoredTruncated) {
   EXPECT_EQ(Prefs().displayUnit, 0);
 }
 
+// The grid typed with the decimal comma or the point is read in either
+// language, shown first with the language's mark; a text with two marks
+// ("1,2,3", "1.2,3") is no number: "Entrez un nombre." ("Please enter a
+// number." in English), the sheet stays open and nothing is stored.
+TEST(PreferenceSheet, TheGridReadsEitherDecimalMarkAndRefusesTwoMarksInBothLanguages) {
+  struct Case {
+    const char* language;
+    const char* typed;
+    bool taken;
+  };
+  const Case cases[] = {{"fr", "2,5", true},    {"fr", "2.5", true},    {"en", "2.5", true},    {"en", "2,5", true},
+                        {"fr", "1,2,3", false}, {"fr", "1.2,3", false}, {"en", "1,2,3", false}, {"en", "1.2,3", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.typed);
+    LanguageForScope lang(c.language);
+    DrawingWindow d("pref_grid_marks");
+    MemoryProfile& profile = d.box.profile;
+    const double before = Prefs().gridSpacing;
+    ScopedMessageRecorder messages;
+    QString shown;
+    bool stayed = false;
+    WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+      auto* grid = Control<QLineEdit>(sheet, kPrefDocument, "edit3304");
+      shown = grid->text();
+      Type(grid, c.typed);
+      sheet->OkButton()->click();
+      stayed = sheet->isVisible();
+      if (stayed) sheet->CancelButton()->click();
+    });
+    d.Choose(cmd::kConfigGrid);
+    EXPECT_EQ(shown, c.language[0] == 'f' ? "25,4" : "25.4");  // one inch in mm
+    EXPECT_EQ(stayed, !c.taken);
+    if (c.taken) {
+      EXPECT_EQ(messages.Count(), 0u);
+      EXPECT_NEAR(Prefs().gridSpacing, 2.5 / 25.4, 1e-12);
+      EXPECT_EQ(Int(profile, "Grid"), 984);
+    } else {
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Last().text.ToUtf8(), c.language[0] == 'f' ? "Entrez un nombre." : "Please enter a number.");
+      EXPECT_EQ(Prefs().gridSpacing, before);
+    }
+  }
+}
+
 TEST(PreferenceSheet, ImprovedDisplayActsAtTheClickAndSurvivesACancel) {
   DrawingWindow d("pref_drawing");
   MemoryProfile& profile = d.box.profile;

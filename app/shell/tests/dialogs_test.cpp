@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QImage>
 #include <QLineEdit>
@@ -169,6 +170,54 @@ TEST(DialogKit, EditFloatFiltersKeysAndReformatsOnLeaving) {
     CEditFloat copy(7.25);
     *e = copy;
     EXPECT_EQ(e->text(), c.copy);
+  }
+}
+
+// A text that is no number reaches the number field only pasted (its keys
+// keep one mark and no letter): two marks ("1,2,3", "1.2,3"), letters, or a
+// field emptied. Leaving the field keeps the value it had and the text as
+// pasted, for the window to refuse (it read "1,2,3" as 1). A number pasted
+// with either mark is taken and shown in the language's.
+TEST(DialogKit, EditFloatRefusesAPastedTextThatIsNoNumber) {
+  App();
+  struct Case {
+    const char* language;
+    const char* number;  // pasted
+    const char* shown;   // once taken
+  };
+  for (const Case& c : {Case{"fr", "2.5", "2,500"}, Case{"fr", "2,5", "2,500"}, Case{"en", "2,5", "2.500"},
+                        Case{"en", "2.5", "2.500"}}) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.number);
+    LanguageForScope language(c.language);
+    QWidget host;
+    auto* e = new CEditFloat(7.25, &host);
+    auto* other = new QLineEdit(&host);
+    host.show();
+    const auto paste = [&](const char* text) {
+      e->setFocus();
+      e->selectAll();
+      QApplication::clipboard()->setText(QString::fromUtf8(text));
+      if (*text)
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+      else
+        QTest::keyClick(e, Qt::Key_Backspace);
+      EXPECT_EQ(e->text(), QString::fromUtf8(text));
+    };
+    for (const char* bad : {"1,2,3", "1.2,3", "12abc", ""}) {
+      SCOPED_TRACE(bad);
+      paste(bad);
+      QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+      QApplication::sendEvent(e, &out);
+      EXPECT_EQ(e->text(), QString::fromUtf8(bad));
+      EXPECT_DOUBLE_EQ(e->GetValue(), 7.25);
+      EXPECT_FALSE(e->TakeTypedText());
+      EXPECT_DOUBLE_EQ(e->GetValue(), 7.25);
+    }
+    paste(c.number);
+    EXPECT_TRUE(e->TakeTypedText());
+    EXPECT_DOUBLE_EQ(e->GetValue(), 2.5);
+    EXPECT_EQ(e->text(), c.shown);
+    other->setFocus();
   }
 }
 

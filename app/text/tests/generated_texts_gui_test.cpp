@@ -457,6 +457,59 @@ TEST(NumberProduction, RefusesNoNumberNoHeightAndTooManyAndKeepsTheDrawing) {
   }
 }
 
+// The spacings and the height take the decimal comma and the point in
+// either language; a text with two marks ("1,2,3", "1.2,3") is no number:
+// "Entrez un nombre." ("Please enter a number." in English), the window stays and
+// the drawing is kept.
+TEST(NumberProduction, ReadsEitherDecimalMarkAndRefusesTwoMarksInBothLanguages) {
+  struct Case {
+    const char* language;
+    const char* spacing;
+    const char* height;
+    bool made;
+  };
+  const Case cases[] = {
+      {"fr", "0,25", "0,5", true},    {"fr", "0.25", "0.5", true},    {"en", "0.25", "0.5", true},
+      {"en", "0,25", "0,5", true},    {"fr", "0,25", "1,2,3", false}, {"fr", "0.25", "1.2,3", false},
+      {"en", "0.25", "1,2,3", false}, {"en", "1.2,3", "0.5", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.spacing + " " + c.height);
+    LanguageForScope lang(c.language);
+    LetteringWindow w("numbers_marks");
+    const auto before = w.doc->StoreToBytes();
+    ScopedMessageRecorder messages;
+    bool stayed = false;
+    QString kept;
+    WhenModal<DProductionchiffre>([&](DProductionchiffre* d) {
+      d->Edit(4116)->setText("2");
+      d->Edit(3882)->setText(c.spacing);
+      d->Edit(4120)->setText(c.spacing);
+      d->Edit(4118)->setText(c.height);
+      d->Border()->setChecked(true);
+      d->OkButton()->click();
+      stayed = d->isVisible();
+      kept = d->Edit(4118)->text();
+      if (stayed) d->findChild<QPushButton*>("cancel")->click();
+    });
+    w.Run(cmd::kProduceNumbers);
+    EXPECT_EQ(stayed, !c.made);
+    EXPECT_EQ(kept, QString(c.height));
+    if (c.made) {
+      EXPECT_EQ(messages.Count(), 0u);
+      ASSERT_EQ(w.Texts().size(), 2u);
+      // Letters half an inch high, a quarter of an inch round them.
+      const std::vector<EPath*> frames = w.LivePaths();
+      ASSERT_EQ(frames.size(), 2u);
+      EXPECT_EQ(EditingWindow::Box(frames[0]).Height(), 5000 + 2500);
+    } else {
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Last().text.ToUtf8(), c.language[0] == 'f' ? "Entrez un nombre." : "Please enter a number.");
+      EXPECT_EQ(w.doc->StoreToBytes(), before);
+    }
+  }
+}
+
 // ---------------------------------------------------------------- a text over the selection
 
 // The panel's "Remplace Texte" (a button it keeps hidden) puts the word of
