@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QListWidget>
 #include <QFont>
 #include <QImage>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "app/bitmap/vectorization_panel.h"
 #include "app/edit/transform_commands.h"
 #include "app/edit/transform_dialogs.h"
+#include "app/effects/distortion_panel.h"
 #include "app/effects/property_sheet.h"
 #include "app/path/contour_panel.h"
 #include "app/path/offset_dialogs.h"
@@ -36,6 +38,7 @@
 #include "app/text/text_dialogs.h"
 #include "path/path.h"
 #include "text/text_line.h"
+#include "tools/effects/tool_distortion.h"
 
 namespace long_commands_gui_test {
 
@@ -310,6 +313,36 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          EXPECT_LE(round.left, text.left);
          EXPECT_GE(round.right, text.right);
          EXPECT_NEAR(round.Width(), text.Width(), 500);
+       }},
+      {"Outils > Distorsion, an arch over 2,000 letters", TextOfTwoThousandLetters,
+       [](LongWindow& w, Beat& b) {
+         w.Choose(kSelectAll);
+         const auto before = w.Bytes();
+         const int steps = w.doc->m_undoStep;
+         const CRect box = w.Extent();
+         w.Focus();
+         w.Key(Qt::Key_K, Qt::ControlModifier);
+         auto* panel = dynamic_cast<CDistortionDlg*>(w.frame->Panel(kMsgDistortionPanel));
+         ASSERT_NE(panel, nullptr);
+         QListWidgetItem* arch = panel->Presets()->item(3);
+         ASSERT_NE(arch, nullptr);
+         b.Measure([&] {
+           panel->Presets()->scrollToItem(arch);
+           QTest::mouseClick(panel->Presets()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                             panel->Presets()->visualItemRect(arch).center());
+           QApplication::processEvents();
+           QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+           QApplication::processEvents();
+         });
+         if (GetCurrentToolId() == kToolDistortion) DistortionTool().EndEdit(&w.view->View());
+         EXPECT_NE(w.Extent(), box) << "the letters bent";
+         w.OneStep(before, steps, "arch");
+       },
+       [](LongWindow& w) {
+         // Each bent letter an outline of its own (with its counters, a
+         // picture of them), the spaces none.
+         EXPECT_EQ(w.Live().size(), 40u * 42u);
+         for (SElem* e : w.Live()) EXPECT_TRUE(e->IsPath() || e->IsPicture());
        }},
       {"Fichier > Ouvrir, 300,000 nodes", ManyNodes,
        [](LongWindow& w, Beat& b) {
