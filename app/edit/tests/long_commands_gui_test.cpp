@@ -37,6 +37,7 @@
 #include "app/text/text_commands.h"
 #include "app/text/text_dialogs.h"
 #include "path/path.h"
+#include "raster/tools/raster_tool.h"
 #include "text/text_line.h"
 #include "tools/effects/tool_distortion.h"
 
@@ -68,6 +69,19 @@ struct Beat : EventBeat {
   // Called at each beat with the progress window showing.
   std::function<void(CProgressDlg*, qint64)> whileProgress;
   void Measure(const std::function<void()>& command) {
+    // The program's wait cursor, seen as it is asked for: while the window
+    // stands still no beat can look at it.
+    auto& hook = rastertool::GetHooks().waitCursor;
+    const std::function<void(bool)> program = hook;
+    hook = [&, program](bool on) {
+      if (on) waitCursor = true;
+      if (program) program(on);
+    };
+    struct Restore {
+      std::function<void(bool)>& hook;
+      std::function<void(bool)> program;
+      ~Restore() { hook = program; }
+    } restore{hook, program};
     EventBeat::Measure(command, [&](qint64 now, int) {
       if (CProgressDlg* p = ShownProgress()) {
         progressShown = true;
@@ -300,7 +314,11 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          EXPECT_EQ(std::count(s.GetString(), s.GetString() + s.GetLength(), '\r'), 39);
          EXPECT_EQ(s.GetLength(), 2000 + 39);
        }},
-      {"Outils > Contour of 2,000 letters", TextOfTwoThousandLetters, ContourApplied,
+      {"Outils > Contour of 2,000 letters", TextOfTwoThousandLetters,
+       [](LongWindow& w, Beat& b) {
+         ContourApplied(w, b);
+         EXPECT_TRUE(b.waitCursor) << "the wait cursor while the contour is built";
+       },
        [](LongWindow& w) {
          ASSERT_GE(w.Live().size(), 2u) << "a contour was added";
          CRect text;
