@@ -5,12 +5,14 @@
 #include <vector>
 #include <climits>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "elements/shapes/path_form.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "path/path_contours.h"
+#include "path/path_inside_test.h"
 
 namespace {
 
@@ -128,6 +130,19 @@ void PutHolesInTheirOutlines(EPathList& welded, EPathList& holes) {
   // where it would land anyway, and an outline holding a thousand holes is
   // not walked again and measured again for each of them.
   std::vector<std::pair<EPath*, EPath*>> placed;  // hole, its outline
+  // What the holes ask of an outline, worked out once for all of them: the
+  // inside test and which way it turns.
+  struct Ready {
+    explicit Ready(EPath& outline) : inside(outline), turn(pathops::FirstContourTwiceArea(outline) > 0) {}
+    PathInsideTest inside;
+    bool turn;
+  };
+  std::map<EPath*, std::unique_ptr<Ready>> ready;
+  auto readied = [&ready](EPath* outline) -> const Ready& {
+    std::unique_ptr<Ready>& r = ready[outline];
+    if (!r) r = std::make_unique<Ready>(*outline);
+    return *r;
+  };
   for (auto it = holes.begin(); it != holes.end();) {
     EPath* hole = *it;
     if (hole->m_points.empty() || hole->m_kinds.empty() || hole->m_kinds.front() != kNodeMove) {
@@ -144,7 +159,7 @@ void PutHolesInTheirOutlines(EPathList& welded, EPathList& holes) {
                                    ElemTop(o)))
         continue;
       if (best != nullptr && area(o) >= bestArea) continue;
-      if (!w->IsNearPoint(probe.x, probe.y)) continue;
+      if (!readied(w).inside.Contains(probe.x, probe.y)) continue;
       best = w;
       bestArea = area(o);
     }
@@ -153,7 +168,7 @@ void PutHolesInTheirOutlines(EPathList& welded, EPathList& holes) {
       continue;
     }
     // The inner contour turns against its outline.
-    if ((pathops::FirstContourTwiceArea(*hole) > 0) == (pathops::FirstContourTwiceArea(*best) > 0)) hole->Reverse();
+    if ((pathops::FirstContourTwiceArea(*hole) > 0) == readied(best).turn) hole->Reverse();
     placed.emplace_back(hole, best);
     it = holes.erase(it);
   }
@@ -274,11 +289,15 @@ bool WeldSelectedElements(SDoc& doc, DocView* view, CDC* dc, OperationProgress* 
 
   // One undo step; only the elements whose outlines go to the weld are
   // erased, so nothing the weld does not take disappears.
+  // Recorded as one batch: the redo histories are dropped and the kinds of
+  // the selection worked out once, not once for each element.
   bool first = true;
+  doc.BeginRecordBatch();
   for (SElem* owner : contributors) {
     doc.SaveElementForUndo(owner, true, IDS_UNDO_WELD, first);
     first = false;
   }
+  doc.EndRecordBatch();
   if (view) view->DiscardTracker();
 
   EPathList welded, holeResults;

@@ -13,6 +13,7 @@
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "path/path_contours.h"
+#include "path/path_inside_test.h"
 
 namespace {
 
@@ -40,21 +41,36 @@ BOOL EPath::IsNearPoint(int x, int y)
     OrderedBounds(*this, left, bottom, right, top);
     if (!SCalcul::PointInRect(x, y, left, bottom, right, top))
         return 0;
-    std::unique_ptr<EPath> copy(CloneTransformed(0, 100));
+    return PathInsideTest(*this).Contains(x, y) ? 1 : 0;
+}
+
+PathInsideTest::PathInsideTest(EPath& path)
+{
+    OrderedBounds(path, left_, bottom_, right_, top_);
+    flat_.reset(path.CloneTransformed(0, 100));
     // Which contours close, noted before the short steps go: a closed
     // outline whose last step is short would otherwise lose its closing
     // step and let a ray through the gap.
-    std::vector<std::pair<CPoint, bool>> starts;
-    for (const auto& r : pathops::PolylineContours(copy->m_kinds, static_cast<int>(copy->m_points.size())))
+    for (const auto& r : pathops::PolylineContours(flat_->m_kinds, static_cast<int>(flat_->m_points.size())))
         if (r.end > r.begin)
-            starts.emplace_back(copy->m_points[r.begin],
-                                r.end - r.begin > 2 && copy->m_points[r.begin] == copy->m_points[r.end - 1]);
-    copy->RemoveShortSteps(30);
-    const double rayEnd = static_cast<double>(right - left) + 1000.0;
-    const auto& P = copy->m_points;
+            starts_.emplace_back(flat_->m_points[r.begin],
+                                 r.end - r.begin > 2 && flat_->m_points[r.begin] == flat_->m_points[r.end - 1]);
+    flat_->RemoveShortSteps(30);
+    for (const auto& r : pathops::PolylineContours(flat_->m_kinds, static_cast<int>(flat_->m_points.size())))
+        contours_.emplace_back(r.begin, r.end);
+}
+
+PathInsideTest::~PathInsideTest() = default;
+
+bool PathInsideTest::Contains(int x, int y) const
+{
+    if (!SCalcul::PointInRect(x, y, left_, bottom_, right_, top_))
+        return false;
+    const double rayEnd = static_cast<double>(right_ - left_) + 1000.0;
+    const auto& P = flat_->m_points;
     long count = 0;
     std::size_t source = 0;
-    for (const auto& r : pathops::PolylineContours(copy->m_kinds, static_cast<int>(P.size()))) {
+    for (const auto& [begin, end] : contours_) {
         int last = 1;
         bool carry = false;
         auto segment = [&](const CPoint& from, const CPoint& to) {
@@ -71,17 +87,17 @@ BOOL EPath::IsNearPoint(int x, int y)
                 ++count;
             last = s1;
         };
-        for (int i = r.begin + 1; i < r.end; ++i)
+        for (int i = begin + 1; i < end; ++i)
             segment(P[i - 1], P[i]);
         // Every contour keeps its start: the closed one it came from.
-        if (r.end <= r.begin)
+        if (end <= begin)
             continue;
-        while (source < starts.size() && starts[source].first != P[r.begin])
+        while (source < starts_.size() && starts_[source].first != P[begin])
             ++source;
-        if (source < starts.size() && starts[source++].second && P[r.end - 1] != P[r.begin])
-            segment(P[r.end - 1], P[r.begin]);
+        if (source < starts_.size() && starts_[source++].second && P[end - 1] != P[begin])
+            segment(P[end - 1], P[begin]);
     }
-    return count % 2 == 1 ? 1 : 0;
+    return count % 2 == 1;
 }
 
 BOOL EPath::ConnectsTo(SElem* other)

@@ -38,6 +38,7 @@
 #include "offset/contour_doc.h"
 #include "offset/weld_doc.h"
 #include "color/gradient.h"
+#include "raster/tools/raster_tool.h"
 #include "text/text_line.h"
 #include "tools/tool_color.h"
 #include "view/color_profile.h"
@@ -432,6 +433,9 @@ void CContourPanel::ApplyContour(bool final) {
   ContourSettings s = Settings();
   SaveToProfile(s);
   if (gradient_->isChecked() && s.count > 1) s.colours = GradientColours(*doc, view);
+  // The contours of a large selection take a while: the wait cursor shows
+  // until they are drawn.
+  rastertool::WaitCursor wait;
   auto dc = view.CreateClientDC();
   // Texts taken apart stay out of the welded rings.
   std::vector<ETextLine*> texts;

@@ -5,26 +5,41 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QListWidget>
+#include <QFont>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/bitmap/vectorization_commands.h"
+#include "app/bitmap/vectorization_panel.h"
 #include "app/edit/transform_commands.h"
 #include "app/edit/transform_dialogs.h"
+#include "app/effects/distortion_panel.h"
 #include "app/effects/property_sheet.h"
 #include "app/path/contour_panel.h"
 #include "app/path/offset_dialogs.h"
 #include "app/shell/progress_dialog.h"
 #include "app/testing/event_beat.h"
+#include "app/testing/picture_window.h"
 #include "app/testing/road_window.h"
 #include "app/testing/square_path.h"
+#include "app/text/text_commands.h"
+#include "app/text/text_dialogs.h"
 #include "path/path.h"
+#include "raster/tools/raster_tool.h"
+#include "text/text_line.h"
+#include "tools/effects/tool_distortion.h"
 
 namespace long_commands_gui_test {
 
@@ -36,15 +51,43 @@ namespace {
 constexpr CommandId kSelectAll = 33090;
 constexpr double kPi = 3.14159265358979323846;
 
-// The longest time the window took no event while a command ran, and
-// whether a progress window or the wait cursor showed meanwhile.
+// The progress window showing, or null.
+CProgressDlg* ShownProgress() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible())
+      if (auto* p = dynamic_cast<CProgressDlg*>(top)) return p;
+  return nullptr;
+}
+
+// The longest time the window took no event while a command ran, whether a
+// progress window or the wait cursor showed meanwhile, and the percentages
+// the progress window showed.
 struct Beat : EventBeat {
   bool progressShown = false;
   bool waitCursor = false;
+  std::set<QString> percents;
+  // Called at each beat with the progress window showing.
+  std::function<void(CProgressDlg*, qint64)> whileProgress;
   void Measure(const std::function<void()>& command) {
-    EventBeat::Measure(command, [&](qint64, int) {
-      for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && dynamic_cast<CProgressDlg*>(top)) progressShown = true;
+    // The program's wait cursor, seen as it is asked for: while the window
+    // stands still no beat can look at it.
+    auto& hook = rastertool::GetHooks().waitCursor;
+    const std::function<void(bool)> program = hook;
+    hook = [&, program](bool on) {
+      if (on) waitCursor = true;
+      if (program) program(on);
+    };
+    struct Restore {
+      std::function<void(bool)>& hook;
+      std::function<void(bool)> program;
+      ~Restore() { hook = program; }
+    } restore{hook, program};
+    EventBeat::Measure(command, [&](qint64 now, int) {
+      if (CProgressDlg* p = ShownProgress()) {
+        progressShown = true;
+        percents.insert(p->PercentLabel());
+        if (whileProgress) whileProgress(p, now);
+      }
       if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor)
         waitCursor = true;
     });
@@ -114,12 +157,89 @@ void ManySquares(LongWindow& w) {
   w.Ready();
 }
 
+// A 4,000 x 3,000 black-and-white picture at 300 pixels an inch: 12 lines
+// of lettering over 6 rows of 12 discs, each disc with a square hole.
+constexpr int kDiscs = 72;
+std::filesystem::path SignPicture(const std::filesystem::path& dir) {
+  QImage art(4000, 3000, QImage::Format_RGB32);
+  art.fill(Qt::white);
+  {
+    QPainter p(&art);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < kDiscs; ++i) {
+      const int cx = 170 + (i % 12) * 320, cy = 1200 + (i / 12) * 300;
+      p.setBrush(Qt::black);
+      p.drawEllipse(QPoint(cx, cy), 120, 120);
+      p.setBrush(Qt::white);
+      p.drawRect(cx - 40, cy - 40, 80, 80);
+    }
+    QFont font("DejaVu Sans");
+    font.setPixelSize(70);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    for (int line = 0; line < 12; ++line)
+      p.drawText(60, 100 + line * 80, "SIGNS DECALS STENCILS LETTERING BANNERS 0123456789 ABCDEFG");
+  }
+  QImage mono = art.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+  mono.setDotsPerMeterX(11811);
+  mono.setDotsPerMeterY(11811);
+  const std::filesystem::path file = dir / "sign.png";
+  EXPECT_TRUE(mono.save(QString::fromStdString(file.string()), "PNG"));
+  return file;
+}
+
+void SignPictureIn(LongWindow& w) {
+  ScopedMessageRecorder quiet;
+  EBitmap* image = InsertPictureFromMenu(w, SignPicture(w.box.dir));
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->m_pImage->m_bitmap.Width(), 4000);
+  ASSERT_EQ(image->m_pImage->m_bitmap.BitsPerPixel(), 1);
+  w.Ready();
+}
+
+// 40 lines of 50 letters.
+QString TwoThousandLetters() {
+  QStringList lines;
+  for (int i = 0; i < 40; ++i) lines << QString("SIGNS AND DECALS FOR SHOPS VANS AND BOATS ABCDEFGHI").left(50);
+  return lines.join('\n');
+}
+
+// The letters typed in Texte > Écriture rapide (Ctrl+T).
+void TextOfTwoThousandLetters(LongWindow& w) {
+  w.Ready();
+  WhenModal<SDlgFastTexte>([](SDlgFastTexte* d) {
+    d->Edit()->setPlainText(TwoThousandLetters());
+    d->accept();
+  });
+  w.Key(Qt::Key_T, Qt::ControlModifier);
+  ASSERT_EQ(w.Live().size(), 1u);
+  ASSERT_NE(w.Live()[0]->GetTextLine(), nullptr);
+}
+
+// The contour page of the effect sheet: a thickness typed (the contour
+// shows at once), then Apply.
+void ContourApplied(LongWindow& w, Beat& b) {
+  w.Choose(kSelectAll);
+  w.Choose(cmd::kContour);
+  CMyPropertySheet* sheet = PropertySheet(w.frame);
+  ASSERT_NE(sheet, nullptr);
+  CContourPanel* panel = sheet->Contour();
+  ASSERT_NE(panel, nullptr);
+  b.Measure([&] {
+    panel->ThicknessEdit()->setText("0,1");
+    QTest::qWait(400);
+    QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+  });
+}
+
 struct Case {
   const char* name;
   std::function<void(LongWindow&)> build;
   // The command as the user gives it, measured.
   std::function<void(LongWindow&, Beat&)> run;
   std::function<void(LongWindow&)> check;
+  qint64 limit = 500;  // the longest the window may stand still, ms
 };
 
 }  // namespace
@@ -141,25 +261,111 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          ASSERT_TRUE(w.Live()[0]->IsPath());
          EXPECT_EQ(static_cast<EPath*>(w.Live()[0])->m_contourCount, 1 + 49 * 39);
        }},
-      {"Contour of a 200,000-node outline", WavyOutline,
-       [](LongWindow& w, Beat& b) {
-         w.Choose(kSelectAll);
-         w.Choose(cmd::kContour);
-         CMyPropertySheet* sheet = PropertySheet(w.frame);
-         ASSERT_NE(sheet, nullptr);
-         CContourPanel* panel = sheet->Contour();
-         ASSERT_NE(panel, nullptr);
-         // Typed, the contour shows at once; Apply keeps it.
-         b.Measure([&] {
-           panel->ThicknessEdit()->setText("0,1");
-           QTest::qWait(400);
-           QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
-           QApplication::processEvents();
-         });
-       },
+      {"Contour of a 200,000-node outline", WavyOutline, ContourApplied,
        [](LongWindow& w) {
          ASSERT_EQ(w.Live().size(), 2u) << "a contour was added";
          EXPECT_GT(static_cast<EPath*>(w.Live()[1])->m_points.size(), 1000u);
+       }},
+      {"Vectorisation Bezier of a 4,000 x 3,000 black-and-white picture", SignPictureIn,
+       [](LongWindow& w, Beat& b) {
+         QAction* bezier = w.MenuAction(cmd::kVectorizeBezier);
+         ASSERT_NE(bezier, nullptr);
+         bezier->trigger();
+         QApplication::processEvents();
+         ASSERT_NE(g_pVectorizationPanel, nullptr);
+         EBitmap* image = TopmostLiveImage(*w.doc);
+         const QPoint at = w.Dev(image->m_placement.CenterPoint());
+         const auto before = w.Bytes();
+         const int steps = w.doc->m_undoStep;
+         b.Measure([&] { w.Click(at); });
+         delete g_pVectorizationPanel;
+         EXPECT_TRUE(b.progressShown);
+         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the picture was traced";
+         w.OneStep(before, steps, "trace");
+       },
+       [](LongWindow& w) {
+         // Every disc and its hole, and the letters.
+         int discs = 0, holes = 0, paths = 0;
+         for (SElem* e : w.Live()) {
+           if (!e->IsPath()) continue;
+           ++paths;
+           const CRect box = LongWindow::Box(e);
+           // 240 and 80 pixels at 300 an inch.
+           if (std::abs(box.Width() - 8000) < 300 && std::abs(box.Height() - 8000) < 300) ++discs;
+           if (std::abs(box.Width() - 2667) < 150 && std::abs(box.Height() - 2667) < 150) ++holes;
+         }
+         EXPECT_EQ(discs, kDiscs);
+         EXPECT_EQ(holes, kDiscs);
+         EXPECT_GT(paths, 2 * kDiscs + 500) << "the letters traced";
+       }},
+      {"Texte > Écriture rapide, 2,000 letters", [](LongWindow& w) { w.Ready(); },
+       [](LongWindow& w, Beat& b) {
+         WhenModal<SDlgFastTexte>([](SDlgFastTexte* d) {
+           d->Edit()->setPlainText(TwoThousandLetters());
+           d->accept();
+         });
+         b.Measure([&] { w.Key(Qt::Key_T, Qt::ControlModifier); });
+       },
+       [](LongWindow& w) {
+         ASSERT_EQ(w.Live().size(), 1u);
+         ETextLine* t = w.Live()[0]->GetTextLine();
+         ASSERT_NE(t, nullptr);
+         const CString s = t->GetString();
+         EXPECT_EQ(std::count(s.GetString(), s.GetString() + s.GetLength(), '\r'), 39);
+         EXPECT_EQ(s.GetLength(), 2000 + 39);
+       }},
+      {"Outils > Contour of 2,000 letters", TextOfTwoThousandLetters,
+       [](LongWindow& w, Beat& b) {
+         ContourApplied(w, b);
+         EXPECT_TRUE(b.waitCursor) << "the wait cursor while the contour is built";
+       },
+       [](LongWindow& w) {
+         ASSERT_GE(w.Live().size(), 2u) << "a contour was added";
+         CRect text;
+         for (SElem* e : w.Live())
+           if (e->GetTextLine()) text = LongWindow::Box(e);
+         ASSERT_FALSE(text.IsRectEmpty());
+         // The contour goes round the letters, 0.1 mm out.
+         CRect round;
+         for (SElem* e : w.Live())
+           if (e->IsPath()) round.UnionRect(round, LongWindow::Box(e));
+         EXPECT_LE(round.left, text.left);
+         EXPECT_GE(round.right, text.right);
+         EXPECT_NEAR(round.Width(), text.Width(), 500);
+       },
+       // The contour's final build of the letters runs in one go (a third
+       // to two thirds of a second here): the window may stand still that
+       // long, not more.
+       1000},
+      {"Outils > Distorsion, an arch over 2,000 letters", TextOfTwoThousandLetters,
+       [](LongWindow& w, Beat& b) {
+         w.Choose(kSelectAll);
+         const auto before = w.Bytes();
+         const int steps = w.doc->m_undoStep;
+         const CRect box = w.Extent();
+         w.Focus();
+         w.Key(Qt::Key_K, Qt::ControlModifier);
+         auto* panel = dynamic_cast<CDistortionDlg*>(w.frame->Panel(kMsgDistortionPanel));
+         ASSERT_NE(panel, nullptr);
+         QListWidgetItem* arch = panel->Presets()->item(3);
+         ASSERT_NE(arch, nullptr);
+         b.Measure([&] {
+           panel->Presets()->scrollToItem(arch);
+           QTest::mouseClick(panel->Presets()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                             panel->Presets()->visualItemRect(arch).center());
+           QApplication::processEvents();
+           QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+           QApplication::processEvents();
+         });
+         if (GetCurrentToolId() == kToolDistortion) DistortionTool().EndEdit(&w.view->View());
+         EXPECT_NE(w.Extent(), box) << "the letters bent";
+         w.OneStep(before, steps, "arch");
+       },
+       [](LongWindow& w) {
+         // Each bent letter an outline of its own (with its counters, a
+         // picture of them), the spaces none.
+         EXPECT_EQ(w.Live().size(), 40u * 42u);
+         for (SElem* e : w.Live()) EXPECT_TRUE(e->IsPath() || e->IsPicture());
        }},
       {"Fichier > Ouvrir, 300,000 nodes", ManyNodes,
        [](LongWindow& w, Beat& b) {
@@ -217,9 +423,49 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
     std::printf("%s: longest gap %lld ms of %lld ms, progress %d, wait cursor %d\n", c.name,
                 static_cast<long long>(beat.longestGap), static_cast<long long>(beat.took), beat.progressShown,
                 beat.waitCursor);
-    EXPECT_LT(beat.longestGap, 500) << "the window stood still";
+    EXPECT_LT(beat.longestGap, c.limit) << "the window stood still";
     c.check(w);
   }
+}
+
+// Cancel pressed while the weld works stops it there: the drawing and its
+// history stay as they were, and a weld run to its end afterwards is one
+// step of the history as usual.
+TEST(LongCommands, CancelDuringALongWeldLeavesTheDrawingAsItWas) {
+  LongWindow w("long_weld_cancel");
+  for (int i = 0; i < 6000; ++i) w.Add(Round(5000 + (i % 100) * 3000, 5000 + (i / 100) * 3000, 2000, 24));
+  w.Ready();
+  w.Choose(kSelectAll);
+  const auto before = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  const QString processing = QString::fromUtf8(LoadStringId(IDS_PROGRESS_PROCESSING).GetString());
+  Beat beat;
+  qint64 pressedAt = -1;
+  beat.whileProgress = [&](CProgressDlg* p, qint64 now) {
+    if (pressedAt < 0 && p->windowTitle() == processing) {
+      pressedAt = now;
+      QTest::mouseClick(p->CancelButton(), Qt::LeftButton);
+    }
+  };
+  beat.Measure([&] { w.Choose(cmd::kWeld); });
+  std::printf("weld cancelled at %lld ms, done at %lld ms, longest gap %lld ms\n", static_cast<long long>(pressedAt),
+              static_cast<long long>(beat.took), static_cast<long long>(beat.longestGap));
+  ASSERT_GE(pressedAt, 0) << "the weld's progress window showed";
+  EXPECT_LT(beat.took - pressedAt, 500) << "the weld stopped soon after Cancel";
+  EXPECT_LT(beat.longestGap, 500) << "the window stood still";
+  w.Focus();
+  EXPECT_EQ(w.Bytes(), before) << "the drawing as it was";
+  EXPECT_EQ(w.doc->m_undoStep, steps) << "no step left in the history";
+  EXPECT_EQ(w.Live().size(), 6000u);
+  EXPECT_EQ(w.Selected().size(), 6000u) << "still selected";
+
+  // Without Cancel the weld ends, as one step.
+  Beat whole;
+  whole.Measure([&] { w.Choose(cmd::kWeld); });
+  EXPECT_TRUE(whole.progressShown);
+  EXPECT_LT(whole.longestGap, 500) << "the window stood still";
+  ASSERT_EQ(w.Live().size(), 1u);
+  w.OneStep(before, steps, "weld");
 }
 
 }  // namespace long_commands_gui_test
