@@ -1289,6 +1289,9 @@ EPath* OffsetBooleanEngine::SubtractPath(EPath& a, EPath& b) { return Boolean(a,
 EPath* OffsetBooleanEngine::CombineEvenOdd(EPath& a, EPath& b, int operation) {
   return ::CombineEvenOdd(a, b, operation);
 }
+EPath* OffsetBooleanEngine::CombineByRules(EPath& a, bool aNonzero, EPath& b, bool bNonzero, int operation) {
+  return ::CombineByRules(a, aNonzero, b, bNonzero, operation);
+}
 
 int OffsetBooleanEngine::WeldElementList(OperationProgress* progress, EPathList& outer, EPathList& inner,
                                          EPathList& welded, EPathList& holes) {
@@ -1741,9 +1744,28 @@ bool EvenOddInside(const std::vector<CSuperAray>& v, double x, double y) {
   return inside;
 }
 
-}  // namespace
+// How many times the closed vertex list winds around the point, counted
+// positive where it turns the way of a positive shoelace area.
+int WindingAround(const std::vector<CSuperAray>& v, double x, double y) {
+  int winding = 0;
+  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+    const CSuperAray& p = v[j];
+    const CSuperAray& q = v[i];
+    const double side = (q.x - p.x) * (y - p.y) - (x - p.x) * (q.y - p.y);
+    if (p.y <= y && q.y > y && side > 0) ++winding;
+    else if (q.y <= y && p.y > y && side < 0) --winding;
+  }
+  return winding;
+}
 
-EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
+// The winding of the closed vertex list just inside itself: 1 or -1.
+int OwnTurn(const std::vector<CSuperAray>& v) {
+  double area = 0.0;
+  for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) area += v[j].x * v[i].y - v[i].x * v[j].y;
+  return area < 0 ? -1 : 1;
+}
+
+EPath* Combine(EPath& a, EPath& b, int operation, bool aNonzero, bool bNonzero) {
   // Every contour of both paths, ids running on from one to the next.
   std::vector<std::unique_ptr<DoubleChemin>> loaded;
   std::vector<DoubleChemin*> outlines;
@@ -1789,12 +1811,19 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
     growth.resize(outlines.size());
     for (std::size_t c = 0; c < outlines.size(); ++c) {
       const std::vector<CSuperAray>& v = original[c];
-      int depth = 0;
-      for (std::size_t k = 0; k < outlines.size(); ++k)
-        if (k != c && operands[k] == operands[c] && EvenOddInside(original[k], v[0].x, v[0].y)) ++depth;
+      const bool nonzero = operands[c] == 0 ? aNonzero : bNonzero;
+      int depth = 0, around = 0;
+      for (std::size_t k = 0; k < outlines.size(); ++k) {
+        if (k == c || operands[k] != operands[c]) continue;
+        if (EvenOddInside(original[k], v[0].x, v[0].y)) ++depth;
+        around += WindingAround(original[k], v[0].x, v[0].y);
+      }
+      // By the nonzero rule a contour bounds a hole where the others wind
+      // around it and its own turn brings the count back to nothing.
+      const bool hole = nonzero ? around != 0 && around + OwnTurn(v) == 0 : depth % 2 != 0;
       const bool grows = operands[c] == 0 ? operation == 1 : operation != 2;
       // A hole of a growing operand shrinks, and the other way round.
-      GrowthOfVertices(v, grows == (depth % 2 == 0), growth[c]);
+      GrowthOfVertices(v, grows != hole, growth[c]);
     }
   };
   auto perturb = [&](int attempt) {
@@ -1809,11 +1838,14 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
       CloseExactly(*outlines[c]);
     }
   };
+  // Each operand covers a point by its own rule.
+  const auto inA = [aNonzero](const Winding& w) { return aNonzero ? w[0] != 0 : (w[0] & 1) != 0; };
+  const auto inB = [bNonzero](const Winding& w) { return bNonzero ? w[1] != 0 : (w[1] & 1) != 0; };
   FillRule rule;
   switch (operation) {
-    case 1: rule = [](const Winding& w) { return (w[0] & 1) || (w[1] & 1); }; break;
-    case 2: rule = [](const Winding& w) { return (w[0] & 1) && (w[1] & 1); }; break;
-    default: rule = [](const Winding& w) { return (w[0] & 1) && !(w[1] & 1); }; break;
+    case 1: rule = [inA, inB](const Winding& w) { return inA(w) || inB(w); }; break;
+    case 2: rule = [inA, inB](const Winding& w) { return inA(w) && inB(w); }; break;
+    default: rule = [inA, inB](const Winding& w) { return inA(w) && !inB(w); }; break;
   }
   std::vector<OutlineRef> refs;
   for (DoubleChemin* d : outlines) refs.push_back(RefOf(*d));
@@ -1849,6 +1881,14 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
   result->m_closed = 1;
   result->RecalcBounds(1);
   return result.release();
+}
+
+}  // namespace
+
+EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) { return Combine(a, b, operation, false, false); }
+
+EPath* CombineByRules(EPath& a, bool aNonzero, EPath& b, bool bNonzero, int operation) {
+  return Combine(a, b, operation, aNonzero, bNonzero);
 }
 
 int OffsetBooleanEngine::SplitAlongLine(EPath& contour, int x1, int y1, int x2, int y2, std::vector<EPath*>& pieces,

@@ -18,6 +18,7 @@ class OffsetBooleanEngine : public PathBooleanEngine {
   EPath* IntersectPath(EPath& a, EPath& b) override;
   EPath* SubtractPath(EPath& a, EPath& b) override;
   EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) override;
+  EPath* CombineByRules(EPath& a, bool aNonzero, EPath& b, bool bNonzero, int operation) override;
   int WeldElementList(OperationProgress* progress, EPathList& outer, EPathList& inner, EPathList& welded,
                       EPathList& holes) override;
   int WeldForPerspective(OperationProgress* progress, EPathList& input, EPathList& output) override;
@@ -36,6 +37,10 @@ class OffsetBooleanEngine : public PathBooleanEngine {
 // a hole); the result has one contour per loop, A's style, or is null when
 // the operation leaves nothing.
 EPath* CombineEvenOdd(EPath& a, EPath& b, int operation);
+// The same, each operand taken by its own rule: even-odd, or nonzero winding
+// when its flag is set (a contour then counts by the way it turns, so
+// overlapping contours that turn alike cover their overlap once).
+EPath* CombineByRules(EPath& a, bool aNonzero, EPath& b, bool bNonzero, int operation);
 
 // The region the closed outlines cover, each turned to run counter-clockwise
 // and counted by its winding (an outline may cross itself): the outer

@@ -43,6 +43,11 @@ class PathBooleanEngine {
     (void)a, (void)b, (void)operation;
     return nullptr;
   }
+  // The same, each operand taken by its own rule: even-odd, or nonzero
+  // winding when its flag is set.
+  virtual EPath* CombineByRules(EPath& a, bool aNonzero, EPath& b, bool bNonzero, int operation) {
+    return aNonzero || bNonzero ? nullptr : CombineEvenOdd(a, b, operation);
+  }
   virtual int WeldElementList(OperationProgress* progress, EPathList& outer, EPathList& inner, EPathList& welded,
                               EPathList& holes) = 0;
   virtual int WeldForPerspective(OperationProgress* progress, EPathList& input, EPathList& output) = 0;

@@ -65,22 +65,25 @@ struct PsLimitReached {
 // The clip of a graphics state: the part of the page that painting is cut
 // to, in document units of the page (before the import's offset).
 struct PsClipRegion {
-    std::shared_ptr<EPath> outline;           // its contours, even-odd
+    std::shared_ptr<EPath> outline;           // its contours
     std::vector<std::vector<CPoint>> rings;   // the contours flattened, each closed back
     int minX = 0, minY = 0, maxX = 0, maxY = 0;  // the rings' box
     bool rectangle = false;                   // one upright rectangle: the box
     bool empty = false;                       // nothing is left to paint
+    bool nonzero = false;                     // the contours cover by winding, not even-odd
 
-    // The region of a closed outline (owned from here on).
-    static std::shared_ptr<const PsClipRegion> FromOutline(std::unique_ptr<EPath> outline);
+    // The region of a closed outline (owned from here on) by its rule.
+    static std::shared_ptr<const PsClipRegion> FromOutline(std::unique_ptr<EPath> outline, bool nonzero = false);
     static std::shared_ptr<const PsClipRegion> Nothing();
-    // Inside by the even-odd rule.
+    // Inside by the region's rule.
     bool Inside(double x, double y) const;
     // 1 inside, 0 within a couple of units of an edge, -1 outside.
     int Where(double x, double y) const;
     // The parameters (0 to 1) along the segment from a to b at which it
-    // crosses the region's edges, appended.
+    // crosses the region's edges, appended; one at the very start of the
+    // segment only when asked.
     void Crossings(CPoint a, CPoint b, std::vector<double>& at) const;
+    void Crossings(double ax, double ay, double bx, double by, std::vector<double>& at, bool withStart = false) const;
 };
 
 // Text of a limit for messages (English, the string tables give the user's).
@@ -240,15 +243,18 @@ public:
     bool OpEoFill();
     bool OwnFill(int kind);
     bool OpFillStroke();
+    // "B*": fill (even-odd) and stroke.
+    bool OpEoFillStroke();
     bool OwnUnpainted();
     bool ConvertSubpath(int index, EPath& target, const ListChemin& list);
     bool ConvertOwnSubpath(int index, EPath& target);
     void ApplyPaintStyle(EPath& element);
     bool OpGSave();
     bool OpGRestore();
-    // "clip", "eoclip", "W", "W*": the current path, each subpath closed,
-    // cuts the clip down to it; the path stays current.
-    bool OpClip();
+    // "clip" and "W" (nonzero), "eoclip" and "W*" (even-odd): the current
+    // path, each subpath closed, cuts the clip down to it by that rule; the
+    // path stays current.
+    bool OpClip(bool evenOdd = false);
     // "rectclip" (x y width height): the clip cut down to the rectangle;
     // the current path is emptied.
     bool OpRectClip();
@@ -469,14 +475,16 @@ private:
     // Hands the open group to the document (grestore, "wclip").
     void HandOverCurrentGroup();
     void CheckNesting(const PsGroup* group);
-    bool FillCommon(int kind, bool own);
-    // Cuts the clip down to a closed outline in document units.
-    void IntersectClip(std::unique_ptr<EPath> outline);
+    bool FillCommon(int kind, bool own, bool evenOdd = false);
+    // Cuts the clip down to a closed outline in document units, covered by
+    // winding (nonzero) or even-odd.
+    void IntersectClip(std::unique_ptr<EPath> outline, bool nonzero = false);
     // The subpaths of the path, cut to the clip before they are filled
-    // (closed regions) or stroked (lines cut where they leave it).
-    void ClipSubpathsForFill();
+    // (closed regions, by the fill's rule) or stroked (lines and curves cut
+    // where they leave it).
+    void ClipSubpathsForFill(bool evenOdd);
     void ClipSubpathsForStroke();
-    bool FillStrokeCommon(bool own);
+    bool FillStrokeCommon(bool own, bool evenOdd = false);
     // Fountain helpers.
     bool FountainPaintBand();
     bool FountainShape(double r);

@@ -1,8 +1,10 @@
 // Clipping: "clip", "eoclip", "rectclip" and the "W" and "W*" of page
-// contents cut the graphics state's clip down to a path; what is filled
-// afterwards is intersected with the clip and what is stroked is cut where
-// it leaves it, so that no part the file hides reaches the drawing (and the
-// cutter).  gsave and grestore, "q" and "Q" save and restore the clip.
+// contents cut the graphics state's clip down to a path, taken by the
+// operator's rule (nonzero winding or even-odd); what is filled afterwards
+// is intersected with the clip, the shape by its own fill's rule, and what
+// is stroked is cut where it leaves it, its curves kept as curves, so that
+// no part the file hides reaches the drawing (and the cutter).  gsave and
+// grestore, "q" and "Q" save and restore the clip.
 
 #include <algorithm>
 #include <cmath>
@@ -34,25 +36,170 @@ struct Box {
     }
 };
 
-// The contours of a path flattened in document units, each closed back to
-// its start.
+// Document units (fractions kept) back to points, as ToPoints does for
+// whole units.
+double UnitsToPoints(double u)
+{
+    const double whole = std::round(u);
+    return ToPoints(static_cast<LONG>(whole));
+}
+
+// One stretch of a line in document units: a straight segment from p[0] to
+// p[3], or a cubic curve through the controls p[1] and p[2].
+struct Stretch {
+    bool curve = false;
+    double p[4][2] = {};
+
+    void At(double t, double& x, double& y) const
+    {
+        if (!curve) {
+            x = p[0][0] + (p[3][0] - p[0][0]) * t;
+            y = p[0][1] + (p[3][1] - p[0][1]) * t;
+            return;
+        }
+        const double u = 1 - t;
+        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        x = a * p[0][0] + b * p[1][0] + c * p[2][0] + d * p[3][0];
+        y = a * p[0][1] + b * p[1][1] + c * p[2][1] + d * p[3][1];
+    }
+
+    // The part from t0 to t1, a curve's by de Casteljau's construction.
+    Stretch Part(double t0, double t1) const
+    {
+        Stretch out = *this;
+        if (!curve) {
+            At(t0, out.p[0][0], out.p[0][1]);
+            At(t1, out.p[3][0], out.p[3][1]);
+            out.p[1][0] = out.p[0][0];
+            out.p[1][1] = out.p[0][1];
+            out.p[2][0] = out.p[3][0];
+            out.p[2][1] = out.p[3][1];
+            return out;
+        }
+        // Split at t1, keep the first part; split that at t0 / t1, keep the
+        // second.
+        const auto split = [](double (&q)[4][2], double t, bool keepFirst) {
+            double l[4][2], r[4][2];
+            for (int k = 0; k < 2; ++k) {
+                const double ab = q[0][k] + (q[1][k] - q[0][k]) * t, bc = q[1][k] + (q[2][k] - q[1][k]) * t,
+                             cd = q[2][k] + (q[3][k] - q[2][k]) * t;
+                const double abc = ab + (bc - ab) * t, bcd = bc + (cd - bc) * t;
+                const double m = abc + (bcd - abc) * t;
+                l[0][k] = q[0][k], l[1][k] = ab, l[2][k] = abc, l[3][k] = m;
+                r[0][k] = m, r[1][k] = bcd, r[2][k] = cd, r[3][k] = q[3][k];
+            }
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 2; ++k)
+                    q[j][k] = keepFirst ? l[j][k] : r[j][k];
+        };
+        if (t1 < 1)
+            split(out.p, t1, true);
+        if (t0 > 0 && t1 > 0)
+            split(out.p, t0 / t1, false);
+        return out;
+    }
+};
+
+// Chords of a curve split evenly stray from it by at most an eighth of its
+// greatest second difference (times six) over the count squared: the count
+// that keeps them within half a unit.
+int ChordCount(const Stretch& s)
+{
+    if (!s.curve)
+        return 1;
+    double bend = 0;
+    for (int j = 0; j < 2; ++j)
+        bend = std::max(bend, std::hypot(s.p[j][0] - 2 * s.p[j + 1][0] + s.p[j + 2][0],
+                                         s.p[j][1] - 2 * s.p[j + 1][1] + s.p[j + 2][1]));
+    constexpr double kStray = 0.5;
+    return std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * bend / kStray))), 1, 4096);
+}
+
+// The stretches of a path, one list per contour (arcs made lines first).
+std::vector<std::vector<Stretch>> ContourStretches(const EPath& given)
+{
+    std::vector<std::vector<Stretch>> out;
+    EPath lines;
+    const EPath* path = &given;
+    if (given.HasArc()) {
+        lines.m_kinds = given.m_kinds;
+        lines.m_points = given.m_points;
+        lines.ConvertToPolyline(1.0);
+        path = &lines;
+    }
+    const std::vector<CPoint>& p = path->m_points;
+    std::size_t point = 0;
+    double x = 0, y = 0;
+    for (std::size_t k = 0; k < path->m_kinds.size(); ++k) {
+        const int kind = path->m_kinds[k];
+        const std::size_t need = static_cast<std::size_t>(NodePointCount(kind));
+        if (need == 0 || point + need > p.size())
+            break;
+        Stretch s;
+        s.p[0][0] = x, s.p[0][1] = y;
+        if (kind == kNodeMove) {
+            x = p[point].x;
+            y = p[point].y;
+            out.emplace_back();
+        } else if (kind == kNodeQuadratic) {
+            // Raised to a cubic of the same shape.
+            s.curve = true;
+            const double qx = p[point].x, qy = p[point].y;
+            s.p[3][0] = p[point + 1].x, s.p[3][1] = p[point + 1].y;
+            s.p[1][0] = x + 2.0 / 3.0 * (qx - x), s.p[1][1] = y + 2.0 / 3.0 * (qy - y);
+            s.p[2][0] = s.p[3][0] + 2.0 / 3.0 * (qx - s.p[3][0]);
+            s.p[2][1] = s.p[3][1] + 2.0 / 3.0 * (qy - s.p[3][1]);
+        } else if (kind == kNodeBezier) {
+            s.curve = true;
+            for (std::size_t j = 0; j < 3; ++j) {
+                s.p[j + 1][0] = p[point + j].x;
+                s.p[j + 1][1] = p[point + j].y;
+            }
+        } else {
+            s.p[3][0] = p[point].x, s.p[3][1] = p[point].y;
+            s.p[1][0] = s.p[0][0], s.p[1][1] = s.p[0][1];
+            s.p[2][0] = s.p[3][0], s.p[2][1] = s.p[3][1];
+        }
+        if (kind != kNodeMove) {
+            if (out.empty())
+                out.emplace_back();
+            x = s.p[3][0];
+            y = s.p[3][1];
+            out.back().push_back(s);
+        }
+        point += need;
+    }
+    return out;
+}
+
+// The contours of a path flattened in document units, curves within half a
+// unit, each closed back to its start.
 std::vector<std::vector<CPoint>> Rings(const EPath& path, Box& box)
 {
-    std::vector<CPoint> flat;
-    std::vector<int> starts;
-    path.FlattenAll(flat, &starts, 1.0);
     std::vector<std::vector<CPoint>> rings;
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        const std::size_t from = static_cast<std::size_t>(starts[i]);
-        const std::size_t to = i + 1 < starts.size() ? static_cast<std::size_t>(starts[i + 1]) : flat.size();
-        if (to <= from + 1)
+    const auto at = [](double x, double y) {
+        return CPoint(static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y)));
+    };
+    for (const std::vector<Stretch>& contour : ContourStretches(path)) {
+        if (contour.empty())
             continue;
-        std::vector<CPoint> ring(flat.begin() + static_cast<std::ptrdiff_t>(from),
-                                 flat.begin() + static_cast<std::ptrdiff_t>(to));
+        std::vector<CPoint> ring{at(contour.front().p[0][0], contour.front().p[0][1])};
+        for (const Stretch& s : contour) {
+            const int n = ChordCount(s);
+            for (int k = 1; k <= n; ++k) {
+                double x, y;
+                s.At(static_cast<double>(k) / n, x, y);
+                const CPoint q = at(x, y);
+                if (q.x != ring.back().x || q.y != ring.back().y)
+                    ring.push_back(q);
+            }
+        }
+        if (ring.size() < 2)
+            continue;
         if (ring.front().x != ring.back().x || ring.front().y != ring.back().y)
             ring.push_back(ring.front());
-        for (const CPoint& p : ring)
-            box.Add(p);
+        for (const CPoint& q : ring)
+            box.Add(q);
         rings.push_back(std::move(ring));
     }
     return rings;
@@ -76,17 +223,21 @@ bool OnRings(const std::vector<std::vector<CPoint>>& rings, double x, double y)
     return false;
 }
 
-bool InsideRings(const std::vector<std::vector<CPoint>>& rings, double x, double y)
+// Inside the rings by the even-odd rule, or by the nonzero winding rule
+// (rings that turn alike cover their overlap once).
+bool InsideRings(const std::vector<std::vector<CPoint>>& rings, double x, double y, bool nonzero)
 {
-    bool inside = false;
+    int winding = 0;
     for (const std::vector<CPoint>& ring : rings)
         for (std::size_t i = 1; i < ring.size(); ++i) {
             const CPoint& a = ring[i - 1];
             const CPoint& b = ring[i];
-            if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / static_cast<double>(b.y - a.y) + a.x)
-                inside = !inside;
+            if ((a.y > y) == (b.y > y))
+                continue;
+            if (x < (b.x - a.x) * (y - a.y) / static_cast<double>(b.y - a.y) + a.x)
+                winding += b.y > a.y ? 1 : -1;
         }
-    return inside;
+    return nonzero ? winding != 0 : (winding & 1) != 0;
 }
 
 // A subpath record holding the nodes [from, to) of a path in document
@@ -146,14 +297,47 @@ void ContoursOf(EPath& path, const PostscriptChemin& style, std::vector<Postscri
     flush(path.m_kinds.size());
 }
 
+// The parameters at which a stretch crosses the clip's edges: a curve is
+// followed along chords a fraction of a unit from it.
+void CrossingsOf(const PsClipRegion& clip, const Stretch& s, std::vector<double>& at)
+{
+    if (!s.curve) {
+        clip.Crossings(s.p[0][0], s.p[0][1], s.p[3][0], s.p[3][1], at);
+        return;
+    }
+    double lo[2], hi[2];
+    for (int k = 0; k < 2; ++k) {
+        lo[k] = std::min({s.p[0][k], s.p[1][k], s.p[2][k], s.p[3][k]});
+        hi[k] = std::max({s.p[0][k], s.p[1][k], s.p[2][k], s.p[3][k]});
+    }
+    if (hi[0] < clip.minX || lo[0] > clip.maxX || hi[1] < clip.minY || lo[1] > clip.maxY)
+        return;
+    const int n = ChordCount(s);
+    double ax = s.p[0][0], ay = s.p[0][1];
+    std::vector<double> local;
+    for (int k = 1; k <= n; ++k) {
+        const double t0 = static_cast<double>(k - 1) / n, t1 = static_cast<double>(k) / n;
+        double bx, by;
+        s.At(t1, bx, by);
+        local.clear();
+        // A crossing where two chords meet belongs to the later one.
+        clip.Crossings(ax, ay, bx, by, local, k > 1);
+        for (double t : local)
+            at.push_back(t0 + (t1 - t0) * t);
+        ax = bx;
+        ay = by;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // The region
 
-std::shared_ptr<const PsClipRegion> PsClipRegion::FromOutline(std::unique_ptr<EPath> outline)
+std::shared_ptr<const PsClipRegion> PsClipRegion::FromOutline(std::unique_ptr<EPath> outline, bool nonzero)
 {
     auto region = std::make_shared<PsClipRegion>();
+    region->nonzero = nonzero;
     Box box;
     region->rings = Rings(*outline, box);
     region->outline = std::shared_ptr<EPath>(outline.release());
@@ -203,17 +387,22 @@ bool PsClipRegion::Inside(double x, double y) const
         return false;
     if (rectangle)
         return true;
-    return InsideRings(rings, x, y);
+    return InsideRings(rings, x, y, nonzero);
 }
 
 void PsClipRegion::Crossings(CPoint a, CPoint b, std::vector<double>& at) const
 {
+    Crossings(a.x, a.y, b.x, b.y, at);
+}
+
+void PsClipRegion::Crossings(double ax, double ay, double bx, double by, std::vector<double>& at,
+                             bool withStart) const
+{
     if (empty)
         return;
-    if (std::max<int>(a.x, b.x) < minX || std::min<int>(a.x, b.x) > maxX || std::max<int>(a.y, b.y) < minY ||
-        std::min<int>(a.y, b.y) > maxY)
+    if (std::max(ax, bx) < minX || std::min(ax, bx) > maxX || std::max(ay, by) < minY || std::min(ay, by) > maxY)
         return;
-    const double rx = b.x - a.x, ry = b.y - a.y;
+    const double rx = bx - ax, ry = by - ay;
     for (const std::vector<CPoint>& ring : rings)
         for (std::size_t i = 1; i < ring.size(); ++i) {
             const CPoint& c = ring[i - 1];
@@ -222,9 +411,9 @@ void PsClipRegion::Crossings(CPoint a, CPoint b, std::vector<double>& at) const
             const double den = rx * sy - ry * sx;
             if (den == 0.0)
                 continue;  // parallel: an edge along the segment cuts nothing off
-            const double t = ((c.x - a.x) * sy - (c.y - a.y) * sx) / den;
-            const double u = ((c.x - a.x) * ry - (c.y - a.y) * rx) / den;
-            if (t > 0.0 && t < 1.0 && u >= 0.0 && u <= 1.0)
+            const double t = ((c.x - ax) * sy - (c.y - ay) * sx) / den;
+            const double u = ((c.x - ax) * ry - (c.y - ay) * rx) / den;
+            if ((t > 0.0 || (withStart && t == 0.0)) && t < 1.0 && u >= 0.0 && u <= 1.0)
                 at.push_back(t);
         }
 }
@@ -232,9 +421,9 @@ void PsClipRegion::Crossings(CPoint a, CPoint b, std::vector<double>& at) const
 // ---------------------------------------------------------------------------
 // The clip operators
 
-void CPile::IntersectClip(std::unique_ptr<EPath> outline)
+void CPile::IntersectClip(std::unique_ptr<EPath> outline, bool nonzero)
 {
-    std::shared_ptr<const PsClipRegion> added = PsClipRegion::FromOutline(std::move(outline));
+    std::shared_ptr<const PsClipRegion> added = PsClipRegion::FromOutline(std::move(outline), nonzero);
     if (!Clip || added->empty) {
         Clip = added;
         return;
@@ -242,7 +431,8 @@ void CPile::IntersectClip(std::unique_ptr<EPath> outline)
     if (Clip->empty)
         return;
     const PsClipRegion& old = *Clip;
-    if (old.outline->m_kinds == added->outline->m_kinds && old.outline->m_points == added->outline->m_points)
+    if (old.nonzero == added->nonzero && old.outline->m_kinds == added->outline->m_kinds &&
+        old.outline->m_points == added->outline->m_points)
         return;  // the same clip again (a writer repeats it for each object)
     const auto within = [](const PsClipRegion& inner, const PsClipRegion& outer) {
         return inner.minX >= outer.minX && inner.maxX <= outer.maxX && inner.minY >= outer.minY &&
@@ -273,7 +463,8 @@ void CPile::IntersectClip(std::unique_ptr<EPath> outline)
         Clip = added;  // no way to intersect: the last clip holds
         return;
     }
-    EPath* both = engine->CombineEvenOdd(*old.outline, *added->outline, 2);
+    // The intersection's contours no longer overlap: even-odd from here on.
+    EPath* both = engine->CombineByRules(*old.outline, old.nonzero, *added->outline, added->nonzero, 2);
     if (!both) {
         Clip = PsClipRegion::Nothing();
         return;
@@ -281,7 +472,7 @@ void CPile::IntersectClip(std::unique_ptr<EPath> outline)
     Clip = PsClipRegion::FromOutline(std::unique_ptr<EPath>(both));
 }
 
-bool CPile::OpClip()
+bool CPile::OpClip(bool evenOdd)
 {
     ListChemin path = Subpaths;
     if (CurrentSubpath.NodeCount() >= 2)
@@ -302,7 +493,7 @@ bool CPile::OpClip()
     if (outline->m_kinds.empty())
         return true;
     outline->m_closed = 1;
-    IntersectClip(std::move(outline));
+    IntersectClip(std::move(outline), !evenOdd);
     return true;
 }
 
@@ -334,8 +525,9 @@ bool CPile::OpRectClip()
 // ---------------------------------------------------------------------------
 // Painting within the clip
 
-void CPile::ClipSubpathsForFill()
+void CPile::ClipSubpathsForFill(bool evenOdd)
 {
+    const bool nonzero = !evenOdd;
     if (!Clip || Subpaths.m_paths.empty())
         return;
     if (Clip->empty) {
@@ -385,7 +577,7 @@ void CPile::ClipSubpathsForFill()
         bool clipInShape = false;
         for (const std::vector<CPoint>& ring : clip.rings)
             for (const CPoint& p : ring)
-                clipInShape = clipInShape || (!OnRings(rings, p.x, p.y) && InsideRings(rings, p.x, p.y));
+                clipInShape = clipInShape || (!OnRings(rings, p.x, p.y) && InsideRings(rings, p.x, p.y, nonzero));
         if (!clipInShape) {
             if (outside)
                 Subpaths.m_paths.clear();
@@ -395,7 +587,7 @@ void CPile::ClipSubpathsForFill()
     PathBooleanEngine* engine = GetPathBooleanEngine();
     if (!engine)
         return;
-    std::unique_ptr<EPath> cut(engine->CombineEvenOdd(shape, *clip.outline, 2));
+    std::unique_ptr<EPath> cut(engine->CombineByRules(shape, nonzero, *clip.outline, clip.nonzero, 2));
     const PostscriptChemin style = Subpaths.m_paths.front();
     Subpaths.m_paths.clear();
     if (cut)
@@ -413,19 +605,17 @@ void CPile::ClipSubpathsForStroke()
     const PsClipRegion& clip = *Clip;
     std::vector<PostscriptChemin> kept;
     EPath line;
+    std::vector<double> at;
     for (int i = 0; i < static_cast<int>(Subpaths.m_paths.size()); ++i) {
         const PostscriptChemin& sub = Subpaths.m_paths[static_cast<std::size_t>(i)];
         if (!ConvertSubpath(i, line, Subpaths)) {
             kept.push_back(sub);  // the stroke passes it over as it is
             continue;
         }
-        std::vector<CPoint> flat;
-        line.FlattenAll(flat, nullptr, 1.0);
-        if (flat.empty())
-            continue;
         Box box;
-        for (const CPoint& p : flat)
-            box.Add(p);
+        const std::vector<std::vector<CPoint>> flat = Rings(line, box);
+        if (!box.any)
+            continue;
         if (box.maxX < clip.minX || box.minX > clip.maxX || box.maxY < clip.minY || box.minY > clip.maxY)
             continue;
         if (clip.rectangle && box.minX >= clip.minX && box.maxX <= clip.maxX && box.minY >= clip.minY &&
@@ -433,68 +623,87 @@ void CPile::ClipSubpathsForStroke()
             kept.push_back(sub);
             continue;
         }
-        // The line cut at every crossing; the pieces inside kept, joined
-        // where they follow each other.
-        std::vector<std::vector<CPoint>> pieces;
-        bool open = false, crossed = false;
-        std::vector<double> at;
-        for (std::size_t k = 1; k < flat.size(); ++k) {
-            const CPoint a = flat[k - 1], b = flat[k];
+        std::vector<Stretch> stretches;
+        for (const std::vector<Stretch>& contour : ContourStretches(line))
+            stretches.insert(stretches.end(), contour.begin(), contour.end());
+        if (stretches.empty())
+            continue;
+        // The line cut at every crossing with the clip's edges; the pieces
+        // inside kept, joined where they follow each other, curves as
+        // curves (a stretch cut nowhere inside a piece stays whole).
+        struct Piece {
+            double x = 0, y = 0;
+            std::vector<Stretch> stretches;
+            std::size_t last = 0;   // the stretch the last one is a part of
+            double lastFrom = 0.0;  // and where that part starts on it
+        };
+        std::vector<Piece> pieces;
+        bool open = false, crossed = false, fromStart = false;
+        for (std::size_t k = 0; k < stretches.size(); ++k) {
+            const Stretch& s = stretches[k];
             at.clear();
-            clip.Crossings(a, b, at);
+            CrossingsOf(clip, s, at);
             crossed = crossed || !at.empty();
             std::sort(at.begin(), at.end());
             at.insert(at.begin(), 0.0);
             at.push_back(1.0);
             for (std::size_t j = 1; j < at.size(); ++j) {
                 const double t0 = at[j - 1], t1 = at[j];
-                if (t1 - t0 <= 0.0)
+                if (t1 - t0 <= 1e-9)
                     continue;
-                const double tm = (t0 + t1) / 2;
+                double mx, my;
+                s.At((t0 + t1) / 2, mx, my);
                 // A piece along the clip's edge is kept: half its width shows.
-                const bool in = clip.Where(a.x + (b.x - a.x) * tm, a.y + (b.y - a.y) * tm) >= 0;
-                const auto pointAt = [&](double t) {
-                    return CPoint(static_cast<LONG>(std::lround(a.x + (b.x - a.x) * t)),
-                                  static_cast<LONG>(std::lround(a.y + (b.y - a.y) * t)));
-                };
-                if (!in) {
+                if (clip.Where(mx, my) < 0) {
                     open = false;
+                    continue;
+                }
+                if (open && pieces.back().last == k) {
+                    // Runs on along the same stretch.
+                    pieces.back().stretches.back() = s.Part(pieces.back().lastFrom, t1);
                     continue;
                 }
                 if (!open) {
                     pieces.emplace_back();
-                    pieces.back().push_back(pointAt(t0));
+                    s.At(t0, pieces.back().x, pieces.back().y);
+                    fromStart = fromStart || (k == 0 && t0 == 0.0);
                     open = true;
                 }
-                const CPoint end = pointAt(t1);
-                if (end.x != pieces.back().back().x || end.y != pieces.back().back().y)
-                    pieces.back().push_back(end);
+                pieces.back().stretches.push_back(s.Part(t0, t1));
+                pieces.back().last = k;
+                pieces.back().lastFrom = t0;
             }
         }
         if (!crossed) {
-            // Whole inside (or along the clip's edge): kept with its curves.
+            // Whole inside (or along the clip's edge): kept as it is.
             bool outside = false;
-            for (const CPoint& p : flat)
-                outside = outside || clip.Where(p.x, p.y) < 0;
+            for (const std::vector<CPoint>& ring : flat)
+                for (const CPoint& p : ring)
+                    outside = outside || clip.Where(p.x, p.y) < 0;
             if (!outside)
                 kept.push_back(sub);
             continue;
         }
         // A closed line cut open: its last piece runs on into its first.
-        const bool closed = flat.front().x == flat.back().x && flat.front().y == flat.back().y;
-        if (closed && pieces.size() >= 2 && open && clip.Where(flat.front().x, flat.front().y) >= 0) {
-            std::vector<CPoint>& last = pieces.back();
-            last.insert(last.end(), pieces.front().begin() + 1, pieces.front().end());
+        const Stretch &first = stretches.front(), &end = stretches.back();
+        const bool closed = std::lround(first.p[0][0]) == std::lround(end.p[3][0]) &&
+                            std::lround(first.p[0][1]) == std::lround(end.p[3][1]);
+        if (closed && pieces.size() >= 2 && open && fromStart) {
+            std::vector<Stretch>& last = pieces.back().stretches;
+            last.insert(last.end(), pieces.front().stretches.begin(), pieces.front().stretches.end());
             pieces.erase(pieces.begin());
         }
-        for (const std::vector<CPoint>& piece : pieces) {
-            if (piece.size() < 2)
-                continue;
+        for (const Piece& piece : pieces) {
             PostscriptChemin c = sub;
             c.Clear();
-            c.MoveTo(ToPoints(piece.front().x), ToPoints(piece.front().y));
-            for (std::size_t k = 1; k < piece.size(); ++k)
-                c.LineTo(ToPoints(piece[k].x), ToPoints(piece[k].y));
+            c.MoveTo(UnitsToPoints(piece.x), UnitsToPoints(piece.y));
+            for (const Stretch& s : piece.stretches) {
+                if (s.curve)
+                    c.CurveTo(UnitsToPoints(s.p[1][0]), UnitsToPoints(s.p[1][1]), UnitsToPoints(s.p[2][0]),
+                              UnitsToPoints(s.p[2][1]), UnitsToPoints(s.p[3][0]), UnitsToPoints(s.p[3][1]));
+                else
+                    c.LineTo(UnitsToPoints(s.p[3][0]), UnitsToPoints(s.p[3][1]));
+            }
             kept.push_back(std::move(c));
         }
     }

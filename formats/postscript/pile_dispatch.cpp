@@ -550,8 +550,10 @@ bool CPile::ExecIllustrator(std::string token)
     // Clipping, but in the program's own files, which clip only pictures
     // and fills that come back whole.
     if (!OwnFile) {
-        if (token == "W" || token == "W*" || token == "clip" || token == "eoclip")
-            return OpClip();
+        if (token == "W" || token == "clip")
+            return OpClip(false);
+        if (token == "W*" || token == "eoclip")
+            return OpClip(true);
         if (token == "rectclip")
             return OpRectClip();
         if (token == "initclip") {
@@ -571,8 +573,12 @@ bool CPile::ExecIllustrator(std::string token)
     // The even-odd fills of a PDF page's content.
     if (token == "f*")
         token = "eofill";
-    else if (token == "B*" || token == "b*")
-        token.pop_back();
+    else if (token == "B*")
+        return OpEoFillStroke();
+    else if (token == "b*") {
+        OpClosePath();
+        return OpEoFillStroke();
+    }
     const auto& table = IllustratorTable();
     const auto it = table.find(token);
     if (it == table.end()) {

@@ -461,12 +461,12 @@ void EmptyNodes(EPath& path)
 
 }  // namespace
 
-bool CPile::FillCommon(int kind, bool own)
+bool CPile::FillCommon(int kind, bool own, bool evenOdd)
 {
     if (CurrentSubpath.NodeCount() >= 2)
         Subpaths.m_paths.push_back(CurrentSubpath);
     if (!own && Clip && !Subpaths.m_paths.empty()) {
-        ClipSubpathsForFill();
+        ClipSubpathsForFill(evenOdd);
         if (Subpaths.m_paths.empty())
             m_lastEmitted = nullptr;  // a stroke that follows outlines nothing
     }
@@ -550,11 +550,11 @@ bool CPile::FillCommon(int kind, bool own)
 
 bool CPile::OpFill(int kind) { return FillCommon(kind, false); }
 
-bool CPile::OpEoFill() { return OpFill(1); }
+bool CPile::OpEoFill() { return FillCommon(1, false, true); }
 
 bool CPile::OwnFill(int kind) { return FillCommon(kind, true); }
 
-bool CPile::FillStrokeCommon(bool own)
+bool CPile::FillStrokeCommon(bool own, bool evenOdd)
 {
     if (own) {
         CurrentSubpath.m_brushStyle = 1;
@@ -571,7 +571,7 @@ bool CPile::FillStrokeCommon(bool own)
         AppendCurrentSubpath(2, true);
     }
     if (!own && Clip && !Subpaths.m_paths.empty()) {
-        ClipSubpathsForFill();
+        ClipSubpathsForFill(evenOdd);
         if (Subpaths.m_paths.empty()) {
             // All of it lies outside the clip: painted, nothing shows.
             m_lastEmitted = nullptr;
@@ -677,6 +677,8 @@ bool CPile::FillStrokeCommon(bool own)
 }
 
 bool CPile::OpFillStroke() { return FillStrokeCommon(false); }
+
+bool CPile::OpEoFillStroke() { return FillStrokeCommon(false, true); }
 
 bool CPile::OwnUnpainted() { return FillStrokeCommon(true); }
 

@@ -688,3 +688,76 @@ TEST(WeldOfSharedEdges, PathsOfSeveralContoursCombinedWithAShapeThatSharesAnEdge
 }
 
 }  // namespace boolean_test
+
+namespace boolean_test {
+
+// Paths of several contours combined with each operand taken by its own
+// rule, against Clipper with the same rules: two squares that overlap and
+// turn alike cover their overlap once by winding and leave it open by
+// even-odd; a square inside another turning alike is no hole by winding, one
+// turning the other way is; a pentagram drawn as one contour is solid in its
+// middle by winding, open there by even-odd.
+TEST(CombineByRules, EachOperandCoversByItsOwnRule) {
+  const Poly square = Rect(0, 0, 3000, 3000), moved = Rect(1500, 1500, 3000, 3000);
+  const Poly inner = Rect(1000, 1000, 1000, 1000);
+  const Poly star = Star(2000, 2000, 2500, 5, 36.0);
+  // A pentagram: one contour through every second tip.
+  Poly pentagram;
+  for (int k = 0; k < 5; ++k) {
+    const double a = 3.14159265358979 / 2 + k * 4 * 3.14159265358979 / 5;
+    pentagram.push_back(CPoint(2000 + static_cast<int>(std::lround(2500 * std::cos(a))),
+                               2000 + static_cast<int>(std::lround(2500 * std::sin(a)))));
+  }
+  const Poly window = Rect(-500, 800, 6000, 2000);
+  struct Case {
+    const char* name;
+    std::vector<Poly> a;
+    std::vector<Poly> b;
+    bool slanted;
+  };
+  const Case cases[] = {
+      {"two squares that overlap, cut by a band", {square, moved}, {window}, false},
+      {"a square inside another turning alike", {square, inner}, {window}, false},
+      {"a square inside another turning the other way", {square, Poly(inner.rbegin(), inner.rend())}, {window}, false},
+      {"a band cut by two squares that overlap", {window}, {square, moved}, false},
+      {"a pentagram", {pentagram}, {window}, true},
+      {"a star and two squares", {star}, {square, moved}, true},
+  };
+  for (const Case& c : cases) {
+    for (bool aNonzero : {false, true})
+      for (bool bNonzero : {false, true})
+        for (int operation : {1, 2, 4}) {
+          SCOPED_TRACE(std::string(c.name) + (aNonzero ? ", A by winding" : ", A even-odd") +
+                       (bNonzero ? ", B by winding" : ", B even-odd") + ", operation " + std::to_string(operation));
+          auto a = ContoursPath(c.a);
+          auto b = ContoursPath(c.b);
+          ClipperLib::Clipper clip;
+          for (const Poly& p : c.a) clip.AddPath(ToClipper(p), ClipperLib::ptSubject, true);
+          for (const Poly& p : c.b) clip.AddPath(ToClipper(p), ClipperLib::ptClip, true);
+          ClipperLib::Paths theirs;
+          clip.Execute(operation == 1 ? ClipperLib::ctUnion
+                       : operation == 2 ? ClipperLib::ctIntersection
+                                        : ClipperLib::ctDifference,
+                       theirs, aNonzero ? ClipperLib::pftNonZero : ClipperLib::pftEvenOdd,
+                       bNonzero ? ClipperLib::pftNonZero : ClipperLib::pftEvenOdd);
+          std::unique_ptr<EPath> mine(CombineByRules(*a, aNonzero, *b, bNonzero, operation));
+          if (theirs.empty()) {
+            EXPECT_TRUE(!mine || std::fabs(Area(ToClipper(*mine))) < 1.0);
+            continue;
+          }
+          ASSERT_TRUE(mine);
+          const double area = std::fabs(Area(theirs));
+          EXPECT_GT(area, 100000.0);
+          // Slanted edges cross at points rounded to whole units.
+          EXPECT_LT(XorArea(ToClipper(*mine), theirs), c.slanted ? 0.015 * area : 1.0);
+          // Even-odd on both sides is the older call's answer.
+          if (!aNonzero && !bNonzero) {
+            std::unique_ptr<EPath> older(CombineEvenOdd(*a, *b, operation));
+            ASSERT_TRUE(older);
+            EXPECT_EQ(older->m_points, mine->m_points);
+          }
+        }
+  }
+}
+
+}  // namespace boolean_test

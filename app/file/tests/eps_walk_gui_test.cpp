@@ -1049,6 +1049,308 @@ TEST(EpsWalk, AClipEndsWithTheStateThatSavedIt) {
   EXPECT_NEAR(blue.left - red.left, units(150), units(1));
 }
 
+namespace {
+
+// The page written as EPS by a peer: Ghostscript's EPS writer, or cairo's
+// (the one drawing programs such as Inkscape use) of the page made a PDF by
+// Ghostscript. False when the peer did not run.
+bool EpsByPeer(const std::string& maker, const fs::path& page, const fs::path& eps) {
+  const QString source = QString::fromStdString(page.string()), target = QString::fromStdString(eps.string());
+  if (maker != "cairo")
+    return RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", QString::fromStdString("-sDEVICE=" + maker), "-o",
+                          target, source});
+  const QString pdf = QString::fromStdString(page.string() + ".pdf");
+  return RunPeer("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-o", pdf, source}) &&
+         RunPeer("pdftocairo", {"-eps", pdf, target});
+}
+
+// The shapes of a group, those of the groups inside it among them.
+std::vector<SElem*> ShapesOf(EPicture* group) {
+  std::vector<SElem*> out;
+  for (int i = 0; i < group->GetCount(); ++i)
+    if (auto* inner = dynamic_cast<EPicture*>(group->GetAt(i))) {
+      const std::vector<SElem*> more = ShapesOf(inner);
+      out.insert(out.end(), more.begin(), more.end());
+    } else {
+      out.push_back(group->GetAt(i));
+    }
+  return out;
+}
+
+// The window's colour at a point of the page, the drawing placed by shift.
+QRgb WindowAt(RoadWindow& w, const QImage& shown, double x, double y, CPoint shift) {
+  const QPoint d = w.Dev(CPoint(static_cast<int>(x * 10000.0 / 72.0) + shift.x,
+                                static_cast<int>(y * 10000.0 / 72.0) + shift.y));
+  return shown.rect().contains(d) ? shown.pixel(d) & 0xFFFFFF : 0xFFFFFFFF;
+}
+
+// The points, every three points across Ghostscript's ink (half a point off
+// the whole points where edges lie), where the window shows another colour
+// than Ghostscript's page; and how many were looked at.
+std::pair<int, int> WindowAgainstPage(RoadWindow& w, const QImage& shown, const QImage& page,
+                                      const std::vector<double>& ink, CPoint shift) {
+  int samples = 0, differ = 0;
+  for (double y = ink[1] + 1.5; y < ink[3]; y += 3)
+    for (double x = ink[0] + 1.5; x < ink[2]; x += 3) {
+      const CPoint at(static_cast<int>(x * 10000.0 / 72.0), static_cast<int>(y * 10000.0 / 72.0));
+      const QPoint d = w.Dev(CPoint(at.x + shift.x, at.y + shift.y));
+      if (!shown.rect().contains(d)) continue;
+      ++samples;
+      if (!Near(shown.pixel(d) & 0xFFFFFF, PageAt(page, at), 60)) ++differ;
+    }
+  return {differ, samples};
+}
+
+// Four clipped shapes, as logos drawn with overlapping parts are written:
+// two squares that overlap filled by winding ("fill") inside a disc, the
+// same squares filled even-odd ("eofill") inside a disc, and a square seen
+// through two rectangles that overlap, made the clip by winding ("clip")
+// and even-odd ("eoclip"). Each runs past its clip, so each is cut.
+const char* const kClipRulesPage =
+    "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 300 300\n%%EndComments\n"
+    "gsave\n"
+    "  75 100 65 0 360 arc closepath clip newpath\n"
+    "  1 0 0 setrgbcolor\n"
+    "  10 40 moveto 100 40 lineto 100 130 lineto 10 130 lineto closepath\n"
+    "  50 80 moveto 140 80 lineto 140 170 lineto 50 170 lineto closepath fill\n"
+    "grestore\n"
+    "gsave\n"
+    "  225 100 65 0 360 arc closepath clip newpath\n"
+    "  0 0.6 0 setrgbcolor\n"
+    "  160 40 moveto 250 40 lineto 250 130 lineto 160 130 lineto closepath\n"
+    "  200 80 moveto 290 80 lineto 290 170 lineto 200 170 lineto closepath eofill\n"
+    "grestore\n"
+    "gsave\n"
+    "  10 205 moveto 100 205 lineto 100 265 lineto 10 265 lineto closepath\n"
+    "  50 235 moveto 140 235 lineto 140 295 lineto 50 295 lineto closepath clip newpath\n"
+    "  0 0 1 setrgbcolor 0 200 moveto 150 200 lineto 150 300 lineto 0 300 lineto closepath fill\n"
+    "grestore\n"
+    "gsave\n"
+    "  160 205 moveto 250 205 lineto 250 265 lineto 160 265 lineto closepath\n"
+    "  200 235 moveto 290 235 lineto 290 295 lineto 200 295 lineto closepath eoclip newpath\n"
+    "  1 0 1 setrgbcolor 150 200 moveto 300 200 lineto 300 300 lineto 150 300 lineto closepath fill\n"
+    "grestore\n"
+    "showpage\n";
+
+}  // namespace
+
+// The page through Ghostscript's and cairo's EPS writers and "Fichier >
+// Importer > EPS, AI", in French and in English: each shape is cut to its
+// clip by its own fill's rule and the clip's, as Ghostscript draws it. The
+// overlap of the squares filled by winding stays filled (no hole is cut in
+// the letter a sign maker brings), the even-odd squares keep their opening;
+// the square seen through the clip by winding shows through the
+// rectangles' overlap, through the even-odd clip it does not.
+TEST(EpsWalk, ClippedShapesKeepTheirFillRules) {
+  RoadWindow w("eps_walk_clip_rules");
+  const fs::path page = w.box.dir / "rules.ps";
+  std::ofstream(page, std::ios::binary) << kClipRulesPage;
+  int makers = 0;
+  for (const std::string maker : {"eps2write", "cairo"}) {
+    SCOPED_TRACE(maker);
+    const fs::path eps = w.box.dir / ("rules_" + maker + ".eps");
+    if (!EpsByPeer(maker, page, eps)) continue;
+    ++makers;
+    const QImage drawn = GhostscriptPage(eps);
+    ASSERT_FALSE(drawn.isNull());
+    const std::vector<double> ink = GhostscriptInkBox(eps);
+    ASSERT_EQ(ink.size(), 4u);
+    const struct Point {
+      const char* what;
+      double x, y;  // points, on the page
+      QRgb colour;
+    } points[] = {
+        {"the squares' overlap, filled by winding", 75, 105, qRgb(255, 0, 0)},
+        {"a square's own part, by winding", 30, 70, qRgb(255, 0, 0)},
+        {"a square's corner outside its disc", 135, 160, qRgb(255, 255, 255)},
+        {"the squares' overlap, open by even-odd", 225, 105, qRgb(255, 255, 255)},
+        {"a square's own part, even-odd", 180, 70, qRgb(0, 153, 0)},
+        {"the rectangles' overlap, seen through by winding", 75, 250, qRgb(0, 0, 255)},
+        {"a rectangle, seen through by winding", 30, 220, qRgb(0, 0, 255)},
+        {"beside the rectangles", 20, 285, qRgb(255, 255, 255)},
+        {"the rectangles' overlap, shut by even-odd", 225, 250, qRgb(255, 255, 255)},
+        {"a rectangle, seen through by even-odd", 180, 220, qRgb(255, 0, 255)},
+    };
+    // Ghostscript draws the page as the points say.
+    for (const Point& p : points)
+      EXPECT_TRUE(Near(PageAt(drawn, CPoint(static_cast<int>(p.x * 10000 / 72), static_cast<int>(p.y * 10000 / 72))),
+                       p.colour, 40))
+          << p.what << ": Ghostscript draws " << Hex(PageAt(drawn, CPoint(static_cast<int>(p.x * 10000 / 72),
+                                                                              static_cast<int>(p.y * 10000 / 72))));
+    for (const char* language : {"fr", "en"}) {
+      SCOPED_TRACE(language);
+      LanguageForScope speaking(language);
+      ScopedMessageRecorder messages;
+      ASSERT_TRUE(w.Live().empty());
+      ImportEps(w, eps);
+      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+      ASSERT_EQ(w.Live().size(), 1u);
+      auto* group = dynamic_cast<EPicture*>(w.Live().back());
+      ASSERT_NE(group, nullptr);
+      const CRect box = w.Box(group);
+      const CPoint shift(box.left - static_cast<int>(ink[0] * 10000 / 72),
+                         box.top - static_cast<int>(ink[1] * 10000 / 72));
+      RunCommand(w, kZoomAll);
+      w.ClickOnPaper();
+      const QImage shown = w.Picture();
+      for (const Point& p : points) {
+        const QRgb seen = WindowAt(w, shown, p.x, p.y, shift);
+        EXPECT_TRUE(Near(seen, p.colour, 40)) << p.what << ": the window shows " << Hex(seen);
+      }
+      const auto [differ, samples] = WindowAgainstPage(w, shown, drawn, ink, shift);
+      ASSERT_GT(samples, 3000);
+      EXPECT_LT(differ, samples / 40) << differ << " of " << samples << " points differ";
+      w.Focus();
+      w.Key(Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_TRUE(w.Live().empty());
+    }
+  }
+  if (makers == 0) GTEST_SKIP() << "Ghostscript did not run";
+}
+
+namespace {
+
+// Outlines drawn with curves that their clips cut: a blue circle cut by a
+// rectangle into its left and right arcs, and a red S-curve through a disc.
+const char* const kClippedCurvesPage =
+    "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 520 220\n%%EndComments\n"
+    "gsave\n"
+    "  50 50 200 100 rectclip\n"
+    "  0 0 1 setrgbcolor 3 setlinewidth newpath 150 100 70 0 360 arc closepath stroke\n"
+    "grestore\n"
+    "gsave\n"
+    "  400 110 60 0 360 arc closepath clip newpath\n"
+    "  1 0 0 setrgbcolor 3 setlinewidth 320 60 moveto 380 220 420 0 480 160 curveto stroke\n"
+    "grestore\n"
+    "showpage\n";
+
+// Points along a path's nodes: the ends of its lines, and a curve's points
+// at every fiftieth of it.
+std::vector<std::pair<double, double>> Along(const EPath& p) {
+  std::vector<std::pair<double, double>> out;
+  std::size_t k = 0;
+  double x = 0, y = 0;
+  for (int kind : p.m_kinds) {
+    if (kind == kNodeBezier) {
+      const CPoint &a = p.m_points[k], &b = p.m_points[k + 1], &c = p.m_points[k + 2];
+      for (int i = 1; i <= 50; ++i) {
+        const double t = i / 50.0, u = 1 - t;
+        out.push_back({u * u * u * x + 3 * u * u * t * a.x + 3 * u * t * t * b.x + t * t * t * c.x,
+                       u * u * u * y + 3 * u * u * t * a.y + 3 * u * t * t * b.y + t * t * t * c.y});
+      }
+      x = c.x, y = c.y;
+      k += 3;
+    } else {
+      x = p.m_points[k].x, y = p.m_points[k].y;
+      out.push_back({x, y});
+      k += NodePointCount(kind);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// The page through Ghostscript's and cairo's EPS writers and "Fichier >
+// Importer > EPS, AI": the arcs of the circle and the part of the S-curve
+// that their clips leave arrive as curves of a few nodes, cut where they
+// meet the clip, lying on the circle and on the S-curve of the file (so the
+// cutter cuts them smooth, not in facets); the window shows them as
+// Ghostscript draws the page.
+TEST(EpsWalk, StrokedCurvesCutByTheirClipsStayCurves) {
+  RoadWindow w("eps_walk_clip_curves");
+  const fs::path page = w.box.dir / "curves.ps";
+  std::ofstream(page, std::ios::binary) << kClippedCurvesPage;
+  constexpr double kUnit = 72.0 / 10000.0;  // points per drawing unit
+  int makers = 0;
+  for (const std::string maker : {"eps2write", "cairo"}) {
+    SCOPED_TRACE(maker);
+    const fs::path eps = w.box.dir / ("curves_" + maker + ".eps");
+    if (!EpsByPeer(maker, page, eps)) continue;
+    ++makers;
+    const QImage drawn = GhostscriptPage(eps);
+    ASSERT_FALSE(drawn.isNull());
+    const std::vector<double> ink = GhostscriptInkBox(eps);
+    ASSERT_EQ(ink.size(), 4u);
+    ScopedMessageRecorder messages;
+    ASSERT_TRUE(w.Live().empty());
+    ImportEps(w, eps);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), 1u);
+    auto* group = dynamic_cast<EPicture*>(w.Live().back());
+    ASSERT_NE(group, nullptr);
+    std::vector<EPath*> blue, red;
+    for (SElem* e : ShapesOf(group)) {
+      auto* path = dynamic_cast<EPath*>(e);
+      if (!path || e->GetBrushStyle() != 1) continue;
+      if (e->GetPenColor() == RGB(0, 0, 255)) blue.push_back(path);
+      if (e->GetPenColor() == RGB(255, 0, 0)) red.push_back(path);
+    }
+    ASSERT_EQ(blue.size(), 2u) << "the circle's left and right arcs";
+    ASSERT_EQ(red.size(), 1u) << "the S-curve's part in the disc";
+    // Each piece a curve of few nodes, not a chain of short lines.
+    for (EPath* p : {blue[0], blue[1], red[0]}) {
+      EXPECT_LE(p->m_kinds.size(), 6u);
+      EXPECT_NE(std::count(p->m_kinds.begin(), p->m_kinds.end(), static_cast<int>(kNodeBezier)), 0);
+      EXPECT_EQ(std::count(p->m_kinds.begin(), p->m_kinds.end(), static_cast<int>(kNodeLine)), 0);
+    }
+    // The circle's centre where the arcs reach farthest (left and right, and
+    // the clip's edges up and down): the arcs lie on the circle, each from
+    // the clip's lower edge to its upper one.
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    for (EPath* p : blue)
+      for (const auto& [x, y] : Along(*p)) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+    const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+    EXPECT_NEAR((maxX - minX) * kUnit, 140, 0.3) << "the circle's width";
+    EXPECT_NEAR((maxY - minY) * kUnit, 100, 0.3) << "the clip's height";
+    for (EPath* p : blue) {
+      for (const auto& [x, y] : Along(*p)) EXPECT_NEAR(std::hypot(x - cx, y - cy) * kUnit, 70, 0.3);
+      const auto ends = Along(*p);
+      EXPECT_NEAR(std::fabs(ends.front().second - ends.back().second) * kUnit, 100, 0.3) << "from edge to edge";
+    }
+    // The S-curve's part: on the file's curve, its ends on the disc's edge,
+    // the page placed by the circle's centre.
+    const auto onPage = [&](double x, double y) {
+      return std::make_pair((x - cx) * kUnit + 150, (y - cy) * kUnit + 100);
+    };
+    const auto curve = [](double t) {
+      const double u = 1 - t;
+      return std::make_pair(u * u * u * 320 + 3 * u * u * t * 380 + 3 * u * t * t * 420 + t * t * t * 480,
+                            u * u * u * 60 + 3 * u * u * t * 220 + 3 * u * t * t * 0 + t * t * t * 160);
+    };
+    const auto part = Along(*red[0]);
+    for (const auto& [x, y] : part) {
+      const auto [px, py] = onPage(x, y);
+      double nearest = 1e9;
+      for (int i = 0; i <= 4000; ++i) {
+        const auto [qx, qy] = curve(i / 4000.0);
+        nearest = std::min(nearest, std::hypot(px - qx, py - qy));
+      }
+      EXPECT_LT(nearest, 0.3) << "a point of the part at " << px << ", " << py << " lies off the file's curve";
+      EXPECT_LE(std::hypot(px - 400, py - 110), 60.3) << "inside the disc";
+    }
+    for (const auto& end : {part.front(), part.back()}) {
+      const auto [px, py] = onPage(end.first, end.second);
+      EXPECT_NEAR(std::hypot(px - 400, py - 110), 60, 0.3) << "an end on the disc's edge";
+    }
+    // The window and Ghostscript's page.
+    const CRect box = w.Box(group);
+    const CPoint shift(box.left - static_cast<int>(ink[0] * 10000 / 72), box.top - static_cast<int>(ink[1] * 10000 / 72));
+    RunCommand(w, kZoomAll);
+    w.ClickOnPaper();
+    const QImage shown = w.Picture();
+    const auto [differ, samples] = WindowAgainstPage(w, shown, drawn, ink, shift);
+    ASSERT_GT(samples, 1000);
+    EXPECT_LT(differ, samples / 20) << differ << " of " << samples << " points differ";
+    w.Focus();
+    w.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(w.Live().empty());
+  }
+  if (makers == 0) GTEST_SKIP() << "Ghostscript did not run";
+}
+
 // A page of one shape and a word, and of two shapes and a word, through
 // Ghostscript's EPS writer and "Fichier > Importer > EPS, AI": the message
 // that tells of the word not drawn counts the shapes imported in the
