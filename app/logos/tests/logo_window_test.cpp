@@ -1117,10 +1117,15 @@ TEST(LogoWindow, LogoSearchCommandOpensTheWindowOnTheKeywordSearch) {
   LogoWindowFixture w("logo_search_command");
   w.MakeThreeGroups();
   int searches = 0;
-  WhenModal<CDlgKeyWord>([&](CDlgKeyWord* k) {
-    ++searches;
-    k->reject();
-  });
+  // The search opens once the window has built its group pictures, which
+  // takes seconds on a loaded machine: the watch lasts as long as the
+  // window's own.
+  WhenModal<CDlgKeyWord>(
+      [&](CDlgKeyWord* k) {
+        ++searches;
+        k->reject();
+      },
+      1000);
   int openSearch = -1;
   w.OpenLogoWindow([&](CDlgNewLogo& d) { openSearch = d.m_openSearch; }, 33364);
   EXPECT_EQ(openSearch, 1);
