@@ -19,7 +19,7 @@
 
 #include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/main_frame.h"
-#include "app/testing/road_window.h"
+#include "app/testing/tool_window.h"
 #include "path/path.h"
 #include "tools/effects/tool_arrow.h"
 #include "tools/tool.h"
@@ -38,29 +38,8 @@ constexpr CommandId kRectangle = 33058, kEllipse = 33061, kCircle = 33062, kZoom
 constexpr CommandId kRoundCorner = 33181, kHorizontalDimension = 33237, kAngularDimension = 33241;
 constexpr CommandId kCircularCopy = 33236, kSelectAll = 33090, kArrow = 33245;
 
-struct BandWindow : RoadWindow {
-  using RoadWindow::RoadWindow;
-  void Send(QEvent::Type type, QPoint p, Qt::MouseButtons held) {
-    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, Qt::NoModifier);
-    QApplication::sendEvent(view, &ev);
-    QApplication::processEvents();
-  }
-  // The tool's button on the Tools palette, its menu entry or the button of
-  // its own bar.
-  void Take(CommandId id) {
-    frame->Commands().UpdateAll();
-    QAction* button = BarButton(Bar::kToolsPalette, id);
-    if (!button) button = FindMenuAction(frame->menuBar(), id);
-    for (QToolBar* bar : frame->findChildren<QToolBar*>())
-      for (QAction* a : bar->actions())
-        if (!button && a->data().toUInt() == id) button = a;
-    ASSERT_NE(button, nullptr) << id;
-    ASSERT_TRUE(button->isEnabled()) << id;
-    button->trigger();
-    QApplication::processEvents();
-  }
-  QImage Buffer() { return view->BackBuffer().copy(); }
+struct BandWindow : ToolWindow {
+  using ToolWindow::ToolWindow;
   // The zoom tool's rectangle over a quarter of the view, as often as it
   // takes the view as far in as it goes.
   void ZoomInFully() {

@@ -34,7 +34,7 @@
 #include "app/shell/bars.h"
 #include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/main_frame.h"
-#include "app/testing/road_window.h"
+#include "app/testing/tool_window.h"
 #include "tools/tool.h"
 #include "tools/tool_visual.h"
 
@@ -49,34 +49,6 @@ constexpr CommandId kSegment = 33063, kSegmentFromPath = 33064, kReplaceBySegmen
 constexpr CommandId kArcFromPath = 33069, kReplaceByArc = 33070;
 constexpr CommandId kFreehand = 33072, kPointEditing = 33109, kZoomWindow = 33110, kEraser = 33093;
 constexpr CommandId kKissCutLine = 33379, kRotation = 33105, kHorizontalDimension = 33237, kDistortion = 33097;
-
-struct ToolWindow : RoadWindow {
-  using RoadWindow::RoadWindow;
-  // The mouse as the window receives it, the events it posted handled.
-  void Send(QEvent::Type type, QPoint p, Qt::MouseButtons held) {
-    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, Qt::NoModifier);
-    QApplication::sendEvent(view, &ev);
-    QApplication::processEvents();
-  }
-  // The tool taken as the user does: its button on the Tools palette, or
-  // for the tools that are not on it their menu entry or the button of
-  // their own bar.
-  void Take(CommandId id) {
-    frame->Commands().UpdateAll();
-    QAction* button = BarButton(Bar::kToolsPalette, id);
-    if (!button) button = FindMenuAction(frame->menuBar(), id);
-    for (QToolBar* bar : frame->findChildren<QToolBar*>())
-      for (QAction* a : bar->actions())
-        if (!button && a->data().toUInt() == id) button = a;
-    ASSERT_NE(button, nullptr) << id << " is on no bar and in no menu";
-    ASSERT_TRUE(button->isEnabled()) << id;
-    button->trigger();
-    QApplication::processEvents();
-  }
-  QImage Buffer() { return view->BackBuffer().copy(); }
-  QImage Screen() { return view->grab().toImage(); }
-};
 
 // How many pixels differ between two pictures in the square of half-side
 // `r` round `p`.
