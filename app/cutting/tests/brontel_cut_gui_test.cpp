@@ -58,7 +58,11 @@ EPath* PenRect(int x, int y, int w, int h, COLORREF pen) {
 }
 
 struct Window : CutPanelWindow {
-  QAction* Action(CommandId id) { return app.MainFrame()->Commands().Action(id); }
+  // The entry brought up to date, as opening its menu does.
+  QAction* Action(CommandId id) {
+    app.MainFrame()->Commands().UpdateAll();
+    return app.MainFrame()->Commands().Action(id);
+  }
   // "Configuration > Découpeur" from the menu bar.
   void SetUpCutter() {
     app.MainFrame()->Commands().UpdateAll();

@@ -47,7 +47,11 @@ struct DimensionWindow : DrawingWindow {
     QApplication::processEvents();
   }
   ~DimensionWindow() { SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE); }
-  QAction* Action(CommandId id) { return frame->Commands().Action(id); }
+  // The entry brought up to date, as opening its menu does.
+  QAction* Action(CommandId id) {
+    frame->Commands().UpdateAll();
+    return frame->Commands().Action(id);
+  }
   QPoint Pixel(CPoint p) {
     const CPoint d = view->View().DocToDev(p.x, p.y);
     return QPoint(d.x, d.y);

@@ -100,7 +100,11 @@ struct Drawing {
     app.MainFrame()->Commands().UpdateAll();
     return true;
   }
-  QAction* Action(CommandId id) { return app.MainFrame()->Commands().Action(id); }
+  // The entry brought up to date, as opening its menu does.
+  QAction* Action(CommandId id) {
+    app.MainFrame()->Commands().UpdateAll();
+    return app.MainFrame()->Commands().Action(id);
+  }
   std::vector<SElem*> Live() {
     std::vector<SElem*> out;
     for (SElem* e : doc->m_elements)
