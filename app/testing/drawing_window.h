@@ -42,6 +42,14 @@ inline void InstallHpglCutter() {
 
 // Saves the drawing of a window (its app, child, view and doc) as the file
 // through File Save, closes it and opens the file again in its place.
+// A command's entry brought up to date, as opening its menu does: the idle
+// update may have greyed it before the test selected what it works on, and
+// a greyed entry ignores trigger().
+inline QAction* CommandEntry(CMainFrame* frame, CommandId id) {
+  frame->Commands().UpdateAll();
+  return frame->Commands().Action(id);
+}
+
 template <class Window>
 void SaveAndReopenAs(Window& w, const std::filesystem::path& file) {
   w.app.SetFileNameProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
@@ -110,6 +118,7 @@ struct DrawingWindow {
     EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
     view->setFocus();
   }
+  QAction* Action(CommandId id) { return CommandEntry(frame, id); }
   // The menu entry of a command (menus nest), triggered as a user would.
   void Choose(unsigned id) {
     frame->Commands().UpdateAll();
@@ -209,6 +218,7 @@ struct PanelWindow {
     QApplication::processEvents();
     return view != nullptr;
   }
+  QAction* Action(CommandId id) { return CommandEntry(app.MainFrame(), id); }
   void SaveAndReopen(const std::filesystem::path& file) { SaveAndReopenAs(*this, file); }
 };
 

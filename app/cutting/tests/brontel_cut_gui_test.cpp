@@ -58,11 +58,6 @@ EPath* PenRect(int x, int y, int w, int h, COLORREF pen) {
 }
 
 struct Window : CutPanelWindow {
-  // The entry brought up to date, as opening its menu does.
-  QAction* Action(CommandId id) {
-    app.MainFrame()->Commands().UpdateAll();
-    return app.MainFrame()->Commands().Action(id);
-  }
   // "Configuration > Découpeur" from the menu bar.
   void SetUpCutter() {
     app.MainFrame()->Commands().UpdateAll();

@@ -108,11 +108,6 @@ struct Drawing : CutPanelWindow {
     doc->m_undoStep = 3;
     doc->m_redoSteps = 0;
   }
-  // The entry brought up to date, as opening its menu does.
-  QAction* Action(CommandId id) {
-    app.MainFrame()->Commands().UpdateAll();
-    return app.MainFrame()->Commands().Action(id);
-  }
   // The window opened on the three colours with the shared cutter, then the
   // panel; null when either does not open.
   cutting::CColorCutDialog* OpenPanelOnThreeColours() {

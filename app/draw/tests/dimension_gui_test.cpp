@@ -47,11 +47,6 @@ struct DimensionWindow : DrawingWindow {
     QApplication::processEvents();
   }
   ~DimensionWindow() { SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE); }
-  // The entry brought up to date, as opening its menu does.
-  QAction* Action(CommandId id) {
-    frame->Commands().UpdateAll();
-    return frame->Commands().Action(id);
-  }
   QPoint Pixel(CPoint p) {
     const CPoint d = view->View().DocToDev(p.x, p.y);
     return QPoint(d.x, d.y);

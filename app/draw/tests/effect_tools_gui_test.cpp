@@ -54,11 +54,6 @@ struct EffectWindow : DrawingWindow {
     ArrowTool().m_pending = 0;
     SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE);
   }
-  // The entry brought up to date, as opening its menu does.
-  QAction* Action(CommandId id) {
-    frame->Commands().UpdateAll();
-    return frame->Commands().Action(id);
-  }
   // Runs a command as the menu would: brought up to date, then triggered.
   void Run(CommandId id) {
     frame->Commands().UpdateAll();

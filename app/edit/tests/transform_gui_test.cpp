@@ -100,11 +100,7 @@ struct Drawing {
     app.MainFrame()->Commands().UpdateAll();
     return true;
   }
-  // The entry brought up to date, as opening its menu does.
-  QAction* Action(CommandId id) {
-    app.MainFrame()->Commands().UpdateAll();
-    return app.MainFrame()->Commands().Action(id);
-  }
+  QAction* Action(CommandId id) { return CommandEntry(app.MainFrame(), id); }
   std::vector<SElem*> Live() {
     std::vector<SElem*> out;
     for (SElem* e : doc->m_elements)

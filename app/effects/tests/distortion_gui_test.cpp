@@ -60,11 +60,6 @@ void ClickRadio(QRadioButton* b) {
 
 struct Drawing : PanelWindow {
   bool Open() { return PanelWindow::Open(true); }
-  // The entry brought up to date, as opening its menu does.
-  QAction* Action(CommandId id) {
-    app.MainFrame()->Commands().UpdateAll();
-    return app.MainFrame()->Commands().Action(id);
-  }
   QPoint Pixel(int x, int y) {
     const CPoint p = view->View().DocToDev(x, y);
     return QPoint(p.x, p.y);

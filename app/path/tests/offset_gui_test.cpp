@@ -89,12 +89,6 @@ struct CentimetresForScope {
 
 // A drawing window of the program with its document.
 struct Drawing : PanelWindow {
-  // The command's entry brought up to date, as opening its menu does: the
-  // idle update may have greyed it while nothing was selected yet.
-  QAction* Action(CommandId id) {
-    app.MainFrame()->Commands().UpdateAll();
-    return app.MainFrame()->Commands().Action(id);
-  }
   std::vector<SElem*> Live() {
     std::vector<SElem*> out;
     for (SElem* e : doc->m_elements)
