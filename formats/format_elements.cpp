@@ -76,6 +76,22 @@ void InstallFormatServices()
         t->RecalcBounds(1);
         return t;
     };
+    s.textLine = [](SElem* text, double& ascent, double& descent, double& advance) {
+        auto* t = dynamic_cast<ETextLine*>(text);
+        if (!t || t->GetCount() < 2)
+            return false;
+        const CCaractere& first = t->Char(0);
+        const CCaractere& end = t->Char(t->GetCount() - 1);
+        advance = end.transform.m02 - first.transform.m02;
+        if (!first.trueType || first.outlineAscent <= 0)
+            return false;
+        // A letter's glyph units rise 10000 to the font's outline ascent;
+        // the cell is the font's text ascent and descent.
+        const double unit = ETextLine::GetCharScale(first) * 10000.0 / first.outlineAscent;
+        ascent = unit * first.textAscent;
+        descent = unit * first.textDescent;
+        return true;
+    };
     s.currentFont = [] {
         const CurrentTextSettings& settings = TextSettings();
         FormatTextFont f;

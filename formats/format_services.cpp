@@ -131,6 +131,24 @@ FormatTextFont CurrentTextFont()
     return s.currentFont ? s.currentFont() : FormatTextFont{};
 }
 
+bool TextLineMetrics(SElem* text, int x, int y, double& ascent, double& descent, double& advance)
+{
+    ascent = descent = advance = 0;
+    if (!text)
+        return false;
+    const auto& s = GetFormatElementServices();
+    if (s.textLine && s.textLine(text, ascent, descent, advance))
+        return true;
+    CRect b;
+    text->GetBounds(&b, 0);
+    if (b.IsRectNull())
+        return false;
+    ascent = std::max(0, ElemTop(b) - y);
+    descent = std::max(0, y - ElemBottom(b));
+    advance = std::max(0, ElemRight(b) - x);
+    return true;
+}
+
 std::vector<EPath*> TextOutlines(SElem* text)
 {
     const auto& s = GetFormatElementServices();

@@ -43,6 +43,11 @@ struct FormatElementServices {
         makeText;
     // The program's current text font (what the text and DXF readers use).
     std::function<FormatTextFont()> currentFont;
+    // The line of a text element made by makeText, in document units: how
+    // far its font's cell rises above the baseline through the text's
+    // starting point and falls below it, and how far its characters advance
+    // along it; false when the element is not such a text.
+    std::function<bool(SElem* text, double& ascent, double& descent, double& advance)> textLine;
     // A text mirrored character by character in its box.
     std::function<void(SElem* text)> mirrorChars;
     // Every character of a text turned by the angle (radians) about (x, y).
@@ -70,6 +75,9 @@ void SetEllipseArcPoints(SElem*& ellipse, int sx, int sy, int ex, int ey);
 SElem* MakeTextElement(const CString& text, double size, int x, int y, const FormatTextFont& font,
                        bool scaleToSize);
 FormatTextFont CurrentTextFont();
+// The installed service, or else the text's own bounds taken from its
+// starting point (the characters' ink, not the font's cell).
+bool TextLineMetrics(SElem* text, int x, int y, double& ascent, double& descent, double& advance);
 std::vector<EPath*> TextOutlines(SElem* text);
 void MirrorTextChars(SElem* text);
 void RotateTextChars(SElem* text, int x, int y, double angle);

@@ -96,6 +96,7 @@ public:
     bool aniso = false;
     double xScale = 1.0, yScale = 1.0;
     int ySign = -1;
+    // The extents the file set (0 until it sets them).
     double winExtX = 0, winExtY = 0, vpExtX = 0, vpExtY = 0;
     double saved[4] = {0, 0, 0, 0};
     bool savedSet = false;
@@ -115,6 +116,10 @@ public:
     COLORREF brushColor = 0;
     int brushStyle = 0;
     COLORREF textColor = 0;
+    // How a text stands on its reference point (TA_ flags): the point is
+    // the top, the baseline or the bottom of its cell, its left, centre or
+    // right, or the current position when TA_UPDATECP is set.
+    unsigned textAlign = 0;
     bool fontDefined = false;
     LOGFONTA font{};
     CString face;
@@ -129,17 +134,17 @@ public:
     // In MM_ANISOTROPIC the window of logical units is shown on a viewport
     // of device pixels (96 an inch): a logical unit is the fraction of a
     // pixel the extents give, taken straight to document units so that
-    // points between two pixels keep their place.
+    // points between two pixels keep their place.  An extent the file
+    // leaves unset is the device's own: a logical unit a pixel along that
+    // axis.
     static constexpr double kAnisoPixel = 10000.0 / 96;
 
     void RecomputeAniso()
     {
         if (!aniso)
             return;
-        if (winExtX != 0)
-            xScale = std::fabs(vpExtX / winExtX) * kAnisoPixel;
-        if (winExtY != 0)
-            yScale = std::fabs(vpExtY / winExtY) * kAnisoPixel;
+        xScale = (winExtX != 0 && vpExtX != 0 ? std::fabs(vpExtX / winExtX) : 1.0) * kAnisoPixel;
+        yScale = (winExtY != 0 && vpExtY != 0 ? std::fabs(vpExtY / winExtY) : 1.0) * kAnisoPixel;
     }
 
     void SetMapMode(int mode)
@@ -163,7 +168,9 @@ public:
     {
         winExtX = x;
         winExtY = y;
-        ySign = ((vpExtY < 0 && y > 0) || (vpExtY > 0 && y < 0)) ? 1 : -1;
+        // Without a viewport extent the device's own one (positive) holds.
+        const double vy = vpExtY != 0 ? vpExtY : 1;
+        ySign = ((vy < 0 && y > 0) || (vy > 0 && y < 0)) ? 1 : -1;
     }
 
     void UpdateWmfMapping()
@@ -215,8 +222,10 @@ public:
         return true;
     }
 
-    // A length along x in document units (pen widths, font heights).
+    // A length along x in document units (pen widths, font widths).
     double ScaleX(double v) const { return wmf ? v * std::fabs(wScaleX) : v * xScale; }
+    // A length along y in document units (font heights).
+    double ScaleY(double v) const { return wmf ? v * std::fabs(wScaleY) : v * yScale; }
 
     // ---- elements ----
     bool Room() const
@@ -574,8 +583,10 @@ public:
     {
         if (chars.IsEmpty())
             return;
-        CPoint at;
-        if (!Map(x, y, at))
+        constexpr unsigned kUpdateCp = 1, kRight = 2, kCenter = 6, kBottom = 8, kBaseline = 24;
+        const bool fromCurrent = (textAlign & kUpdateCp) != 0;
+        CPoint at(curX, curY);
+        if (!fromCurrent && !Map(x, y, at))
             return;
         FormatTextFont f = CurrentTextFont();
         if (fontDefined) {
@@ -589,6 +600,23 @@ public:
         SElem* t = MakeTextElement(chars, size > 0 ? size : 0.1, at.x, at.y, f, true);
         if (!t)
             return;
+        // The text is made on its baseline from its left end: the file's
+        // reference point may be another place of its line.
+        double ascent = 0, descent = 0, advance = 0;
+        if (TextLineMetrics(t, at.x, at.y, ascent, descent, advance)) {
+            const unsigned across = textAlign & kCenter, down = textAlign & kBaseline;
+            const double dx = across == kCenter ? -advance / 2 : across == kRight ? -advance : 0;
+            const double dy = down == kBaseline ? 0 : down == kBottom ? descent : -ascent;
+            const int mx = static_cast<int>(std::lround(dx)), my = static_cast<int>(std::lround(dy));
+            if (mx != 0 || my != 0)
+                t->Move(0, 0, mx, my);
+            if (fromCurrent && across != kCenter) {
+                // The current position moves to the other end of the text.
+                const double to = curX + (across == kRight ? -advance : advance);
+                if (std::fabs(to) <= kMaxDocCoordinate)
+                    curX = static_cast<int>(std::lround(to));
+            }
+        }
         t->SetPenStyle(5, 0);
         t->SetBrushColor(textColor, 0);
         Add(t);
@@ -748,6 +776,10 @@ void PlayEmfRecord(Player& pl, std::uint32_t type, const Bytes& r, bool& bad)
     case 17:
         if (r.Has(0, 12))
             pl.SetMapMode(r.I32(8));
+        return;
+    case 22:
+        if (r.Has(0, 12))
+            pl.textAlign = r.U32(8);
         return;
     case 24:
         if (r.Has(0, 12))
@@ -928,7 +960,7 @@ void PlayEmfRecord(Player& pl, std::uint32_t type, const Bytes& r, bool& bad)
         pl.RecomputeAniso();
         LOGFONTA f{};
         int height = 0, width = 0;
-        if (!DocUnitsTrunc(pl.ScaleX(r.I32(12)), height))
+        if (!DocUnitsTrunc(pl.ScaleY(r.I32(12)), height))
             height = 0;
         if (!DocUnitsTrunc(pl.ScaleX(r.I32(16)), width))
             width = 0;
@@ -1105,6 +1137,10 @@ void PlayWmf(Player& pl, const Bytes& file, std::size_t start)
             if (need(4))
                 pl.textColor = r.U32(6) & 0xFFFFFF;
             break;
+        case 0x012E:
+            if (need(2))
+                pl.textAlign = r.U16(6);
+            break;
         case 0x012D:
             if (need(2)) {
                 const std::size_t i = r.U16(6);
@@ -1159,7 +1195,7 @@ void PlayWmf(Player& pl, const Bytes& file, std::size_t start)
                 Object o;
                 o.kind = 2;
                 int height = 0;
-                if (!DocUnitsTrunc(pl.ScaleX(r.I16(6)), height))
+                if (!DocUnitsTrunc(pl.ScaleY(r.I16(6)), height))
                     height = 0;
                 o.font.lfHeight = height;
                 o.font.lfWeight = r.I16(14);

@@ -83,8 +83,9 @@ public:
     // reading's report in *report.
     static int ImportMetafile(SDoc& doc, const std::filesystem::path& path, struct MetafileResult* report = nullptr);
     // The same from enhanced-metafile bytes (the clipboard's); the group keeps
-    // the metafile's coordinates.
-    static int PasteMetafile(SDoc& doc, const std::vector<BYTE>& bytes);
+    // the metafile's coordinates (the paste places it as the file import
+    // does); the reading's report in *report.
+    static int PasteMetafile(SDoc& doc, const std::vector<BYTE>& bytes, struct MetafileResult* report = nullptr);
     // An image element made from a device-independent bitmap placed on the
     // rectangle; null when the bitmap cannot be read.
     static EBitmap* FromDib(const std::vector<BYTE>& header, const std::vector<BYTE>& bits, int left, int bottom,

@@ -288,14 +288,19 @@ int EBitmap::ImportMetafile(SDoc& doc, const fs::path& path, MetafileResult* rep
     return count;
 }
 
-int EBitmap::PasteMetafile(SDoc& doc, const std::vector<BYTE>& bytes)
+int EBitmap::PasteMetafile(SDoc& doc, const std::vector<BYTE>& bytes, MetafileResult* report)
 {
     MetafileResult read = ReadMetafile(bytes.data(), bytes.size(), Services());
     // At the size the metafile gives its drawing, as the file import has it.
     EPicture* group = GatherSizedGroup(read);
-    if (!group)
-        return 0;
-    const int count = group->GetCount();
-    doc.AddElement(group, true);
+    int count = 0;
+    if (group) {
+        count = group->GetCount();
+        doc.AddElement(group, true);
+    }
+    if (report) {
+        read.elements.clear();
+        *report = std::move(read);
+    }
     return count;
 }

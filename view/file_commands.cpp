@@ -353,6 +353,18 @@ void TellMetafileTooLarge()
                   MB_OK | MB_ICONEXCLAMATION);
 }
 
+// A damaged metafile: what came before the damage was imported, or nothing
+// could be read from it.
+void TellMetafileDamaged(bool nothing)
+{
+    if (nothing)
+        AfxMessageBox(Text(IDS_METAFILE_DAMAGED_NOTHING, "This metafile is damaged: nothing could be read from it, nothing was imported."),
+                      MB_OK | MB_ICONEXCLAMATION);
+    else
+        AfxMessageBox(Text(IDS_METAFILE_DAMAGED, "This metafile is damaged: only the drawing before the damage was imported."),
+                      MB_OK | MB_ICONEXCLAMATION);
+}
+
 // A raster image file (or a metafile taken as an image) as one element.
 // *tooLarge (when given) tells a picture beyond what the program holds from
 // a file it cannot read.
@@ -379,8 +391,7 @@ void TellRasterNotTaken(SView* view, SDoc& doc, const std::string& path)
         // A metafile taken as a picture is told damaged or cut short as it
         // is when taken as vectors: the picture shows what was read.
         if (metafile.damaged || metafile.budgetHit)
-            AfxMessageBox(Text(IDS_METAFILE_DAMAGED, "This metafile is damaged: only the drawing before the damage was imported."),
-                          MB_OK | MB_ICONEXCLAMATION);
+            TellMetafileDamaged(false);
         else if (metafile.cutShort)
             AfxMessageBox(Text(IDS_CUT_SHORT, "This file stops before its end: some part of the drawing can be missing. What was read was imported."),
                           MB_OK | MB_ICONEXCLAMATION);
@@ -388,6 +399,10 @@ void TellRasterNotTaken(SView* view, SDoc& doc, const std::string& path)
     }
     if (metafile.tooLarge) {
         TellMetafileTooLarge();
+        return;
+    }
+    if (metafile.damaged) {
+        TellMetafileDamaged(true);
         return;
     }
     if (!tooLarge) {
@@ -631,8 +646,7 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
             else if (report.kind == MetafileResult::Kind::none)
                 AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
             else if (report.damaged || report.budgetHit)
-                AfxMessageBox(Text(IDS_METAFILE_DAMAGED, "This metafile is damaged: only the drawing before the damage was imported."),
-                              MB_OK | MB_ICONEXCLAMATION);
+                TellMetafileDamaged(nothing);
             else if (report.cutShort)
                 AfxMessageBox(Text(IDS_CUT_SHORT, "This file stops before its end: some part of the drawing can be missing. What was read was imported."),
                               MB_OK | MB_ICONEXCLAMATION);
@@ -800,8 +814,19 @@ bool PasteMetafileBytes(SView* view, SDoc& doc, const std::vector<BYTE>& bytes)
     int added = 0;
     Guarded([&] {
         Frame frame(view, doc);
-        frame.Read([&] { added = EBitmap::PasteMetafile(doc, bytes); });
-        frame.Merge(0);
+        MetafileResult report;
+        frame.Read([&] { added = EBitmap::PasteMetafile(doc, bytes, &report); });
+        // Placed where a paste puts what it brings, as File > Import places
+        // the same drawing.
+        frame.Merge(1);
+        if (!frame.failed && (report.damaged || report.budgetHit)) {
+            if (added > 0)
+                AfxMessageBox(Text(IDS_METAFILE_DAMAGED_PASTED, "This metafile is damaged: only the drawing before the damage was pasted."),
+                              MB_OK | MB_ICONEXCLAMATION);
+            else
+                AfxMessageBox(Text(IDS_METAFILE_DAMAGED_NOTHING_PASTED, "This metafile is damaged: nothing could be read from it, nothing was pasted."),
+                              MB_OK | MB_ICONEXCLAMATION);
+        }
     });
     Finish(view);
     return added > 0;

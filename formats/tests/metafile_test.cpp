@@ -49,6 +49,7 @@ public:
     GivenText(const CString& t, double s, int x, int y) : text(t), size(s), at(x, y) {}
     SElem* Clone() override { return new GivenText(text, size, at.x, at.y); }
     BOOL IsTextLine() override { return 1; }
+    void Move(int fromX, int fromY, int toX, int toY) override { at.Offset(toX - fromX, toY - fromY); }
     CString text;
     double size;
     CPoint at;
@@ -63,7 +64,22 @@ protected:
             return static_cast<SElem*>(new GivenText(t, s, x, y));
         };
     }
-    void TearDown() override { GetFormatElementServices().makeText = nullptr; }
+    void TearDown() override
+    {
+        GetFormatElementServices().makeText = nullptr;
+        GetFormatElementServices().textLine = nullptr;
+    }
+    // Every text's cell rises 800 drawing units above its baseline and
+    // falls 200 below it; its characters advance 3000.
+    static void CellsOfFixedSize()
+    {
+        GetFormatElementServices().textLine = [](SElem*, double& ascent, double& descent, double& advance) {
+            ascent = 800;
+            descent = 200;
+            advance = 3000;
+            return true;
+        };
+    }
 };
 
 }  // namespace
@@ -119,6 +135,22 @@ TEST_F(Metafiles, AnisotropicExtentsDecideScaleAndDirection)
         Play(b.Finish(), r);
         ASSERT_EQ(r.result.elements.size(), 1u);
         EXPECT_EQ(Nodes(r.result.elements[0]), c.expected);
+    }
+}
+
+TEST_F(Metafiles, AnUnsetViewportExtentIsTheDevicesOwn)
+{
+    // A window extent alone: a logical unit a screen pixel, y downward for
+    // a window of positive height and upward for a negative one.
+    const struct Case {
+        int windowY;
+        const char* expected;
+    } cases[] = {{1000, "M0,0 L10416,-10416"}, {-1000, "M0,0 L10416,10416"}};
+    for (const Case& c : cases) {
+        Read r;
+        Play(EmfBuilder().Record(17, {8}).Record(9, {1000, c.windowY}).Poly(87, {{0, 0}, {100, 100}}).Finish(), r);
+        ASSERT_EQ(r.result.elements.size(), 1u) << c.windowY;
+        EXPECT_EQ(Nodes(r.result.elements[0]), c.expected) << c.windowY;
     }
 }
 
@@ -548,4 +580,83 @@ TEST_F(Metafiles, AnOfficeDrawingMatchesEmf2svgBetweenPixels)
         EXPECT_NEAR(-ElemTop(box) / pixel, ellipse[1] - ellipse[3], 0.01);
         EXPECT_NEAR(-ElemBottom(box) / pixel, ellipse[1] + ellipse[3], 0.01);
     }
+}
+
+TEST_F(Metafiles, TextsStandOnTheirReferencePointAsAligned)
+{
+    CellsOfFixedSize();
+    constexpr int kUpdateCp = 1, kRight = 2, kCenter = 6, kBottom = 8, kBaseline = 24;
+    // MM_HIENGLISH: the reference point (100, 900) is (1000, 9000); where
+    // the text's baseline starts.
+    const struct Case {
+        int align;
+        CPoint expected;
+    } cases[] = {
+        {0, CPoint(1000, 8200)},                   // top left, the default
+        {kBaseline, CPoint(1000, 9000)},
+        {kBottom, CPoint(1000, 9200)},
+        {kCenter | kBaseline, CPoint(-500, 9000)},
+        {kRight, CPoint(-2000, 8200)},
+    };
+    for (const Case& c : cases) {
+        Read r;
+        Play(EmfBuilder().Record(17, {5}).Record(22, {c.align}).Text(100, 900, u"HHHH").Finish(), r);
+        ASSERT_EQ(r.result.elements.size(), 1u) << c.align;
+        auto* text = dynamic_cast<GivenText*>(r.result.elements[0]);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->at, c.expected) << c.align;
+    }
+    // From the current position, which each text moves to its end.
+    Read cp;
+    Play(EmfBuilder()
+             .Record(17, {5})
+             .Record(27, {100, 900})
+             .Record(22, {kUpdateCp | kBaseline})
+             .Text(0, 0, u"AB")
+             .Text(0, 0, u"CD")
+             .Finish(),
+         cp);
+    ASSERT_EQ(cp.result.elements.size(), 2u);
+    EXPECT_EQ(static_cast<GivenText*>(cp.result.elements[0])->at, CPoint(1000, 9000));
+    EXPECT_EQ(static_cast<GivenText*>(cp.result.elements[1])->at, CPoint(4000, 9000));
+    // A Windows metafile (1440 units an inch): TEXTOUT at (1440, 720)
+    // aligned on its baseline, then on its bottom.
+    WmfBuilder w(1440, 0, 0, 2880, 1440);
+    w.Record(0x012E, {kBaseline})
+        .RecordBytes(0x0521, {2, 0, 'H', 'H', 0xD0, 0x02, 0xA0, 0x05})
+        .Record(0x012E, {kBottom})
+        .RecordBytes(0x0521, {2, 0, 'H', 'H', 0xD0, 0x02, 0xA0, 0x05});
+    Read wr;
+    Play(w.Finish(), wr);
+    ASSERT_EQ(wr.result.elements.size(), 2u);
+    EXPECT_EQ(static_cast<GivenText*>(wr.result.elements[0])->at, CPoint(10000, -5000));
+    EXPECT_EQ(static_cast<GivenText*>(wr.result.elements[1])->at, CPoint(10000, -4800));
+}
+
+TEST_F(Metafiles, FontHeightsFollowTheDrawingsHeight)
+{
+    // MM_ANISOTROPIC, logical units twice as tall as wide: a font of 100
+    // units is 20 screen pixels high (0.2083 inch), not 10.
+    Read r;
+    Play(EmfBuilder()
+             .Record(17, {8})
+             .Record(9, {1000, 1000})
+             .Record(11, {100, 200})
+             .Font(-100, u"Arial")
+             .Text(0, 0, u"H")
+             .Finish(),
+         r);
+    ASSERT_EQ(r.result.elements.size(), 1u);
+    EXPECT_NEAR(static_cast<GivenText*>(r.result.elements[0])->size, 20.0 / 96, 0.0002);
+    // A placeable Windows metafile whose window is half as tall as its box:
+    // a font of 100 units is 200 of the box's (0.1389 inch).
+    WmfBuilder w(1440, 0, 0, 1440, 1440);
+    w.Record(0x020C, {720, 1440})
+        .Record(0x02FB, {-100, 0, 0, 0, 400, 0, 0, 0, 0})
+        .Record(0x012D, {0})
+        .RecordBytes(0x0521, {1, 0, 'H', 0, 0, 0, 0, 0});
+    Read wr;
+    Play(w.Finish(), wr);
+    ASSERT_EQ(wr.result.elements.size(), 1u);
+    EXPECT_NEAR(static_cast<GivenText*>(wr.result.elements[0])->size, 200.0 / 1440, 0.0002);
 }

@@ -110,6 +110,17 @@ std::string OfficeDrawing(const std::function<void(Emf&)>& more) {
   return e.Finish();
 }
 
+// The lettering "HHHH" of an office drawing, in DejaVu Sans of 0.2 inch
+// (200 logical units), standing on its reference point as SETTEXTALIGN says.
+std::string AlignedLettering(int align, int x, int y) {
+  return OfficeDrawing([&](Emf& e) {
+    e.Record(43, {0, 0, 2000, 1000})  // the frame
+        .Font(-200, u"DejaVu Sans")
+        .Record(22, {align})  // SETTEXTALIGN
+        .Text(x, y, u"HHHH");
+  });
+}
+
 fs::path WriteFile(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
   return file;
@@ -353,5 +364,234 @@ TEST(MetafileImport, SmallEllipsesKeepTheirShapeInAGroup) {
     SElem* dot = group->GetAt(1);
     ASSERT_TRUE(dot->IsPath());
     EXPECT_LE(StrayFromEllipse(dot, box.left, box.top, box.right, box.bottom), 8);
+  }
+}
+
+// The lettering of an office drawing stands on its reference point as the
+// drawing aligns it: the point is the top of the letters' cell (the
+// default), their baseline or the bottom of their cell, and their left end,
+// their middle or their right end. Lettering that hangs from the frame's top
+// stays inside the frame, which keeps its 2 by 1 inches.
+TEST(MetafileImport, LetteringStandsOnItsReferencePointAsTheDrawingAlignsIt) {
+  enum : int { kLeft = 0, kRight = 2, kCenter = 6, kTop = 0, kBottom = 8, kBaseline = 24 };
+  // The font's em is 2000 drawing units: its cell rises about 0.93 em above
+  // the baseline and falls about 0.24 em below it; a capital H is about
+  // 0.73 em high and starts about 0.1 em after its reference point.
+  const struct Case {
+    const char* name;
+    int align, x, y;
+    // How far the baseline lies below the reference point (drawing units).
+    int baselineBelowMin, baselineBelowMax;
+    // How far the letters' ink starts after the reference point, and
+    // where their middle lies from it.
+    int leftMin, leftMax, middleMin, middleMax;
+  } cases[] = {
+      {"top left (the default)", kTop | kLeft, 1000, 500, 1700, 2000, 0, 300, 2000, 20000},
+      {"baseline left", kBaseline | kLeft, 1000, 500, -30, 30, 0, 300, 2000, 20000},
+      {"bottom left", kBottom | kLeft, 1000, 500, -600, -300, 0, 300, 2000, 20000},
+      {"top centre", kTop | kCenter, 1000, 500, 1700, 2000, -20000, -2000, -40, 40},
+      {"baseline right", kBaseline | kRight, 1000, 500, -30, 30, -20000, -2000, -20000, -2000},
+      {"top left at the frame's top", kTop | kLeft, 100, 0, 1700, 2000, 0, 300, 2000, 20000},
+  };
+  RoadWindow w("metafile_text_align");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedMessageRecorder messages;
+    ImportMetafile(w, WriteFile(w.box.dir / "aligned.emf", AlignedLettering(c.align, c.x, c.y)));
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    EPicture* group = LastGroup(w);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 2);
+    const CRect frame = RoadWindow::Box(group->GetAt(0));
+    EXPECT_NEAR(frame.Width(), 20000, 20);
+    EXPECT_NEAR(frame.Height(), 10000, 20);
+    ASSERT_TRUE(group->GetAt(1)->IsTextLine());
+    const CRect letters = RoadWindow::Box(group->GetAt(1));
+    // The reference point: a thousandth of an inch a logical unit from the
+    // frame's top left corner, y downward.
+    const int px = frame.left + c.x * 10, py = frame.bottom - c.y * 10;
+    // A capital H stands on the baseline.
+    EXPECT_GE(py - letters.top, c.baselineBelowMin);
+    EXPECT_LE(py - letters.top, c.baselineBelowMax);
+    EXPECT_GE(letters.left - px, c.leftMin);
+    EXPECT_LE(letters.left - px, c.leftMax);
+    const int middle = (letters.left + letters.right) / 2 - px;
+    EXPECT_GE(middle, c.middleMin);
+    EXPECT_LE(middle, c.middleMax);
+    if (c.align == (kBaseline | kRight)) {
+      // The letters end a little before the point (the H's side bearing).
+      EXPECT_GE(px - letters.right, 0);
+      EXPECT_LE(px - letters.right, 300);
+    }
+    EXPECT_GE(letters.top, frame.top);
+    EXPECT_LE(letters.bottom, frame.bottom);
+  }
+}
+
+// An office drawing whose logical units are taller than they are wide (a
+// window of 2000 by 1000 units on 192 by 192 pixels: 2 by 2 inches): its
+// lettering of 200 units is as tall as 200 units of the drawing's height,
+// as in a drawing of square units, never as 200 units of its width.
+TEST(MetafileImport, LetteringTakesItsHeightFromTheDrawingsHeight) {
+  const struct Case {
+    const char* name;
+    Emf::Header header;
+    int viewportX, viewportY;
+  } cases[] = {
+      {"square units", kScreenDrawing, 192, 96},
+      {"units twice as tall as wide", {191, 191, 5080, 5080, 1920, 960, 508, 254}, 192, 192},
+  };
+  RoadWindow w("metafile_tall_units");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emf e(c.header);
+    e.Record(17, {8}).Record(9, {2000, 1000}).Record(11, {c.viewportX, c.viewportY});
+    e.Record(43, {0, 0, 2000, 1000}).Font(-200, u"DejaVu Sans").Record(22, {24}).Text(100, 500, u"HHHH");
+    ScopedMessageRecorder messages;
+    ImportMetafile(w, WriteFile(w.box.dir / "tall.emf", e.Finish()));
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    EPicture* group = LastGroup(w);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 2);
+    const CRect frame = RoadWindow::Box(group->GetAt(0));
+    EXPECT_NEAR(frame.Width(), 20000, 20);
+    EXPECT_NEAR(frame.Height(), 10000.0 * c.viewportY / 96, 20);
+    ASSERT_TRUE(group->GetAt(1)->IsTextLine());
+    const CRect letters = RoadWindow::Box(group->GetAt(1));
+    // 200 logical units of the drawing's height, in drawing units.
+    const double em = 200.0 * frame.Height() / 1000;
+    // Capitals of about three quarters of the em.
+    EXPECT_GT(letters.Height(), 0.65 * em);
+    EXPECT_LT(letters.Height(), 0.8 * em);
+  }
+}
+
+// An office drawing that gives its window extent and leaves its viewport
+// extent to the device (a logical unit a pixel): its frame and the corners
+// of its triangle come in where they are drawn, at the size its header
+// gives, whether its y axis runs down or up.
+TEST(MetafileImport, ADrawingWithoutAViewportExtentKeepsItsShape) {
+  const struct Case {
+    const char* name;
+    int ySign;  // 1: y downward (a window of positive height), -1: upward
+  } cases[] = {{"y downward", 1}, {"y upward", -1}};
+  RoadWindow w("metafile_no_viewport");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int s = c.ySign;
+    Emf e(kScreenDrawing);
+    e.Record(17, {8}).Record(9, {2000, 1000 * s});
+    e.Record(43, {0, 0, 2000, 1000 * s});
+    e.Record(3, {0, 0, 0, 0, 3, 505, 105 * s, 1495, 105 * s, 1000, 895 * s});  // POLYGON
+    ScopedMessageRecorder messages;
+    ImportMetafile(w, WriteFile(w.box.dir / "window_only.emf", e.Finish()));
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    EPicture* group = LastGroup(w);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 2);
+    const CRect frame = RoadWindow::Box(group->GetAt(0));
+    EXPECT_NEAR(frame.Width(), 20000, 30);
+    EXPECT_NEAR(frame.Height(), 10000, 30);
+    auto* triangle = dynamic_cast<EPath*>(group->GetAt(1));
+    ASSERT_NE(triangle, nullptr);
+    ASSERT_GE(triangle->m_points.size(), 3u);
+    // From the frame's top left corner, y downward, in drawing units.
+    const CPoint expected[3] = {{5050, 1050}, {14950, 1050}, {10000, 8950}};
+    for (int i = 0; i < 3; ++i) {
+      const CPoint p = triangle->m_points[static_cast<std::size_t>(i)];
+      EXPECT_NEAR(p.x - frame.left, expected[i].x, 15) << i;
+      EXPECT_NEAR(frame.bottom - p.y, expected[i].y, 15) << i;
+    }
+  }
+}
+
+// An office drawing whose frame does not start at the window's corner,
+// pasted with Edit > Paste, lands where File > Import puts the same file,
+// as the program's own drawing copied and pasted lands at the same place.
+TEST(MetafileImport, APastedMetafileLandsWhereAPasteAndTheImportPutThings) {
+  const std::string bytes = OfficeDrawing([](Emf& e) { e.Record(43, {500, 300, 1500, 800}); });
+  RoadWindow w("metafile_paste_place");
+  ImportMetafile(w, WriteFile(w.box.dir / "offset.emf", bytes));
+  EPicture* imported = LastGroup(w);
+  ASSERT_NE(imported, nullptr);
+  const CRect byImport = RoadWindow::Box(imported);
+  // The program's own copy of the imported group, pasted.
+  w.Choose(33090);  // Tout sélectionner
+  QAction* copy = w.MenuAction(cmd::kEditCopy);
+  ASSERT_NE(copy, nullptr);
+  copy->trigger();
+  QApplication::processEvents();
+  QAction* paste = w.MenuAction(cmd::kEditPaste);
+  ASSERT_NE(paste, nullptr);
+  paste->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(w.Live().size(), 2u);
+  const CRect byOwnPaste = RoadWindow::Box(w.Live().back());
+  ScopedMessageRecorder messages;
+  PasteMetafile(w, bytes);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  ASSERT_EQ(w.Live().size(), 3u);
+  const CRect byPaste = RoadWindow::Box(w.Live().back());
+  EXPECT_NEAR(byImport.Width(), 20000, 30);  // the size the header gives
+  for (const CRect& other : {byImport, byOwnPaste}) {
+    EXPECT_NEAR(byPaste.left, other.left, 2);
+    EXPECT_NEAR(byPaste.top, other.top, 2);
+    EXPECT_NEAR(byPaste.right, other.right, 2);
+    EXPECT_NEAR(byPaste.bottom, other.bottom, 2);
+  }
+}
+
+// A damaged metafile from which nothing can be read (its first record of
+// size 0, a record running past the end of the file, a polygon counting
+// more corners than its record holds), brought in with File > Import or
+// Edit > Paste, is told damaged in the program's words, in French and in
+// English, and adds nothing to the drawing.
+TEST(MetafileImport, ADamagedMetafileIsToldAndAddsNothing) {
+  auto damaged = [](const std::function<void(Emf&)>& records) {
+    Emf e(kScreenDrawing);
+    records(e);
+    return e.Finish();
+  };
+  std::string sizeZero = damaged([](Emf& e) { e.Record(43, {0, 0, 100, 100}); });
+  sizeZero[88 + 4] = sizeZero[88 + 5] = sizeZero[88 + 6] = sizeZero[88 + 7] = 0;  // the rectangle's size
+  std::string pastEnd = damaged([](Emf& e) { e.Record(43, {0, 0, 100, 100}); });
+  pastEnd[88 + 5] = 0x10;  // 4096 bytes more than the file holds
+  const std::string countPastRecord =
+      damaged([](Emf& e) { e.Record(3, {0, 0, 0, 0, 1000, 0, 0, 100, 0, 100, 100}); });
+  const struct Case {
+    const char* name;
+    std::string bytes;
+  } files[] = {{"a record of size 0", sizeZero},
+               {"a record past the end", pastEnd},
+               {"a count past its record", countPastRecord}};
+  const struct Language {
+    const char* code;
+    const char* imported;
+    const char* pasted;
+  } languages[] = {
+      {"fr", "Ce métafichier est endommagé : rien n'a pu en être lu, rien n'a été importé.",
+       "Ce métafichier est endommagé : rien n'a pu en être lu, rien n'a été collé."},
+      {"en", "This metafile is damaged: nothing could be read from it, nothing was imported.",
+       "This metafile is damaged: nothing could be read from it, nothing was pasted."},
+  };
+  for (const Language& l : languages) {
+    SCOPED_TRACE(l.code);
+    RoadWindow w(l.code[0] == 'f' ? "metafile_damaged_fr" : "metafile_damaged_en");
+    LanguageForScope inLanguage(l.code);
+    for (const Case& c : files) {
+      SCOPED_TRACE(c.name);
+      for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way == 0 ? "imported as vectors" : way == 1 ? "imported as a picture" : "pasted");
+        ScopedMessageRecorder messages;
+        if (way < 2)
+          ImportMetafile(w, WriteFile(w.box.dir / "damaged.emf", c.bytes), way == 0);
+        else
+          PasteMetafile(w, c.bytes);
+        EXPECT_TRUE(w.Live().empty());
+        EXPECT_FALSE(w.doc->IsModified());
+        ASSERT_EQ(messages.Count(), 1u);
+        EXPECT_EQ(messages.Last().text.ToUtf8(), way < 2 ? l.imported : l.pasted);
+      }
+    }
   }
 }
