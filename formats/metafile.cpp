@@ -608,7 +608,8 @@ public:
             const double dx = across == kCenter ? -advance / 2 : across == kRight ? -advance : 0;
             const double dy = down == kBaseline ? 0 : down == kBottom ? descent : -ascent;
             const int mx = static_cast<int>(std::lround(dx)), my = static_cast<int>(std::lround(dy));
-            if (mx != 0 || my != 0)
+            if ((mx != 0 || my != 0) && std::fabs(at.x + dx) <= kMaxDocCoordinate &&
+                std::fabs(at.y + dy) <= kMaxDocCoordinate)
                 t->Move(0, 0, mx, my);
             if (fromCurrent && across != kCenter) {
                 // The current position moves to the other end of the text.
