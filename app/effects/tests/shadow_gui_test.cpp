@@ -8,6 +8,8 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -18,6 +20,7 @@
 
 #include "app/effects/property_sheet.h"
 #include "app/effects/shadow_page.h"
+#include "app/shell/shell_dialogs.h"
 #include "app/shell/texts.h"
 #include "app/testing/effect_window.h"
 #include "path/path.h"
@@ -307,6 +310,51 @@ TEST(ShadowWindow, ClosingThePageDropsTheShadow) {
   EXPECT_EQ(GetCurrentToolId(), kToolSel);
   EXPECT_TRUE(ShadowTool().m_shadow.empty());
   EXPECT_EQ(w.doc->StoreToBytes(), before);
+}
+
+// The sheet closed while another drawing is the active one drops the shadow
+// shown on the first drawing all the same: nothing of it is left to be
+// inserted there later by the tab's "Appliquer", once the sheet is opened
+// again on that drawing.
+TEST(ShadowWindow, ClosingTheSheetFromAnotherDrawingDropsTheShadow) {
+  ShadowWindow w("shadow_close_elsewhere");
+  w.AddSquare(20000, 20000, 10000);
+  const int steps = w.doc->m_undoStep;
+  w.Run(kShadow);
+  ASSERT_FALSE(ShadowTool().m_shadow.empty());
+  // A second drawing, made with File New, becomes the active one.
+  WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
+    d->UnitButton(PageUnit::kMm)->click();
+    d->accept();
+  });
+  w.app.OnNewDrawing();
+  QApplication::processEvents();
+  ASSERT_NE(w.frame->ActiveChild(), w.child);
+  // The sheet's frame closed, as with its title bar's close button.
+  CMyPropertySheet* sheet = PropertySheet(w.frame);
+  ASSERT_NE(sheet, nullptr);
+  sheet->window()->close();
+  QApplication::processEvents();
+  EXPECT_EQ(PropertySheet(w.frame), nullptr);
+  EXPECT_NE(GetCurrentToolId(), kToolShadow);
+  EXPECT_TRUE(ShadowTool().m_shadow.empty()) << "the shadow went with the sheet";
+  EXPECT_EQ(ShadowTool().m_page, nullptr) << "nor does the tool keep the closed page";
+
+  // Back on the first drawing, the sheet opened again from another command
+  // and its shadow tab chosen: "Appliquer" has nothing to insert.
+  w.frame->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.child->parentWidget()));
+  QApplication::processEvents();
+  ASSERT_EQ(w.frame->ActiveChild(), w.child);
+  w.Run(33098);  // the contour tab
+  sheet = PropertySheet(w.frame);
+  ASSERT_NE(sheet, nullptr);
+  sheet->Tabs()->setCurrentIndex(CMyPropertySheet::kShadowPage);
+  const auto before = w.doc->StoreToBytes();
+  QTest::mouseClick(sheet->Shadow()->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(w.doc->StoreToBytes(), before);
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+  EXPECT_EQ(w.Live().size(), 1u);
 }
 
 // The four effect pages share one sheet: each command shows its own tab, and
