@@ -102,9 +102,9 @@ void AppendRoundPicture(SElem& e, std::vector<PictureDouble>& pictures) {
 
 bool AppendGroupPictures(EPicture& group, std::vector<PictureDouble>& pictures);
 
-// The pictures of one element, appended; false when it holds something that
-// is not turned (a bitmap, a frame, a dimension, a registration mark, a
-// clipped group), in which case what was appended is of no use.
+// The pictures of one element, appended; false when it is or holds something
+// that is not turned (anything but a path, a shape or a text, or a clipped
+// group), in which case what was appended is of no use.
 bool AppendElementPictures(SElem* e, std::vector<PictureDouble>& pictures) {
   if (e->IsTemplate() || e->IsDimensionLines() || e->IsRegistre() || e->IsBitmap()) return false;
   if (e->IsTextLine()) {

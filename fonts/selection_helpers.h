@@ -46,9 +46,10 @@ inline constexpr int kTurnedSourceMark = 500;
 // compound group (as the turned shapes are kept) one picture of all its
 // contours, so that what was turned can be turned again. Those sources are
 // hidden (erased) and carry the work mark; every other element's mark is
-// cleared. Bitmaps, frames, dimensions, registration marks, clipped groups
-// and the groups that hold any of them give no picture and stay shown, as
-// they are; leftAsIs, when given, gets how many selected elements were so
+// cleared. Bitmaps, frames, dimensions, registration marks, transparent
+// shadows, drill points (whatever is not a path, a shape or a text), clipped
+// groups and the groups that hold any of them give no picture and stay
+// shown, as they are; leftAsIs, when given, gets how many selected elements were so
 // left. box gets the union of the bounds of every selected live element
 // (those left too), fill the brush colour of the last of them (0 when it has
 // no fill). With recordUndo the selection is first recorded as a step of its

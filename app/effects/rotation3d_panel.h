@@ -33,8 +33,9 @@ class CRotation3dPage : public FramedDialog {
   QLabel* AxisLabel(int i) const { return labels_[i]; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* ActivateButton() const { return activate_; }
-  // Says why part of the selection is not turned (bitmaps and what holds
-  // them); hidden while everything selected turns.
+  // Says why part of the selection is not turned (what is neither a path,
+  // a shape nor a text, and the groups that hold it); hidden while
+  // everything selected turns.
   QLabel* Note() const { return note_; }
   // The note brought up to date with what the rotation started last left.
   void ShowWhatIsLeft();
