@@ -7,6 +7,7 @@
 #include "elements/shapes/superpath.h"
 #include "path/path.h"
 #include "path/path_contours.h"
+#include "raster/picture.h"
 #include "raster/picture_double.h"
 #include "text/text_line.h"
 #include "text/text_paths.h"
@@ -90,11 +91,73 @@ void AppendPathPicture(EPath& path, const SElemAttributes& style, std::vector<Pi
   if (!picture.m_outlines.empty()) pictures.push_back(std::move(picture));
 }
 
+
+// A circle or an ellipse as the closed polygon that stands for it.
+void AppendRoundPicture(SElem& e, std::vector<PictureDouble>& pictures) {
+  std::unique_ptr<EPath> polygon(e.CloneTransformed(0, 100));
+  if (!polygon) return;
+  polygon->m_closed = 1;
+  AppendPathPicture(*polygon, StyleOf(&e), pictures);
+}
+
+bool AppendGroupPictures(EPicture& group, std::vector<PictureDouble>& pictures);
+
+// The pictures of one element, appended; false when it is or holds something
+// that is not turned (anything but a path, a shape or a text, or a clipped
+// group), in which case what was appended is of no use.
+bool AppendElementPictures(SElem* e, std::vector<PictureDouble>& pictures) {
+  if (e->IsTemplate() || e->IsDimensionLines() || e->IsRegistre() || e->IsBitmap()) return false;
+  if (e->IsTextLine()) {
+    if (ETextLine* t = e->GetTextLine()) AppendTextPictures(*t, pictures);
+  } else if (e->IsSuperPath()) {
+    auto* compound = static_cast<CSuperPath*>(e);
+    if (compound->m_pathPart) AppendPathPicture(*compound->m_pathPart, StyleOf(compound->m_pathPart), pictures);
+    if (ETextLine* t = compound->GetTextLine()) AppendTextPictures(*t, pictures);
+  } else if (e->IsCircle() || e->IsEllipse()) {
+    AppendRoundPicture(*e, pictures);
+  } else if (e->IsPicture()) {
+    auto* group = dynamic_cast<EPicture*>(e);
+    return group && AppendGroupPictures(*group, pictures);
+  } else if (e->IsPath()) {
+    AppendPathPicture(*static_cast<EPath*>(e), StyleOf(e), pictures);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A compound group is one shape, drawn in the style of its first path: one
+// picture of all its leaves' contours, as the turned shapes are kept. A
+// plain group gives the pictures of its members, one by one.
+bool AppendGroupPictures(EPicture& group, std::vector<PictureDouble>& pictures) {
+  if (group.HasMaskedChild()) return false;
+  if (!group.IsCompound()) {
+    for (SElem* child : group.m_children)
+      if (child && !AppendElementPictures(child, pictures)) return false;
+    return true;
+  }
+  PictureDouble shape;
+  bool styled = false;
+  for (SElem* child : group.m_children) {
+    if (!child) continue;
+    std::vector<PictureDouble> parts;
+    if (!AppendElementPictures(child, parts)) return false;
+    for (PictureDouble& part : parts) {
+      if (!styled) shape.CopyStyle(part);
+      styled = true;
+      for (PreviewOutline& o : part.m_outlines) shape.m_outlines.push_back(std::move(o));
+    }
+  }
+  if (!shape.m_outlines.empty()) pictures.push_back(std::move(shape));
+  return true;
+}
+
 }  // namespace
 
 void BuildSelectionPictures(SDoc& doc, DocView* view, std::vector<PictureDouble>& pictures, CRect& box,
-                            COLORREF& fill, bool recordUndo) {
+                            COLORREF& fill, bool recordUndo, int* leftAsIs) {
   if (recordUndo) doc.SaveSelectionForUndo(false, kUndoTurnInSpace, true);
+  if (leftAsIs) *leftAsIs = 0;
   box = CRect();
   bool any = false;
   for (SElem* e : doc.m_elements) {
@@ -109,26 +172,14 @@ void BuildSelectionPictures(SDoc& doc, DocView* view, std::vector<PictureDouble>
     else
       box.UnionRect(box, b);
     any = true;
-    if (e->IsTemplate() || e->IsDimensionLines() || e->IsRegistre()) continue;
-    const std::size_t before = pictures.size();
-    if (e->IsTextLine()) {
-      if (ETextLine* t = e->GetTextLine()) AppendTextPictures(*t, pictures);
-    } else if (e->IsSuperPath()) {
-      auto* compound = static_cast<CSuperPath*>(e);
-      if (compound->m_pathPart) AppendPathPicture(*compound->m_pathPart, StyleOf(compound->m_pathPart), pictures);
-      if (ETextLine* t = compound->GetTextLine()) AppendTextPictures(*t, pictures);
-    } else if (e->IsCircle() || e->IsEllipse()) {
-      std::unique_ptr<EPath> polygon(e->CloneTransformed(0, 100));
-      if (polygon) {
-        polygon->m_closed = 1;
-        AppendPathPicture(*polygon, StyleOf(e), pictures);
-      }
-    } else if (e->IsPath() && !e->IsPicture() && !e->IsBitmap()) {
-      AppendPathPicture(*static_cast<EPath*>(e), StyleOf(e), pictures);
-    } else {
-      continue;  // groups, bitmaps and the rest: bounds and fill only
+    std::vector<PictureDouble> own;
+    // What holds something that is not turned stays whole, as it is.
+    if (!AppendElementPictures(e, own)) {
+      if (leftAsIs) ++*leftAsIs;
+      continue;
     }
-    if (pictures.size() == before) continue;  // nothing to turn: left as it is
+    if (own.empty()) continue;  // nothing to turn: left as it is
+    for (PictureDouble& p : own) pictures.push_back(std::move(p));
     e->m_classIndices[0] = kTurnedSourceMark;
     e->m_erased = 1;
   }

@@ -42,14 +42,20 @@ inline constexpr int kTurnedSourceMark = 500;
 // The selection made ready to be turned in space: one picture per drawable
 // character of each selected text (with that character's colours; the texts'
 // outline groups too), per path, ellipse and circle, and for a text along a
-// path its path and its text. Those sources are hidden (erased) and carry the
-// work mark; every other element's mark is cleared. box gets the union of the
-// bounds of every selected live element (groups and bitmaps too, though they
-// give no picture and stay shown), fill the brush colour of the last of them
-// (0 when it has no fill). With recordUndo the selection is first recorded as
-// a step of its own ("Annule rotation 3d").
+// path its path and its text. A group gives the pictures of its members, a
+// compound group (as the turned shapes are kept) one picture of all its
+// contours, so that what was turned can be turned again. Those sources are
+// hidden (erased) and carry the work mark; every other element's mark is
+// cleared. Bitmaps, frames, dimensions, registration marks, transparent
+// shadows, drill points (whatever is not a path, a shape or a text), clipped
+// groups and the groups that hold any of them give no picture and stay
+// shown, as they are; leftAsIs, when given, gets how many selected elements were so
+// left. box gets the union of the bounds of every selected live element
+// (those left too), fill the brush colour of the last of them (0 when it has
+// no fill). With recordUndo the selection is first recorded as a step of its
+// own ("Annule rotation 3d").
 void BuildSelectionPictures(SDoc& doc, DocView* view, std::vector<PictureDouble>& pictures, CRect& box,
-                            COLORREF& fill, bool recordUndo);
+                            COLORREF& fill, bool recordUndo, int* leftAsIs = nullptr);
 // A string the view hands over and nobody needs.
 inline void IgnoreString(const CString&) {}
 

@@ -30,6 +30,7 @@ constexpr unsigned kStrCaption = 2960;
 constexpr unsigned kTipApply = 2034, kTipActivate = 2033, kTipX = 2035, kTipY = 2038, kTipZ = 2046,
                    kTipEye = 2047;
 constexpr unsigned kStrActivate = 2960001, kStrX = 2960002, kStrY = 2960003, kStrZ = 2960004;
+constexpr unsigned kStrLeftAsIs = 93400;
 
 // A drawing closed during the preview takes its hidden sources with it,
 // however the rotation started.
@@ -84,12 +85,20 @@ CRotation3dPage::CRotation3dPage(ViewSource activeView, QWidget* parent)
   activate_->setToolTip(QText(kTipActivate));
   grid->addWidget(activate_, 3, 0, 1, 2);
   grid->addWidget(ok_, 3, 2, 1, 2, Qt::AlignRight);
+  note_ = new QLabel(QText(kStrLeftAsIs), this);
+  note_->setObjectName("leftAsIsNote");
+  note_->setWordWrap(true);
+  note_->setMaximumWidth(260);
+  note_->hide();
+  grid->addWidget(note_, 4, 0, 1, 4);
   eyeDistance = Rotation3dTool().m_distance;
   connect(ok_, &QPushButton::clicked, this, [this] {
     SViewWidget* w = activeView_ ? activeView_() : nullptr;
     if (!w) return;
     Rotation3dTool().Apply(&w->View());
     w->RedrawAll();
+    // The next rotation starts flat, from what OK left: so do the sliders.
+    ShowRest();
   });
   connect(activate_, &QPushButton::clicked, this, [this] {
     StartRotation(activeView_ ? activeView_() : nullptr);
@@ -97,6 +106,7 @@ CRotation3dPage::CRotation3dPage(ViewSource activeView, QWidget* parent)
     // so do the sliders.
     ShowRest();
     eyeDistance = Rotation3dTool().m_distance;
+    ShowWhatIsLeft();
   });
 }
 
@@ -109,7 +119,10 @@ void CRotation3dPage::StartIfIdle(SViewWidget* w) {
   if (!w || Rotation3dTool().Previewing()) return;
   StartRotation(w);
   eyeDistance = Rotation3dTool().m_distance;
+  ShowWhatIsLeft();
 }
+
+void CRotation3dPage::ShowWhatIsLeft() { note_->setVisible(Rotation3dTool().m_leftAsIs > 0); }
 
 void CRotation3dPage::OnAngle(int axis, int position) {
   const double a = position * std::numbers::pi / 180.0;
@@ -191,8 +204,10 @@ void InstallRotation3dCommands(CChildFrame* child) {
     SViewWidget* w = child->DrawingView();
     if (!frame || !w) return;
     StartRotation(w);
-    if (CMyPropertySheet* sheet = ShowPropertySheet(frame, CMyPropertySheet::kRotationPage))
+    if (CMyPropertySheet* sheet = ShowPropertySheet(frame, CMyPropertySheet::kRotationPage)) {
       sheet->Rotation()->eyeDistance = Rotation3dTool().m_distance;
+      sheet->Rotation()->ShowWhatIsLeft();
+    }
   });
   child->OnUpdate(kRotation3d, [child](CmdUI& ui) {
     SViewWidget* w = child->DrawingView();

@@ -1,6 +1,7 @@
 // The 3-D rotation panel ("3D Rotation"): sliders, named by their axes, for
 // the angles about X, Y and Z and for the eye distance, OK to apply and
 // "Activer" to start again on the selection. Closing it ends the preview.
+// After OK the sliders are back at rest, as the next rotation starts.
 #pragma once
 
 #include <functional>
@@ -32,6 +33,12 @@ class CRotation3dPage : public FramedDialog {
   QLabel* AxisLabel(int i) const { return labels_[i]; }
   QPushButton* OkButton() const { return ok_; }
   QPushButton* ActivateButton() const { return activate_; }
+  // Says why part of the selection is not turned (what is neither a path,
+  // a shape nor a text, and the groups that hold it); hidden while
+  // everything selected turns.
+  QLabel* Note() const { return note_; }
+  // The note brought up to date with what the rotation started last left.
+  void ShowWhatIsLeft();
   // Leaving the tab: the sliders back at rest (no turn, the eye at the
   // middle) and the angles and the degrees shown with them, so that the
   // next rotation starts from what the sliders show. Nothing is turned or
@@ -57,6 +64,7 @@ class CRotation3dPage : public FramedDialog {
   QLabel* labels_[3] = {};
   QPushButton* ok_;
   QPushButton* activate_;
+  QLabel* note_;
   bool ended_ = false;
 };
 

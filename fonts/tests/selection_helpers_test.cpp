@@ -12,6 +12,8 @@
 #include "fonts/selection_helpers.h"
 #include "elements/shapes/superpath.h"
 #include "path/path.h"
+#include "raster/bitmap.h"
+#include "raster/picture.h"
 #include "raster/picture_double.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
@@ -289,6 +291,54 @@ TEST_F(SelectionHelpers, PicturesToTurnOfEllipsesAndOfATextAlongAPath) {
   EXPECT_TRUE(ellipse->m_erased);
   EXPECT_TRUE(compound->m_erased);
   EXPECT_EQ(compound->m_classIndices[0], kTurnedSourceMark);
+}
+
+// Groups give their members' shapes: a compound group (as a turned shape is
+// kept) one shape of all its contours in its first path's style, a plain
+// group one per member; a group holding a bitmap none, and it is counted as
+// left as it is.
+TEST_F(SelectionHelpers, GroupsGiveTheirMembersShapesUnlessTheyHoldABitmap) {
+  struct Case {
+    const char* name;
+    int kind;  // of the group: 0 plain, 1 compound
+    bool bitmap;
+    std::size_t pictures;
+    std::size_t firstOutlines;
+    int left;
+  };
+  for (const Case& c : {Case{"plain", 0, false, 2, 1, 0}, Case{"compound", 1, false, 1, 2, 0},
+                        Case{"with a bitmap", 0, true, 0, 0, 1}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    auto* group = new EPicture(c.kind);
+    std::unique_ptr<EPath> a(NewSquare(0, 0, 5000)), b(NewSquare(10000, 0, 5000));
+    a->SetPenColor(RGB(0, 0, 200), 0);
+    b->SetPenColor(RGB(0, 200, 0), 0);
+    group->AddElement(a.get(), nullptr);
+    group->AddElement(b.get(), nullptr);
+    if (c.bitmap) {
+      auto* picture = new EBitmap();
+      picture->m_pImage->m_bitmap.Create(8, 8, 24);
+      picture->SetupAfterLoad();
+      picture->SetPlacement(CRect(20000, 0, 25000, 5000));
+      group->AdoptElement(picture);
+    }
+    group->RecalcBounds(1);
+    Add(group, true);
+    std::vector<PictureDouble> pictures;
+    CRect box;
+    COLORREF fill = 0;
+    int left = -1;
+    BuildSelectionPictures(doc, nullptr, pictures, box, fill, false, &left);
+    ASSERT_EQ(pictures.size(), c.pictures);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(group->m_erased != 0, c.pictures > 0);
+    EXPECT_EQ(group->m_classIndices[0], c.pictures > 0 ? kTurnedSourceMark : 0);
+    if (c.pictures == 0) continue;
+    EXPECT_EQ(pictures[0].m_outlines.size(), c.firstOutlines);
+    EXPECT_EQ(pictures[0].m_penColor, RGB(0, 0, 200));
+    EXPECT_EQ(pictures.back().m_outlines.back().vertices.front().x, 10000.0);
+  }
 }
 
 }  // namespace selection_helpers_test

@@ -187,6 +187,7 @@ void SToolPerspective::Disengage(SView*) {
   m_facesShown = 0;
   m_selected.clear();
   m_view = nullptr;
+  m_page = nullptr;  // taken again from the program when the tool engages
   m_shapes.clear();
 }
 

@@ -88,7 +88,7 @@ class SToolPerspective : public STool {
   COLORREF m_color = 0;
   SElem* m_insertAt = nullptr;
   SView* m_view = nullptr;
-  PerspectivePageLink* m_page = nullptr;
+  PerspectivePageLink* m_page = nullptr;  // the page while the tool is engaged
 
  private:
   void BuildShapes(SView* view, CDC* dc);

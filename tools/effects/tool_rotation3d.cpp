@@ -73,12 +73,13 @@ void SToolRotation3d::Start(SView* view) {
   m_alpha = m_beta = m_gamma = 0;
   m_centre = CPoint(0, 0);
   m_bounds.SetRectEmpty();
+  m_leftAsIs = 0;
   SDoc* doc = view ? view->GetDocument() : nullptr;
   if (!doc) return;
   m_doc = doc;
   // The step is recorded by Apply: a rotation left without OK leaves the
   // history as it was, redo included.
-  fonts::BuildSelectionPictures(*doc, view, m_shapes, m_bounds, m_fill, false);
+  fonts::BuildSelectionPictures(*doc, view, m_shapes, m_bounds, m_fill, false, &m_leftAsIs);
   m_centre = CPoint((m_bounds.left + m_bounds.right) / 2, (m_bounds.top + m_bounds.bottom) / 2);
   m_distance = -static_cast<double>(m_bounds.right - m_bounds.left);
   if (!m_shapes.empty()) view->InvalidateArea(nullptr, TRUE);
@@ -134,7 +135,8 @@ void SToolRotation3d::Apply(SView* view) {
   }
   const CRect area = TurnedBounds();
   // The sources come back to be recorded and erased in the step; what was
-  // not turned (groups, pictures) leaves the selection and stays as it is.
+  // not turned (bitmaps, frames, what holds them) leaves the selection and
+  // stays as it is.
   doc->RestoreTagged(kSourceMark);
   for (SElem* e : doc->m_elements)
     if (!e->m_erased && e->IsSelected() && e->m_classIndices[0] != kSourceMark) e->Select(FALSE);

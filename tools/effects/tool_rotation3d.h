@@ -30,7 +30,9 @@ class SToolRotation3d : public STool {
   void OnKeyDown(SView*, CDC*, UINT, UINT, UINT) override {}
 
   // Takes the selection's shapes (a text gives one per character, with its
-  // colours) and hides their sources.
+  // colours; a group its members', so that a turned result turns again) and
+  // hides their sources. What cannot be turned stays as it is, counted in
+  // m_leftAsIs.
   void Start(SView* view);
   void SetAngles(SView* view, double alpha, double beta, double gamma);
   void SetEyeDistance(SView* view, int d);
@@ -56,6 +58,8 @@ class SToolRotation3d : public STool {
   CRect m_bounds;
   CPoint m_centre;
   COLORREF m_fill = 0;
+  // How many selected elements the last start left as they are.
+  int m_leftAsIs = 0;
   std::vector<PictureDouble> m_shapes;
 
  private:

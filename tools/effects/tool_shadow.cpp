@@ -90,6 +90,7 @@ void SToolShadow::Clear() {
   DeleteAll(m_sources);
   DeleteAll(m_sourceHoles);
   m_view = nullptr;
+  m_page = nullptr;  // taken again from the program when a shadow starts
   m_insertAt = nullptr;
   m_area.SetRectEmpty();
   m_sourceArea.SetRectEmpty();
@@ -480,8 +481,14 @@ void SToolShadow::Apply(SView* view, CDC* dc) {
   EndToSelection(view, dc);
 }
 
-void SToolShadow::Deactivate(SView* view, CDC*) {
-  if (!view || view != m_view) return;
+void SToolShadow::Deactivate(SView*, CDC*) {
+  // Another tool taken, from whichever drawing: the shadow ends on the
+  // drawing it was shown on, as Escape drops it.
+  SView* view = m_view;
+  if (!view) {
+    Clear();
+    return;
+  }
   CRect d = view->DocToDevRect(m_area.left, m_area.top, m_area.right, m_area.bottom);
   d.NormalizeRect();
   d.InflateRect(4, 4);

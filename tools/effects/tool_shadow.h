@@ -82,7 +82,7 @@ class SToolShadow : public STool {
   CRect m_dragStart;
   CRect m_sourceArea;
   int m_dx = 5000, m_dy = 5000;
-  ShadowPageLink* m_page = nullptr;
+  ShadowPageLink* m_page = nullptr;  // the page of the shadow shown, none after it ends
   EPathList m_shadow, m_shadowHoles, m_sources, m_sourceHoles;  // A, B, C, D
   SView* m_view = nullptr;
   SElem* m_insertAt = nullptr;

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -31,6 +32,7 @@
 #include "app/testing/effect_window.h"
 #include "app/testing/lettering.h"
 #include "platform/strings.h"
+#include "raster/bitmap.h"
 #include "raster/picture.h"
 #include "text/text_line.h"
 #include "tools/effects/tool_rotation3d.h"
@@ -96,6 +98,9 @@ struct TurnWindow : EffectWindow {
     return out;
   }
 };
+
+// The tab's note on what is not turned.
+QLabel* NoteOf(CRotation3dPage* page) { return page->findChild<QLabel*>("leftAsIsNote"); }
 
 // The fill colours of the paths inside a group, all levels.
 void Fills(EPicture* g, std::multiset<COLORREF>& out) {
@@ -323,50 +328,177 @@ TEST(Rotation3dWindow, ActivatingPutsTheSlidersBackAtRest) {
   }
 }
 
-// A group is not turned in space: it stays as it is, on view. OK with
-// nothing else selected leaves the drawing and its history as they were
-// (no empty Undo step); beside a square, the square alone is turned, in one
-// step.
-TEST(Rotation3dWindow, AGroupStaysAsItIsWithoutAnEmptyUndoStep) {
-  for (const bool withSquare : {false, true}) {
-    SCOPED_TRACE(withSquare ? "group and square" : "group alone");
-    TurnWindow w("rotation3d_group");
+// A bitmap is not turned in space, nor the group that holds it: it stays as
+// it is, on view, and the tab says why, in the program's language. OK with
+// nothing else selected leaves the drawing and its history as they were (no
+// empty Undo step); beside a square, the square alone is turned, in one step.
+TEST(Rotation3dWindow, AGroupHoldingAPictureStaysAsItIsAndTheTabSaysWhy) {
+  FrenchAfter restore;
+  std::set<std::string> notes;
+  for (const char* language : {"fr", "en"})
+    for (const bool withSquare : {false, true}) {
+      SCOPED_TRACE(std::string(language) + (withSquare ? " group and square" : " group alone"));
+      SetStringLanguage(language);
+      TurnWindow w("rotation3d_group");
+      auto* picture = new EBitmap();
+      picture->m_pImage->m_bitmap.Create(8, 4, 24);
+      picture->SetupAfterLoad();
+      picture->SetPlacement(CRect(35000, 20000, 43000, 24000));
+      w.doc->AddElement(picture, false);
+      w.AddSquare(20000, 20000, 10000);
+      w.SelectEverything();
+      w.Run(kGroup);
+      auto groups = w.Groups();
+      ASSERT_EQ(groups.size(), 1u);
+      EPicture* group = groups[0];
+      const CRect groupBox = Bounds(group);
+      if (withSquare) {
+        w.AddSquare(20000, 40000, 10000);
+        group->Select(TRUE);
+      }
+      const auto before = w.doc->StoreToBytes();
+      const int steps = w.doc->m_undoStep;
+      const std::string undo = w.doc->GetUndoMenuText().GetString();
+      w.Run(kRotation3d);
+      CRotation3dPage* page = PropertySheet(w.frame)->Rotation();
+      ASSERT_NE(page, nullptr);
+      EXPECT_FALSE(group->m_erased);  // not hidden under a preview
+      EXPECT_EQ(Rotation3dTool().Previewing(), withSquare);
+      // Told why the group does not turn.
+      QLabel* noteLabel = NoteOf(page);
+      ASSERT_NE(noteLabel, nullptr);
+      EXPECT_TRUE(noteLabel->isVisible());
+      QApplication::processEvents();
+      // Within the floating frame, whole, its lines not cut.
+      const QRect shown(noteLabel->mapTo(noteLabel->window(), QPoint(0, 0)), noteLabel->size());
+      EXPECT_TRUE(noteLabel->window()->rect().contains(shown)) << shown.x() << "," << shown.y() << " "
+                                                               << shown.width() << "x" << shown.height();
+      EXPECT_GE(noteLabel->height(), noteLabel->heightForWidth(noteLabel->width()));
+      const std::string note = noteLabel->text().toStdString();
+      EXPECT_NE(note.find("3D"), std::string::npos) << note;
+      notes.insert(note);
+      page->Slider(1)->setSliderPosition(40);
+      QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+      QApplication::processEvents();
+      EXPECT_FALSE(group->m_erased);
+      EXPECT_EQ(Bounds(group), groupBox);
+      if (!withSquare) {
+        EXPECT_EQ(w.doc->StoreToBytes(), before);
+        EXPECT_EQ(w.doc->m_undoStep, steps);
+        EXPECT_EQ(w.doc->GetUndoMenuText().GetString(), undo);
+      } else {
+        EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+        EXPECT_EQ(w.Groups().size(), 2u);  // the group and the turned square
+        w.Run(cmd::kEditUndo);
+        EXPECT_EQ(w.doc->StoreToBytes(), before);
+      }
+    }
+  EXPECT_EQ(notes.size(), 2u) << "one note in French, another in English";
+}
+
+// What a 3-D rotation made (a group of turned shapes), and a group the user
+// made, are turned again when selected: by "Activer" as by a slider. The
+// sources hide under the preview; OK replaces them by their turned shapes
+// in one undo step, and the tab says nothing is left behind.
+TEST(Rotation3dWindow, ATurnedResultAndAGroupTurnAgain) {
+  struct Case {
+    const char* name;
+    bool turnedFirst;  // the group is what a first rotation made
+    bool byActivate;   // started by "Activer", else by a slider
+  };
+  for (const Case c : {Case{"turned, Activer", true, true}, Case{"turned, slider", true, false},
+                       Case{"grouped, slider", false, false}}) {
+    SCOPED_TRACE(c.name);
+    TurnWindow w("rotation3d_again");
     w.AddSquare(20000, 20000, 10000);
     w.AddSquare(35000, 20000, 5000);
-    w.Run(kGroup);
+    SToolRotation3d& tool = Rotation3dTool();
+    CRotation3dPage* page = nullptr;
+    if (c.turnedFirst) {
+      w.Run(kRotation3d);
+      page = PropertySheet(w.frame)->Rotation();
+      page->Slider(1)->setFocus();
+      for (int i = 0; i < 30; ++i) QTest::keyClick(page->Slider(1), Qt::Key_Right);
+      QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+      QApplication::processEvents();
+    } else {
+      w.Run(kGroup);
+    }
     auto groups = w.Groups();
     ASSERT_EQ(groups.size(), 1u);
     EPicture* group = groups[0];
-    const CRect groupBox = Bounds(group);
-    if (withSquare) {
-      w.AddSquare(20000, 40000, 10000);
-      group->Select(TRUE);
-    }
+    ASSERT_EQ(group->GetCount(), 2);
+    const CRect first = Bounds(group);
     const auto before = w.doc->StoreToBytes();
     const int steps = w.doc->m_undoStep;
-    const std::string undo = w.doc->GetUndoMenuText().GetString();
-    w.Run(kRotation3d);
-    CRotation3dPage* page = PropertySheet(w.frame)->Rotation();
+
+    // Selected afresh with the mouse, as a user does.
+    w.SelectEverything();
+    ASSERT_TRUE(group->IsSelected());
+    if (!page) {
+      w.Run(kRotation3d);
+      page = PropertySheet(w.frame)->Rotation();
+    }
     ASSERT_NE(page, nullptr);
-    EXPECT_FALSE(group->m_erased);  // not hidden under a preview
-    EXPECT_EQ(Rotation3dTool().Previewing(), withSquare);
-    page->Slider(1)->setSliderPosition(40);
+    if (c.byActivate) QTest::mouseClick(page->ActivateButton(), Qt::LeftButton);
+    page->Slider(1)->setFocus();
+    for (int i = 0; i < 40; ++i) QTest::keyClick(page->Slider(1), Qt::Key_Right);
+    QApplication::processEvents();
+    ASSERT_TRUE(tool.Previewing()) << "the group gives its shapes";
+    EXPECT_EQ(tool.m_shapes.size(), 2u) << "one shape per member";
+    EXPECT_TRUE(group->m_erased) << "hidden under the preview";
+    EXPECT_TRUE(NoteOf(page) == nullptr || !NoteOf(page)->isVisible()) << "nothing is left as it is";
     QTest::mouseClick(page->OkButton(), Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_FALSE(group->m_erased);
-    EXPECT_EQ(Bounds(group), groupBox);
-    if (!withSquare) {
-      EXPECT_EQ(w.doc->StoreToBytes(), before);
-      EXPECT_EQ(w.doc->m_undoStep, steps);
-      EXPECT_EQ(w.doc->GetUndoMenuText().GetString(), undo);
-    } else {
-      EXPECT_EQ(w.doc->m_undoStep, steps + 1);
-      EXPECT_STREQ(w.doc->GetUndoMenuText().GetString(), "Annule rotation 3d");
-      EXPECT_EQ(w.Groups().size(), 2u);  // the group and the turned square
-      w.Run(cmd::kEditUndo);
-      EXPECT_EQ(w.doc->StoreToBytes(), before);
-    }
+
+    groups = w.Groups();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_NE(groups[0], group);
+    EXPECT_EQ(groups[0]->GetCount(), 2) << "one turned shape per member";
+    EXPECT_EQ(w.Live().size(), 1u);
+    // Turned further about the vertical axis, the whole is narrower, as
+    // tall as it was give or take the perspective.
+    const CRect second = Bounds(groups[0]);
+    EXPECT_LT(second.Width(), first.Width() * 9 / 10);
+    EXPECT_GT(second.Height(), first.Height() * 8 / 10);
+    EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+    EXPECT_STREQ(w.doc->GetUndoMenuText().GetString(), "Annule rotation 3d");
+    w.Run(cmd::kEditUndo);
+    EXPECT_EQ(w.doc->StoreToBytes(), before);
   }
+}
+
+// After OK the sliders go back to rest with the degrees beside them: the
+// next slider moved turns what OK left by what the sliders then show, no
+// more.
+TEST(Rotation3dWindow, AfterOkTheTabShowsWhatTheNextRotationStartsFrom) {
+  TurnWindow w("rotation3d_after_ok");
+  w.AddSquare(20000, 20000, 10000);
+  w.Run(kRotation3d);
+  CRotation3dPage* page = PropertySheet(w.frame)->Rotation();
+  SToolRotation3d& tool = Rotation3dTool();
+  page->Slider(0)->setSliderPosition(50);
+  page->Slider(3)->setFocus();
+  for (int i = 0; i < 5; ++i) QTest::keyClick(page->Slider(3), Qt::Key_Down);
+  ASSERT_EQ(page->Degrees(0)->text(), "50");
+  QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(w.Groups().size(), 1u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(page->Slider(i)->value(), 0) << i;
+    EXPECT_EQ(page->Degrees(i)->text(), "0") << i;
+  }
+  EXPECT_EQ(page->Slider(3)->value(), 50);
+
+  // Ten degrees about Z: the tool turns the result by that alone.
+  page->Slider(2)->setFocus();
+  for (int i = 0; i < 10; ++i) QTest::keyClick(page->Slider(2), Qt::Key_Right);
+  ASSERT_TRUE(tool.Previewing());
+  EXPECT_EQ(tool.m_alpha, 0);
+  EXPECT_EQ(tool.m_beta, 0);
+  EXPECT_NEAR(tool.m_gamma, std::numbers::pi / 18, 1e-12);
+  EXPECT_EQ(tool.m_distance, -static_cast<double>(tool.m_bounds.Width()));
+  EXPECT_EQ(page->Degrees(2)->text(), "10");
 }
 
 }  // namespace rotation3d_gui_test

@@ -8,8 +8,11 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -18,6 +21,9 @@
 
 #include "app/effects/property_sheet.h"
 #include "app/effects/shadow_page.h"
+#include "app/effects/perspective_page.h"
+#include "app/effects/rotation3d_panel.h"
+#include "app/shell/shell_dialogs.h"
 #include "app/shell/texts.h"
 #include "app/testing/effect_window.h"
 #include "path/path.h"
@@ -309,6 +315,51 @@ TEST(ShadowWindow, ClosingThePageDropsTheShadow) {
   EXPECT_EQ(w.doc->StoreToBytes(), before);
 }
 
+// The sheet closed while another drawing is the active one drops the shadow
+// shown on the first drawing all the same: nothing of it is left to be
+// inserted there later by the tab's "Appliquer", once the sheet is opened
+// again on that drawing.
+TEST(ShadowWindow, ClosingTheSheetFromAnotherDrawingDropsTheShadow) {
+  ShadowWindow w("shadow_close_elsewhere");
+  w.AddSquare(20000, 20000, 10000);
+  const int steps = w.doc->m_undoStep;
+  w.Run(kShadow);
+  ASSERT_FALSE(ShadowTool().m_shadow.empty());
+  // A second drawing, made with File New, becomes the active one.
+  WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
+    d->UnitButton(PageUnit::kMm)->click();
+    d->accept();
+  });
+  w.app.OnNewDrawing();
+  QApplication::processEvents();
+  ASSERT_NE(w.frame->ActiveChild(), w.child);
+  // The sheet's frame closed, as with its title bar's close button.
+  CMyPropertySheet* sheet = PropertySheet(w.frame);
+  ASSERT_NE(sheet, nullptr);
+  sheet->window()->close();
+  QApplication::processEvents();
+  EXPECT_EQ(PropertySheet(w.frame), nullptr);
+  EXPECT_NE(GetCurrentToolId(), kToolShadow);
+  EXPECT_TRUE(ShadowTool().m_shadow.empty()) << "the shadow went with the sheet";
+  EXPECT_EQ(ShadowTool().m_page, nullptr) << "nor does the tool keep the closed page";
+
+  // Back on the first drawing, the sheet opened again from another command
+  // and its shadow tab chosen: "Appliquer" has nothing to insert.
+  w.frame->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.child->parentWidget()));
+  QApplication::processEvents();
+  ASSERT_EQ(w.frame->ActiveChild(), w.child);
+  w.Run(33098);  // the contour tab
+  sheet = PropertySheet(w.frame);
+  ASSERT_NE(sheet, nullptr);
+  sheet->Tabs()->setCurrentIndex(CMyPropertySheet::kShadowPage);
+  const auto before = w.doc->StoreToBytes();
+  QTest::mouseClick(sheet->Shadow()->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(w.doc->StoreToBytes(), before);
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+  EXPECT_EQ(w.Live().size(), 1u);
+}
+
 // The four effect pages share one sheet: each command shows its own tab, and
 // leaving a tab ends what its tool was showing.
 TEST(ShadowWindow, EffectCommandsShareOneSheetAndLeavingATabEndsItsTool) {
@@ -512,6 +563,87 @@ TEST(ShadowWindow, DistanceZeroAddsNoEmptyStepAndTheNextDistanceFollowsTheAngle)
   ASSERT_EQ(paths.size(), 2u);
   EXPECT_EQ(Bounds(paths[0]), CRect(20000, 25000, 30000, 35000));
   EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+}
+
+// Undo and Redo from the keyboard right after an effect was applied from its
+// tab, the tab still open (the 3-D rotation's tool still current): the
+// drawing goes back and forth by the one step, the view shows it as it is,
+// nothing of the effect stays shown, and the tab then starts and applies
+// the effect again on what Redo gave back, in one more step.
+TEST(ShadowWindow, UndoAndRedoAfterApplyingLeaveTheDrawingAndTheTabsAgreeing) {
+  struct Case {
+    const char* name;
+    CommandId command;
+    int page;
+  };
+  for (const Case& c : {Case{"shadow", kShadow, CMyPropertySheet::kShadowPage},
+                        Case{"perspective", 33211, CMyPropertySheet::kPerspectivePage},
+                        Case{"rotation", 33343, CMyPropertySheet::kRotationPage}}) {
+    SCOPED_TRACE(c.name);
+    ShadowWindow w(c.name);
+    w.AddSquare(20000, 20000, 10000);
+    const auto before = w.doc->StoreToBytes();
+    const int steps = w.doc->m_undoStep;
+    w.Run(c.command);
+    CMyPropertySheet* sheet = PropertySheet(w.frame);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->ActivePage(), c.page);
+    QPushButton* apply = c.page == CMyPropertySheet::kShadowPage        ? sheet->Shadow()->ApplyButton()
+                         : c.page == CMyPropertySheet::kPerspectivePage ? sheet->Perspective()->OkButton()
+                                                                        : sheet->Rotation()->OkButton();
+    QPushButton* activate = c.page == CMyPropertySheet::kShadowPage        ? sheet->Shadow()->ActivateButton()
+                            : c.page == CMyPropertySheet::kPerspectivePage ? sheet->Perspective()->ActivateButton()
+                                                                           : sheet->Rotation()->ActivateButton();
+    // The rotation turns by a slider of its tab.
+    auto turn = [&] {
+      if (c.page != CMyPropertySheet::kRotationPage) return;
+      QSlider* y = sheet->Rotation()->Slider(1);
+      y->setFocus();
+      for (int i = 0; i < 30; ++i) QTest::keyClick(y, Qt::Key_Right);
+    };
+    turn();
+    QTest::mouseClick(apply, Qt::LeftButton);
+    QApplication::processEvents();
+    const auto applied = w.doc->StoreToBytes();
+    ASSERT_NE(applied, before);
+    ASSERT_EQ(w.doc->m_undoStep, steps + 1);
+    auto nothingShown = [&](const char* when) {
+      SCOPED_TRACE(when);
+      EXPECT_TRUE(ShadowTool().m_shadow.empty());
+      EXPECT_FALSE(PerspectiveTool().Engaged());
+      EXPECT_FALSE(Rotation3dTool().Previewing());
+      const QImage shown = w.Picture();
+      w.view->RedrawAll();
+      EXPECT_EQ(shown, w.Picture()) << "the view shows the drawing as it is";
+      // The rotation's tab shows what a new rotation starts from: no turn.
+      if (c.page == CMyPropertySheet::kRotationPage)
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(sheet->Rotation()->Slider(i)->value(), 0) << i;
+    };
+    w.view->setFocus();
+    QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(w.doc->StoreToBytes(), before);
+    EXPECT_EQ(w.doc->m_undoStep, steps);
+    nothingShown("undone");
+    QTest::keyClick(w.view, Qt::Key_Y, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(w.doc->StoreToBytes(), applied);
+    EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+    nothingShown("redone");
+    EXPECT_EQ(PropertySheet(w.frame), sheet);
+    EXPECT_EQ(sheet->ActivePage(), c.page);
+
+    // Again from the tab, on what Redo gave back (still selected).
+    QTest::mouseClick(activate, Qt::LeftButton);
+    QApplication::processEvents();
+    turn();
+    QTest::mouseClick(apply, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w.doc->m_undoStep, steps + 2);
+    EXPECT_NE(w.doc->StoreToBytes(), applied);
+    w.Run(cmd::kEditUndo);
+    EXPECT_EQ(w.doc->StoreToBytes(), applied);
+  }
 }
 
 }  // namespace shadow_gui_test

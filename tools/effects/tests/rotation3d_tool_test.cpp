@@ -9,6 +9,7 @@
 
 #include "document/doc.h"
 #include "path/path.h"
+#include "raster/bitmap.h"
 #include "raster/picture.h"
 #include "raster/raster_settings.h"
 #include "text/text_line.h"
@@ -277,11 +278,16 @@ TEST_F(Rotation3dTest, ATwoColourTextTurnsLetterByLetterIntoOneGroupInOneStep) {
   EXPECT_EQ(doc.StoreToBytes(), applied);
 }
 
-TEST_F(Rotation3dTest, AGroupInTheSelectionWidensTheCentreButStaysAsItIs) {
-  // A group of one square to the right of the selected square.
+// A group that holds a bitmap is not turned: it counts in the bounds and
+// stays as it is.
+TEST_F(Rotation3dTest, AGroupHoldingABitmapWidensTheCentreButStaysAsItIs) {
+  // A group of one small bitmap to the right of the selected square.
   auto* group = new EPicture(0);
-  std::unique_ptr<EPath> inside(MakeSquare(50000, 10000, 20000));
-  group->AddElement(inside.get(), nullptr);
+  auto* picture = new EBitmap();
+  picture->m_pImage->m_bitmap.Create(8, 8, 24);
+  picture->SetupAfterLoad();
+  picture->SetPlacement(CRect(50000, 10000, 70000, 30000));
+  group->AdoptElement(picture);
   group->RecalcBounds(1);
   group->Select(TRUE);
   doc.AddElement(group, false);
@@ -289,6 +295,7 @@ TEST_F(Rotation3dTest, AGroupInTheSelectionWidensTheCentreButStaysAsItIs) {
   const auto start = doc.StoreToBytes();
   tool().Start(view.get());
   ASSERT_EQ(tool().m_shapes.size(), 1u);
+  EXPECT_EQ(tool().m_leftAsIs, 1);
   EXPECT_EQ(tool().m_centre, CPoint(40000, 20000)) << "the group counts in the bounds";
   EXPECT_DOUBLE_EQ(tool().m_distance, -60000.0);
   EXPECT_FALSE(group->m_erased);
