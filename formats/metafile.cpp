@@ -96,10 +96,9 @@ public:
     bool aniso = false;
     double xScale = 1.0, yScale = 1.0;
     int ySign = -1;
+    int xSign = 1;
     // The extents the file set (0 until it sets them).
     double winExtX = 0, winExtY = 0, vpExtX = 0, vpExtY = 0;
-    double saved[4] = {0, 0, 0, 0};
-    bool savedSet = false;
     int dpi = 96;
     // WMF state: logical -> document units.
     double wOrgX = 0, wOrgY = 0, wScaleX = 1, wScaleY = -1;
@@ -124,11 +123,79 @@ public:
     LOGFONTA font{};
     CString face;
     Rect clip;
-    std::vector<Rect> clipStack;
     std::vector<Object> objects;  // EMF: by handle; WMF: by slot (kind 3 free when handle == 0xFFFFFFFF)
 
     const MetafileServices& services;
     MetafileResult& result;
+
+    // What SaveDC keeps and RestoreDC brings back: the clip, the mapping
+    // and what is drawn with.
+    struct State {
+        Rect clip;
+        int mapMode, xSign, ySign;
+        bool aniso;
+        double xScale, yScale, winExtX, winExtY, vpExtX, vpExtY;
+        double wOrgX, wOrgY, wScaleX, wScaleY, wWinOrgX, wWinOrgY, wWinExtX, wWinExtY, wVpExtX, wVpExtY;
+        int wMapMode;
+        int curX, curY;
+        COLORREF penColor;
+        int penWidth, penStyle;
+        COLORREF brushColor;
+        int brushStyle;
+        COLORREF textColor;
+        unsigned textAlign;
+        bool fontDefined;
+        LOGFONTA font;
+        CString face;
+    };
+    std::vector<State> saved;
+
+    State Current() const
+    {
+        return State{clip,     mapMode,    xSign,      ySign,    aniso,    xScale,     yScale,    winExtX,
+                     winExtY,  vpExtX,     vpExtY,     wOrgX,    wOrgY,    wScaleX,    wScaleY,   wWinOrgX,
+                     wWinOrgY, wWinExtX,   wWinExtY,   wVpExtX,  wVpExtY,  wMapMode,   curX,      curY,
+                     penColor, penWidth,   penStyle,   brushColor, brushStyle, textColor, textAlign, fontDefined,
+                     font,     face};
+    }
+
+    void Bring(const State& s)
+    {
+        clip = s.clip;
+        mapMode = s.mapMode;
+        xSign = s.xSign;
+        ySign = s.ySign;
+        aniso = s.aniso;
+        xScale = s.xScale;
+        yScale = s.yScale;
+        winExtX = s.winExtX;
+        winExtY = s.winExtY;
+        vpExtX = s.vpExtX;
+        vpExtY = s.vpExtY;
+        wOrgX = s.wOrgX;
+        wOrgY = s.wOrgY;
+        wScaleX = s.wScaleX;
+        wScaleY = s.wScaleY;
+        wWinOrgX = s.wWinOrgX;
+        wWinOrgY = s.wWinOrgY;
+        wWinExtX = s.wWinExtX;
+        wWinExtY = s.wWinExtY;
+        wVpExtX = s.wVpExtX;
+        wVpExtY = s.wVpExtY;
+        wMapMode = s.wMapMode;
+        curX = s.curX;
+        curY = s.curY;
+        penColor = s.penColor;
+        penWidth = s.penWidth;
+        penStyle = s.penStyle;
+        brushColor = s.brushColor;
+        brushStyle = s.brushStyle;
+        textColor = s.textColor;
+        textAlign = s.textAlign;
+        fontDefined = s.fontDefined;
+        font = s.font;
+        face = s.face;
+    }
 
     // ---- mapping ----
     // In MM_ANISOTROPIC the window of logical units is shown on a viewport
@@ -151,6 +218,7 @@ public:
     {
         mapMode = mode;
         aniso = false;
+        xSign = 1;
         switch (mode) {
         case 1: xScale = yScale = 10000.0 / dpi; ySign = -1; break;
         case 2: xScale = yScale = 10000.0 / 254; ySign = 1; break;
@@ -162,15 +230,35 @@ public:
         case 8: xScale = kAnisoPixel; ySign = -1; aniso = true; break;
         default: break;
         }
+        Directions();
+    }
+
+    // In the modes of a window shown on a viewport, each axis runs as the
+    // viewport's extent over the window's says, whichever of the two was
+    // set first; an extent left unset is the device's own (positive).  The
+    // other modes have their directions of their own.
+    void Directions()
+    {
+        if (mapMode != 7 && mapMode != 8)
+            return;
+        const bool wx = winExtX < 0, wy = winExtY < 0, vx = vpExtX < 0, vy = vpExtY < 0;
+        xSign = wx != vx ? -1 : 1;
+        // The drawing's y runs up, the device's down.
+        ySign = wy != vy ? 1 : -1;
     }
 
     void SetWindowExt(double x, double y)
     {
         winExtX = x;
         winExtY = y;
-        // Without a viewport extent the device's own one (positive) holds.
-        const double vy = vpExtY != 0 ? vpExtY : 1;
-        ySign = ((vy < 0 && y > 0) || (vy > 0 && y < 0)) ? 1 : -1;
+        Directions();
+    }
+
+    void SetViewportExt(double x, double y)
+    {
+        vpExtX = x;
+        vpExtY = y;
+        Directions();
     }
 
     void UpdateWmfMapping()
@@ -215,7 +303,7 @@ public:
             if (!DocUnitsTrunc((x - wOrgX) * wScaleX, ix) || !DocUnitsTrunc((y - wOrgY) * wScaleY, iy))
                 return false;
         } else {
-            if (!DocUnitsTrunc(x * xScale, ix) || !DocUnitsTrunc(y * yScale * ySign, iy))
+            if (!DocUnitsTrunc(x * xScale * xSign, ix) || !DocUnitsTrunc(y * yScale * ySign, iy))
                 return false;
         }
         out = CPoint(ix, iy);
@@ -536,30 +624,29 @@ public:
 
     void SaveDC()
     {
-        if (clipStack.size() < 10000)
-            clipStack.push_back(clip);
-        saved[0] = winExtX;
-        saved[1] = winExtY;
-        saved[2] = vpExtX;
-        saved[3] = vpExtY;
-        savedSet = true;
+        if (saved.size() < 10000)
+            saved.push_back(Current());
     }
 
-    void RestoreDC()
+    // A negative number counts back from the last saved state (-1 the last
+    // one), a positive one is the saved state of that rank (1 the first);
+    // the states saved after it go.  A state that was not saved: nothing.
+    void RestoreDC(std::int64_t which)
     {
-        if (clipStack.empty())
+        std::size_t rank = 0;  // of the state brought back, from 0
+        if (which < 0 && static_cast<std::uint64_t>(-which) <= saved.size())
+            rank = saved.size() - static_cast<std::size_t>(-which);
+        else if (which > 0 && static_cast<std::uint64_t>(which) <= saved.size())
+            rank = static_cast<std::size_t>(which) - 1;
+        else
             return;
-        clip = clipStack.back();
-        clipStack.pop_back();
-        winExtX = saved[0];
-        winExtY = saved[1];
-        vpExtX = saved[2];
-        vpExtY = saved[3];
+        Bring(saved[rank]);
+        saved.resize(rank);
     }
 
     void Eof()
     {
-        clipStack.clear();
+        saved.clear();
         clip = Rect{};
         objects.clear();
         penColor = 0;
@@ -596,13 +683,26 @@ public:
             f.ownFont = 1;
             f.trueType = true;
         }
-        const double size = std::fabs(static_cast<double>(fontDefined ? font.lfHeight : 0) / 10000.0);
+        const double height = fontDefined ? font.lfHeight : 0;
+        const double size = std::fabs(height) / 10000.0;
         SElem* t = MakeTextElement(chars, size > 0 ? size : 0.1, at.x, at.y, f, true);
         if (!t)
             return;
+        // A font of negative height is as tall as its em; one of positive
+        // height has its cell (from its ascent to its descent) that tall.
+        double ascent = 0, descent = 0, advance = 0;
+        const auto& cellOf = GetFormatElementServices().textLine;
+        if (height > 0 && cellOf && cellOf(t, ascent, descent, advance) && ascent + descent > 0) {
+            const double em = size * height / (ascent + descent);
+            if (std::fabs(em - size) > size * 1e-6) {
+                if (SElem* remade = MakeTextElement(chars, em, at.x, at.y, f, true)) {
+                    delete t;
+                    t = remade;
+                }
+            }
+        }
         // The text is made on its baseline from its left end: the file's
         // reference point may be another place of its line.
-        double ascent = 0, descent = 0, advance = 0;
         if (TextLineMetrics(t, at.x, at.y, ascent, descent, advance)) {
             const unsigned across = textAlign & kCenter, down = textAlign & kBaseline;
             const double dx = across == kCenter ? -advance / 2 : across == kRight ? -advance : 0;
@@ -765,10 +865,8 @@ void PlayEmfRecord(Player& pl, std::uint32_t type, const Bytes& r, bool& bad)
         const double x = r.I32(8), y = r.I32(12);
         if (type == 9)
             pl.SetWindowExt(x, y);
-        else if (type == 11) {
-            pl.vpExtX = x;
-            pl.vpExtY = y;
-        }
+        else if (type == 11)
+            pl.SetViewportExt(x, y);
         return;
     }
     case 14:
@@ -806,17 +904,27 @@ void PlayEmfRecord(Player& pl, std::uint32_t type, const Bytes& r, bool& bad)
         pl.SaveDC();
         return;
     case 34:
-        pl.RestoreDC();
+        pl.RestoreDC(r.Has(0, 12) ? r.I32(8) : -1);
         return;
     case 37: {
         if (!r.Has(0, 12))
             return;
         const std::uint32_t h = r.U32(8);
+        // The stock objects: brushes, pens (a unit wide) and fonts (the
+        // program's own text font, as before any font is chosen).
         switch (h) {
         case 0x80000000u: pl.brushColor = 0xFFFFFF; pl.brushStyle = 0; return;
         case 0x80000001u: pl.brushColor = 0xC0C0C0; pl.brushStyle = 0; return;
         case 0x80000002u: pl.brushColor = 0x808080; pl.brushStyle = 0; return;
+        case 0x80000003u: pl.brushColor = 0x404040; pl.brushStyle = 0; return;
         case 0x80000004u: pl.brushColor = 0x000000; pl.brushStyle = 0; return;
+        case 0x80000006u: pl.penColor = 0xFFFFFF; pl.penStyle = 0; pl.penWidth = 1; return;
+        case 0x80000007u: pl.penColor = 0x000000; pl.penStyle = 0; pl.penWidth = 1; return;
+        case 0x80000008u: pl.penStyle = 5; return;
+        case 0x8000000Au: case 0x8000000Bu: case 0x8000000Cu: case 0x8000000Du: case 0x8000000Eu:
+        case 0x80000010u: case 0x80000011u:
+            pl.fontDefined = false;
+            return;
         default: break;
         }
         for (const Object& o : pl.objects) {
@@ -829,6 +937,10 @@ void PlayEmfRecord(Player& pl, std::uint32_t type, const Bytes& r, bool& bad)
                 pl.penStyle = static_cast<int>(o.a) & 0x0F;
                 pl.penWidth = std::max(1, static_cast<int>(o.b));
                 pl.penColor = o.c;
+            } else if (o.kind == 2) {
+                pl.font = o.font;
+                pl.face = o.face;
+                pl.fontDefined = true;
             }
             return;
         }
@@ -971,10 +1083,17 @@ void PlayEmfRecord(Player& pl, std::uint32_t type, const Bytes& r, bool& bad)
         f.lfOrientation = r.I32(24);
         f.lfWeight = r.I32(28);
         std::memcpy(&f.lfItalic, r.p + 32, 8);
-        pl.face = Utf16ToText(r, 40, 32);
-        std::strncpy(f.lfFaceName, pl.face.GetString(), sizeof f.lfFaceName - 1);
-        pl.font = f;
-        pl.fontDefined = true;
+        // Drawn with once selected by its handle.
+        Object o;
+        o.handle = r.U32(8);
+        o.kind = 2;
+        o.face = Utf16ToText(r, 40, 32);
+        std::strncpy(f.lfFaceName, o.face.GetString(), sizeof f.lfFaceName - 1);
+        o.font = f;
+        pl.objects.erase(std::remove_if(pl.objects.begin(), pl.objects.end(), [&](const Object& x) { return x.handle == o.handle; }),
+                         pl.objects.end());
+        if (pl.objects.size() < 65536)
+            pl.objects.push_back(o);
         return;
     }
     case 83: case 84: {  // EXTTEXTOUTA, EXTTEXTOUTW
@@ -1132,7 +1251,8 @@ void PlayWmf(Player& pl, const Bytes& file, std::size_t start)
             pl.SaveDC();
             break;
         case 0x0127:
-            pl.RestoreDC();
+            // A record without its number brings back the last state.
+            pl.RestoreDC(r.Has(6, 2) ? r.I16(6) : -1);
             break;
         case 0x0209:
             if (need(4))

@@ -819,7 +819,9 @@ bool PasteMetafileBytes(SView* view, SDoc& doc, const std::vector<BYTE>& bytes)
         // Placed where a paste puts what it brings, as File > Import places
         // the same drawing.
         frame.Merge(1);
-        if (!frame.failed && (report.damaged || report.budgetHit)) {
+        if (!frame.failed && report.kind == MetafileResult::Kind::none)
+            AfxMessageBox(IDS_BAD_FORMAT, MB_OK);  // not a metafile at all
+        else if (!frame.failed && (report.damaged || report.budgetHit)) {
             if (added > 0)
                 AfxMessageBox(Text(IDS_METAFILE_DAMAGED_PASTED, "This metafile is damaged: only the drawing before the damage was pasted."),
                               MB_OK | MB_ICONEXCLAMATION);

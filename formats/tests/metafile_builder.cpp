@@ -112,10 +112,10 @@ EmfBuilder& EmfBuilder::Text(int x, int y, const std::u16string& text)
     return Raw(84, b);
 }
 
-EmfBuilder& EmfBuilder::Font(int height, const std::u16string& face)
+EmfBuilder& EmfBuilder::Font(int height, const std::u16string& face, std::uint32_t handle)
 {
     std::vector<std::uint8_t> b;
-    Put32(b, 1);  // object index
+    Put32(b, handle);  // object index
     Put32(b, static_cast<std::uint32_t>(height));
     for (int i = 0; i < 4; ++i)
         Put32(b, 0);
@@ -123,7 +123,7 @@ EmfBuilder& EmfBuilder::Font(int height, const std::u16string& face)
         b.push_back(0);
     for (std::size_t i = 0; i < 32; ++i)
         Put16(b, i < face.size() ? face[i] : 0);
-    return Raw(82, b);
+    return Raw(82, b).Record(37, {static_cast<std::int32_t>(handle)});
 }
 
 std::vector<std::uint8_t> EmfBuilder::Finish(bool withEof)

@@ -17,7 +17,8 @@ public:
     // A POLY* record with 32-bit (or 16-bit for the *16 types) points.
     EmfBuilder& Poly(std::uint32_t type, const std::vector<std::pair<int, int>>& points);
     EmfBuilder& Text(int x, int y, const std::u16string& text);
-    EmfBuilder& Font(int height, const std::u16string& face);
+    // The font of that handle made, then selected.
+    EmfBuilder& Font(int height, const std::u16string& face, std::uint32_t handle = 1);
     std::vector<std::uint8_t> Finish(bool withEof = true);
 
 private:

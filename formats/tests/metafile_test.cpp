@@ -120,8 +120,11 @@ TEST_F(Metafiles, AnisotropicExtentsDecideScaleAndDirection)
         // Half a screen pixel (96 an inch) a logical unit.
         {500, -500, true, "M5208,5208 L0,0 L5208,5208 closed"},
         {500, 500, true, "M5208,-5208 L0,0 L5208,-5208 closed"},
-        // The window extent set first: the direction stays downward.
-        {500, -500, false, "M5208,-5208 L0,0 L5208,-5208 closed"},
+        // The window extent set first: the viewport's still turns y up.
+        {500, -500, false, "M5208,5208 L0,0 L5208,5208 closed"},
+        {500, 500, false, "M5208,-5208 L0,0 L5208,-5208 closed"},
+        // A viewport of negative width turns x round.
+        {-500, 500, false, "M-5208,-5208 L0,0 L-5208,-5208 closed"},
     };
     for (const Case& c : cases) {
         EmfBuilder b;
@@ -659,4 +662,136 @@ TEST_F(Metafiles, FontHeightsFollowTheDrawingsHeight)
     Play(w.Finish(), wr);
     ASSERT_EQ(wr.result.elements.size(), 1u);
     EXPECT_NEAR(static_cast<GivenText*>(wr.result.elements[0])->size, 200.0 / 1440, 0.0002);
+}
+
+TEST_F(Metafiles, ObjectsAreChosenByTheirHandles)
+{
+    // Two fonts made, then chosen by handle; a stock font is the program's
+    // own, as before any font is chosen; a font deleted while chosen is
+    // still drawn with.
+    EmfBuilder b;
+    b.Record(17, {5})
+        .Text(0, 0, u"a")
+        .Font(-50, u"Arial", 1)
+        .Font(-30, u"Arial", 2)
+        .Record(37, {1})
+        .Text(0, 0, u"b")
+        .Record(37, {2})
+        .Text(0, 0, u"c")
+        .Record(37, {static_cast<std::int32_t>(0x8000000Du)})  // SYSTEM_FONT
+        .Text(0, 0, u"d")
+        .Record(37, {1})
+        .Record(40, {1})
+        .Text(0, 0, u"e");
+    Read r;
+    Play(b.Finish(), r);
+    ASSERT_EQ(r.result.elements.size(), 5u);
+    auto size = [&](std::size_t i) { return static_cast<GivenText*>(r.result.elements[i])->size; };
+    EXPECT_DOUBLE_EQ(size(1), 0.05);
+    EXPECT_DOUBLE_EQ(size(2), 0.03);
+    EXPECT_DOUBLE_EQ(size(3), size(0));
+    EXPECT_DOUBLE_EQ(size(4), 0.05);
+
+    // Stock pens and brushes over a red pen of 30 units and a green brush.
+    struct Case {
+        std::uint32_t stock;
+        COLORREF pen;
+        int width, style;
+        COLORREF brush;
+    };
+    const Case cases[] = {
+        {0x80000007u, RGB(0, 0, 0), 1, 0, RGB(0, 255, 0)},          // BLACK_PEN
+        {0x80000006u, RGB(255, 255, 255), 1, 0, RGB(0, 255, 0)},    // WHITE_PEN
+        {0x80000008u, RGB(255, 0, 0), 300, 5, RGB(0, 255, 0)},      // NULL_PEN
+        {0x80000003u, RGB(255, 0, 0), 300, 0, RGB(64, 64, 64)},     // DKGRAY_BRUSH
+    };
+    for (const Case& c : cases) {
+        Read s;
+        Play(EmfBuilder()
+                 .Record(17, {5})
+                 .Record(38, {1, 0, 30, 0, 0x0000FF})
+                 .Record(39, {2, 0, 0x00FF00, 0})
+                 .Record(37, {1})
+                 .Record(37, {2})
+                 .Record(37, {static_cast<std::int32_t>(c.stock)})
+                 .Record(43, {0, 100, 100, 0})
+                 .Finish(),
+             s);
+        ASSERT_EQ(s.result.elements.size(), 1u) << std::hex << c.stock;
+        SElem* e = s.result.elements[0];
+        EXPECT_EQ(e->GetPenColor(), c.pen) << std::hex << c.stock;
+        EXPECT_EQ(e->GetPenWidth(), c.width) << std::hex << c.stock;
+        EXPECT_EQ(e->GetPenStyle(), c.style) << std::hex << c.stock;
+        EXPECT_EQ(e->GetBrushColor(), c.brush) << std::hex << c.stock;
+    }
+}
+
+TEST_F(Metafiles, NestedSavedStatesComeBackByCountOrRank)
+{
+    // A placeable Windows metafile whose window is halved after each of
+    // two saves: the rectangle over the first window is drawn at the scale
+    // of the state brought back.
+    struct Case {
+        std::vector<std::int16_t> restores;
+        const char* expected;
+    };
+    const char* once = "M0,0 L10000,0 L10000,-5000 L0,-5000 L0,0 closed";
+    const char* twice = "M0,0 L20000,0 L20000,-10000 L0,-10000 L0,0 closed";
+    const char* fourTimes = "M0,0 L40000,0 L40000,-20000 L0,-20000 L0,0 closed";
+    const Case cases[] = {
+        {{-1}, twice}, {{-1, -1}, once}, {{-2}, once}, {{1}, once},
+        {{2}, twice},  {{-3}, fourTimes}, {{3}, fourTimes}, {{-1, -1, -1}, once},
+    };
+    for (const Case& c : cases) {
+        WmfBuilder w(1440, 0, 0, 1440, 720);
+        w.Record(0x020C, {720, 1440})
+            .Record(0x001E, {})
+            .Record(0x020C, {360, 720})
+            .Record(0x001E, {})
+            .Record(0x020C, {180, 360});
+        std::string trace;
+        for (std::int16_t n : c.restores) {
+            w.Record(0x0127, {n});
+            trace += std::to_string(n) + " ";
+        }
+        w.Record(0x041B, {720, 1440, 0, 0});
+        Read r;
+        Play(w.Finish(), r);
+        ASSERT_EQ(r.result.elements.size(), 1u) << trace;
+        EXPECT_EQ(Nodes(r.result.elements[0]), c.expected) << trace;
+    }
+}
+
+TEST_F(Metafiles, APositiveFontHeightIsItsCell)
+{
+    // A cell rising 0.9 of the em above the baseline and falling 0.3
+    // below it: a font of negative height is that tall an em, one of
+    // positive height that tall a cell.
+    GetFormatElementServices().textLine = [](SElem* t, double& ascent, double& descent, double& advance) {
+        const double em = static_cast<GivenText*>(t)->size * 10000;
+        ascent = 0.9 * em;
+        descent = 0.3 * em;
+        advance = em;
+        return true;
+    };
+    struct Case {
+        int height;  // thousandths of an inch
+        double em;   // inches
+    };
+    for (const Case& c : {Case{-600, 0.6}, Case{600, 0.5}}) {
+        Read r;
+        Play(EmfBuilder().Record(17, {5}).Record(22, {24}).Font(c.height, u"Arial").Text(0, 0, u"H").Finish(), r);
+        ASSERT_EQ(r.result.elements.size(), 1u) << c.height;
+        EXPECT_NEAR(static_cast<GivenText*>(r.result.elements[0])->size, c.em, 1e-9) << c.height;
+        // A placeable Windows metafile of 1000 units an inch.
+        WmfBuilder w(1000, 0, 0, 1000, 1000);
+        w.Record(0x02FB, {static_cast<std::int16_t>(c.height), 0, 0, 0, 400, 0, 0, 0, 0})
+            .Record(0x012D, {0})
+            .Record(0x012E, {24})
+            .RecordBytes(0x0521, {1, 0, 'H', 0, 0, 0, 0, 0});
+        Read wr;
+        Play(w.Finish(), wr);
+        ASSERT_EQ(wr.result.elements.size(), 1u) << c.height;
+        EXPECT_NEAR(static_cast<GivenText*>(wr.result.elements[0])->size, c.em, 1e-9) << c.height;
+    }
 }

@@ -25,6 +25,7 @@
 
 #include "app/shell/command_router.h"
 #include "app/testing/road_window.h"
+#include "formats/format_services.h"
 #include "formats/metafile.h"
 #include "formats/widgets/format_dialogs.h"
 #include "path/path.h"
@@ -60,14 +61,15 @@ class Emf {
     ++records_;
     return *this;
   }
-  // EXTCREATEFONTINDIRECTW: the font's height in logical units, its face.
-  Emf& Font(int height, const std::u16string& face) {
-    std::vector<std::int64_t> w = {1, height, 0, 0, 0, 400, 0, 0};
+  // EXTCREATEFONTINDIRECTW of the font of that handle (its height in
+  // logical units, its face), then SELECTOBJECT of it as a program draws.
+  Emf& Font(int height, const std::u16string& face, int handle = 1) {
+    std::vector<std::int64_t> w = {handle, height, 0, 0, 0, 400, 0, 0};
     for (std::size_t i = 0; i < 32; i += 2) {
       const std::uint32_t lo = i < face.size() ? face[i] : 0, hi = i + 1 < face.size() ? face[i + 1] : 0;
       w.push_back(lo | hi << 16);
     }
-    return Record(82, w);
+    return Record(82, w).Record(37, {handle});
   }
   // EXTTEXTOUTW at a logical point.
   Emf& Text(int x, int y, const std::u16string& text) {
@@ -592,6 +594,200 @@ TEST(MetafileImport, ADamagedMetafileIsToldAndAddsNothing) {
         ASSERT_EQ(messages.Count(), 1u);
         EXPECT_EQ(messages.Last().text.ToUtf8(), way < 2 ? l.imported : l.pasted);
       }
+    }
+  }
+}
+
+// An office drawing whose y axis runs up (its window or its viewport of
+// negative height), the window's extent given before or after the
+// viewport's: its triangle comes in the right way up whatever the order,
+// its corners where they are drawn from the frame's top left corner.
+TEST(MetafileImport, AnUpwardDrawingComesInTheRightWayUpWhicheverExtentComesFirst) {
+  const struct Case {
+    const char* name;
+    bool windowFirst;
+    int windowY, viewportY;
+  } cases[] = {
+      {"window, then viewport of negative height", true, 1000, -96},
+      {"viewport of negative height, then window", false, 1000, -96},
+      {"window of negative height, then viewport", true, -1000, 96},
+      {"viewport, then window of negative height", false, -1000, 96},
+  };
+  RoadWindow w("metafile_upward");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emf e(kScreenDrawing);
+    e.Record(17, {8});
+    if (c.windowFirst)
+      e.Record(9, {2000, c.windowY}).Record(11, {192, c.viewportY});
+    else
+      e.Record(11, {192, c.viewportY}).Record(9, {2000, c.windowY});
+    // y upward: the drawing lies below its origin.
+    e.Record(43, {0, 0, 2000, -1000});
+    e.Record(3, {0, 0, 0, 0, 3, 505, -105, 1495, -105, 1000, -895});  // POLYGON
+    ScopedMessageRecorder messages;
+    ImportMetafile(w, WriteFile(w.box.dir / "upward.emf", e.Finish()));
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    EPicture* group = LastGroup(w);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 2);
+    const CRect frame = RoadWindow::Box(group->GetAt(0));
+    EXPECT_NEAR(frame.Width(), 20000, 30);
+    EXPECT_NEAR(frame.Height(), 10000, 30);
+    auto* triangle = dynamic_cast<EPath*>(group->GetAt(1));
+    ASSERT_NE(triangle, nullptr);
+    ASSERT_GE(triangle->m_points.size(), 3u);
+    // From the frame's top left corner, y downward, in drawing units.
+    const CPoint expected[3] = {{5050, 1050}, {14950, 1050}, {10000, 8950}};
+    for (int i = 0; i < 3; ++i) {
+      const CPoint p = triangle->m_points[static_cast<std::size_t>(i)];
+      EXPECT_NEAR(p.x - frame.left, expected[i].x, 15) << i;
+      EXPECT_NEAR(frame.bottom - p.y, expected[i].y, 15) << i;
+    }
+  }
+}
+
+// An office drawing that makes a font of 0.2 inch and one of 0.4 inch and
+// switches between them: each line of lettering comes in at the size of
+// the font chosen for it, never all at the size of the font made last.
+TEST(MetafileImport, LetteringComesInInTheFontChosenForIt) {
+  const struct Line {
+    int handle;  // the font chosen before the line
+    int x, y;
+    double em;  // drawing units
+  } lines[] = {{1, 100, 300, 2000}, {2, 100, 800, 4000}, {1, 1200, 300, 2000}};
+  RoadWindow w("metafile_font_handles");
+  const fs::path file = WriteFile(w.box.dir / "two_fonts.emf", OfficeDrawing([&](Emf& e) {
+    e.Record(43, {0, 0, 2000, 1000});  // the frame
+    e.Font(-200, u"DejaVu Sans", 1).Font(-400, u"DejaVu Sans", 2);
+    e.Record(22, {24});  // SETTEXTALIGN: on the baseline
+    for (const Line& l : lines) e.Record(37, {l.handle}).Text(l.x, l.y, u"HHHH");
+  }));
+  ScopedMessageRecorder messages;
+  ImportMetafile(w, file);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  EPicture* group = LastGroup(w);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->GetCount(), 4);
+  EXPECT_NEAR(RoadWindow::Box(group->GetAt(0)).Width(), 20000, 20);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    SElem* text = group->GetAt(i + 1);
+    ASSERT_TRUE(text->IsTextLine());
+    // Capitals of about three quarters of the em.
+    const CRect letters = RoadWindow::Box(text);
+    EXPECT_GT(letters.Height(), 0.65 * lines[i].em);
+    EXPECT_LT(letters.Height(), 0.8 * lines[i].em);
+  }
+}
+
+// An office drawing that saves its state twice, enlarging its viewport
+// after each save, and comes back to its first state one level at a time
+// or two levels at once: the rectangle it
+// then draws has the drawing's scale, half its frame's size at its middle.
+TEST(MetafileImport, NestedSavedStatesBringBackTheirMapping) {
+  const struct Case {
+    const char* name;
+    std::vector<std::int64_t> restores;  // RESTOREDC's numbers
+  } cases[] = {
+      {"one level at a time", {-1, -1}},
+      {"two levels at once", {-2}},
+  };
+  RoadWindow w("metafile_saved_states");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = WriteFile(w.box.dir / "saved.emf", OfficeDrawing([&](Emf& e) {
+      e.Record(43, {0, 0, 2000, 1000});  // the frame
+      e.Record(33, {}).Record(11, {384, 192});  // SAVEDC, twice as large
+      e.Record(33, {}).Record(11, {768, 384});  // SAVEDC, twice as large again
+      for (std::int64_t r : c.restores) e.Record(34, {r});
+      e.Record(43, {500, 250, 1500, 750});
+    }));
+    ScopedMessageRecorder messages;
+    ImportMetafile(w, file);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    EPicture* group = LastGroup(w);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 2);
+    const CRect frame = RoadWindow::Box(group->GetAt(0));
+    const CRect inner = RoadWindow::Box(group->GetAt(1));
+    EXPECT_NEAR(inner.Width(), frame.Width() / 2.0, 20);
+    EXPECT_NEAR(inner.Height(), frame.Height() / 2.0, 20);
+    EXPECT_NEAR(inner.left - frame.left, frame.Width() / 4.0, 20);
+    EXPECT_NEAR(frame.bottom - inner.bottom, frame.Height() / 4.0, 20);
+  }
+}
+
+// Lettering of a font of 200 logical units (0.2 inch): a negative height
+// is the font's em, the capitals about three quarters of it; a positive
+// height is its cell, from the top of its ascent to the bottom of its
+// descent, so that the same letters come in smaller.
+TEST(MetafileImport, APositiveFontHeightIsTheHeightOfTheFontsCell) {
+  const struct Case {
+    const char* name;
+    int height;
+  } cases[] = {{"negative: the em", -200}, {"positive: the cell", 200}};
+  RoadWindow w("metafile_cell_height");
+  std::vector<int> capitals;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedMessageRecorder messages;
+    ImportMetafile(w, WriteFile(w.box.dir / "cell.emf", OfficeDrawing([&](Emf& e) {
+      e.Record(43, {0, 0, 2000, 1000}).Font(c.height, u"DejaVu Sans").Record(22, {24}).Text(100, 500, u"HHHH");
+    })));
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    EPicture* group = LastGroup(w);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 2);
+    EXPECT_NEAR(RoadWindow::Box(group->GetAt(0)).Width(), 20000, 20);
+    SElem* text = group->GetAt(1);
+    ASSERT_TRUE(text->IsTextLine());
+    double ascent = 0, descent = 0, advance = 0;
+    ASSERT_TRUE(GetFormatElementServices().textLine);
+    ASSERT_TRUE(GetFormatElementServices().textLine(text, ascent, descent, advance));
+    const int letters = RoadWindow::Box(text).Height();
+    if (c.height < 0) {
+      EXPECT_GT(letters, 0.65 * 2000);
+      EXPECT_LT(letters, 0.8 * 2000);
+      EXPECT_GT(ascent + descent, 1.05 * 2000);  // the cell is taller than the em
+    } else {
+      EXPECT_NEAR(ascent + descent, 2000, 40);
+    }
+    capitals.push_back(letters);
+  }
+  ASSERT_EQ(capitals.size(), 2u);
+  EXPECT_LT(capitals[1], 0.95 * capitals[0]);
+}
+
+// What another program put on the clipboard as a metafile but is none
+// (plain text, a picture's first bytes, a metafile header without its
+// signature), pasted with Edit > Paste: the bad format is told in French
+// and in English, and nothing is added to the drawing.
+TEST(MetafileImport, PastedBytesThatAreNoMetafileAreToldBadFormat) {
+  std::string unsigned_ = Emf(kScreenDrawing).Record(43, {0, 0, 100, 100}).Finish();
+  unsigned_[40] = 'X';  // the " EMF" signature
+  const struct Case {
+    const char* name;
+    std::string bytes;
+  } clips[] = {{"plain text", "This is no drawing, only a few words."},
+               {"a picture's first bytes", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0')},
+               {"a metafile header without its signature", unsigned_}};
+  const struct Language {
+    const char* code;
+    const char* told;
+  } languages[] = {{"fr", "Mauvais format de fichier."}, {"en", "Bad file format"}};
+  for (const Language& l : languages) {
+    SCOPED_TRACE(l.code);
+    RoadWindow w(l.code[0] == 'f' ? "metafile_not_one_fr" : "metafile_not_one_en");
+    LanguageForScope inLanguage(l.code);
+    for (const Case& c : clips) {
+      SCOPED_TRACE(c.name);
+      ScopedMessageRecorder messages;
+      PasteMetafile(w, c.bytes);
+      EXPECT_TRUE(w.Live().empty());
+      EXPECT_FALSE(w.doc->IsModified());
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Last().text.ToUtf8(), l.told);
     }
   }
 }
