@@ -145,11 +145,15 @@ int FlattenEllipseArc(int x0, int y0, int x1, int y1, int sx, int sy, int ex, in
   auto at = [&](double phi) {
     return CPoint(static_cast<int>(std::cos(phi) * rx + cx), static_cast<int>(std::sin(phi) * ry + cy));
   };
+  // Either way the start keeps its angle and the end goes round by whole
+  // turns: a start moved by a turn would land a unit off where its sine or
+  // cosine is nought (the start of a whole circle), and the outline would
+  // miss the pixel it starts from.
   if (clockwise != 1) {
     while (a1 <= a0) a1 += TWO_PI;
     for (double phi = a0; phi < a1; phi += step) points.push_back(at(phi));
   } else {
-    while (a1 >= a0) a0 += TWO_PI;
+    while (a1 >= a0) a1 -= TWO_PI;
     for (double phi = a0; phi > a1; phi -= step) points.push_back(at(phi));
   }
   points.push_back(CPoint(cx + static_cast<int>(std::cos(a1) * rx), cy + static_cast<int>(std::sin(a1) * ry)));

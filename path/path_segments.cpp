@@ -353,8 +353,10 @@ void EPath::DrawNodeDrag(ElemView* view, CDC* dc, int x1, int y1, int x2, int y2
     int n = i, nq = f;
     GetNodePointRange(n, nq);
     const bool line = i >= 0 && i <= last && m_kinds[i] == kNodeLine;
+    // Each neighbour from the end it shares with the dragged segment, which
+    // follows the pointer: a dashed pen's pattern starts there.
     if (line && (p < last || m_closed) && SegmentInRange(*this, p, pq))
-        DrawNodeSegment(view, dc, p, pq, R2_NOTXORPEN, 1);
+        DrawNodeSegment(view, dc, p, pq, R2_NOTXORPEN, 1, true);
     DrawNodeSegment(view, dc, i, f, R2_NOTXORPEN, 0);
     if (line && (n > 1 || m_closed) && SegmentInRange(*this, n, nq))
         DrawNodeSegment(view, dc, n, nq, R2_NOTXORPEN, 1);
@@ -397,10 +399,15 @@ void EPath::DrawNodeSegment(ElemView* view, CDC* dc, int node, int point, int ro
         return;
     const bool savedWireframe = WireframeMode;
     const int savedStyle = static_cast<int>(m_pen.lopnStyle);
+    const int savedWidth = m_pen.lopnWidth.x;
     if (savedStyle == 5)
         WireframeMode = true;
     else if (savedStyle >= 7)
         m_pen.lopnStyle = 1;
+    // Drawn in XOR it is feedback: one pixel wide as the other rubber bands,
+    // however far the view is zoomed in and whatever the pen's width.
+    if (rop != R2_COPYPEN)
+        m_pen.lopnWidth.x = 0;
     const int savedRop = dc->GetROP2();
     SelectPenBrush(view, dc, 1);
     dc->SetROP2(rop);
@@ -435,6 +442,7 @@ void EPath::DrawNodeSegment(ElemView* view, CDC* dc, int node, int point, int ro
     ReleasePenBrush(dc);
     dc->SetROP2(savedRop);
     m_pen.lopnStyle = savedStyle;
+    m_pen.lopnWidth.x = savedWidth;
     WireframeMode = savedWireframe;
 }
 

@@ -186,7 +186,13 @@ CPen* SelectRubberPen(CDC* dc) {
 // first dot is under the pointer.
 void DrawXorRect(CDC* dc, int x1, int y1, int x2, int y2) {
   if (!dc) return;
-  CPen* saved = SelectRubberPen(dc);
+  EnsureRubberPen();
+  DrawXorRect(dc, Tools().rubberPen.get(), x1, y1, x2, y2);
+}
+
+void DrawXorRect(CDC* dc, CPen* pen, int x1, int y1, int x2, int y2) {
+  if (!dc || !pen) return;
+  CPen* saved = dc->SelectObject(pen);
   dc->SetROP2(R2_NOTXORPEN);
   POINT pts[5] = {{x2, y2}, {x1, y2}, {x1, y1}, {x2, y1}, {x2, y2}};
   dc->Polyline(pts, 5);

@@ -135,6 +135,8 @@ void CaptureMouse(SView* view, bool capture);
 // ---- XOR helpers ----
 void PrepareXorDC(SView* view, CDC* dc);
 void DrawXorRect(CDC* dc, int x1, int y1, int x2, int y2);
+// The same rectangle in a pen of the tool's own instead of the dotted one.
+void DrawXorRect(CDC* dc, CPen* pen, int x1, int y1, int x2, int y2);
 void DrawXorLine(CDC* dc, int x1, int y1, int x2, int y2);
 void DrawXorArc(SView* view, CDC* dc, int x1, int y1, int x2, int y2, int x3, int y3);
 

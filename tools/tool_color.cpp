@@ -121,10 +121,10 @@ void SToolColGradient::DrawBand(SView* view, CDC* dc, CPoint to) {
   if (!dc) return;
   const ToolShared& s = Tools();
   const CPoint a = view->DocToDev(s.downPoint.x, s.downPoint.y);
+  // Dashed in dark red, unlike the dotted rectangles of the selection:
+  // round from the pointer's corner, its first dash is under the pointer.
   CPen pen(PS_DASH, 1, RGB(128, 0, 0));
-  CPen* old = dc->SelectObject(&pen);
-  DrawXorRect(dc, a.x, a.y, to.x, to.y);
-  dc->SelectObject(old);
+  DrawXorRect(dc, &pen, a.x, a.y, to.x, to.y);
 }
 
 void SToolColGradient::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {

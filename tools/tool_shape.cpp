@@ -20,18 +20,27 @@ CRect ClientArea(SView* view) { return view->VisibleDeviceArea(); }
 
 // Draws an element in XOR with a solid pen whatever its own pen style, and
 // one pixel wide whatever its own width, as the other shapes' rubber bands:
-// zoomed in, a pen of the drawing's width would be a wide ring.
+// zoomed in, a pen of the drawing's width would be a wide ring. Its outline
+// only, whatever its fill: a filled shape would be a disc over the drawing.
 void DrawSolidXor(SView* view, CDC* dc, SElem* e) {
   if (!view || !dc || !e) return;
   auto* shape = dynamic_cast<EShape*>(e);
-  const LOGPEN saved = shape ? shape->m_pen : LOGPEN{};
+  const LOGPEN savedPen = shape ? shape->m_pen : LOGPEN{};
+  const LOGBRUSH savedBrush = shape ? shape->m_brush : LOGBRUSH{};
+  const int savedFillMode = shape ? shape->m_fillMode : 0;
   if (shape) {
     shape->m_pen.lopnStyle = PS_SOLID;
     shape->m_pen.lopnWidth.x = 0;
+    shape->m_brush.lbStyle = BS_HOLLOW;
+    shape->m_fillMode = 0;
   }
   const CRect c = ClientArea(view);
   e->Draw(view, dc, c.left, c.top, c.right, c.bottom, R2_NOTXORPEN);
-  if (shape) shape->m_pen = saved;
+  if (shape) {
+    shape->m_pen = savedPen;
+    shape->m_brush = savedBrush;
+    shape->m_fillMode = savedFillMode;
+  }
 }
 
 // Hands a finished shape to the document as the only selected element, one

@@ -19,10 +19,18 @@
 
 #include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/main_frame.h"
+#include "app/shell/command_router.h"
 #include "app/testing/tool_window.h"
+#include "app/text/text_commands.h"
+#include "app/text/text_dialogs.h"
+#include "color/pen_styles.h"
+#include "color/widgets/gradient_editor.h"
+#include "color/widgets/pen_brush_panel.h"
+#include "elements/shapes/superpath.h"
 #include "path/path.h"
 #include "tools/effects/tool_arrow.h"
 #include "tools/tool.h"
+#include "tools/tool_color.h"
 #include "tools/tool_copyrot.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -36,7 +44,11 @@ using namespace pavrino::app::testing;
 constexpr CommandId kPointEditing = 33109, kKissCutLine = 33379;
 constexpr CommandId kRectangle = 33058, kEllipse = 33061, kCircle = 33062, kZoomWindow = 33110;
 constexpr CommandId kRoundCorner = 33181, kHorizontalDimension = 33237, kAngularDimension = 33241;
-constexpr CommandId kCircularCopy = 33236, kSelectAll = 33090, kArrow = 33245;
+constexpr CommandId kCircularCopy = 33236, kSelectAll = 33090, kArrow = 33245, kDrawSegment = 33063;
+constexpr CommandId kGradientTool = 33173;
+constexpr int kKissCut = 7;
+
+inline int DifferingInRow(const QImage& a, const QImage& b, int y, int x0, int x1);
 
 struct BandWindow : ToolWindow {
   using ToolWindow::ToolWindow;
@@ -52,6 +64,29 @@ struct BandWindow : ToolWindow {
       Send(QEvent::MouseButtonRelease, to, Qt::NoButton);
     }
     ASSERT_EQ(view->View().m_sx, view->View().m_minScale) << "the view can be zoomed in further";
+  }
+  // Everything selected takes the kiss-cut pen from the pen panel's list of
+  // styles, as the user clicks it there; the panel is closed again.
+  void KissCutAll() {
+    Choose(kSelectAll);
+    Choose(cmd::kPenBrush);
+    auto* panel = dynamic_cast<CSetupPenBrush*>(frame->Panel(kMsgPenBrush));
+    ASSERT_NE(panel, nullptr);
+    QListWidget* list = panel->StyleList();
+    const QRect r = list->visualItemRect(list->item(LineOfPenStyle(kKissCut)));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    QApplication::processEvents();
+    Choose(cmd::kPenBrushToggle);
+    QApplication::processEvents();
+  }
+  // The band left nothing behind: the view as a full redraw shows it.
+  void ExpectNothingLeft(const char* what) {
+    const QImage now = Buffer();
+    view->RedrawAll();
+    const QImage redrawn = Buffer();
+    int left = 0;
+    for (int y = 0; y < now.height(); ++y) left += DifferingInRow(now, redrawn, y, 0, now.width() - 1);
+    EXPECT_EQ(left, 0) << what << ": " << left << " pixels of the band are left in the view";
   }
 };
 
@@ -317,9 +352,10 @@ TEST(RubberBands, ANewArrowsOutlineStartsItsDashesAtTheTip) {
 }
 
 // As far in as the view goes the default pen is tens of pixels wide. The
-// rubber band of the rectangle, the ellipse and the circle tools is still a
-// thin line: across the band, where its side passes, a pixel or two change,
-// not a wide ring.
+// rubber band of the segment, the rectangle, the ellipse and the circle
+// tools is still a thin line: across the band, where its side passes, a
+// pixel or two change, not a wide ring. Once the shape is made, nothing of
+// the band is left.
 TEST(RubberBands, AsFarInAsTheViewGoesTheShapesBandsAreThinLines) {
   SetStringLanguage("fr");
   struct Case {
@@ -328,7 +364,8 @@ TEST(RubberBands, AsFarInAsTheViewGoesTheShapesBandsAreThinLines) {
     QPoint press, pointer;
     QPoint side;  // where the band's side crosses a row, upright
   };
-  const Case cases[] = {{"rectangle", kRectangle, {150, 120}, {300, 220}, {300, 170}},
+  const Case cases[] = {{"segment", kDrawSegment, {300, 120}, {300, 220}, {300, 170}},
+                        {"rectangle", kRectangle, {150, 120}, {300, 220}, {300, 170}},
                         {"ellipse", kEllipse, {150, 120}, {300, 220}, {300, 170}},
                         {"cercle", kCircle, {200, 170}, {300, 170}, {300, 170}}};
   for (const Case& c : cases) {
@@ -351,7 +388,172 @@ TEST(RubberBands, AsFarInAsTheViewGoesTheShapesBandsAreThinLines) {
     EXPECT_LE(across, 3) << "the band is " << across << " pixels wide";
     w.Send(QEvent::MouseButtonRelease, c.pointer, Qt::NoButton);
     EXPECT_EQ(w.Live().size(), 1u) << "the shape is made";
+    w.ExpectNothingLeft("shape made");
   }
+}
+
+// With the fill switched on, the ellipse and the circle tools still show
+// the outline of the shape as they go, one pixel wide, not a disc: inside
+// the band the drawing shows through. The circle's outline starts at the
+// pointer (its start lies on the radius dragged out) and its first pixel is
+// there. Brought back to the press and released, nothing is made and the
+// view is as it was.
+TEST(RubberBands, WithTheFillOnTheEllipseAndCircleBandsAreThinOutlines) {
+  SetStringLanguage("fr");
+  struct Case {
+    const char* name;
+    CommandId tool;
+    QPoint press, pointer;
+    QPoint side;    // where the band's side crosses a row, upright
+    QPoint inside;  // well inside the band
+  };
+  const Case cases[] = {{"ellipse", kEllipse, {150, 120}, {300, 220}, {300, 170}, {225, 170}},
+                        {"cercle", kCircle, {200, 170}, {300, 170}, {100, 170}, {200, 170}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BandWindow w(("filled_band_" + std::string(c.name)).c_str());
+    SwitchFillOn(w.frame);
+    w.Take(c.tool);
+    const QImage before = w.Buffer();
+    w.Send(QEvent::MouseButtonPress, c.press, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, (c.press + c.pointer) / 2, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, c.pointer, Qt::LeftButton);
+    const QImage now = w.Buffer();
+    int across = 0;
+    for (int y = c.side.y() - 3; y <= c.side.y() + 3; ++y)
+      across = std::max(across, DifferingInRow(before, now, y, c.side.x() - 40, c.side.x() + 40));
+    EXPECT_GE(across, 1) << "no band";
+    EXPECT_LE(across, 3) << "the band is " << across << " pixels wide";
+    EXPECT_EQ(DifferingInRow(before, now, c.inside.y(), c.inside.x() - 20, c.inside.x() + 20), 0)
+        << "the band is filled";
+    if (c.tool == kCircle)
+      EXPECT_NE(now.pixel(c.pointer) & 0xFFFFFF, before.pixel(c.pointer) & 0xFFFFFF)
+          << "the circle's band misses its start, under the pointer";
+    w.Send(QEvent::MouseMove, c.press, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, c.press, Qt::NoButton);
+    EXPECT_TRUE(w.Live().empty()) << "a shape is made";
+    int left = 0;
+    for (int y = 0; y < before.height(); ++y) left += DifferingInRow(before, w.Buffer(), y, 0, before.width() - 1);
+    EXPECT_EQ(left, 0) << left << " pixels of the band are left in the view";
+  }
+}
+
+// The gradient tool's rectangle, dragged over empty paper: dashed, its
+// first dash along the bottom side from the pointer's corner, where the
+// dotted rectangles of the selection only have dots. Released, the
+// rectangle leaves the view as it was.
+TEST(RubberBands, TheGradientToolsRectangleIsDashedFromThePointersCorner) {
+  SetStringLanguage("fr");
+  BandWindow w("dashed_gradient");
+  // The tool opens the gradient's editor first: cancelled, the tool stays.
+  WhenModal<CColor>([](CColor* d) { d->reject(); });
+  w.Choose(kGradientTool);
+  ASSERT_EQ(GetCurrentToolId(), kToolColGradient);
+  const QImage before = w.Buffer();
+  const QPoint press(100, 100);
+  w.Send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+  QPoint p;
+  for (int i = 0; i < 7; ++i) {
+    p = QPoint(250 + 3 * i, 200 + 4 * i);
+    w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+    const std::vector<int> gaps = GapsBehind(before, w.Buffer(), p, QPoint(press.x(), p.y()), 1, 16);
+    EXPECT_TRUE(gaps.empty()) << "pointer at " << p.x() << "," << p.y() << ": nothing drawn at" << Listed(gaps)
+                              << " pixels back from it";
+  }
+  w.Send(QEvent::MouseButtonRelease, p, Qt::NoButton);
+  int left = 0;
+  for (int y = 0; y < before.height(); ++y) left += DifferingInRow(before, w.Buffer(), y, 0, before.width() - 1);
+  EXPECT_EQ(left, 0) << left << " pixels of the rectangle are left in the view";
+  w.Take(kSelectionTool);
+}
+
+// A dashed rectangle's top side dragged down with the node tool: the two
+// sides that meet it follow its ends, and each starts its dashes at the end
+// that moves with the pointer, past the node's mark, not at the corner that
+// stays. Dropped, the band leaves nothing behind.
+TEST(RubberBands, ADashedPathsDraggedSegmentsNeighboursStartTheirDashesAtItsEnds) {
+  SetStringLanguage("fr");
+  BandWindow w("dashed_segment_drag");
+  const QPoint topLeft(150, 150), bottomRight(350, 300);
+  ASSERT_NE(w.DrawRectangle(topLeft, bottomRight), nullptr);
+  w.KissCutAll();
+  ASSERT_EQ(w.LivePaths().size(), 1u);
+  EPath* path = w.LivePaths().front();
+  ASSERT_EQ(path->GetPenStyle(), kKissCut) << "not a kiss-cut line";
+  w.Take(kPointEditing);
+  w.view->RedrawAll();
+  const QImage before = w.Buffer();
+  const QPoint grip((topLeft.x() + bottomRight.x()) / 2, topLeft.y());
+  w.Send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+  QPoint p;
+  for (int i = 1; i <= 7; ++i) {
+    p = grip + QPoint(3 * (i - 1), 20 + 10 * i);
+    w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+    const QPoint d = p - grip;
+    const QImage now = w.Buffer();
+    for (const auto& [corner, stays] : {std::pair{topLeft, QPoint(topLeft.x(), bottomRight.y())},
+                                        std::pair{QPoint(bottomRight.x(), topLeft.y()), bottomRight}}) {
+      const std::vector<int> gaps = GapsBehind(before, now, corner + d, stays, 6, 16);
+      EXPECT_TRUE(gaps.empty()) << "corner at " << (corner + d).x() << "," << (corner + d).y() << ": nothing drawn at"
+                                << Listed(gaps) << " pixels from it";
+    }
+  }
+  w.Send(QEvent::MouseButtonRelease, p, Qt::NoButton);
+  // The top side's corners where the drop put them, to a pixel.
+  for (const QPoint corner : {topLeft, QPoint(bottomRight.x(), topLeft.y())}) {
+    const QPoint want = corner + (p - grip);
+    EXPECT_TRUE(std::any_of(path->m_points.begin(), path->m_points.end(),
+                            [&](CPoint q) { return (w.Dev(q) - want).manhattanLength() <= 1; }))
+        << "no corner at " << want.x() << "," << want.y();
+  }
+  w.ExpectNothingLeft("segment dropped");
+}
+
+// A text laid on a kiss-cut line (Texte > Écrire sur un chemin): the node
+// tool drags the line's end node; the line from its start to the pointer
+// has its first dash under the pointer, past the node's mark. Dropped, the
+// text is laid out again and the band leaves nothing behind.
+TEST(RubberBands, TheDashedLineATextIsLaidOnHasItsFirstDashAtTheDraggedNode) {
+  SetStringLanguage("fr");
+  BandWindow w("dashed_text_on_path");
+  ASSERT_NE(w.TypeText(QPoint(80, 100), "CHEMIN"), nullptr);
+  const QPoint start(100, 250), end(500, 250);
+  w.Take(kKissCutLine);
+  w.Send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+  w.Send(QEvent::MouseMove, (start + end) / 2, Qt::LeftButton);
+  w.Send(QEvent::MouseMove, end, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, end, Qt::NoButton);
+  w.Take(kSelectionTool);
+  w.Choose(kSelectAll);
+  w.MenuAction(cmd::kWriteOnPath)->trigger();
+  QApplication::processEvents();
+  DEcritureEnCercle* panel = TextOnPathPanel(w.frame);
+  ASSERT_NE(panel, nullptr);
+  panel->PositionButton(0)->click();
+  QApplication::processEvents();
+  ASSERT_EQ(w.Live().size(), 1u);
+  ASSERT_TRUE(w.Live()[0]->IsSuperPath());
+  auto* compound = static_cast<CSuperPath*>(w.Live()[0]);
+  EPath* line = compound->m_pathPart;
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->GetPenStyle(), kKissCut) << "the text's line is no kiss-cut line";
+  w.Focus();
+  w.Take(kPointEditing);
+  w.view->RedrawAll();
+  const QImage before = w.Buffer();
+  const QPoint node = w.Dev(line->m_points.back()), stays = w.Dev(line->m_points.front());
+  w.Send(QEvent::MouseButtonPress, node, Qt::LeftButton);
+  QPoint p;
+  for (int i = 1; i <= 7; ++i) {
+    p = node + QPoint(3 * (i - 1), -(20 + 10 * i));
+    w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+    const std::vector<int> gaps = GapsBehind(before, w.Buffer(), p, stays, 6, 16);
+    EXPECT_TRUE(gaps.empty()) << "pointer at " << p.x() << "," << p.y() << ": nothing drawn at" << Listed(gaps)
+                              << " pixels back from it";
+  }
+  w.Send(QEvent::MouseButtonRelease, p, Qt::NoButton);
+  EXPECT_EQ(line->m_points.back(), w.view->View().DevToDoc(p.x(), p.y()));
+  w.ExpectNothingLeft("node dropped");
 }
 
 }  // namespace rubber_bands
