@@ -75,6 +75,9 @@ public:
     // (horizontal, vertical) dots per inch of the bitmap drawn into; view
     // is used by the image kind only.
     void Draw(const DeviceMap* view, CDC* dc, RECT* rect, const int* resolution = nullptr);
+    // The same on a context whose y runs up the page, as the metafile
+    // export's: the gradient stands the way the screen shows it.
+    void DrawUpward(const DeviceMap* view, CDC* dc, RECT* rect);
     void DrawLinear(CDC* dc, RECT* rect);
     void DrawCircular(CDC* dc, RECT* rect);
     void DrawRectangular(CDC* dc, RECT* rect);

@@ -484,6 +484,16 @@ void SGradient::Draw(const DeviceMap* view, CDC* dc, RECT* rect, const int* reso
     }
 }
 
+void SGradient::DrawUpward(const DeviceMap* view, CDC* dc, RECT* rect)
+{
+    // The bands are laid from the rectangle's top, the screen's top: turned
+    // top to bottom, as on the printed page, they start from the paper's.
+    const bool turned = m_kind == Linear || m_kind == Rectangular;
+    if (turned) Mirror(FALSE, TRUE);
+    Draw(view, dc, rect);
+    if (turned) Mirror(FALSE, TRUE);
+}
+
 void SGradient::DrawLinear(CDC* dc, RECT* rect)
 {
     if (!dc || !rect) return;

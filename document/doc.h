@@ -254,14 +254,15 @@ class SDoc : public ElemDocument {
   SElem* GetSelectedBitmap() const;
   bool HasBitmap() const;
   // A live shadow, a group (even erased) holding a shadow at any depth, or a
-  // template (even erased) whose content is a picture.
+  // template (even erased) whose content holds a shadow.
   bool HasEffectElements() const;
   // The live compound path whose fitted text is the given text, or null.
   SElem* FindCompoundPath(ETextLine* text) const;
   // Whether a live group's bounds without pen are exactly the rectangle.
   bool HasPictureWithBounds(const CRect& bounds) const;
   // Type questions of classes above the document, installed by their code:
-  // a group holding a shadow at any depth; a template holding a picture.
+  // a group holding a shadow at any depth; a template whose content is a
+  // shadow or a group holding one.
   static std::function<bool(SElem*)> s_groupHasShadow;
   static std::function<bool(SElem*)> s_templateHasPicture;
   void DeselectAll(DocView* view);

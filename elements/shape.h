@@ -72,6 +72,9 @@ public:
     // and the end becomes the clip of the gradient.
     void BeginGradientClip(CDC* dc);
     void EndGradientClip(CDC* dc, ElemView* view, int, int, int, int);
+    // The end for the metafile export, whose units are a tenth of a
+    // document unit, y up.
+    void EndGradientClipForExport(CDC* dc, ElemView* view);
     void FillGradientInClip(CDC* dc, CRect deviceRect);
     // The screen leaves the inside of a hatched shape empty; on a page being
     // printed or previewed the hatch fills it, as on paper. The figure, in

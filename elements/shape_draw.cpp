@@ -252,6 +252,27 @@ void EShape::EndGradientClip(CDC* dc, ElemView* view, int, int, int, int)
     m_savedDcState = 0;
 }
 
+void EShape::EndGradientClipForExport(CDC* dc, ElemView* view)
+{
+    if (!dc || m_fillMode != 1 || !m_closed || !m_gradient) return;
+    if (WireframeMode && !dc->IsPrinting()) return;
+    dc->EndPath();
+    dc->SelectClipPath(RGN_AND);
+    CRect r;
+    if (m_ownGradientRect)
+        r = m_gradientRect;
+    else
+        GetBounds(&r, 0);
+    // In the export's units, those the outline was drawn in, not in the
+    // screen's pixels.
+    CRect units(SCalcul::Round(r.left / 10.0), SCalcul::Round(r.top / 10.0), SCalcul::Round(r.right / 10.0),
+                SCalcul::Round(r.bottom / 10.0));
+    units.NormalizeRect();
+    m_gradient->DrawUpward(view, dc, &units);
+    dc->RestoreDC(m_savedDcState);
+    m_savedDcState = 0;
+}
+
 void EShape::FillGradientInClip(CDC* dc, CRect deviceRect)
 {
     if (!dc || m_fillMode != 1 || !m_closed || !m_gradient) return;

@@ -69,6 +69,8 @@ CFichierImp::~CFichierImp()
 void CFichierImp::ReportFileError(const CString& description)
 {
     m_lastError = description.Left(255);
+    // The work has stopped: the working window does not stand with the box.
+    m_progress.reset();
     CString line;
     // The log's line in the program's language.
     constexpr UINT kStrCannotOpenLog = 29119;

@@ -240,6 +240,8 @@ BOOL CLun::Export(DocView*, SDoc* doc, int selectionOnly)
 {
     if (!m_fileOpen || !m_writing || !doc)
         return FALSE;
+    // The working window, as the other writers show it while they write.
+    ShowProgress(nullptr);
     std::vector<EPath*> outlines;
     CollectFlattenedOutlines(*doc, selectionOnly, outlines);
     // Two decimals of a millimetre, each followed by one blank.
@@ -259,5 +261,6 @@ BOOL CLun::Export(DocView*, SDoc* doc, int selectionOnly)
         delete p;
     }
     WriteString("PU 0,0\n");
+    CloseProgress();
     return CommitFile() ? TRUE : FALSE;
 }

@@ -668,6 +668,8 @@ BOOL CPlt::Export(DocView*, SDoc* doc, int selectionOnly)
 {
     if (!m_fileOpen || !m_writing || !doc)
         return FALSE;
+    // The working window, as the other writers show it while they write.
+    ShowProgress(nullptr);
     std::vector<EPath*> outlines;
     CollectFlattenedOutlines(*doc, selectionOnly, outlines);
     auto coord = [this](int v) {
@@ -692,5 +694,6 @@ BOOL CPlt::Export(DocView*, SDoc* doc, int selectionOnly)
         delete p;
     }
     WriteString("\n");
+    CloseProgress();
     return CommitFile() ? TRUE : FALSE;
 }

@@ -600,7 +600,7 @@ void EPath::DrawForExport(ElemView* view, CDC* dc, int left, int top, int right,
         else
             dc->StrokePath();
     }
-    EndGradientClip(dc, view, 0, 0, 0, 0);
+    EndGradientClipForExport(dc, view);
     if (m_fillMode == 1 && m_closed && !WireframeMode) {
         dc->BeginPath();
         PolylineWithFallback(dc, pts);

@@ -7,6 +7,7 @@
 
 #include "document/doc.h"
 #include "elements/services.h"
+#include "elements/shapes/template.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "raster/bitmap.h"
@@ -83,6 +84,12 @@ void InstallRasterServices()
     // A shadow inside a group needs the page image of printing and of the
     // metafile export as much as one standing alone.
     SDoc::s_groupHasShadow = [pic](SElem* g) { return pic(g)->ContainsShadow() != FALSE; };
+    // So does a shadow in the drawing a template frame holds.
+    SDoc::s_templateHasPicture = [pic](SElem* t) {
+        SElem* content = static_cast<CTemplate*>(t)->m_content;
+        if (!content) return false;
+        return content->IsShadow() || (content->IsPicture() && pic(content)->ContainsShadow() != FALSE);
+    };
     SDoc::s_keepLoadedElement = [](SElem* e) {
         return !e->IsBitmap() || static_cast<EBitmap*>(e)->m_imageState == 1;
     };

@@ -409,7 +409,7 @@ void ETextLine::DrawForExport(ElemView* view, CDC* dc, int left, int top, int ri
     CRect dev(SCalcul::Round(r.left / 10.0), SCalcul::Round(r.top / 10.0), SCalcul::Round(r.right / 10.0),
               SCalcul::Round(r.bottom / 10.0));
     dev.NormalizeRect();
-    m_gradient->Draw(view, dc, &dev);
+    m_gradient->DrawUpward(view, dc, &dev);
     dc->RestoreDC(inner);
     // The outline over the gradient, with the pen of the closing
     // placeholder. Making the path the clip used it up: it is built again

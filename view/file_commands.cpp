@@ -1225,6 +1225,7 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
         const bool outlines = std::any_of(doc.m_elements.begin(), doc.m_elements.end(),
                                           [](SElem* e) { return !e->m_erased && HasOutline(e); });
         bool failed = false;
+        CString failure;
         ui.BeginWait();
         try {
             if (ext == "plt") {
@@ -1242,9 +1243,11 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
             }
         } catch (const CException& e) {
             failed = true;
-            ReportExportFailure(e.GetErrorMessage());
+            failure = e.GetErrorMessage();
         }
         ui.EndWait();
+        if (failed)
+            ReportExportFailure(failure);
         doc.RestoreSavedList();
         if (!outlines && !failed)
             AfxMessageBox(Text(IDS_EXPORT_PICTURES_ONLY, "The file holds no outline: the drawing's pictures are not written in this type of file. Trace them first, or export as EPS or as an image."),

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <vector>
 
 namespace pavrino::app {
 
@@ -32,6 +33,20 @@ QMessageBox::Icon IconOf(UINT type) {
 }  // namespace
 
 int QtMessageService::Show(const CString& text, const CString& caption, UINT type) {
+  // A message is read and answered with the ordinary pointer, even when it
+  // interrupts work that put up the wait cursor: the cursors set are put
+  // aside while the box stands and put back, in their order, afterwards.
+  std::vector<QCursor> aside;
+  while (const QCursor* cursor = QApplication::overrideCursor()) {
+    aside.push_back(*cursor);
+    QApplication::restoreOverrideCursor();
+  }
+  struct PutBack {
+    std::vector<QCursor>& cursors;
+    ~PutBack() {
+      for (auto it = cursors.rbegin(); it != cursors.rend(); ++it) QApplication::setOverrideCursor(*it);
+    }
+  } putBack{aside};
   QMessageBox box(IconOf(type), QString::fromStdString(caption.ToUtf8()),
                   QString::fromStdString(text.ToUtf8()), QMessageBox::NoButton,
                   QApplication::activeWindow());

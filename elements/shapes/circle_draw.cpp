@@ -116,7 +116,7 @@ void ECircle::DrawForExport(ElemView* view, CDC* dc, int left, int top, int righ
         Flatten(r, S, E, 20.0, pts, true);
         dc->Polygon(pts.data(), static_cast<int>(pts.size()));
     }
-    EndGradientClip(dc, view, 0, 0, 0, 0);
+    EndGradientClipForExport(dc, view);
     if (m_fillMode == 1 && !WireframeMode) {
         if (pts.empty()) Flatten(r, S, E, 20.0, pts, true);
         DrawPointArray(pts, dc, left, top, right, bottom);

@@ -17,9 +17,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <climits>
+#include <csignal>
+#include <sys/resource.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -522,15 +526,9 @@ TEST(PlotFiles, ABigPlotShowsTheWorkingWindowWhileItIsRead) {
   }
 }
 
-// A large drawing exported with "Fichier > Exporter" as a DXF, an AI or an
-// EPS file: while the file is written the program shows its working window
-// with the wait cursor up (an EPS export once showed neither, the window
-// standing still without a sign of work); the pointer is back and the window
-// gone when the file is written.
-TEST(PlotFiles, ALongExportShowsTheWaitCursorWithTheWorkingWindow) {
-  RoadWindow w("export_wait_cursor");
-  // 2,000 squares of 40 nodes a side.
-  for (int p = 0; p < 2000; ++p) {
+// Squares of 40 nodes a side, 50 to a row.
+void AddManySquares(RoadWindow& w, int count) {
+  for (int p = 0; p < count; ++p) {
     const int x0 = 2000 + (p % 50) * 1500, y0 = 2000 + (p / 50) * 1500;
     std::vector<CPoint> pts;
     for (int k = 0; k < 40; ++k) pts.emplace_back(x0 + k * 25, y0);
@@ -541,7 +539,18 @@ TEST(PlotFiles, ALongExportShowsTheWaitCursorWithTheWorkingWindow) {
     square->RecalcBounds(1);
     w.doc->AddElement(square, false);
   }
-  for (const char* type : {"dxf", "ai", "eps"}) {
+}
+
+// A large drawing exported with "Fichier > Exporter" as a DXF, an AI, an
+// EPS, a PLT or a LUN file: while the file is written the program shows its
+// working window with the wait cursor up (an EPS export once showed neither,
+// a PLT or LUN export only the wait cursor, the window standing still
+// without a sign of work); the pointer is back and the window gone when the
+// file is written.
+TEST(PlotFiles, ALongExportShowsTheWaitCursorWithTheWorkingWindow) {
+  RoadWindow w("export_wait_cursor");
+  AddManySquares(w, 2000);
+  for (const char* type : {"dxf", "ai", "eps", "plt", "lun"}) {
     SCOPED_TRACE(type);
     const fs::path file = w.box.dir / (std::string("grande_enseigne.") + type);
     ScopedMessageRecorder messages;
@@ -555,6 +564,103 @@ TEST(PlotFiles, ALongExportShowsTheWaitCursorWithTheWorkingWindow) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor stayed";
     for (QWidget* top : QApplication::topLevelWidgets())
       EXPECT_FALSE(top->objectName() == QLatin1String("2136") && top->isVisible()) << "the working window stayed";
+  }
+}
+
+namespace {
+
+// A disk that fills up: the files written meanwhile cannot grow beyond
+// `bytes`.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::size_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+// A message box as it stood on the screen: its text, and whether the wait
+// cursor or the working window were up with it.
+struct BoxSeen {
+  std::string text;
+  bool waitCursor = false;
+  bool workingWindow = false;
+};
+
+// Watches for the next `count` message boxes: each one is noted, then
+// answered Yes when it asks, else OK.
+void NoteBoxes(std::vector<BoxSeen>* seen, int count) {
+  WhenModal<QMessageBox>(
+      [seen, count](QMessageBox* box) {
+        BoxSeen b;
+        b.text = box->text().toStdString();
+        const QCursor* cursor = QApplication::overrideCursor();
+        b.waitCursor = cursor && cursor->shape() == Qt::WaitCursor;
+        for (QWidget* top : QApplication::topLevelWidgets())
+          b.workingWindow |= top->objectName() == QLatin1String("2136") && top->isVisible();
+        seen->push_back(b);
+        if (count > 1) NoteBoxes(seen, count - 1);
+        if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+          yes->click();
+        else
+          box->accept();
+      },
+      1000);
+}
+
+}  // namespace
+
+// A drawing exported with "Fichier > Exporter" over a good file on a disk
+// that fills up, as a DXF, an AI, an EPS, a PLT or a LUN file: asked about
+// replacing the file, then told it was not written, by a box that stands
+// with the ordinary pointer and without the working window (the wait cursor
+// once stayed over the box, the user left to think the program still
+// busy); the good file keeps its bytes, nothing else is left in the folder,
+// and the pointer is back afterwards.
+TEST(PlotFiles, AnExportThatCannotBeWrittenIsToldWithoutTheWaitCursor) {
+  RoadWindow w("export_error_cursor");
+  AddManySquares(w, 300);
+  for (const char* type : {"dxf", "ai", "eps", "plt", "lun"}) {
+    SCOPED_TRACE(type);
+    const fs::path folder = w.box.dir / type;
+    fs::create_directories(folder);
+    const fs::path file = folder / (std::string("enseigne.") + type);
+    const std::string good = "a good file already there";
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << good;
+    }
+    std::vector<BoxSeen> boxes;
+    {
+      FileSizeLimit full(2048);
+      w.ExportAs(file, [&boxes] { NoteBoxes(&boxes, 2); });
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].text.find(file.filename().string()), std::string::npos) << boxes[1].text;
+    for (const BoxSeen& b : boxes) {
+      SCOPED_TRACE(b.text);
+      EXPECT_FALSE(b.waitCursor) << "the wait cursor over the box";
+      EXPECT_FALSE(b.workingWindow) << "the working window with the box";
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor stayed";
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), good);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{file.filename().string()});
   }
 }
 

@@ -45,6 +45,9 @@
 #include "color/widgets/pen_brush_panel.h"
 #include "path/path.h"
 #include "elements/shapes/shadow.h"
+#include "elements/shapes/template.h"
+#include "app/edit/selection_commands.h"
+#include "raster/picture.h"
 #include "platform/gfx/raster_image.h"
 #include "view/print_job.h"
 
@@ -2083,6 +2086,280 @@ TEST(PrintWindow, AShadowExportsAtItsPlaceToThePixel) {
       ASSERT_EQ(kind(static_cast<int>(e.x), static_cast<int>(e.y)), e.over);
       // Within a third of a pixel (and the file's unit).
       EXPECT_NEAR(edge(e.x, e.y, e.dx, e.dy, e.over), e.expected, 10000.0 / dpi / 3 + unit);
+    }
+  }
+}
+
+namespace {
+
+// The shadows of a group at any depth.
+void ShadowsIn(SElem* e, std::vector<CShadow*>& out) {
+  if (!e) return;
+  if (e->IsShadow()) out.push_back(static_cast<CShadow*>(e));
+  if (e->IsPicture()) {
+    auto* group = static_cast<EPicture*>(e);
+    for (int i = 0; i < group->GetCount(); ++i) ShadowsIn(group->GetAt(i), out);
+  }
+}
+
+// What can be seen of a shadow, in square document units: where it falls,
+// less what the box casting it covers.
+double ShadowSeenArea(CShadow* shadow) {
+  CRect cast, fall;
+  shadow->m_source->GetBounds(&cast, 0);
+  cast.NormalizeRect();
+  fall = cast;
+  fall.OffsetRect(shadow->m_offsetX, shadow->m_offsetY);
+  CRect both;
+  both.IntersectRect(cast, fall);
+  return static_cast<double>(fall.Width()) * fall.Height() - static_cast<double>(both.Width()) * both.Height();
+}
+
+int ShadowPixels(const QImage& image, COLORREF colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) n += InkOf(QColor(image.pixel(x, y)), colour) == kShadow;
+  return n;
+}
+
+}  // namespace
+
+// A template frame of the drawing kind filled ("Associer") with a group
+// holding a box and its shadow, the group then deleted and the drawing saved
+// and opened again: the frame alone holds the shadow. Exported as a Windows
+// metafile, the shadow is written as a picture with as many pixels of its
+// colour as its seen area holds; printed, it comes out in its colour, as
+// large, and where the frame shows it (a frame's shadow once printed and
+// exported as nothing, no page image being made for it).
+TEST(PrintWindow, AShadowInATemplateFrameExportsAndPrints) {
+  const COLORREF shadowColour = RGB(200, 30, 30);
+  RoadWindow w("template_shadow");
+  EPath* box = Box(20000, 20000, 30000, 30000);
+  box->SetPenStyle(5, 0);
+  box->RecalcBounds(1);
+  w.doc->AddElement(new CShadow(box, 3000, -3000, shadowColour), false);
+  delete box;
+  EPath* mark = Box(35000, 35000, 36000, 36000);
+  mark->SetPenStyle(5, 0);
+  mark->RecalcBounds(1);
+  w.doc->AddElement(mark, false);
+  w.Choose(33090);  // select all
+  w.Choose(33146);  // "Grouper"
+  ASSERT_EQ(w.Live().size(), 1u);
+  SElem* group = w.Live().front();
+  ASSERT_TRUE(group->IsPicture());
+  auto* frame = new CTemplate(1.0, 1.0, 4.5, 4.5);
+  frame->m_kind = CTemplate::kDrawing;
+  w.doc->AddElement(frame, true);
+  w.Choose(33090);  // select all
+  w.ChooseInContext(2179, cmd::kAssociate);  // the selection's menu, "Associer"
+  ASSERT_TRUE(frame->HasContent());
+  // The group deleted: the frame keeps its copy.
+  w.doc->DeselectAll(&w.view->View());
+  group->Select(TRUE);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.Focus();
+  w.Key(Qt::Key_Delete);
+  ASSERT_EQ(w.Live().size(), 1u);
+  ASSERT_TRUE(w.Live().front()->IsTemplate());
+  w.SaveAndReopen("gabarit.ovn");
+  ASSERT_EQ(w.doc->m_elements.size(), 1u) << "only the frame is stored";
+  auto* stored = dynamic_cast<CTemplate*>(w.doc->m_elements.front());
+  ASSERT_NE(stored, nullptr);
+  std::vector<CShadow*> shadows;
+  ShadowsIn(stored->m_content, shadows);
+  ASSERT_EQ(shadows.size(), 1u);
+  CShadow* shadow = shadows.front();
+  const double seen = ShadowSeenArea(shadow);
+  ASSERT_GT(seen, 0.0);
+
+  // Exported as a metafile.
+  const fs::path wmf = w.box.dir / "gabarit.wmf";
+  {
+    ScopedMessageRecorder messages;
+    w.ExportAs(wmf, nullptr);
+    EXPECT_EQ(messages.Count(), 0u);
+  }
+  ASSERT_TRUE(fs::exists(wmf));
+  const MetafilePicture picture = PictureOfMetafile(wmf);
+  EXPECT_FALSE(picture.pixels.isNull()) << "no picture of the shadow in the metafile";
+  EXPECT_GT(picture.unitsPerInch, 0);
+  if (!picture.pixels.isNull() && picture.unitsPerInch > 0) {
+    const double pixelSide = picture.width * 10000.0 / picture.unitsPerInch / picture.pixels.width();
+    EXPECT_NEAR(ShadowPixels(picture.pixels, shadowColour) * pixelSide * pixelSide, seen, seen * 0.15);
+  }
+
+  // Printed at 100 dpi on paper of 6 inches square.
+  constexpr int dpi = 100;
+  HookGuard guard;
+  const fs::path pdf = w.box.dir / "gabarit.pdf";
+  PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+    request.setup.pdfFile = pdf.string();
+    request.setup.dpi = dpi;
+    request.setup.paperWidthMm = 152.4;
+    request.setup.paperHeightMm = 152.4;
+    request.setup.marginMm = 6.35;
+    return true;
+  };
+  ScopedMessageRecorder messages;
+  w.Choose(cmd::kFilePrint);
+  EXPECT_EQ(messages.Count(), 0u);
+  const QImage page = FirstPageInColour(pdf, dpi);
+  ASSERT_FALSE(page.isNull());
+  const double printedPixel = 10000.0 / dpi;
+  EXPECT_NEAR(ShadowPixels(page, shadowColour) * printedPixel * printedPixel, seen, seen * 0.15);
+  // Beside the box, in the middle of the shadow's strip: the drawing's
+  // origin is the paper's lower-left corner.
+  CRect cast;
+  shadow->m_source->GetBounds(&cast, 0);
+  cast.NormalizeRect();
+  const double x = cast.right + shadow->m_offsetX / 2.0, y = (cast.top + cast.bottom) / 2.0 + shadow->m_offsetY / 2.0;
+  const QColor beside(page.pixel(static_cast<int>(x / printedPixel), page.height() - 1 - static_cast<int>(y / printedPixel)));
+  EXPECT_EQ(InkOf(beside, shadowColour), kShadow) << beside.name().toStdString();
+}
+
+namespace {
+
+// The mean lightness of the ink (what is not white paper) in the top
+// quarter and in the lowest quarter of a rectangle of an image.
+std::pair<double, double> InkAtTopAndFoot(const QImage& image, const QRect& r) {
+  auto mean = [&](int from, int to) {
+    double sum = 0;
+    int n = 0;
+    for (int y = std::max(from, 0); y < std::min(to, image.height()); ++y)
+      for (int x = std::max(r.left(), 0); x <= std::min(r.right(), image.width() - 1); ++x) {
+        const int l = QColor(image.pixel(x, y)).lightness();
+        if (l < 245) {
+          sum += l;
+          ++n;
+        }
+      }
+    return n > 0 ? sum / n : 255.0;
+  };
+  const int quarter = std::max(1, r.height() / 4);
+  return {mean(r.top(), r.top() + quarter), mean(r.bottom() + 1 - quarter, r.bottom() + 1)};
+}
+
+}  // namespace
+
+// A box, and lettering typed in the window, given a vertical gradient with
+// "Outils > Dégradé" (its angle typed as 90 in the gradient's window): on
+// the screen the gradient's dark end is at the top. Printed, and exported
+// with "Fichier > Exporter" as a Windows metafile (as libwmf draws it), the
+// dark end is at the top too, not at the foot; the box's colour at its top
+// and at its foot are the screen's. (The metafile once held no gradient at
+// all for a shape, and an upside-down one for lettering.)
+TEST(PrintWindow, AVerticalGradientPrintsAndExportsTheWayUpTheScreenShowsIt) {
+  for (bool lettering : {false, true}) {
+    SCOPED_TRACE(lettering ? "lettering" : "box");
+    PenAndBrushKept kept;
+    RoadWindow w("vertical_gradient");
+    SElem* drawn = nullptr;
+    if (lettering) {
+      w.ChooseFont(true, "DejaVu Sans", "20");
+      drawn = w.TypeText(w.Dev(CPoint(10000, 20000)), "OUVERT");
+      ASSERT_NE(drawn, nullptr);
+    } else {
+      EPath* path = Box(10000, 10000, 40000, 30000);
+      path->SetPenStyle(5, 0);
+      path->RecalcBounds(1);
+      w.doc->AddElement(path, false);
+      drawn = path;
+    }
+    w.Choose(33090);  // select all
+    ASSERT_TRUE(drawn->IsSelected());
+    bool edited = false;
+    WhenModal<CColor>([&](CColor* d) {
+      edited = true;
+      d->AngleEdit()->selectAll();
+      QTest::keyClicks(d->AngleEdit(), "90");
+      d->accept();
+    });
+    w.Choose(cmd::kGradientTool);
+    ASSERT_TRUE(edited);
+    w.Choose(cmd::kApplyGradient);
+    auto* shape = dynamic_cast<EShape*>(drawn);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->m_fillMode, 1);
+    ASSERT_NE(shape->m_gradient, nullptr);
+    ASSERT_EQ(shape->m_gradient->m_angle, 90);
+    w.doc->DeselectAll(&w.view->View());
+    CRect box;  // left, bottom, right, top once normalized
+    drawn->GetBounds(&box, 0);
+    box.NormalizeRect();
+    struct Seen {
+      const char* where;
+      std::pair<double, double> ink;  // at the top, at the foot
+      QColor top, foot;  // a tenth of the box in from its top and its foot, in its middle
+    };
+    std::vector<Seen> seen;
+    const int midX = (box.left + box.right) / 2;
+    const int nearTop = box.bottom - box.Height() / 10, nearFoot = box.top + box.Height() / 10;
+
+    const QImage screen = w.Picture();
+    const QPoint topLeft = w.Dev(CPoint(box.left, box.bottom)), footRight = w.Dev(CPoint(box.right, box.top));
+    seen.push_back({"on the screen", InkAtTopAndFoot(screen, QRect(topLeft, footRight)),
+                    QColor(screen.pixel(w.Dev(CPoint(midX, nearTop)))), QColor(screen.pixel(w.Dev(CPoint(midX, nearFoot))))});
+
+    // Printed on letter paper: the drawing's origin is the paper's
+    // lower-left corner.
+    const fs::path pdf = w.box.dir / "vertical_gradient.pdf";
+    {
+      ScopedMessageRecorder messages;
+      w.PrintToPdf(pdf);
+      EXPECT_EQ(messages.Count(), 0u);
+    }
+    constexpr int dpi = 100;
+    const QImage page = FirstPageInColour(pdf, dpi);
+    ASSERT_FALSE(page.isNull());
+    auto onPage = [&](int x, int y) { return QPoint(x * dpi / 10000, page.height() - 1 - y * dpi / 10000); };
+    seen.push_back({"printed", InkAtTopAndFoot(page, QRect(onPage(box.left, box.bottom), onPage(box.right, box.top))),
+                    QColor(page.pixel(onPage(midX, nearTop))), QColor(page.pixel(onPage(midX, nearFoot)))});
+
+    // Exported as a metafile: the picture libwmf draws spans the shape.
+    const fs::path wmf = w.box.dir / "vertical_gradient.wmf";
+    {
+      ScopedMessageRecorder messages;
+      w.ExportAs(wmf, nullptr);
+      EXPECT_EQ(messages.Count(), 0u);
+    }
+    ASSERT_TRUE(fs::exists(wmf));
+    const fs::path png = w.box.dir / "vertical_gradient.png";
+    QProcess draw;
+    draw.start("wmf2gd", {"--maxwidth=600", "--maxheight=600", "--maxpect", "-o", QString::fromStdString(png.string()),
+                          QString::fromStdString(wmf.string())});
+    ASSERT_TRUE(draw.waitForFinished(60000));
+    ASSERT_EQ(draw.exitCode(), 0) << draw.readAllStandardError().toStdString();
+    QImage picture(QString::fromStdString(png.string()));
+    ASSERT_FALSE(picture.isNull());
+    {
+      // On white paper.
+      QImage paper(picture.size(), QImage::Format_RGB32);
+      paper.fill(Qt::white);
+      QPainter painter(&paper);
+      painter.drawImage(0, 0, picture);
+      painter.end();
+      picture = paper;
+    }
+    EXPECT_NEAR(static_cast<double>(picture.width()) / picture.height(),
+                static_cast<double>(box.Width()) / box.Height(), 0.05 * box.Width() / box.Height());
+    auto onPicture = [&](int x, int y) {
+      return QPoint(std::clamp(static_cast<int>((x - box.left) / double(box.Width()) * picture.width()), 0, picture.width() - 1),
+                    std::clamp(static_cast<int>((box.bottom - y) / double(box.Height()) * picture.height()), 0, picture.height() - 1));
+    };
+    seen.push_back({"exported", InkAtTopAndFoot(picture, picture.rect()), QColor(picture.pixel(onPicture(midX, nearTop))),
+                    QColor(picture.pixel(onPicture(midX, nearFoot)))});
+
+    for (const Seen& s : seen) {
+      SCOPED_TRACE(s.where);
+      EXPECT_LT(s.ink.first + 40, s.ink.second) << "the ink's lightness at the top " << s.ink.first << ", at the foot "
+                                                << s.ink.second;
+      if (!lettering) {
+        EXPECT_LT(ColourDistance(s.top, seen[0].top), 60) << s.top.name().toStdString() << " at the top, the screen "
+                                                         << seen[0].top.name().toStdString();
+        EXPECT_LT(ColourDistance(s.foot, seen[0].foot), 60) << s.foot.name().toStdString() << " at the foot, the screen "
+                                                           << seen[0].foot.name().toStdString();
+      }
     }
   }
 }
