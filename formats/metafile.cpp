@@ -99,12 +99,16 @@ public:
     int xSign = 1;
     // The extents the file set (0 until it sets them).
     double winExtX = 0, winExtY = 0, vpExtX = 0, vpExtY = 0;
+    // The window's origin (logical units) and the viewport's (device
+    // pixels): device = (logical - window origin) * scale + viewport origin.
+    double winOrgX = 0, winOrgY = 0, vpOrgX = 0, vpOrgY = 0;
     int dpi = 96;
     // WMF state: logical -> document units.
     double wOrgX = 0, wOrgY = 0, wScaleX = 1, wScaleY = -1;
     double wmfUnitsPerInch = 0;  // from the placeable header; 0 for plain files
     double wBoxW = 0, wBoxH = 0, wWinOrgX = 0, wWinOrgY = 0, wWinExtX = 0, wWinExtY = 0;
     double wVpExtX = 0, wVpExtY = 0;
+    double wVpOrgX = 0, wVpOrgY = 0;  // device units
     int wMapMode = 1;
 
     // ---- drawing state ----
@@ -147,6 +151,7 @@ public:
         bool fontDefined;
         LOGFONTA font;
         CString face;
+        double winOrgX, winOrgY, vpOrgX, vpOrgY, wVpOrgX, wVpOrgY;
     };
     std::vector<State> saved;
 
@@ -156,7 +161,7 @@ public:
                      winExtY,  vpExtX,     vpExtY,     wOrgX,    wOrgY,    wScaleX,    wScaleY,   wWinOrgX,
                      wWinOrgY, wWinExtX,   wWinExtY,   wVpExtX,  wVpExtY,  wMapMode,   curX,      curY,
                      penColor, penWidth,   penStyle,   brushColor, brushStyle, textColor, textAlign, fontDefined,
-                     font,     face};
+                     font,     face,       winOrgX,    winOrgY,  vpOrgX,   vpOrgY,     wVpOrgX,   wVpOrgY};
     }
 
     void Bring(const State& s)
@@ -195,6 +200,12 @@ public:
         fontDefined = s.fontDefined;
         font = s.font;
         face = s.face;
+        winOrgX = s.winOrgX;
+        winOrgY = s.winOrgY;
+        vpOrgX = s.vpOrgX;
+        vpOrgY = s.vpOrgY;
+        wVpOrgX = s.wVpOrgX;
+        wVpOrgY = s.wVpOrgY;
     }
 
     // ---- mapping ----
@@ -203,7 +214,8 @@ public:
     // pixel the extents give, taken straight to document units so that
     // points between two pixels keep their place.  An extent the file
     // leaves unset is the device's own: a logical unit a pixel along that
-    // axis.
+    // axis.  MM_ISOTROPIC keeps the drawing's shape: both axes take the
+    // smaller of the two fractions.
     static constexpr double kAnisoPixel = 10000.0 / 96;
 
     void RecomputeAniso()
@@ -212,7 +224,13 @@ public:
             return;
         xScale = (winExtX != 0 && vpExtX != 0 ? std::fabs(vpExtX / winExtX) : 1.0) * kAnisoPixel;
         yScale = (winExtY != 0 && vpExtY != 0 ? std::fabs(vpExtY / winExtY) : 1.0) * kAnisoPixel;
+        if (mapMode == 7)
+            xScale = yScale = std::min(xScale, yScale);
     }
+
+    // A pixel of the device in document units (the unit of the viewport's
+    // origin).
+    double DevicePixel() const { return mapMode == 7 || mapMode == 8 ? kAnisoPixel : 10000.0 / dpi; }
 
     void SetMapMode(int mode)
     {
@@ -226,7 +244,7 @@ public:
         case 4: xScale = yScale = 10000.0 / 100; ySign = 1; break;
         case 5: xScale = yScale = 10000.0 / 1000; ySign = 1; break;
         case 6: xScale = yScale = 10000.0 / 1440; ySign = 1; break;
-        case 7: xScale = yScale = 1.0; ySign = -1; break;
+        case 7: xScale = yScale = kAnisoPixel; ySign = -1; aniso = true; break;
         case 8: xScale = kAnisoPixel; ySign = -1; aniso = true; break;
         default: break;
         }
@@ -285,6 +303,12 @@ public:
                     wVpExtY != 0) {
                     unitX = wVpExtX / wWinExtX * 10000.0 / dpi;
                     unitY = -wVpExtY / wWinExtY * 10000.0 / dpi;
+                    if (wMapMode == 7) {
+                        // One scale for both axes, each keeping its direction.
+                        const double common = std::min(std::fabs(unitX), std::fabs(unitY));
+                        unitX = std::copysign(common, unitX);
+                        unitY = std::copysign(common, unitY);
+                    }
                 }
                 break;
             }
@@ -295,15 +319,24 @@ public:
         wOrgY = wWinOrgY;
     }
 
+    // A device unit of a Windows metafile in document units: a unit of the
+    // placeable header's box, or a pixel of the screen.
+    double WmfDeviceUnit() const { return 10000.0 / (wmfUnitsPerInch > 0 ? wmfUnitsPerInch : dpi); }
+
     // A logical point in document units; false when it lies beyond the drawing.
     bool Map(double x, double y, CPoint& out)
     {
         int ix = 0, iy = 0;
+        // The viewport's origin is counted in device units, y downward.
         if (wmf) {
-            if (!DocUnitsTrunc((x - wOrgX) * wScaleX, ix) || !DocUnitsTrunc((y - wOrgY) * wScaleY, iy))
+            const double unit = WmfDeviceUnit();
+            if (!DocUnitsTrunc((x - wOrgX) * wScaleX + wVpOrgX * unit, ix) ||
+                !DocUnitsTrunc((y - wOrgY) * wScaleY - wVpOrgY * unit, iy))
                 return false;
         } else {
-            if (!DocUnitsTrunc(x * xScale * xSign, ix) || !DocUnitsTrunc(y * yScale * ySign, iy))
+            const double pixel = DevicePixel();
+            if (!DocUnitsTrunc((x - winOrgX) * xScale * xSign + vpOrgX * pixel, ix) ||
+                !DocUnitsTrunc((y - winOrgY) * yScale * ySign - vpOrgY * pixel, iy))
                 return false;
         }
         out = CPoint(ix, iy);
@@ -863,10 +896,17 @@ void PlayEmfRecord(Player& pl, std::uint32_t type, const Bytes& r, bool& bad)
             return;
         }
         const double x = r.I32(8), y = r.I32(12);
-        if (type == 9)
+        if (type == 9) {
             pl.SetWindowExt(x, y);
-        else if (type == 11)
+        } else if (type == 11) {
             pl.SetViewportExt(x, y);
+        } else if (type == 10) {
+            pl.winOrgX = x;
+            pl.winOrgY = y;
+        } else {
+            pl.vpOrgX = x;
+            pl.vpOrgY = y;
+        }
         return;
     }
     case 14:
@@ -918,6 +958,7 @@ void PlayEmfRecord(Player& pl, std::uint32_t type, const Bytes& r, bool& bad)
         case 0x80000002u: pl.brushColor = 0x808080; pl.brushStyle = 0; return;
         case 0x80000003u: pl.brushColor = 0x404040; pl.brushStyle = 0; return;
         case 0x80000004u: pl.brushColor = 0x000000; pl.brushStyle = 0; return;
+        case 0x80000005u: pl.brushStyle = 1; return;  // the null brush: nothing filled
         case 0x80000006u: pl.penColor = 0xFFFFFF; pl.penStyle = 0; pl.penWidth = 1; return;
         case 0x80000007u: pl.penColor = 0x000000; pl.penStyle = 0; pl.penWidth = 1; return;
         case 0x80000008u: pl.penStyle = 5; return;
@@ -1231,6 +1272,25 @@ void PlayWmf(Player& pl, const Bytes& file, std::size_t start)
                 pl.wWinOrgY = p16(0);
                 pl.wWinOrgX = p16(1);
                 pl.UpdateWmfMapping();
+            }
+            break;
+        case 0x020F:  // the window's origin moved by as much
+            if (need(4)) {
+                pl.wWinOrgY += p16(0);
+                pl.wWinOrgX += p16(1);
+                pl.UpdateWmfMapping();
+            }
+            break;
+        case 0x020D:
+            if (need(4)) {
+                pl.wVpOrgY = p16(0);
+                pl.wVpOrgX = p16(1);
+            }
+            break;
+        case 0x0211:  // the viewport's origin moved by as much
+            if (need(4)) {
+                pl.wVpOrgY += p16(0);
+                pl.wVpOrgX += p16(1);
             }
             break;
         case 0x020C:

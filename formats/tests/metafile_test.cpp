@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <regex>
@@ -141,6 +142,40 @@ TEST_F(Metafiles, AnisotropicExtentsDecideScaleAndDirection)
     }
 }
 
+// MM_ISOTROPIC keeps the drawing's shape: both axes take the smaller of
+// the scales the window's and the viewport's extents give them (here a
+// twentieth of a screen pixel against a tenth), each keeping its direction.
+TEST_F(Metafiles, IsotropicMappingTakesTheSmallerScaleOfItsAxes)
+{
+    const struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* expected;
+    } cases[] = {
+        {"enhanced, narrower along y",
+         EmfBuilder().Record(17, {7}).Record(9, {2000, 2000}).Record(11, {192, 96}).Poly(87, {{0, 0}, {1000, 1000}}).Finish(),
+         "M0,0 L5000,-5000"},
+        {"enhanced, narrower along x, y upward",
+         EmfBuilder().Record(17, {7}).Record(11, {96, -192}).Record(9, {2000, 2000}).Poly(87, {{0, 0}, {1000, 1000}}).Finish(),
+         "M0,0 L5000,5000"},
+        // Parameters y first.
+        {"windows metafile, narrower along y",
+         WmfBuilder().Record(0x0103, {7}).Record(0x020C, {2000, 2000}).Record(0x020E, {96, 192})
+             .Record(0x0325, {2, 0, 0, 1000, 1000}).Finish(),
+         "M0,0 L5000,-5000"},
+        {"windows metafile, x turned round",
+         WmfBuilder().Record(0x0103, {7}).Record(0x020C, {2000, 2000}).Record(0x020E, {192, -96})
+             .Record(0x0325, {2, 0, 0, 1000, 1000}).Finish(),
+         "M0,0 L-5000,-5000"},
+    };
+    for (const Case& c : cases) {
+        Read r;
+        Play(c.bytes, r);
+        ASSERT_EQ(r.result.elements.size(), 1u) << c.name;
+        EXPECT_EQ(Nodes(r.result.elements[0]), c.expected) << c.name;
+    }
+}
+
 TEST_F(Metafiles, AnUnsetViewportExtentIsTheDevicesOwn)
 {
     // A window extent alone: a logical unit a screen pixel, y downward for
@@ -179,7 +214,7 @@ TEST_F(Metafiles, PensBrushesAndStockObjects)
         .Record(37, {1})
         .Record(37, {2})
         .Record(43, {0, 1000, 1000, 0})          // a rectangle
-        .Record(37, {static_cast<std::int32_t>(0x80000005u)})  // NULL_BRUSH: kept as it was
+        .Record(37, {static_cast<std::int32_t>(0x80000005u)})  // NULL_BRUSH: nothing filled
         .Record(44, {0, 1000, 1000, 0, 50, 50})  // a rounded rectangle, square cornered
         .Record(37, {static_cast<std::int32_t>(0x80000000u)})  // WHITE_BRUSH
         .Record(40, {1})                         // pen 1 deleted; still selected
@@ -193,8 +228,11 @@ TEST_F(Metafiles, PensBrushesAndStockObjects)
         EXPECT_EQ(e->GetPenColor(), RGB(255, 0, 0));
         EXPECT_EQ(e->GetPenWidth(), 1);  // a pen of width 0 draws one unit wide
         EXPECT_EQ(e->GetBrushColor(), RGB(0, 255, 0));
+        EXPECT_EQ(e->HasNoFill() != 0, i == 1) << i;
+        EXPECT_FALSE(e->HasNoPen()) << i;
     }
     EXPECT_EQ(r.result.elements[2]->GetBrushColor(), RGB(255, 255, 255));
+    EXPECT_FALSE(r.result.elements[2]->HasNoFill());
     CRect bounds;
     r.result.elements[2]->GetBounds(&bounds, 0);
     EXPECT_EQ(ElemRight(bounds) - ElemLeft(bounds), 20000);
@@ -582,6 +620,111 @@ TEST_F(Metafiles, AnOfficeDrawingMatchesEmf2svgBetweenPixels)
         EXPECT_NEAR(ElemRight(box) / pixel, ellipse[0] + ellipse[2], 0.01);
         EXPECT_NEAR(-ElemTop(box) / pixel, ellipse[1] - ellipse[3], 0.01);
         EXPECT_NEAR(-ElemBottom(box) / pixel, ellipse[1] + ellipse[3], 0.01);
+    }
+}
+
+// An office drawing (a thousandth of an inch a logical unit on a viewport
+// of screen pixels) that outlines its frame, then moves its window's or its
+// viewport's origin, or chooses the null brush, and draws a rectangle:
+// emf2svg draws the rectangle at the same pixels, filled or not as ours.
+TEST_F(Metafiles, MovedOriginsAndTheNullBrushMatchEmf2svg)
+{
+    if (!HaveProgram("emf2svg-conv"))
+        GTEST_SKIP() << "emf2svg is not installed";
+    const struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, std::vector<std::int32_t>>> records;  // after the frame
+    } cases[] = {
+        {"window origin", {{10, {-500, -250}}}},
+        {"viewport origin", {{12, {48, 24}}}},
+        {"both origins", {{10, {500, 250}}, {12, {96, 48}}}},
+        {"null brush", {{37, {static_cast<std::int32_t>(0x80000005u)}}}},
+    };
+    const double pixel = 10000.0 / 96;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfBuilder b(5080, 2540);
+        b.Record(17, {8}).Record(9, {2000, 1000}).Record(11, {192, 96});
+        b.Record(39, {2, 0, 0x00FF00, 0}).Record(37, {2}).Record(43, {0, 0, 2000, 1000});
+        for (const auto& [type, words] : c.records)
+            b.Record(type, words);
+        b.Record(43, {0, 0, 1000, 500});
+        std::vector<std::uint8_t> bytes = b.Finish();
+        bytes[56] = 3;  // the header's count of handles: room for the brush's
+        const std::string emf = WriteScratch("moved.emf", std::string(bytes.begin(), bytes.end()));
+        const std::string svgPath = ScratchPath("moved.svg");
+        int status = 1;
+        RunCommand("emf2svg-conv -i " + ShellWord(emf) + " -o " + ShellWord(svgPath), &status);
+        ASSERT_EQ(status, 0);
+        const std::string svg = ReadBytes(svgPath);
+        std::vector<std::smatch> rects;
+        const std::regex rectRe("<rect x=\"(-?[0-9.]+)\" y=\"(-?[0-9.]+)\" width=\"(-?[0-9.]+)\" height=\"(-?[0-9.]+)\"\\s+fill=\"([^\"]+)\"");
+        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rectRe); it != std::sregex_iterator(); ++it)
+            rects.push_back(*it);
+        ASSERT_EQ(rects.size(), 2u) << svg;
+        const std::smatch& theirs = rects[1];
+
+        Read read;
+        Play(bytes, read);
+        ASSERT_EQ(read.result.elements.size(), 2u);
+        CRect box;
+        read.result.elements[1]->GetBounds(&box, 0);
+        EXPECT_NEAR(ElemLeft(box) / pixel, std::stod(theirs[1]), 0.01);
+        EXPECT_NEAR(-ElemTop(box) / pixel, std::stod(theirs[2]), 0.01);
+        EXPECT_NEAR((ElemRight(box) - ElemLeft(box)) / pixel, std::stod(theirs[3]), 0.01);
+        EXPECT_NEAR((ElemTop(box) - ElemBottom(box)) / pixel, std::stod(theirs[4]), 0.01);
+        EXPECT_EQ(read.result.elements[1]->HasNoFill() != 0, theirs[5] == "none");
+    }
+}
+
+// A Windows metafile in screen pixels that outlines its frame, then sets
+// its window's origin or moves it twice by as much, and draws a rectangle:
+// libwmf (wmf2svg) puts the rectangle at the same place against the frame.
+// (The viewport's origin is checked against emf2svg above: libwmf moves the
+// drawing by it the other way.)
+TEST_F(Metafiles, AMovedWindowOriginMatchesLibwmf)
+{
+    if (!HaveProgram("wmf2svg"))
+        GTEST_SKIP() << "libwmf-bin is not installed";
+    const struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint16_t, std::vector<std::int16_t>>> records;  // parameters y first
+    } cases[] = {
+        {"set", {{0x020B, {-24, -48}}}},
+        {"moved twice", {{0x020F, {-12, -24}}, {0x020F, {-12, -24}}}},
+        {"set, then moved back a little", {{0x020B, {-36, -72}}, {0x020F, {12, 24}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WmfBuilder w;
+        w.Record(0x02FA, {0, 1, 0, 0x00FF, 0}).Record(0x012D, {0}).Record(0x041B, {96, 192, 0, 0});
+        for (const auto& [function, params] : c.records)
+            w.Record(function, params);
+        w.Record(0x041B, {48, 96, 0, 0});
+        const std::vector<std::uint8_t> bytes = w.Finish();
+        const std::string wmf = WriteScratch("moved.wmf", std::string(bytes.begin(), bytes.end()));
+        const std::string svgPath = ScratchPath("moved_wmf.svg");
+        int status = 1;
+        RunCommand("wmf2svg -o " + ShellWord(svgPath) + " " + ShellWord(wmf), &status);
+        ASSERT_EQ(status, 0);
+        const std::string svg = ReadBytes(svgPath);
+        std::vector<std::array<double, 4>> theirs;
+        const std::regex rectRe("<rect x=\"(-?[0-9.]+)\" y=\"(-?[0-9.]+)\" width=\"(-?[0-9.]+)\" height=\"(-?[0-9.]+)\"");
+        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rectRe); it != std::sregex_iterator(); ++it)
+            theirs.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+        ASSERT_EQ(theirs.size(), 2u) << svg;
+
+        Read read;
+        Play(bytes, read);
+        ASSERT_EQ(read.result.elements.size(), 2u);
+        CRect frame, inner;
+        read.result.elements[0]->GetBounds(&frame, 0);
+        read.result.elements[1]->GetBounds(&inner, 0);
+        const double w0 = ElemRight(frame) - ElemLeft(frame), h0 = ElemTop(frame) - ElemBottom(frame);
+        // Against the frame, y downward.
+        EXPECT_NEAR((ElemLeft(inner) - ElemLeft(frame)) / w0, (theirs[1][0] - theirs[0][0]) / theirs[0][2], 0.005);
+        EXPECT_NEAR((ElemTop(frame) - ElemTop(inner)) / h0, (theirs[1][1] - theirs[0][1]) / theirs[0][3], 0.005);
+        EXPECT_NEAR((ElemRight(inner) - ElemLeft(inner)) / w0, theirs[1][2] / theirs[0][2], 0.005);
     }
 }
 

@@ -791,3 +791,231 @@ TEST(MetafileImport, PastedBytesThatAreNoMetafileAreToldBadFormat) {
     }
   }
 }
+
+namespace {
+
+// A plain Windows metafile record by record (16-bit words, the parameters
+// in the order the records keep them), drawn in screen pixels unless it
+// sets another mapping.
+class Wmf {
+ public:
+  Wmf& Record(std::uint16_t function, const std::vector<std::int16_t>& params) {
+    Put32(static_cast<std::uint32_t>(3 + params.size()));
+    Put16(function);
+    for (std::int16_t p : params) Put16(static_cast<std::uint16_t>(p));
+    largest_ = std::max(largest_, static_cast<std::uint32_t>(3 + params.size()));
+    return *this;
+  }
+  std::string Finish() {
+    Record(0x0000, {});
+    std::vector<std::uint8_t> head;
+    auto put16 = [&head](std::uint32_t v) {
+      head.push_back(static_cast<std::uint8_t>(v));
+      head.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const std::uint32_t words = static_cast<std::uint32_t>(9 + b_.size() / 2);
+    put16(1);  // a metafile in memory
+    put16(9);  // the header's words
+    put16(0x0300);
+    put16(words & 0xFFFF);
+    put16(words >> 16);
+    put16(0);  // objects
+    put16(largest_ & 0xFFFF);
+    put16(largest_ >> 16);
+    put16(0);
+    head.insert(head.end(), b_.begin(), b_.end());
+    return std::string(head.begin(), head.end());
+  }
+
+ private:
+  void Put16(std::uint32_t v) {
+    b_.push_back(static_cast<std::uint8_t>(v));
+    b_.push_back(static_cast<std::uint8_t>(v >> 8));
+  }
+  void Put32(std::uint32_t v) {
+    Put16(v & 0xFFFF);
+    Put16(v >> 16);
+  }
+  std::vector<std::uint8_t> b_;
+  std::uint32_t largest_ = 3;
+};
+
+// Where the second shape of a group stands from the first one's top left
+// corner (drawing units, y downward), and its size.
+struct Placed {
+  int dx, dy, width, height;
+};
+Placed SecondAgainstFirst(EPicture* group) {
+  const CRect frame = RoadWindow::Box(group->GetAt(0));
+  const CRect inner = RoadWindow::Box(group->GetAt(1));
+  return {inner.left - frame.left, frame.bottom - inner.bottom, inner.Width(), inner.Height()};
+}
+
+}  // namespace
+
+// An office drawing that outlines a frame with a red pen and fills it with
+// green, then chooses the null brush or the null pen of the system's stock
+// and draws a rectangle and an ellipse: with the null brush they come in
+// outlined and not filled, with the null pen filled and not outlined, as
+// every program that plays metafiles shows them; a stock brush of a
+// colour fills them again.
+TEST(MetafileImport, ShapesDrawnWithTheNullBrushOrPenComeInUnfilledOrWithoutOutline) {
+  const struct Case {
+    const char* name;
+    std::uint32_t stock;
+    bool filled, outlined;
+  } cases[] = {
+      {"null brush", 0x80000005u, false, true},
+      {"null pen", 0x80000008u, true, false},
+      {"white brush", 0x80000000u, true, true},
+  };
+  RoadWindow w("metafile_null_objects");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedMessageRecorder messages;
+    ImportMetafile(w, WriteFile(w.box.dir / "stock.emf", OfficeDrawing([&](Emf& e) {
+      e.Record(38, {1, 0, 20, 0, 0x0000FF})  // CREATEPEN 1: solid, red
+          .Record(39, {2, 0, 0x00FF00, 0})   // CREATEBRUSHINDIRECT 2: solid, green
+          .Record(37, {1})
+          .Record(37, {2})
+          .Record(43, {0, 0, 2000, 1000})  // the frame
+          .Record(37, {c.stock})
+          .Record(43, {200, 200, 900, 800})     // RECTANGLE
+          .Record(42, {1100, 200, 1800, 800});  // ELLIPSE
+    })));
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    EPicture* group = LastGroup(w);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 3);
+    EXPECT_FALSE(group->GetAt(0)->HasNoFill());
+    EXPECT_FALSE(group->GetAt(0)->HasNoPen());
+    for (int i = 1; i < 3; ++i) {
+      SCOPED_TRACE(i == 1 ? "rectangle" : "ellipse");
+      SElem* shape = group->GetAt(i);
+      EXPECT_EQ(!shape->HasNoFill(), c.filled);
+      EXPECT_EQ(!shape->HasNoPen(), c.outlined);
+      if (c.outlined) EXPECT_EQ(shape->GetPenColor(), RGB(255, 0, 0));
+    }
+  }
+}
+
+// A drawing that outlines its frame of 2 by 1 inches in thousandths of an
+// inch (MM_HIENGLISH), then turns to MM_ISOTROPIC and draws a square of
+// 1000 logical units: the square keeps its shape and takes the smaller of
+// the scales its window and viewport give the two axes, whichever extent
+// comes first and whichever way its y runs.
+TEST(MetafileImport, AnIsotropicDrawingTakesTheScaleOfItsExtentsKeepingItsShape) {
+  const struct Case {
+    const char* name;
+    bool windowFirst;
+    int winX, winY, vpX, vpY;
+    double squareOverFrameWidth;  // the square's side against the frame's width
+  } cases[] = {
+      // Half a pixel (96 an inch) for two thousand units one way, a
+      // quarter the other: the quarter, half an inch the square.
+      {"narrower along y", true, 2000, 2000, 192, 96, 0.25},
+      {"narrower along x", true, 2000, 1000, 96, 192, 0.25},
+      {"viewport first", false, 2000, 1000, 192, 192, 0.5},
+      {"y upward", true, 1000, -1000, 96, 96, 0.5},
+  };
+  // A reference device of 96 pixels an inch; the header gives the frame
+  // and no bounds.
+  constexpr Emf::Header kFrameOnly = {0, 0, 5080, 2540, 1920, 960, 508, 254};
+  RoadWindow w("metafile_isotropic");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emf e(kFrameOnly);
+    e.Record(17, {5}).Record(43, {0, 0, 2000, 1000});  // MM_HIENGLISH, the frame
+    e.Record(17, {7});                                 // MM_ISOTROPIC
+    if (c.windowFirst)
+      e.Record(9, {c.winX, c.winY}).Record(11, {c.vpX, c.vpY});
+    else
+      e.Record(11, {c.vpX, c.vpY}).Record(9, {c.winX, c.winY});
+    e.Record(43, {0, 0, 1000, c.winY < 0 ? -1000 : 1000});  // the square
+    ScopedMessageRecorder messages;
+    ImportMetafile(w, WriteFile(w.box.dir / "isotropic.emf", e.Finish()));
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    EPicture* group = LastGroup(w);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 2);
+    const CRect frame = RoadWindow::Box(group->GetAt(0));
+    ASSERT_GT(frame.Width(), 0);
+    EXPECT_NEAR(frame.Width(), 2.0 * frame.Height(), 30);
+    const Placed square = SecondAgainstFirst(group);
+    EXPECT_NEAR(square.width, square.height, 30);
+    EXPECT_NEAR(static_cast<double>(square.width) / frame.Width(), c.squareOverFrameWidth, 0.005);
+  }
+}
+
+// Drawings that outline their frame of 2 by 1 inches at the origin, then
+// move the window's or the viewport's origin (set, or moved by as much
+// twice) and draw a rectangle of an inch by half an inch: the rectangle
+// comes in at the middle of the frame, where the moved origin puts it, not
+// on the frame's corner; a state saved before the move and brought back
+// puts it on the corner again.
+TEST(MetafileImport, ShapesDrawnAfterTheOriginMovesComeInWhereItPutsThem) {
+  const struct Case {
+    const char* name;
+    std::string file;
+    const char* extension;
+    double across, down;  // from the frame's top left corner, in its width and height
+  } cases[] = {
+      // An office drawing: a logical unit is a thousandth of an inch, a
+      // device unit a pixel of 96 an inch.
+      {"window origin", OfficeDrawing([](Emf& e) {
+         e.Record(43, {0, 0, 2000, 1000}).Record(10, {-500, -250}).Record(43, {0, 0, 1000, 500});
+       }), "emf", 0.25, 0.25},
+      {"viewport origin", OfficeDrawing([](Emf& e) {
+         e.Record(43, {0, 0, 2000, 1000}).Record(12, {48, 24}).Record(43, {0, 0, 1000, 500});
+       }), "emf", 0.25, 0.25},
+      {"both origins", OfficeDrawing([](Emf& e) {
+         e.Record(43, {0, 0, 2000, 1000}).Record(10, {500, 250}).Record(12, {96, 48}).Record(43, {0, 0, 1000, 500});
+       }), "emf", 0.25, 0.25},
+      {"origins moved in a saved state", OfficeDrawing([](Emf& e) {
+         e.Record(43, {0, 0, 2000, 1000}).Record(33, {}).Record(10, {-500, -250}).Record(12, {48, 24});
+         e.Record(34, {-1}).Record(43, {0, 0, 1000, 500});
+       }), "emf", 0.0, 0.0},
+      // A Windows metafile in screen pixels (parameters y first).
+      {"metafile's window origin", Wmf()
+           .Record(0x041B, {96, 192, 0, 0})
+           .Record(0x020B, {-24, -48})
+           .Record(0x041B, {48, 96, 0, 0})
+           .Finish(), "wmf", 0.25, 0.25},
+      {"metafile's viewport origin", Wmf()
+           .Record(0x041B, {96, 192, 0, 0})
+           .Record(0x020D, {24, 48})
+           .Record(0x041B, {48, 96, 0, 0})
+           .Finish(), "wmf", 0.25, 0.25},
+      {"metafile's window origin moved twice", Wmf()
+           .Record(0x041B, {96, 192, 0, 0})
+           .Record(0x020F, {-12, -24})
+           .Record(0x020F, {-12, -24})
+           .Record(0x041B, {48, 96, 0, 0})
+           .Finish(), "wmf", 0.25, 0.25},
+      {"metafile's viewport origin moved twice", Wmf()
+           .Record(0x041B, {96, 192, 0, 0})
+           .Record(0x0211, {12, 24})
+           .Record(0x0211, {12, 24})
+           .Record(0x041B, {48, 96, 0, 0})
+           .Finish(), "wmf", 0.25, 0.25},
+  };
+  RoadWindow w("metafile_origins");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedMessageRecorder messages;
+    ImportMetafile(w, WriteFile(w.box.dir / (std::string("origin.") + c.extension), c.file));
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    EPicture* group = LastGroup(w);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 2);
+    const CRect frame = RoadWindow::Box(group->GetAt(0));
+    ASSERT_GT(frame.Height(), 0);
+    EXPECT_NEAR(static_cast<double>(frame.Width()) / frame.Height(), 2.0, 0.005);
+    const Placed inner = SecondAgainstFirst(group);
+    const double w = frame.Width(), h = frame.Height();
+    EXPECT_NEAR(inner.width / w, 0.5, 0.002);
+    EXPECT_NEAR(inner.height / h, 0.5, 0.002);
+    EXPECT_NEAR(inner.dx / w, c.across, 0.002);
+    EXPECT_NEAR(inner.dy / h, c.down, 0.002);
+  }
+}
