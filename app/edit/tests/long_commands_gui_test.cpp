@@ -548,12 +548,18 @@ TEST(LongCommands, CancelDuringTheContourOfLongLetteringLeavesTheDrawingAsItWas)
     ASSERT_EQ(w.Live().size(), 1u) << "no contour";
     EXPECT_EQ(w.Selected().size(), 1u) << "the letters still selected";
 
+    // Applied from the panel with the drawing's window active: that window
+    // has the keyboard back once the progress windows of the build and of
+    // the weld are gone.
     Beat whole;
     CContourPanel* panel = PropertySheet(w.frame)->Contour();
+    w.Focus();
     whole.Measure([&] {
       QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
       QApplication::processEvents();
     });
+    EXPECT_TRUE(whole.progressShown);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.frame)) << "the drawing's window active again";
     EXPECT_GE(w.Live().size(), 2u) << "a contour was added";
     w.OneStep(before, steps, "contour");
   }
