@@ -169,8 +169,8 @@ void TrimInsideByCounters(std::vector<Built>& built, const std::vector<int>& own
 }
 
 // The progress of the final build: each pass over the selection (one per
-// contour of the count) has an equal part of the bar, each selected element
-// an equal part of its pass, and the element's outlines share that part.
+// contour of the count) has an equal share of the bar, each selected
+// element an equal share of its pass, and the element's outlines split it.
 class BuildSteps {
  public:
   static constexpr int kPerElement = 100;
