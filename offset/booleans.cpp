@@ -295,6 +295,8 @@ struct RegionRun {
   bool crossed = false;  // some outline crosses another one
   // The walk was consistent: no loop of the region is missing.
   bool usable = false;
+  // The user cancelled the walk (it is then not usable).
+  bool cancelled = false;
 };
 
 // Where the region walk finds its outlines: the cut's input for each try
@@ -643,10 +645,19 @@ std::size_t OppositeRuns(const offsetcore::RegionResult& region, const TopoGraph
 // plain nudges (firstAttempt 0) or the grown ones (kGrownAttempt); loops
 // that pass a point twice are split there when splitPinches is set, and
 // always after grown nudges. The census, if any, takes the loops' lines.
+// With a progress window, Cancel is heard between the stages of the walk
+// and every few loops of it: the run then comes back cancelled.
 RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nested, bool reverseLoops,
-                    int firstAttempt = 0, bool splitPinches = false, LineCensus* census = nullptr) {
+                    int firstAttempt = 0, bool splitPinches = false, LineCensus* census = nullptr,
+                    OperationProgress* progress = nullptr) {
   splitPinches = splitPinches || Grown(firstAttempt);
   RegionRun run;
+  const auto cancelled = [&] {
+    if (!progress || !progress->PollCancel()) return false;
+    run.cancelled = true;
+    run.loops.clear();
+    return true;
+  };
   CutResult cut;
   RegionOptions opt;
   opt.inside = rule;
@@ -657,8 +668,10 @@ RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nest
   // of the region lost) tries the next kind of nudges.
   for (int attempt = firstAttempt; attempt < firstAttempt + 2 * kAttempts; ++attempt) {
     cut = CutContours(source.cutInput(attempt));
+    if (cancelled()) return run;
     if (cut.degenerate && attempt % kAttempts != kAttempts - 1) continue;
     region = BuildRegion(cut.graph, opt);
+    if (cancelled()) return run;
     if (!region.inconsistent) break;
   }
   const TopoGraph& g = cut.graph;
@@ -688,7 +701,13 @@ RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nest
   // Crossings already placed on the arcs, both nodes of each (the loop that
   // closes on a crossing meets it again from its twin).
   std::unordered_map<int, std::pair<double, double>> onCurves;
+  std::size_t walked = 0;
   for (const Loop& loop : region.loops) {
+    // A few hundred loops take about a millisecond.
+    if (++walked % 256 == 0 && cancelled()) {
+      if (census) census->Close();
+      return run;
+    }
     LoopRecord rec;
     rec.source = -1;
     auto take = [&](LoopPiece piece, bool flip) {
@@ -1229,14 +1248,16 @@ int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inne
   // Each loop is an outline of its own: one that meets itself at a point
   // (outlines that share a corner) is two.
   LineCensus census;
-  RegionRun run = RunRegion(source, covered, true, false, 0, true, &census);
+  RegionRun run = RunRegion(source, covered, true, false, 0, true, &census, progress);
   // Outlines parted where they butt against each other: walked again, grown
   // over each other there.
   if (const std::size_t opposite = run.usable ? OppositeRuns(run.loops, census) : 0) {
-    RegionRun grown = RunRegion(source, covered, true, false, kGrownAttempt, true, &census);
+    RegionRun grown = RunRegion(source, covered, true, false, kGrownAttempt, true, &census, progress);
+    if (grown.cancelled) return 0;
     if (grown.usable && OppositeRuns(grown.loops, census) < opposite) run = std::move(grown);
   }
   outlines.Release();
+  if (run.cancelled) return 0;
   // A region that could not be walked whole would lose outlines: the weld
   // fails and the outlines stay as they are.
   if (!run.usable) return 0;

@@ -168,10 +168,49 @@ void TrimInsideByCounters(std::vector<Built>& built, const std::vector<int>& own
   std::erase_if(built, [](const Built& b) { return !b.path; });
 }
 
+// The progress of the final build: each pass over the selection (one per
+// contour of the count) has an equal share of the bar, each selected
+// element an equal share of its pass, and the element's outlines split it.
+class BuildSteps {
+ public:
+  static constexpr int kPerElement = 100;
+  BuildSteps(OperationProgress* progress, int elements) : progress_(progress), elements_(std::max(1, elements)) {}
+  bool Open(int passes) { return progress_->Open(IDS_PROGRESS_CONTOUR, 0, passes * elements_ * kPerElement); }
+  void Close() { progress_->Close(); }
+  void NextElement() { at_ += kPerElement; }
+  // Outline i of n of the element at hand is next; false once the user
+  // cancelled (it is heard at most every few milliseconds).
+  bool GoOn(std::size_t i, std::size_t n) {
+    if (cancelled_) return false;
+    progress_->SetPos(at_ + static_cast<int>(kPerElement * i / std::max<std::size_t>(1, n)));
+    cancelled_ = progress_->PollCancel();
+    return !cancelled_;
+  }
+  bool Cancelled() const { return cancelled_; }
+
+ private:
+  OperationProgress* progress_;
+  int elements_;
+  int at_ = -kPerElement;
+  bool cancelled_ = false;
+};
+
+// BuildContour, reporting to the steps if any.
+void BuildContourSteps(SDoc& doc, double distance, double cornerLimit, bool outside, bool inside, int cornerType,
+                       COLORREF colour, int index, CDC* dc, CRect& covered, EPathArray& target, BuildSteps* steps);
+
 }  // namespace
 
 void BuildContour(SDoc& doc, double distance, double cornerLimit, bool outside, bool inside, int cornerType,
                   COLORREF colour, int index, CDC* dc, CRect& covered, EPathArray& target) {
+  BuildContourSteps(doc, distance, cornerLimit, outside, inside, cornerType, colour, index, dc, covered, target,
+                    nullptr);
+}
+
+namespace {
+
+void BuildContourSteps(SDoc& doc, double distance, double cornerLimit, bool outside, bool inside, int cornerType,
+                       COLORREF colour, int index, CDC* dc, CRect& covered, EPathArray& target, BuildSteps* steps) {
   const double d = distance * index;
   if (d < 0.001) return;
   ContourOptions opt;
@@ -192,10 +231,15 @@ void BuildContour(SDoc& doc, double distance, double cornerLimit, bool outside, 
   bool any = !covered.IsRectNull();
   for (SElem* e : doc.m_elements) {
     if (e->m_erased || !e->IsSelected()) continue;
+    if (steps) {
+      steps->NextElement();
+      if (!steps->GoOn(0, 1)) return;
+    }
     std::vector<std::pair<std::unique_ptr<EPath>, bool>> sources;
     Sources(e, dc, sources);
     std::vector<Built> built;
     for (std::size_t i = 0; i < sources.size(); ++i) {
+      if (steps && !steps->GoOn(i, sources.size())) return;
       EPath* path = sources[i].first.get();
       const bool counter = sources[i].second;
       if (!path->m_closed && !path->EndsMeet() && path->m_kinds.size() < 3) continue;
@@ -246,6 +290,8 @@ void BuildContour(SDoc& doc, double distance, double cornerLimit, bool outside, 
   }
 }
 
+}  // namespace
+
 COLORREF ContourColour(const ContourSettings& settings, int k) {
   const int size = static_cast<int>(settings.colours.size());
   if (size == 0) return settings.colour;
@@ -255,12 +301,14 @@ COLORREF ContourColour(const ContourSettings& settings, int k) {
 }
 
 CRect ApplyContour(SDoc& doc, DocView* view, CDC* dc, const ContourSettings& s, bool final,
-                   EPathArray& previewPaths) {
+                   EPathArray& previewPaths, OperationProgress* progress, bool* cancelled) {
+  if (cancelled) *cancelled = false;
   previewPaths.clear();
   ContourSettings settings = s;
   if (settings.cornerType > 0) settings.cornerLimit = 0;
   CRect covered = doc.GetSelectionBounds(true, 0, false);
   if (!doc.HasSelection() || settings.thickness < 0.001) return covered;
+  const int stepBefore = doc.m_undoStep;
   if (final) doc.SaveSelectionForUndo(false, IDS_UNDO_CONTOUR, true);
   if (view) view->DiscardTracker();
   // Rings only outside what they go round lie right under it, above all
@@ -268,29 +316,48 @@ CRect ApplyContour(SDoc& doc, DocView* view, CDC* dc, const ContourSettings& s, 
   // rest of the drawing keeps its order.
   SElem* lowest = nullptr;
   SElem* topmost = nullptr;
+  int selected = 0;
   for (SElem* e : doc.m_elements)
     if (!e->m_erased && e->IsSelected()) {
       if (!lowest) lowest = e;
       topmost = e;
+      ++selected;
     }
   const int n = std::max(1, settings.count);
+  // The final build shows its progress and may be cancelled: the drawing
+  // and its history are then left as they were.
+  BuildSteps shown(progress, selected);
+  BuildSteps* steps = final && progress && shown.Open(n) ? &shown : nullptr;
+  const auto stop = [&] {
+    if (steps) steps->Close();
+    if (doc.m_undoStep > stepBefore) doc.RevertLastStep(view);
+    if (cancelled) *cancelled = true;
+    return doc.GetSelectionBounds(true, 0, false);
+  };
   EPathArray outlines;
   if (settings.outside || settings.contourOnly) {
     const bool inside = settings.contourOnly ? false : settings.inside;
-    for (int k = n; k >= 1; --k)
-      BuildContour(doc, settings.thickness, settings.cornerLimit, true, inside, settings.cornerType, ContourColour(settings, k), k,
-                   dc, covered, final ? outlines : previewPaths);
+    for (int k = n; k >= 1 && !(steps && steps->Cancelled()); --k)
+      BuildContourSteps(doc, settings.thickness, settings.cornerLimit, true, inside, settings.cornerType,
+                        ContourColour(settings, k), k, dc, covered, final ? outlines : previewPaths, steps);
+    if (steps && steps->Cancelled()) return stop();
+    if (steps) steps->Close();
     if (final) {
       WeldSelection(doc, view, dc);
       // The contours of overlapping elements merge, ring by ring.
       ElemPos at = std::find(doc.m_elements.begin(), doc.m_elements.end(), inside ? topmost : lowest);
       if (inside && at != doc.m_elements.end()) ++at;
-      WeldOverlappingGroups(doc, view, outlines, false, false, &at);
+      if (!WeldOverlappingGroups(doc, view, outlines, false, false, &at, steps ? progress : nullptr)) {
+        steps = nullptr;
+        return stop();
+      }
     }
   } else if (settings.inside) {
-    for (int k = 1; k <= n; ++k)
-      BuildContour(doc, settings.thickness, settings.cornerLimit, false, true, settings.cornerType, ContourColour(settings, k), k,
-                   dc, covered, final ? outlines : previewPaths);
+    for (int k = 1; k <= n && !(steps && steps->Cancelled()); ++k)
+      BuildContourSteps(doc, settings.thickness, settings.cornerLimit, false, true, settings.cornerType,
+                        ContourColour(settings, k), k, dc, covered, final ? outlines : previewPaths, steps);
+    if (steps && steps->Cancelled()) return stop();
+    if (steps) steps->Close();
     if (final) {
       auto at = std::find(doc.m_elements.begin(), doc.m_elements.end(), topmost);
       if (at != doc.m_elements.end()) ++at;

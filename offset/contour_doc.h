@@ -36,10 +36,15 @@ COLORREF ContourColour(const ContourSettings& settings, int k);
 void BuildContour(SDoc& doc, double distance, double cornerLimit, bool outside, bool inside, int cornerType,
                   COLORREF colour, int index, CDC* dc, CRect& covered, EPathArray& target);
 
+// The caption of the progress window while the contours are built.
+enum : unsigned { IDS_PROGRESS_CONTOUR = 93800 };
+
 // One contour pass. A preview leaves the contours in previewPaths (the
 // view's construction paths, emptied first); the final pass adds them to the
 // document, selected, in one undo step "Contour": outside contours welded
 // ring by ring, inside ones as they are. Returns the area covered (document
-// units, normalised).
+// units, normalised). Given a progress window, the final pass shows in it
+// as it builds and welds the contours; Cancel there leaves the document and
+// its history as they were, and sets `cancelled`.
 CRect ApplyContour(SDoc& doc, DocView* view, CDC* dc, const ContourSettings& settings, bool final,
-                   EPathArray& previewPaths);
+                   EPathArray& previewPaths, OperationProgress* progress = nullptr, bool* cancelled = nullptr);

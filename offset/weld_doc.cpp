@@ -21,6 +21,27 @@ void DeleteAll(EPathList& list) {
   list.clear();
 }
 
+// The progress window handed on to a weld, remembering whether Cancel was
+// heard: a weld that stops for it and one that fails give the same answer.
+class CancelWatch : public OperationProgress {
+ public:
+  explicit CancelWatch(OperationProgress* progress) : progress_(progress) {}
+  bool Open(unsigned captionId, int lower, int upper) override { return progress_->Open(captionId, lower, upper); }
+  void SetPos(int pos) override { progress_->SetPos(pos); }
+  void Step() override { progress_->Step(); }
+  bool PollCancel() override {
+    const bool now = progress_->PollCancel();
+    asked_ = asked_ || now;
+    return now;
+  }
+  void Close() override { progress_->Close(); }
+  bool Asked() const { return asked_; }
+
+ private:
+  OperationProgress* progress_;
+  bool asked_ = false;
+};
+
 CRect BoundsOf(SElem* e) {
   CRect r;
   e->GetBounds(&r, 0);
@@ -393,31 +414,56 @@ void CollectKeyGroup(const EPathArray& outlines, EPathList& outer, EPathList& ot
   }
 }
 
-void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines, bool thinPens,
-                           bool holesAsContours, const ElemPos* at) {
-  const bool anchored = at != nullptr;
-  const ElemPos anchor = anchored ? *at : doc.m_elements.end();
+bool WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines, bool thinPens,
+                           bool holesAsContours, const ElemPos* at, OperationProgress* progress) {
+  CancelWatch watch(progress);
+  OperationProgress* steps = progress ? &watch : nullptr;
+  // Every group is welded before any result reaches the document, so that a
+  // weld cancelled halfway leaves the document as it was.
+  struct Results {
+    EPathList welded, others;
+  };
+  std::vector<Results> groups;
+  const auto dropAll = [&groups] {
+    for (Results& g : groups) {
+      DeleteAll(g.welded);
+      DeleteAll(g.others);
+    }
+  };
   for (int key = FindFirstGroupKey(outlines); key >= 0; key = FindNextGroupKey(outlines, key)) {
     EPathList outer, holes, welded, others;
     CollectKeyGroup(outlines, outer, others, key);
-    const auto head = doc.m_elements.begin();
     EPath scratch;
     // Without outer outlines the driver welds nothing; the group's other
     // outlines still reach the document as they are, and so do its outer
     // outlines when the weld fails.
     std::map<int, EPathList> islands = OuterOutlinesInHoles(outer, others);
-    if (!scratch.WeldElementList(nullptr, outer, holes, welded, others)) welded.splice(welded.end(), outer);
+    if (!scratch.WeldElementList(steps, outer, holes, welded, others)) welded.splice(welded.end(), outer);
     // Outlines lying in the group's holes (the letters inside a border's
     // counter) weld with those of the same depth only, not into the outline
     // round the hole.
     for (auto& [depth, inHoles] : islands) {
       EPathList islandWelded, islandOthers;
-      if (!scratch.WeldElementList(nullptr, inHoles, holes, islandWelded, islandOthers))
+      if (!watch.Asked() && !scratch.WeldElementList(steps, inHoles, holes, islandWelded, islandOthers))
         islandWelded.splice(islandWelded.end(), inHoles);
       welded.splice(welded.end(), islandWelded);
       others.splice(others.end(), islandOthers);
       DeleteAll(inHoles);
     }
+    groups.push_back({});
+    groups.back().welded.swap(welded);
+    groups.back().others.swap(others);
+    DeleteAll(outer);
+    DeleteAll(holes);
+    if (watch.Asked()) {
+      dropAll();
+      return false;
+    }
+  }
+  const bool anchored = at != nullptr;
+  const ElemPos anchor = anchored ? *at : doc.m_elements.end();
+  for (Results& group : groups) {
+    const auto head = doc.m_elements.begin();
     auto add = [&](EPath* r, bool atHead) {
       if (thinPens) r->SetPenWidth(1, 0);
       if (!PassesWeldKeepRule(r)) return;
@@ -434,18 +480,16 @@ void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines,
     if (holesAsContours) {
       // What the keep rule drops goes first, so that no dropped outline
       // takes a hole with it and no dropped hole is put into an outline.
-      DropWhatTheKeepRuleDrops(welded);
-      DropWhatTheKeepRuleDrops(others);
-      PutHolesInTheirOutlines(welded, others);
+      DropWhatTheKeepRuleDrops(group.welded);
+      DropWhatTheKeepRuleDrops(group.others);
+      PutHolesInTheirOutlines(group.welded, group.others);
     }
-    for (EPath* r : welded) add(r, true);
-    for (EPath* r : others) add(r, false);
-    DeleteAll(outer);
-    DeleteAll(holes);
-    DeleteAll(welded);
-    DeleteAll(others);
+    for (EPath* r : group.welded) add(r, true);
+    for (EPath* r : group.others) add(r, false);
   }
+  dropAll();
   doc.InvalidateSelectionArea(view);
+  return true;
 }
 
 void WeldSelection(SDoc& doc, DocView* view, CDC* dc) {

@@ -51,9 +51,12 @@ void CollectKeyGroup(const EPathArray& outlines, EPathList& outer, EPathList& ot
 // keep their holes). Given a position `at` of the element list, every
 // result goes in before it instead, in order (welded outlines first): the
 // results of an element replaced take its place in the stack, those round a
-// selection lie next to it.
-void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines, bool thinPens,
-                           bool holesAsContours = false, const ElemPos* at = nullptr);
+// selection lie next to it. With a progress window each group's weld shows
+// in it and may be cancelled: the document is then left as it was and the
+// answer is false.
+bool WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines, bool thinPens,
+                           bool holesAsContours = false, const ElemPos* at = nullptr,
+                           OperationProgress* progress = nullptr);
 
 // Has each selected text weld the outlines of its characters key by key.
 void WeldSelection(SDoc& doc, DocView* view, CDC* dc);

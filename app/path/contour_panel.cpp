@@ -443,9 +443,19 @@ void CContourPanel::ApplyContour(bool final) {
   for (ETextLine* t : texts) t->Select(FALSE);
   doc->RecomputeSelectionKinds(doc->m_elements);
   const bool others = doc->HasSelection();
-  ::ApplyContour(*doc, &view, dc.get(), s, final, view.m_constructionPaths);
+  // The final build shows its progress; Cancel there leaves the drawing as
+  // it was.
+  QtOperationProgress progress(w);
+  bool cancelled = false;
+  ::ApplyContour(*doc, &view, dc.get(), s, final, view.m_constructionPaths, final ? &progress : nullptr, &cancelled);
   if (!others) view.m_constructionPaths.clear();
   for (ETextLine* t : texts) t->Select(TRUE);
+  if (cancelled) {
+    doc->RecomputeSelectionKinds(doc->m_elements);
+    view.RebuildTracker();
+    w->RedrawAll();
+    return;
+  }
   if (!texts.empty() && s.thickness >= 0.001) {
     if (final) {
       // In the contour's step (one of its own when only texts were selected):

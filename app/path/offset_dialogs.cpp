@@ -1,5 +1,6 @@
 #include "app/path/offset_dialogs.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -225,6 +226,9 @@ QtOperationProgress::~QtOperationProgress() { Close(); }
 
 bool QtOperationProgress::Open(unsigned captionId, int lower, int upper) {
   Close();
+  // The activation given back by a stage just closed may not have come in
+  // yet: the window active before the first stage is the one to go back to.
+  if (!activeBefore_) activeBefore_ = QApplication::activeWindow();
   dialog_ = new CProgressDlg(captionId);
   if (!dialog_->Create(owner_)) {
     delete dialog_;
@@ -261,6 +265,7 @@ void QtOperationProgress::Close() {
   dialog_->DestroyWindow();
   delete dialog_;
   dialog_ = nullptr;
+  if (activeBefore_ && activeBefore_->isVisible() && activeBefore_->isEnabled()) activeBefore_->activateWindow();
 }
 
 }  // namespace pavrino::app

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 
 #include "app/shell/command_router.h"
 #include "app/shell/dialogs_kit_qt.h"
@@ -161,7 +162,9 @@ class CShadowDlg : public FramedDialog {
 // document units, each component rounded after its sign is applied.
 CPoint ShadowOffset(int direction, bool inside, double x, double y);
 
-// The progress window as the welds use it.
+// The progress window as the welds use it. An operation may show several
+// one after the other (its stages): the window that was active when the
+// first came is active again as each goes.
 class QtOperationProgress : public OperationProgress {
  public:
   explicit QtOperationProgress(QWidget* owner) : owner_(owner) {}
@@ -174,6 +177,7 @@ class QtOperationProgress : public OperationProgress {
 
  private:
   QWidget* owner_;
+  QPointer<QWidget> activeBefore_;
   CProgressDlg* dialog_ = nullptr;
   int lower_ = 0, upper_ = 100, pos_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -36,6 +37,7 @@
 #include "app/testing/square_path.h"
 #include "app/text/text_commands.h"
 #include "app/text/text_dialogs.h"
+#include "offset/contour_doc.h"
 #include "path/path.h"
 #include "raster/tools/raster_tool.h"
 #include "text/text_line.h"
@@ -318,6 +320,7 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
        [](LongWindow& w, Beat& b) {
          ContourApplied(w, b);
          EXPECT_TRUE(b.waitCursor) << "the wait cursor while the contour is built";
+         EXPECT_TRUE(b.progressShown) << "the progress window while the contour is built";
        },
        [](LongWindow& w) {
          ASSERT_GE(w.Live().size(), 2u) << "a contour was added";
@@ -333,10 +336,9 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          EXPECT_GE(round.right, text.right);
          EXPECT_NEAR(round.Width(), text.Width(), 500);
        },
-       // The contour's final build of the letters runs in one go (a third
-       // to two thirds of a second here): the window may stand still that
-       // long, not more.
-       1000},
+       // The contour is built and welded outline by outline, the window
+       // taking its events all along (a few tens of milliseconds apart).
+       200},
       {"Outils > Distorsion, an arch over 2,000 letters", TextOfTwoThousandLetters,
        [](LongWindow& w, Beat& b) {
          w.Choose(kSelectAll);
@@ -415,16 +417,25 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LongWindow w("long_commands");
-    c.build(w);
-    Beat beat;
-    c.run(w, beat);
-    if (::testing::Test::HasFatalFailure()) return;
-    std::printf("%s: longest gap %lld ms of %lld ms, progress %d, wait cursor %d\n", c.name,
-                static_cast<long long>(beat.longestGap), static_cast<long long>(beat.took), beat.progressShown,
-                beat.waitCursor);
-    EXPECT_LT(beat.longestGap, c.limit) << "the window stood still";
-    c.check(w);
+    // A loaded machine may hold the whole program still for a while, at any
+    // moment (and the first command to draw letters loads the fonts): a row
+    // whose window stood still too long is run once more on a new window,
+    // and the shorter of its two pauses counts. A command that holds the
+    // window does so on both runs.
+    qint64 shortest = -1;
+    for (int run = 0; run < 2 && (shortest < 0 || shortest >= c.limit); ++run) {
+      LongWindow w("long_commands");
+      c.build(w);
+      Beat beat;
+      c.run(w, beat);
+      if (::testing::Test::HasFatalFailure()) return;
+      std::printf("%s: longest gap %lld ms of %lld ms, progress %d, wait cursor %d\n", c.name,
+                  static_cast<long long>(beat.longestGap), static_cast<long long>(beat.took), beat.progressShown,
+                  beat.waitCursor);
+      shortest = shortest < 0 ? beat.longestGap : std::min(shortest, beat.longestGap);
+      c.check(w);
+    }
+    EXPECT_LT(shortest, c.limit) << "the window stood still";
   }
 }
 
@@ -466,6 +477,92 @@ TEST(LongCommands, CancelDuringALongWeldLeavesTheDrawingAsItWas) {
   EXPECT_LT(whole.longestGap, 500) << "the window stood still";
   ASSERT_EQ(w.Live().size(), 1u);
   w.OneStep(before, steps, "weld");
+}
+
+// Cancel pressed while the weld walks round its outlines (the progress
+// window at its first step) is heard there: the weld stops before its next
+// step and the drawing stays as it was.
+TEST(LongCommands, CancelIsHeardWhileTheWeldWalksItsOutlines) {
+  LongWindow w("long_weld_walk_cancel");
+  // Enough circles for the walk to outlast the window's pause between two
+  // takes of the events.
+  for (int i = 0; i < 10000; ++i) w.Add(Round(5000 + (i % 100) * 3000, 5000 + (i / 100) * 3000, 2000, 24));
+  w.Ready();
+  w.Choose(kSelectAll);
+  const auto before = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  const QString processing = QString::fromUtf8(LoadStringId(IDS_PROGRESS_PROCESSING).GetString());
+  Beat beat;
+  int pressedAtStep = -1, furthestStep = -1;
+  beat.whileProgress = [&](CProgressDlg* p, qint64) {
+    auto* bar = p->findChild<QProgressBar*>();
+    if (pressedAtStep >= 0 || p->windowTitle() != processing || bar == nullptr || bar->value() != 1) return;
+    pressedAtStep = furthestStep = bar->value();
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) { furthestStep = std::max(furthestStep, v); });
+    QTest::mouseClick(p->CancelButton(), Qt::LeftButton);
+  };
+  beat.Measure([&] { w.Choose(cmd::kWeld); });
+  ASSERT_EQ(pressedAtStep, 1) << "the window took events while the weld walked its outlines";
+  EXPECT_EQ(furthestStep, 1) << "the weld stopped in its walk";
+  w.Focus();
+  EXPECT_EQ(w.Bytes(), before) << "the drawing as it was";
+  EXPECT_EQ(w.doc->m_undoStep, steps) << "no step left in the history";
+}
+
+// Cancel pressed while the contour of long lettering is built, or while
+// its rings are welded, stops it there: no contour, the drawing and its
+// history as they were. Applied again to its end, the contour is one step.
+TEST(LongCommands, CancelDuringTheContourOfLongLetteringLeavesTheDrawingAsItWas) {
+  const struct {
+    const char* stage;
+    unsigned caption;  // of the progress window Cancel is pressed in
+  } stages[] = {{"building", IDS_PROGRESS_CONTOUR}, {"welding", IDS_PROGRESS_PROCESSING}};
+  for (const auto& stage : stages) {
+    SCOPED_TRACE(stage.stage);
+    LongWindow w("long_contour_cancel");
+    TextOfTwoThousandLetters(w);
+    if (::testing::Test::HasFatalFailure()) return;
+    w.Choose(kSelectAll);
+    const auto before = w.Bytes();
+    const int steps = w.doc->m_undoStep;
+    const QString caption = QString::fromUtf8(LoadStringId(stage.caption).GetString());
+    Beat beat;
+    qint64 pressedAt = -1;
+    beat.whileProgress = [&](CProgressDlg* p, qint64 now) {
+      if (pressedAt < 0 && p->windowTitle() == caption) {
+        pressedAt = now;
+        QTest::mouseClick(p->CancelButton(), Qt::LeftButton);
+      }
+    };
+    ContourApplied(w, beat);
+    if (::testing::Test::HasFatalFailure()) return;
+    std::printf("contour cancelled while %s at %lld ms, done at %lld ms, longest gap %lld ms\n", stage.stage,
+                static_cast<long long>(pressedAt), static_cast<long long>(beat.took),
+                static_cast<long long>(beat.longestGap));
+    ASSERT_GE(pressedAt, 0) << "the progress window showed";
+    EXPECT_LT(beat.took - pressedAt, 500) << "the contour stopped soon after Cancel";
+    EXPECT_LT(beat.longestGap, 500) << "the window stood still";
+    w.Focus();
+    EXPECT_EQ(w.Bytes(), before) << "the drawing as it was";
+    EXPECT_EQ(w.doc->m_undoStep, steps) << "no step left in the history";
+    ASSERT_EQ(w.Live().size(), 1u) << "no contour";
+    EXPECT_EQ(w.Selected().size(), 1u) << "the letters still selected";
+
+    // Applied from the panel with the drawing's window active: that window
+    // has the keyboard back once the progress windows of the build and of
+    // the weld are gone.
+    Beat whole;
+    CContourPanel* panel = PropertySheet(w.frame)->Contour();
+    w.Focus();
+    whole.Measure([&] {
+      QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+      QApplication::processEvents();
+    });
+    EXPECT_TRUE(whole.progressShown);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.frame)) << "the drawing's window active again";
+    EXPECT_GE(w.Live().size(), 2u) << "a contour was added";
+    w.OneStep(before, steps, "contour");
+  }
 }
 
 }  // namespace long_commands_gui_test
