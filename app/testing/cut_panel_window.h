@@ -30,7 +30,7 @@ struct CutPanelWindow : PanelWindow {
   }
   // "Fichier > Découpe": the cutting panel (null when it did not open).
   cutting::CColorCutDialog* OpenPanel() {
-    app.MainFrame()->Commands().Action(cmd::kCutPanel)->trigger();
+    CommandEntry(app.MainFrame(), cmd::kCutPanel)->trigger();
     Flush();
     return Panel();
   }

@@ -25,6 +25,7 @@
 #include "color/widgets/color_services.h"
 #include "app/colour/palette_window.h"
 #include "document/doc.h"
+#include "app/testing/command_entry.h"
 #include "app/testing/gui_support.h"
 #include "view/view_widget.h"
 
@@ -42,14 +43,6 @@ inline void InstallHpglCutter() {
 
 // Saves the drawing of a window (its app, child, view and doc) as the file
 // through File Save, closes it and opens the file again in its place.
-// A command's entry brought up to date, as opening its menu does: the idle
-// update may have greyed it before the test selected what it works on, and
-// a greyed entry ignores trigger().
-inline QAction* CommandEntry(CMainFrame* frame, CommandId id) {
-  frame->Commands().UpdateAll();
-  return frame->Commands().Action(id);
-}
-
 template <class Window>
 void SaveAndReopenAs(Window& w, const std::filesystem::path& file) {
   w.app.SetFileNameProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
@@ -121,8 +114,7 @@ struct DrawingWindow {
   QAction* Action(CommandId id) { return CommandEntry(frame, id); }
   // The menu entry of a command (menus nest), triggered as a user would.
   void Choose(unsigned id) {
-    frame->Commands().UpdateAll();
-    QAction* a = FindMenuAction(frame->menuBar(), id);
+    QAction* a = MenuEntry(frame, id);
     if (!a) {
       ADD_FAILURE() << id << " is in no menu";
       return;

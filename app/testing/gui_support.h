@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
+#include <QtTest/QTest>
+#include <QDeadlineTimer>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <cstdio>
@@ -155,9 +159,31 @@ inline const bool kTestEndsCounted = [] {
   return true;
 }();
 
+// A watch set by WhenModal. Stop() ends it before it has answered: a test
+// that checks that a window does not open stops its watch once it has seen
+// enough, so that the watch answers no later window of the same kind.
+class ModalWatch {
+ public:
+  ModalWatch() = default;
+  explicit ModalWatch(std::shared_ptr<bool> on) : on_(std::move(on)) {}
+  void Stop() {
+    if (on_) *on_ = false;
+  }
+
+ private:
+  std::shared_ptr<bool> on_;
+};
+
+// How long a watch looks for its window. Generous: on a loaded machine the
+// window expected can open behind a slow one; the watch ends as soon as it
+// has answered, or when its test is over.
+inline constexpr int kModalPatienceMs = 10000;
+
 template <class Dialog>
-void WatchForModal(std::function<void(Dialog*)> fn, int tries, unsigned test) {
-  QTimer::singleShot(10, [fn, tries, test] {
+void WatchForModal(std::function<void(Dialog*)> fn, QDeadlineTimer deadline, unsigned test,
+                   std::shared_ptr<bool> on) {
+  QTimer::singleShot(10, [fn, deadline, test, on] {
+    if (!*on) return;                   // stopped by its test
     if (TestsEnded() != test) return;  // its test is over
     Dialog* d = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
     if (d == nullptr) {
@@ -168,21 +194,45 @@ void WatchForModal(std::function<void(Dialog*)> fn, int tries, unsigned test) {
       }
     }
     if (d) {
+      *on = false;
       fn(d);
-    } else if (tries > 0) {
-      WatchForModal<Dialog>(fn, tries - 1, test);
-    } else if (auto* other = QApplication::activeModalWidget()) {
-      std::fprintf(stderr, "WhenModal: another modal window is up: %s\n", other->metaObject()->className());
-      other->close();  // not the dialog expected: end it so the test fails instead of hanging
+    } else if (!deadline.hasExpired()) {
+      WatchForModal<Dialog>(fn, deadline, test, on);
+    } else {
+      *on = false;
+      if (auto* other = QApplication::activeModalWidget()) {
+        std::fprintf(stderr, "WhenModal: another modal window is up: %s\n", other->metaObject()->className());
+        other->close();  // not the dialog expected: end it so the test fails instead of hanging
+      }
     }
   });
 }
 
-// Runs fn on the next modal dialog once it is up (and keeps trying briefly,
-// at most until the test that asked ends).
+// Runs fn on the next modal dialog once it is up. The watch keeps looking
+// for patienceMs of the clock (not a number of looks, which a loaded machine
+// spends faster than the windows open), at most until the test that asked
+// ends; if another modal window is up when it gives up, that window is
+// closed so that the test fails instead of hanging.
 template <class Dialog>
-void WhenModal(std::function<void(Dialog*)> fn, int tries = 50) {
-  WatchForModal<Dialog>(std::move(fn), tries, TestsEnded());
+ModalWatch WhenModal(std::function<void(Dialog*)> fn, std::chrono::milliseconds patience =
+                                                          std::chrono::milliseconds(kModalPatienceMs)) {
+  auto on = std::make_shared<bool>(true);
+  WatchForModal<Dialog>(std::move(fn), QDeadlineTimer(patience), TestsEnded(), on);
+  return ModalWatch(on);
+}
+
+// Waits, for at most timeoutMs, until no button of the window is held down:
+// Enter presses the default button with a short animation, and its click
+// comes once the button is up again (later on a loaded machine).
+inline bool ButtonsUp(QWidget* window, int timeoutMs = 10000) {
+  QApplication::processEvents();
+  return QTest::qWaitFor(
+      [window] {
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+          if (b->isDown()) return false;
+        return true;
+      },
+      timeoutMs);
 }
 
 // French again, the program's own language, when the scope ends, whatever

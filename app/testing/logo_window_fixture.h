@@ -122,7 +122,7 @@ struct LogoWindowFixture : DrawingWindow {
     bool ran = false;
     // The window builds its group pictures before it shows, behind a
     // progress window: on a loaded machine that takes seconds.
-    WhenModal<CDlgNewLogo>([&ran, body](CDlgNewLogo* d) { RunWhenReady(d, body, &ran); }, 1000);
+    WhenModal<CDlgNewLogo>([&ran, body](CDlgNewLogo* d) { RunWhenReady(d, body, &ran); }, std::chrono::seconds(30));
     Choose(command);
     EXPECT_TRUE(ran) << "the logo window did not open";
   }

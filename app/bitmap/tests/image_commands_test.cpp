@@ -226,7 +226,7 @@ TEST(ImageCommands, CommentBadgePlaysTheSoundUntilTheDrawingCloses)
 
     WhenModal<QFileDialog>([&](QFileDialog* dlg) { TypeFileNameInto(dlg, wave); });
     w.app.MainFrame()->Commands().UpdateAll();
-    w.app.MainFrame()->Commands().Action(cmd::kAttachComment)->trigger();
+    CommandEntry(w.app.MainFrame(), cmd::kAttachComment)->trigger();
     QApplication::processEvents();
     const CString attached = image->m_pImage->m_commentFile;
     ASSERT_FALSE(attached.IsEmpty());
@@ -244,7 +244,7 @@ TEST(ImageCommands, CommentBadgePlaysTheSoundUntilTheDrawingCloses)
     };
     messages.Clear();
     clickBadge();
-    for (int i = 0; i < 100 && ReadText(log).empty(); ++i) QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return ReadText(log).find('\n') != std::string::npos; }, 10000);
     const std::string line = ReadText(log);
     const auto space = line.find(' ');
     ASSERT_NE(space, std::string::npos) << line;
@@ -262,7 +262,7 @@ TEST(ImageCommands, CommentBadgePlaysTheSoundUntilTheDrawingCloses)
     const auto aside = box.dir / "aside.wav";
     std::filesystem::rename(copy, aside);
     clickBadge();
-    QTest::qWait(100);
+    (void)QTest::qWaitFor([&] { return messages.Count() > 0; }, 10000);
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_NE(messages.Last().text.Find(attached), -1) << messages.Last().text.GetString();
     EXPECT_EQ(ReadText(log), line);
@@ -274,7 +274,7 @@ TEST(ImageCommands, CommentBadgePlaysTheSoundUntilTheDrawingCloses)
     QAction* close = FindMenuAction(w.app.MainFrame()->menuBar(), cmd::kFileClose);
     ASSERT_NE(close, nullptr);
     close->trigger();
-    for (int i = 0; i < 100 && SoundPlayer::Instance().Playing(); ++i) QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return !SoundPlayer::Instance().Playing(); }, 10000);
     EXPECT_FALSE(SoundPlayer::Instance().Playing());
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid))) << "the player still runs";
     EXPECT_FALSE(std::filesystem::exists(copy));

@@ -322,7 +322,7 @@ TEST(MergeInTheWindow, RulerScaleAndSoundCommentsFromTheWindow) {
   const auto wave = d.box.dir / "hello.wav";
   std::ofstream(wave, std::ios::binary) << "RIFF....WAVE";
   WhenModal<QFileDialog>([&](QFileDialog* dlg) { TypeFileName(dlg, wave); });
-  d.frame->Commands().Action(cmd::kAttachComment)->trigger();
+  CommandEntry(d.frame, cmd::kAttachComment)->trigger();
   QApplication::processEvents();
   const CString attached = Images(*d.doc).front()->m_pImage->m_commentFile;
   ASSERT_FALSE(attached.IsEmpty());
@@ -339,17 +339,17 @@ TEST(MergeInTheWindow, RulerScaleAndSoundCommentsFromTheWindow) {
   }
   // Removed: the command greys once nothing is selected.
   d.frame->Commands().UpdateAll();
-  ASSERT_TRUE(d.frame->Commands().Action(cmd::kRemoveComments)->isEnabled());
-  d.frame->Commands().Action(cmd::kRemoveComments)->trigger();
+  ASSERT_TRUE(CommandEntry(d.frame, cmd::kRemoveComments)->isEnabled());
+  CommandEntry(d.frame, cmd::kRemoveComments)->trigger();
   EXPECT_TRUE(Images(*d.doc).front()->m_pImage->m_commentFile.IsEmpty());
   EXPECT_TRUE(std::filesystem::exists(PathFromCString(attached)));
-  d.frame->Commands().Action(cmd::kRemoveMagicRuler)->trigger();
+  CommandEntry(d.frame, cmd::kRemoveMagicRuler)->trigger();
   EXPECT_EQ(Images(*d.doc).front()->m_pImage->m_rulerScale, 0.0);
   d.ChooseInContext(2179, cmd::kDimensionLineMode);
   EXPECT_EQ(MagicRulerScale, 0.0);
   d.doc->DeselectAll(&d.view->View());
   d.frame->Commands().UpdateAll();
-  EXPECT_FALSE(d.frame->Commands().Action(cmd::kRemoveComments)->isEnabled());
+  EXPECT_FALSE(CommandEntry(d.frame, cmd::kRemoveComments)->isEnabled());
   SetRasterMediaFolder(savedMedia);
 }
 

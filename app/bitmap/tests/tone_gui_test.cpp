@@ -226,14 +226,14 @@ TEST(ToneCurvesInTheWindow, CurvesKeptInALutFileComeBackAndDamagedFilesAreRefuse
     cyanPoints = dlg->Curves().Points(kToneCyan);
     const ToneTable cyan = dlg->Curves().Table(kToneCyan);
     // Enregistrement, into the lut folder.
-    WhenModal<QFileDialog>([&](QFileDialog* f) { TypeFileName(f, saved); }, 200);
+    WhenModal<QFileDialog>([&](QFileDialog* f) { TypeFileName(f, saved); });
     dlg->SaveButton()->click();
     savedBytes = ReadBytes(saved);
     EXPECT_EQ(savedBytes, dlg->Curves().Store());
     // Reset, then Ouvrir: the saved curve and table come back.
     dlg->ResetButton()->click();
     EXPECT_EQ(dlg->Curves().Points(kToneCyan).size(), 2u);
-    WhenModal<QFileDialog>([&](QFileDialog* f) { TypeFileName(f, saved); }, 200);
+    WhenModal<QFileDialog>([&](QFileDialog* f) { TypeFileName(f, saved); });
     dlg->OpenButton()->click();
     EXPECT_EQ(dlg->Curves().Points(kToneCyan), cyanPoints);
     EXPECT_EQ(dlg->Curves().Table(kToneCyan), cyan);
@@ -243,7 +243,7 @@ TEST(ToneCurvesInTheWindow, CurvesKeptInALutFileComeBackAndDamagedFilesAreRefuse
     dlg->ResetButton()->click();
     const auto beforeDamaged = dlg->Curves().Store();
     messages.Clear();
-    WhenModal<QFileDialog>([&](QFileDialog* f) { TypeFileName(f, damaged); }, 200);
+    WhenModal<QFileDialog>([&](QFileDialog* f) { TypeFileName(f, damaged); });
     dlg->OpenButton()->click();
     EXPECT_EQ(messages.Count(), 1u);
     EXPECT_EQ(dlg->Curves().Store(), beforeDamaged);
@@ -359,7 +359,7 @@ TEST(ToneCurvesInTheWindow, ACurveRunningBackwardsKeepsItsTable) {
     damaged.SetArea(area);
     damaged.Points(kToneCyan) = {CPoint(area.right, area.top), CPoint(area.left, area.bottom)};
     ASSERT_EQ(damaged.SaveFile(file), LutError::None);
-    WhenModal<QFileDialog>([&](QFileDialog* f) { TypeFileName(f, file); }, 200);
+    WhenModal<QFileDialog>([&](QFileDialog* f) { TypeFileName(f, file); });
     dlg->OpenButton()->click();
     EXPECT_EQ(dlg->Curves().Points(kToneCyan).size(), 2u);
     tables.push_back(dlg->Curves().Table(kToneCyan));

@@ -171,7 +171,7 @@ TEST(WebCompressionWindow, SelectedPictureInEachFormatIsShownSavedAndReadByDebia
       EXPECT_EQ(d->ResultView()->pixmap().height(), 360);
       shownBytes = d->Compressed();
       decoded = d->Decoded();
-      WhenModal<QFileDialog>([&](QFileDialog* fd) { TypeName(fd, w.box.dir / c.typed); }, 200);
+      WhenModal<QFileDialog>([&](QFileDialog* fd) { TypeName(fd, w.box.dir / c.typed); });
       d->SaveButton()->click();
       EXPECT_FALSE(d->isVisible());  // written: the dialog is done
     });
@@ -243,7 +243,7 @@ TEST(WebCompressionWindow, ClosingOrAFailedWriteLeavesEverythingAsItWas) {
     d->FormatBox()->setCurrentIndex(d->FormatBox()->findData(static_cast<int>(Format::Jpeg)));
     d->QualityBox()->setValue(30);
     // Nobody may create files there: the reason is told, the dialog stays.
-    WhenModal<QFileDialog>([&](QFileDialog* fd) { TypeName(fd, "/proc/pavrino-web"); }, 200);
+    WhenModal<QFileDialog>([&](QFileDialog* fd) { TypeName(fd, "/proc/pavrino-web"); });
     d->SaveButton()->click();
     stillOpen = d->isVisible();
     d->findChild<QPushButton*>("close")->click();
@@ -289,10 +289,10 @@ TEST(WebCompressionWindow, FileNamedOnlyThroughTheAddedExtensionIsReplacedOnlyWh
   WhenModal<CWebCompressionDialog>([&](CWebCompressionDialog* d) {
     d->FormatBox()->setCurrentIndex(d->FormatBox()->findData(static_cast<int>(Format::Jpeg)));
     compressed = d->Compressed();
-    WhenModal<QFileDialog>([&](QFileDialog* fd) { TypeName(fd, w.box.dir / "sign"); }, 200);
+    WhenModal<QFileDialog>([&](QFileDialog* fd) { TypeName(fd, w.box.dir / "sign"); });
     d->SaveButton()->click();
     openAfterNo = d->isVisible();
-    WhenModal<QFileDialog>([&](QFileDialog* fd) { TypeName(fd, w.box.dir / "sign"); }, 200);
+    WhenModal<QFileDialog>([&](QFileDialog* fd) { TypeName(fd, w.box.dir / "sign"); });
     d->SaveButton()->click();
     openAfterYes = d->isVisible();
     if (openAfterYes) d->reject();
@@ -343,7 +343,7 @@ TEST(WebCompressionWindow, SelectionWithoutPictureIsCompressedThroughAPictureThe
       shownHeight = d->Decoded().Height();
       for (int y = 0; y < shownHeight; ++y)
         for (int x = 0; x < shownWidth; ++x) inkPixels += d->Decoded().GetPixelColor(x, y) != w.doc->m_pageColor;
-      WhenModal<QFileDialog>([&](QFileDialog* fd) { TypeName(fd, file); }, 200);
+      WhenModal<QFileDialog>([&](QFileDialog* fd) { TypeName(fd, file); });
       d->SaveButton()->click();
     });
     options->accept();

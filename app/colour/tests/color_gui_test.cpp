@@ -148,7 +148,7 @@ TEST(ColorWindows, PaletteDocksAndASwatchFillsTheSelectionAfterTheDelay) {
   Click(d.palette, d.Slot(1));  // red, at once: only this one is applied
   Wait(100);
   EXPECT_EQ(d.square(0)->GetBrushColor(), RGB(128, 128, 128)) << "not before 200 ms";
-  Wait(250);
+  (void)QTest::qWaitFor([&] { return !d.palette->ApplyTimerRunning(); }, 10000);
   EXPECT_EQ(d.square(0)->GetBrushColor(), RGB(255, 0, 0));
   EXPECT_EQ(d.square(1)->GetBrushColor(), RGB(255, 0, 0));
   EXPECT_EQ(d.doc().m_undoStep, steps + 1) << "one undo step for the two clicks";

@@ -182,7 +182,7 @@ TEST(ColourWalk, ColoursFromThePaletteComeBackOnReopeningAndAreCutOneByOne) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->Char(0).fillColor, letters);
 
-    d.frame->Commands().Action(cmd::kCutPanel)->trigger();
+    CommandEntry(d.frame, cmd::kCutPanel)->trigger();
     Flush();
     auto* panel = dynamic_cast<cutting::CColorCutDialog*>(d.frame->Panel(kMsgCuttingPanel));
     ASSERT_NE(panel, nullptr);
@@ -244,16 +244,16 @@ TEST(ColourWalk, PaletteFilesWithoutAColourAreToldAndTheSwatchesStay) {
       ColorServices().choosePaletteFile = [&](QWidget*, bool) -> std::optional<std::filesystem::path> { return c.file; };
       ScopedMessageRecorder rec;
       bool opened = false;
-      pavrino::app::testing::WhenModal<CToolLibrairy>(
+      pavrino::app::testing::ModalWatch library = pavrino::app::testing::WhenModal<CToolLibrairy>(
           [&](CToolLibrairy* dlg) {
             opened = true;
             dlg->OnAddAll();
             dlg->ReplaceButton()->click();
             dlg->accept();
-          },
-          5);
+          });
       static_cast<QToolButton*>(palette->Control(kCtlLoad))->click();
       QTest::qWait(100);
+      library.Stop();
       ASSERT_EQ(rec.Count(), 1u);
       std::string expected = LoadStringId(c.message).ToUtf8();
       expected.replace(expected.find("%s"), 2, c.file.string());
@@ -290,8 +290,7 @@ TEST(ColourWalk, EnterAfterAClickOnReplacePressesOk) {
           pavrino::app::testing::ReturnAfterClickOn(dlg->ReplaceButton());
           stillOpen = dlg->isVisible();
           if (stillOpen) dlg->reject();
-        },
-        5);
+        });
     static_cast<QToolButton*>(palette->Control(kCtlLoad))->click();
     QTest::qWait(100);
     EXPECT_TRUE(opened);

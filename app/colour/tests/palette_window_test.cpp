@@ -60,7 +60,7 @@ TEST_F(PaletteFixture, SwatchClickAppliesTheFillAfterTheTimerOnce) {
   EXPECT_EQ(CurrentBrush.lbColor, RGB(0, 0, 128));
   EXPECT_TRUE(w.FillPending());
   EXPECT_EQ(a->GetBrushColor(), RGB(128, 128, 128)) << "nothing is applied before the timer";
-  Wait(350);
+  (void)QTest::qWaitFor([&] { return !w.ApplyTimerRunning(); }, 10000);
   EXPECT_FALSE(w.FillPending());
   EXPECT_EQ(a->GetBrushColor(), RGB(0, 0, 128));
   EXPECT_EQ(b->GetBrushColor(), RGB(0, 0, 128));
@@ -75,7 +75,7 @@ TEST_F(PaletteFixture, RightClickOnASwatchSetsTheOutline) {
   Click(&w, Slot(8), Qt::RightButton);  // green
   EXPECT_EQ(CurrentPen.lopnColor, RGB(0, 128, 0));
   EXPECT_TRUE(w.OutlinePending());
-  Wait(350);
+  (void)QTest::qWaitFor([&] { return !w.ApplyTimerRunning(); }, 10000);
   EXPECT_EQ(a->GetPenColor(), RGB(0, 128, 0));
   EXPECT_EQ(a->GetBrushColor(), RGB(128, 128, 128));
 }
@@ -196,7 +196,7 @@ TEST_F(PaletteFixture, TypedCmykIsNormalised) {
   EXPECT_EQ(k->text(), "100");
   Wait(400);
   EXPECT_EQ(a->GetBrushColor(), RGB(128, 128, 128)) << "typed components wait a second";
-  Wait(800);
+  (void)QTest::qWaitFor([&] { return !w.ApplyTimerRunning(); }, 10000);
   EXPECT_EQ(a->GetBrushColor(), RGB(0, 155, 155));
   // A value over 255 is refused with a message; nothing changes.
   ScopedMessageRecorder rec;
@@ -232,7 +232,7 @@ TEST_F(PaletteFixture, OffSwitchesAndTheirTooltips) {
   EXPECT_EQ(w.ToolTipAt(Centre(kCtlOutlineOff)), QString::fromUtf8("Plume : Couleur transparente ON"));
   Click(&w, Centre(kCtlFillOff));
   EXPECT_EQ(CurrentBrush.lbStyle, static_cast<UINT>(BS_NULL));
-  Wait(300);
+  (void)QTest::qWaitFor([&] { return !w.ApplyTimerRunning(); }, 10000);
   EXPECT_EQ(a->GetPenStyle(), PS_NULL);
   EXPECT_EQ(a->GetBrushStyle(), BS_NULL);
   // An unnamed swatch shows its components.

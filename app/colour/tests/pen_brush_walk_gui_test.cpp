@@ -82,7 +82,12 @@ struct PenWalk : RoadWindow {
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, typed);
-    pavrino::app::testing::Wait(1300);
+    (void)QTest::qWaitFor(
+        [this] {
+          CSetupPenBrush* panel = Panel();
+          return !panel || (!panel->WidthPending() && !panel->MiterPending());
+        },
+        10000);
     QApplication::processEvents();
   }
   EPath* Only(std::size_t i) {

@@ -370,7 +370,7 @@ TEST(BrontelCutter, TipsShowAtTheFirstOpeningsUntilTheirBoxIsClicked) {
     QTest::mouseClick(tips->okButton, Qt::LeftButton);
   });
   w.Action(cmd::kCutPanel)->trigger();
-  for (int i = 0; i < 100 && !shown; ++i) QTest::qWait(20);
+  (void)QTest::qWaitFor([&] { return shown; }, 10000);
   Flush();
   EXPECT_TRUE(shown);
   // A Brontel cutter on USB is not taken for a Graphtec one: nothing is said.
@@ -698,6 +698,7 @@ TEST(BrontelCutter, AMediumChosenWhilePausedKeepsContinueThatResumesTheCutter) {
     ASSERT_GE(panel->mediaCombo->count(), 2);
     std::vector<QString> labels;
     int tips = 0, pausedStates = 0;
+    ModalWatch tipsWatch;
     QTimer watch;
     int step = 0;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -719,7 +720,7 @@ TEST(BrontelCutter, AMediumChosenWhilePausedKeepsContinueThatResumesTheCutter) {
         step = 5;
         pausedStates += cutter.state == 2;
         if (panel->pauseButton->text() == "Tips") {
-          WhenModal<cutting::BrontelTips>([&](cutting::BrontelTips* dlg) {
+          tipsWatch = WhenModal<cutting::BrontelTips>([&](cutting::BrontelTips* dlg) {
             ++tips;
             dlg->close();
           });
@@ -745,6 +746,7 @@ TEST(BrontelCutter, AMediumChosenWhilePausedKeepsContinueThatResumesTheCutter) {
     Flush();
     EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
     EXPECT_EQ(labels, c.labels);
+    tipsWatch.Stop();  // the tips may not come any more
     EXPECT_EQ(tips, 0) << "the tips showed instead of the cutter resuming";
     EXPECT_EQ(pausedStates, 1) << "paused, then cutting again";
     EXPECT_EQ(cutter.state, 0);

@@ -95,7 +95,7 @@ struct UnitSign : CutPanelWindow {
       radio->click();
       sheet->OkButton()->click();
     });
-    app.MainFrame()->Commands().Action(cmd::kConfigUnit)->trigger();
+    CommandEntry(app.MainFrame(), cmd::kConfigUnit)->trigger();
     Flush();
     EXPECT_TRUE(shown);
     EXPECT_EQ(Prefs().displayUnit, unit.code);

@@ -1363,7 +1363,7 @@ TEST(CuttingPanel, RouterControlsListTheDepthClassesAndApplyTheBitSize) {
   // A bit of 0.8 inch is applied as 0.5 once typed: the copies widen by
   // the radius on every side.
   type(panel->bitSize, "0" + point + "8");
-  for (int i = 0; i < 50 && panel->bitTimer->isActive(); ++i) QTest::qWait(20);
+  (void)QTest::qWaitFor([&] { return !panel->bitTimer->isActive(); }, 10000);
   EXPECT_FALSE(panel->bitTimer->isActive());
   EXPECT_DOUBLE_EQ(panel->bitSize->value(), 0.5);
   for (SElem* e : d.doc->m_elements) {
@@ -1440,7 +1440,7 @@ TEST(CuttingPanel, TheBitSizePreviewWidensOuterEdgesAndNarrowsHoles) {
   const QString point = panel->bitSize->locale().decimalPoint();
   QTest::keyClick(panel->bitSize, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(panel->bitSize, "0" + point + "2");
-  for (int i = 0; i < 50 && panel->bitTimer->isActive(); ++i) QTest::qWait(20);
+  (void)QTest::qWaitFor([&] { return !panel->bitTimer->isActive(); }, 10000);
   EXPECT_FALSE(panel->bitTimer->isActive());
   std::vector<int> widths;
   for (SElem* e : d.doc->m_elements) {
@@ -1947,7 +1947,7 @@ TEST(Engraving, TheToolSizeSetsTheContourDistanceOnEachSide) {
       if (img.pixelColor(on.x, y) != img.pixelColor(0, 0)) ++ink;
     EXPECT_GT(ink, 0) << "the contour is not drawn";
     d.app.MainFrame()->Commands().UpdateAll();
-    d.app.MainFrame()->Commands().Action(cmd::kEditUndo)->trigger();
+    CommandEntry(d.app.MainFrame(), cmd::kEditUndo)->trigger();
     Flush();
     EXPECT_EQ(d.doc->StoreToBytes(), before);
   }

@@ -192,12 +192,13 @@ TEST(PanelCut, WithNoPanelChosenNothingIsCutAndTheUserIsTold) {
       shown = true;
       c.answer(dlg);
     });
-    WhenModal<QFileDialog>([&](QFileDialog* fd) {
+    ModalWatch file = WhenModal<QFileDialog>([&](QFileDialog* fd) {
       fileAsked = true;
       AnswerFileDialog(fd, (box.dir / "none.plt"));
     });
     QTest::mouseClick(panel->cutButton, Qt::LeftButton);
     QTest::qWait(700);  // longer than the file window would take to be answered
+    file.Stop();
     EXPECT_TRUE(shown);
     EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::noPanel);
     ASSERT_EQ(messages.Count(), 1u);

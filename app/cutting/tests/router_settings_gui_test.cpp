@@ -198,7 +198,7 @@ void ChooseUnit(CutPanelWindow& w, const char* radio) {
     button->click();
     sheet->OkButton()->click();
   });
-  w.app.MainFrame()->Commands().Action(cmd::kConfigUnit)->trigger();
+  CommandEntry(w.app.MainFrame(), cmd::kConfigUnit)->trigger();
   Flush();
 }
 
@@ -534,7 +534,7 @@ TEST(LetterFill, TheHatchOfTheLettersKeepsOutOfTheirCounters) {
     w.doc->RecomputeSelectionKinds(w.doc->m_elements);
     w.app.MainFrame()->Commands().UpdateAll();
     // The letters turned into paths, which stay selected.
-    w.app.MainFrame()->Commands().Action(cmd::kTextToPaths)->trigger();
+    CommandEntry(w.app.MainFrame(), cmd::kTextToPaths)->trigger();
     Flush();
     std::vector<EPath*> glyphs, made;
     for (SElem* e : w.doc->m_elements)

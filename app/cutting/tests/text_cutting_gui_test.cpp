@@ -288,7 +288,7 @@ TEST(TextCuttingWindow, ARedLetteringLayerTracesEachLetterContourOnce) {
   const std::vector<CRect> glyphs = GlyphBoxes(text);
   ASSERT_EQ(glyphs.size(), 3u);
 
-  d.app.MainFrame()->Commands().Action(cmd::kCutPanel)->trigger();
+  CommandEntry(d.app.MainFrame(), cmd::kCutPanel)->trigger();
   Flush();
   cutting::CColorCutDialog* panel = d.Panel();
   ASSERT_NE(panel, nullptr);
@@ -321,8 +321,7 @@ TEST(TextCuttingWindow, ARedLetteringLayerTracesEachLetterContourOnce) {
         ASSERT_NE(edit, nullptr);
         edit->setText(QString::fromStdString(path.string()));
         QTest::keyClick(edit, Qt::Key_Return);
-      },
-      1000);
+      });
   QTest::mouseClick(panel->cutButton, Qt::LeftButton);
   EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
   const std::string sent = ReadAll(path);
@@ -406,7 +405,7 @@ TEST(TextCuttingWindow, TheFontChooserTakesTheTypedTextAndEndsWithTheSelectionTo
     dlg->FaceList()->setCurrentItem(serif.front());
     dlg->accept();
   });
-  d.frame->Commands().Action(33008)->trigger();
+  CommandEntry(d.frame, 33008)->trigger();
   QApplication::processEvents();
   EXPECT_EQ(shown.toStdString(), "AB");
   text = OnlyText(*d.doc);
@@ -455,7 +454,7 @@ TEST(TextCuttingWindow, TheFontChooserGivesTheHighlightedLettersAloneTheFont) {
     dlg->FaceList()->setCurrentItem(serif.front());
     dlg->accept();
   });
-  d.frame->Commands().Action(33008)->trigger();
+  CommandEntry(d.frame, 33008)->trigger();
   QApplication::processEvents();
   text = OnlyText(*d.doc);
   ASSERT_NE(text, nullptr);
@@ -606,7 +605,7 @@ TEST(TextCuttingWindow, SuperscriptAndSubscriptSetLettersSmallerAboveOrBelowTheL
   EXPECT_NE(lowered, typed);
 
   // Out of the text tool there is nothing to switch.
-  d.frame->Commands().Action(33089)->trigger();
+  CommandEntry(d.frame, 33089)->trigger();
   QApplication::processEvents();
   d.frame->Commands().UpdateAll();
   EXPECT_FALSE(FindMenuAction(d.frame->menuBar(), cmd::kSubscript)->isEnabled());
@@ -646,8 +645,8 @@ CSuperPath* TextAlongACircle(LetteringWindow& d, const char* word) {
   d.Click(QPoint(80, 100));
   QTest::keyClicks(d.view, word);
   QApplication::processEvents();
-  d.frame->Commands().Action(33089)->trigger();  // the selection tool
-  d.frame->Commands().Action(33062)->trigger();  // the circle tool
+  CommandEntry(d.frame, 33089)->trigger();  // the selection tool
+  CommandEntry(d.frame, 33062)->trigger();  // the circle tool
   QApplication::processEvents();
   QTest::mousePress(d.view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
   for (int k = 1; k <= 5; ++k) {
@@ -660,7 +659,7 @@ CSuperPath* TextAlongACircle(LetteringWindow& d, const char* word) {
   QApplication::processEvents();
   EXPECT_EQ(d.Live().size(), 2u);
   if (d.Live().size() != 2u) return nullptr;
-  d.frame->Commands().Action(33089)->trigger();
+  CommandEntry(d.frame, 33089)->trigger();
   for (SElem* e : d.Live()) e->Select(TRUE);
   d.doc->RecomputeSelectionKinds(d.doc->m_elements);
   d.Choose(cmd::kWriteOnPath);
@@ -821,7 +820,7 @@ TEST(TextCuttingWindow, TheFontChooserActsOnATextAlongAPath) {
       dlg->FaceList()->setCurrentItem(serif.front());
       dlg->accept();
     });
-    d.frame->Commands().Action(33008)->trigger();
+    CommandEntry(d.frame, 33008)->trigger();
     QApplication::processEvents();
 
     ASSERT_EQ(d.Live().size(), 1u);
@@ -950,8 +949,8 @@ TEST(TextCuttingWindow, TheSelectionToolsTextCommandsActOnATextAlongAPath) {
     ASSERT_LT(laid.Spread(), 0.02 * laid.radius.front()) << "the letters stand on the circle";
 
     // Nothing selected, then a click on the E with the selection tool.
-    d.frame->Commands().Action(33089)->trigger();
-    d.frame->Commands().Action(33091)->trigger();
+    CommandEntry(d.frame, 33089)->trigger();
+    CommandEntry(d.frame, 33091)->trigger();
     QApplication::processEvents();
     ASSERT_EQ(d.doc->FindSelectedText(), nullptr);
     SView& view = d.view->View();
@@ -1095,8 +1094,8 @@ TEST(TextCuttingWindow, QuickTextEditsATextAlongAPath) {
   ASSERT_NE(compound, nullptr);
   ETextLine* fitted = compound->m_fittedText->GetTextLine();
   const AlongTheCircle laid = LettersOf(compound);
-  d.frame->Commands().Action(33089)->trigger();
-  d.frame->Commands().Action(33091)->trigger();
+  CommandEntry(d.frame, 33089)->trigger();
+  CommandEntry(d.frame, 33091)->trigger();
   SView& view = d.view->View();
   double ex, ey;
   ETextLine::GetCharOrigin(fitted->Char(2), ex, ey);
@@ -1144,8 +1143,8 @@ TEST(TextCuttingWindow, CommandsThatWouldTakeTheLettersOffThePathAreNotOffered) 
   LetteringWindow d("convert_on_path");
   CSuperPath* compound = TextAlongACircle(d, "CHEMIN");
   ASSERT_NE(compound, nullptr);
-  d.frame->Commands().Action(33089)->trigger();
-  d.frame->Commands().Action(33091)->trigger();
+  CommandEntry(d.frame, 33089)->trigger();
+  CommandEntry(d.frame, 33091)->trigger();
   compound->Select(TRUE);
   d.doc->RecomputeSelectionKinds(d.doc->m_elements);
   ASSERT_EQ(d.doc->FindSelectedTextOwner(), compound);
@@ -1163,7 +1162,7 @@ TEST(TextCuttingWindow, CommandsThatWouldTakeTheLettersOffThePathAreNotOffered) 
     EXPECT_FALSE(entry(id)->isEnabled()) << id;
   for (const CommandId id : {cmd::kChooseFont, cmd::kTextSpacing, cmd::kTextSpecification, cmd::kCopyText})
     EXPECT_TRUE(entry(id)->isEnabled()) << id;
-  d.frame->Commands().Action(cmd::kTextToPaths)->trigger();
+  CommandEntry(d.frame, cmd::kTextToPaths)->trigger();
   QApplication::processEvents();
   ASSERT_EQ(d.Live().size(), 1u);
   EXPECT_EQ(d.Live().front(), compound) << "the text along the path stays whole";

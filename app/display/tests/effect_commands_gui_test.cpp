@@ -79,7 +79,7 @@ TEST(FillOrderWindow, ColourMenuEntrySortsTheDrawingInOneStep) {
   EXPECT_EQ(live[1]->GetBrushColor(), RGB(10, 20, 30));
   EXPECT_TRUE(live[1]->IsSelected());
   EXPECT_FALSE(live[0]->IsSelected());
-  w.frame->Commands().Action(cmd::kEditUndo)->trigger();
+  CommandEntry(w.frame, cmd::kEditUndo)->trigger();
   QApplication::processEvents();
   EXPECT_EQ(w.doc->StoreToBytes(), before);
 }

@@ -176,7 +176,7 @@ namespace {
 // what was sent.
 std::string CutToFile(Walk& w, const std::filesystem::path& file) {
   w.frame->Commands().UpdateAll();
-  w.frame->Commands().Action(cmd::kCutPanel)->trigger();
+  CommandEntry(w.frame, cmd::kCutPanel)->trigger();
   Flush();
   auto* panel = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
   if (!panel) {

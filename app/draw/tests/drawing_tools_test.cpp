@@ -420,7 +420,7 @@ TEST(DrawingTools, TheDrawMenusShapesReachTheCuttersStream) {
   ASSERT_EQ(d.Live().size(), 5u);
   const COLORREF pen = d.Live().front()->GetPenColor();
   for (SElem* e : d.Live()) EXPECT_EQ(e->GetPenColor(), pen);
-  d.frame->Commands().Action(cmd::kCutPanel)->trigger();
+  CommandEntry(d.frame, cmd::kCutPanel)->trigger();
   QApplication::processEvents();
   auto* panel = dynamic_cast<cutting::CColorCutDialog*>(d.frame->Panel(kMsgCuttingPanel));
   ASSERT_NE(panel, nullptr);
@@ -439,8 +439,7 @@ TEST(DrawingTools, TheDrawMenusShapesReachTheCuttersStream) {
         ASSERT_NE(edit, nullptr);
         edit->setText(QString::fromStdString(path.string()));
         QTest::keyClick(edit, Qt::Key_Return);
-      },
-      1000);
+      });
   QTest::mouseClick(panel->cutButton, Qt::LeftButton);
   EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
   std::ifstream in(path, std::ios::binary);

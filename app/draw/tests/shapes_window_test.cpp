@@ -39,6 +39,7 @@
 #include "elements/shapes/circle.h"
 #include "elements/shapes/template.h"
 #include "elements/shapes/template_file.h"
+#include "app/testing/command_entry.h"
 #include "app/testing/gui_support.h"
 #include "path/path.h"
 #include "platform/archive.h"
@@ -78,23 +79,9 @@ struct Drawing {
   }
   SDoc& Doc() { return static_cast<SDocDocument&>(child->Document()).Doc(); }
   SView& View() { return child->DrawingView()->View(); }
-  // The action of a command as the menu bar holds it, in any popup.
-  QAction* MenuAction(CommandId id) {
-    std::function<QAction*(QMenu*)> find = [&](QMenu* menu) -> QAction* {
-      for (QAction* a : menu->actions()) {
-        if (a->menu()) {
-          if (QAction* inner = find(a->menu())) return inner;
-        } else if (!a->isSeparator() && a->data().toUInt() == id) {
-          return a;
-        }
-      }
-      return nullptr;
-    };
-    for (QAction* top : app.MainFrame()->menuBar()->actions())
-      if (top->menu())
-        if (QAction* a = find(top->menu())) return a;
-    return nullptr;
-  }
+  // The action of a command as the menu bar holds it, in any popup, brought
+  // up to date as opening its menu does.
+  QAction* MenuAction(CommandId id) { return MenuEntry(app.MainFrame(), id); }
   // The titles of the popups that lead to a command's entry.
   QStringList MenuPath(CommandId id) {
     QStringList path;

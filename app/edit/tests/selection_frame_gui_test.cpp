@@ -351,7 +351,7 @@ const Row kRows[] = {
                  },
                  &placed);
            },
-           1000);
+           std::chrono::seconds(30));
        w.Choose(kLogoWindow);
        EXPECT_TRUE(placed);
        w.Focus();

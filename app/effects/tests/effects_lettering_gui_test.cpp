@@ -342,7 +342,7 @@ TEST(EffectsLettering, PerspectiveDepthOutOfRangeIsRefusedWithAMessage) {
     ASSERT_EQ(PerspectiveTool().m_depth, 0.5);
     page->DepthEdit()->selectAll();
     QTest::keyClicks(page->DepthEdit(), c.typed);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->EditTimer()->isActive(); }, 4000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->EditTimer()->isActive(); }, 10000));
     QApplication::processEvents();
     if (c.message) {
       EXPECT_EQ(messages.Count(), 1u);

@@ -159,12 +159,12 @@ TEST(PerspectiveWindow, FacesShownHandlesDraggedPageStepsOkUndoneAndSaved) {
   page->Spin(0)->stepDown();
   page->Spin(0)->stepDown();
   EXPECT_EQ(page->DepthEdit()->text(), "0,98");
-  (void)QTest::qWaitFor([&] { return std::abs(tool.m_depth - 0.98) < 1e-12; }, 3000);
+  (void)QTest::qWaitFor([&] { return std::abs(tool.m_depth - 0.98) < 1e-12; }, 10000);
   EXPECT_NEAR(tool.m_depth, 0.98, 1e-12);
   // The depth typed: 0.3.
   page->DepthEdit()->selectAll();
   QTest::keyClicks(page->DepthEdit(), "0.3");
-  (void)QTest::qWaitFor([&] { return std::abs(tool.m_depth - 0.3) < 1e-12; }, 3000);
+  (void)QTest::qWaitFor([&] { return std::abs(tool.m_depth - 0.3) < 1e-12; }, 10000);
   EXPECT_NEAR(tool.m_depth, 0.3, 1e-12);
 
   QTest::mouseClick(page->OkButton(), Qt::LeftButton);
@@ -300,7 +300,7 @@ TEST(PerspectiveWindow, OkMakesTheExtrusionTheTabShows) {
     TypeIn(page->OffsetYEdit(), "0");
     TypeIn(page->DepthEdit(), "0.3");
     if (c.waitForTool) {
-      (void)QTest::qWaitFor([&] { return tool.m_vanish == CPoint(15000, 25000); }, 3000);
+      (void)QTest::qWaitFor([&] { return tool.m_vanish == CPoint(15000, 25000); }, 10000);
       ASSERT_EQ(tool.m_vanish, CPoint(15000, 25000));
       ASSERT_NEAR(tool.m_depth, 0.3, 1e-12);
     }

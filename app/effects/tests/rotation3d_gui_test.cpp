@@ -130,11 +130,11 @@ TEST(Rotation3dWindow, TwoColourLetteringTurnsShowsUndoesSavesAndCutsInBothColou
   Click(w.view, QPoint(150, 250));
   Click(palette, palette->SwatchSlot(8).center());
   Click(palette, palette->SwatchSlot(8).center(), Qt::RightButton);
-  Wait(300);
+  (void)QTest::qWaitFor([&] { return !palette->ApplyTimerRunning(); }, 10000);
   QTest::keyClicks(w.view, "H");
   Click(palette, palette->SwatchSlot(1).center());
   Click(palette, palette->SwatchSlot(1).center(), Qt::RightButton);
-  Wait(300);
+  (void)QTest::qWaitFor([&] { return !palette->ApplyTimerRunning(); }, 10000);
   QTest::keyClicks(w.view, "I");
   QApplication::processEvents();
   w.SelectEverything();

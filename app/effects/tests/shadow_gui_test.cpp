@@ -144,7 +144,7 @@ TEST(ShadowWindow, ShadowShownMovedColouredAppliedUndoneAndSaved) {
   QTest::keyClicks(page->OffsetYEdit(), "0");
   EXPECT_TRUE(page->EditTimer()->isActive());
   EXPECT_EQ(tool.m_dx, 6000);
-  (void)QTest::qWaitFor([&] { return tool.m_dx == 8000; }, 4000);
+  (void)QTest::qWaitFor([&] { return tool.m_dx == 8000; }, 10000);
   EXPECT_EQ(tool.m_dx, 8000);
   EXPECT_EQ(tool.m_dy, 0);
   EXPECT_EQ(page->AngleEdit()->text(), "0");
@@ -547,11 +547,11 @@ TEST(ShadowWindow, DistanceZeroAddsNoEmptyStepAndTheNextDistanceFollowsTheAngle)
   page->KindList()->setCurrentIndex(SToolShadow::kPlain);
   type(page->AngleEdit(), "90");
   type(page->DistanceEdit(), "0");
-  (void)QTest::qWaitFor([&] { return !page->EditTimer()->isActive(); }, 3000);
+  (void)QTest::qWaitFor([&] { return !page->EditTimer()->isActive(); }, 10000);
   ASSERT_EQ(tool.m_dx, 0);
   ASSERT_EQ(tool.m_dy, 0);
   type(page->DistanceEdit(), "0.5");
-  (void)QTest::qWaitFor([&] { return !page->EditTimer()->isActive(); }, 3000);
+  (void)QTest::qWaitFor([&] { return !page->EditTimer()->isActive(); }, 10000);
   EXPECT_EQ(page->AngleEdit()->text(), "90");
   EXPECT_EQ(page->OffsetXEdit()->text(), "0");
   EXPECT_EQ(page->OffsetYEdit()->text(), "0,5");

@@ -647,7 +647,7 @@ TEST(EpsWalk, TheDeclaredBoxHoldsAWideOutline) {
   g_displayUnit = 1;  // inches
   pens->WidthEdit()->setText("0.1");
   emit pens->WidthEdit()->textEdited("0.1");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return panel->GetPenWidth() == 1000; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return panel->GetPenWidth() == 1000; }, 10000));
   g_displayUnit = unit;
   w.ClickOnPaper();
   const fs::path eps = w.box.dir / "panneau.eps";

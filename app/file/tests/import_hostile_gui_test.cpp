@@ -861,7 +861,7 @@ TEST(ImportHostileFiles, APasteAsksNothingAndTellsOfAMissingFontOnce)
     QApplication::clipboard()->setMimeData(data);
 
     bool asked = false;
-    WhenModal<CFontMissing>([&asked](CFontMissing* d) {
+    ModalWatch fontWindow = WhenModal<CFontMissing>([&asked](CFontMissing* d) {
         asked = true;
         d->reject();
     });
@@ -872,7 +872,8 @@ TEST(ImportHostileFiles, APasteAsksNothingAndTellsOfAMissingFontOnce)
     paste->trigger();
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();  // the paint that follows asks nothing either
-    QTest::qWait(600);                   // longer than the watcher waits for a window
+    QTest::qWait(600);                   // time for a window to come, were it to
+    fontWindow.Stop();
     EXPECT_FALSE(asked);
     EXPECT_EQ(w.Live(), 2u);
     ASSERT_EQ(messages.Count(), 1u);

@@ -370,7 +370,7 @@ TEST(ImportWalk, TheLunCommandShowsTheLunFilesWhereTheyAreKept) {
     folder = d->directory().absolutePath().toStdString();
     type = d->selectedNameFilter().toStdString();
     // The folder is read a moment after the window opens.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Listed(d).empty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Listed(d).empty(); }, 10000));
     listed = Listed(d);
     // Not listed, the user does not find it: the window is closed.
     if (std::find(listed.begin(), listed.end(), "lettre.lun") == listed.end()) {

@@ -305,17 +305,18 @@ TEST(PlotFiles, AFileOfAnotherKindUnderAPlotOrLunNameIsToldABadFormat) {
     ASSERT_TRUE(picture.save(QString::fromStdString((w.box.dir / "logo.plt").string()), "PNG"));
     w.doc->SetModifiedFlag(FALSE);
     int asked = 0;
+    std::vector<ModalWatch> optionWatches;
     for (const char* name : {"plan.plt", "plan.lun", "notice.plt", "logo.plt"}) {
       SCOPED_TRACE(name);
       const auto before = w.Bytes();
       const int steps = w.doc->m_undoStep;
       ScopedMessageRecorder messages;
       const bool lun = fs::path(name).extension() == ".lun";
-      w.Import(lun ? filecmd::kImportLun : filecmd::kImportPlt, w.box.dir / name, [&asked] {
-        WhenModal<CDlgHpglImport>([&asked](CDlgHpglImport* h) {
+      w.Import(lun ? filecmd::kImportLun : filecmd::kImportPlt, w.box.dir / name, [&asked, &optionWatches] {
+        optionWatches.push_back(WhenModal<CDlgHpglImport>([&asked](CDlgHpglImport* h) {
           ++asked;
           h->accept();
-        });
+        }));
       });
       ASSERT_EQ(messages.Count(), 1u);
       EXPECT_EQ(messages.Last().text.ToUtf8(), language.told);
@@ -323,7 +324,8 @@ TEST(PlotFiles, AFileOfAnotherKindUnderAPlotOrLunNameIsToldABadFormat) {
       EXPECT_EQ(w.doc->m_undoStep, steps);
       EXPECT_FALSE(w.doc->IsModified());
     }
-    QTest::qWait(700);  // the watchers of the options window run out
+    QTest::qWait(700);  // time for an options window to come, were it to
+    for (ModalWatch& watch : optionWatches) watch.Stop();
     EXPECT_EQ(asked, 0) << "the plot options were asked of a file that is no plot";
 
     // A plot an HP driver wrote: its job language around HP-GL/2.

@@ -73,8 +73,7 @@ TEST(PngExportInTheWindow, BitmapMenuWritesThePictureWithItsOwnEncoder)
             ASSERT_NE(edit, nullptr);
             edit->setText(QString::fromStdString(target.string()));
             QTest::keyClick(edit, Qt::Key_Return);
-        },
-        1000);
+        });
     // While the file is compressed the progress window is up.
     bool progressSeen = false;
     QTimer watch;
@@ -153,8 +152,7 @@ TEST(PngExportInTheWindow, CancelInTheProgressWindowLeavesNoFile)
                 ASSERT_NE(edit, nullptr);
                 edit->setText(QString::fromStdString(target.string()));
                 QTest::keyClick(edit, Qt::Key_Return);
-            },
-            1000);
+            });
         // "Yes, overwrite" if the dialog asks about the earlier file.
         QTimer confirm;
         QObject::connect(&confirm, &QTimer::timeout, [&] {

@@ -128,12 +128,10 @@ TEST(StartScreen, TheProgramCarriesOutTheChoiceAndNamedFilesSkipTheScreen) {
     Sandbox box("start_file");
     const auto file = box.dir / "named.ovn";
     bool shown = false;
-    WhenModal<OuvertureLogiciel>(
-        [&](OuvertureLogiciel* s) {
-          shown = true;
-          s->reject();
-        },
-        5);
+    ModalWatch screen = WhenModal<OuvertureLogiciel>([&](OuvertureLogiciel* s) {
+      shown = true;
+      s->reject();
+    });
     ScopedMessageRecorder messages;
     COstravineApp app;
     StartOptions o = Quiet();
@@ -141,6 +139,7 @@ TEST(StartScreen, TheProgramCarriesOutTheChoiceAndNamedFilesSkipTheScreen) {
     o.files = {file.string()};
     ASSERT_TRUE(app.InitInstance(o));
     QTest::qWait(100);
+    screen.Stop();
     EXPECT_FALSE(shown);
     EXPECT_EQ(messages.Count(), 1u);  // the named file was tried: it cannot be read
     EXPECT_EQ(app.MainFrame()->ActiveChild(), nullptr);

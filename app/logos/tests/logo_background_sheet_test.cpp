@@ -324,14 +324,15 @@ TEST(BackgroundSheet, SwatchesOfUnusedColoursOpenNoDialog) {
   in.effect = 2004;  // no wand
   Shown s(in);
   bool opened = false;
-  WhenModal<QColorDialog>([&opened](QColorDialog* c) {
+  ModalWatch colours = WhenModal<QColorDialog>([&opened](QColorDialog* c) {
     opened = true;
     c->reject();
   });
   QTest::mouseClick(s.sheet.StylePage(), Qt::LeftButton, {}, s.sheet.StylePage()->m_secondSwatch.center());
   s.sheet.Tabs()->setCurrentIndex(1);
   QTest::mouseClick(s.sheet.EffectPage(), Qt::LeftButton, {}, s.sheet.EffectPage()->m_swatch.center());
-  QTest::qWait(700);  // longer than the watcher looks for a dialog
+  QTest::qWait(700);  // time for a dialog to come, were it to
+  colours.Stop();
   EXPECT_FALSE(opened);
   EXPECT_EQ(s.sheet.StylePage()->m_secondColor, in.second);
   EXPECT_EQ(s.sheet.EffectPage()->m_wandColor, in.wandColor);

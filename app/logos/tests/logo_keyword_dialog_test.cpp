@@ -46,7 +46,7 @@ void SearchWord(CDlgKeyWord* d, const char* word) {
   QTest::keyClick(edit, Qt::Key_Delete);
   QTest::keyClicks(edit, word);
   QTest::keyClick(edit, Qt::Key_Return);
-  QTest::qWait(250);  // the default button is pressed with a short animation
+  ButtonsUp(d);  // the default button is pressed with a short animation
 }
 
 void ClickEntry(QListWidget* list, const QString& text) {

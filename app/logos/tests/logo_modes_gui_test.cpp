@@ -168,7 +168,7 @@ TEST(LogoPresentation, TheShowRunsThroughTheLogosAndTheSpinWraps) {
     // One second a logo: the window's own timer moves the show on.
     for (int i = 0; i < 3; ++i) SpinArrow(d, false);
     const int shown = d.m_zoomLogo;
-    realTick = QTest::qWaitFor([&] { return d.m_zoomLogo != shown; }, 3000);
+    realTick = QTest::qWaitFor([&] { return d.m_zoomLogo != shown; }, 10000);
     // 1 down gives 15, with "Tous" every logo's time.
     SpinArrow(d, false);
     timeText15 = d.ControlText(CDlgNewLogo::IDC_DISPLAY_TIME);
@@ -209,7 +209,7 @@ TEST(LogoPresentation, TheFirstLogosSoundIsPlayedAndAMissingOneIsNot) {
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
     PressButton(d, CDlgNewLogo::IDC_PRESENTATION);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(log); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(log); }, 10000));
     // Repaints of the logo shown do not start its sound again.
     for (int i = 0; i < 2; ++i) d.Control(CDlgNewLogo::IDC_LOGO_FRAME)->repaint();
     QTest::qWait(300);

@@ -183,7 +183,7 @@ TEST(LogoLibraryRoad, AGroupIsMadeFilledSearchedAndItsLogoDrawnSavedAndGatheredF
       auto* edit = static_cast<QLineEdit*>(k->Control(CDlgKeyWord::kKeyword));
       QTest::keyClicks(edit, "enseigne");
       QTest::keyClick(edit, Qt::Key_Return);
-      QTest::qWait(250);
+      ButtonsUp(k);  // the default button is pressed with a short animation
       const QString line = static_cast<QLabel*>(k->Control(CDlgKeyWord::kCriteria))->text();
       EXPECT_TRUE(line.endsWith("----> 1")) << line.toStdString();
       QTest::mouseClick(k->Control(CDlgKeyWord::kShowResult), Qt::LeftButton);
@@ -296,10 +296,12 @@ TEST(LogoLibraryRoad, PlusAndMinusTakeThePresentationToTheWholeScreenAndBack) {
     EXPECT_EQ(QApplication::activeModalWidget(), &d);
     // The logos go on being shown over the whole screen; no button comes back.
     std::set<int> logosShown;
-    for (int i = 0; i < 15; ++i) {
-      QTest::qWait(30);
-      logosShown.insert(d.m_zoomLogo);
-    }
+    (void)QTest::qWaitFor(
+        [&] {
+          logosShown.insert(d.m_zoomLogo);
+          return logosShown.size() >= 3;
+        },
+        10000);
     EXPECT_EQ(logosShown, (std::set<int>{1, 2, 3}));
     for (int id : sideButtons) EXPECT_FALSE(d.Control(id)->isVisible()) << id;
     const QImage big = LogoWindowFixture::FramePicture(d);

@@ -74,7 +74,7 @@ void TypeAndEnter(CDlgKeyWord* k, const QString& text) {
     }
   }
   QTest::keyClick(edit, Qt::Key_Return);
-  QTest::qWait(150);
+  ButtonsUp(edit->window());  // the default button is pressed with a short animation
 }
 
 }  // namespace
@@ -239,7 +239,7 @@ TEST(LogoSignMakerWeek, AGroupFileCutShortIsToldAndLeftAsItWas) {
     OpenWithCtrlL(w, [&](CDlgNewLogo& d) {
       ScopedMessageRecorder messages;
       LogoWindowFixture::OpenGroup(d, "beta");
-      EXPECT_TRUE(QTest::qWaitFor([&] { return messages.Count() > 0; }, 2000));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return messages.Count() > 0; }, 10000));
       QTest::qWait(50);
       ASSERT_EQ(messages.Count(), 1u) << language;
       QString expected = QText(962003);

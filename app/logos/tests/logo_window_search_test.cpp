@@ -90,7 +90,7 @@ struct SearchWindow : LogoWindowFixture {
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, keys);
     QTest::keyClick(edit, Qt::Key_Return);
-    QTest::qWait(250);
+    ButtonsUp(k);  // the default button is pressed with a short animation
   }
   static QString Text(CDlgKeyWord* k, int id) { return static_cast<QLabel*>(k->Control(id))->text(); }
   static void ClickKeyword(CDlgKeyWord* k, const QString& text) {
@@ -144,7 +144,7 @@ TEST(LogoWindowSearch, FoundLogosAreShownOneAtATimeAndAClickPutsOneInTheDrawing)
       EXPECT_EQ(edit->text(), "chAT");
       EXPECT_EQ(edit->selectedText(), "AT");
       QTest::keyClick(edit, Qt::Key_Return);
-      QTest::qWait(250);
+      ButtonsUp(k);
       EXPECT_TRUE(SearchWindow::Text(k, CDlgKeyWord::kCriteria).endsWith("----> 4"))
           << SearchWindow::Text(k, CDlgKeyWord::kCriteria).toStdString();
       SearchWindow::ClickKeyword(k, "LOGO");

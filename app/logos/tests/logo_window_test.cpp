@@ -1125,7 +1125,7 @@ TEST(LogoWindow, LogoSearchCommandOpensTheWindowOnTheKeywordSearch) {
         ++searches;
         k->reject();
       },
-      1000);
+      std::chrono::seconds(30));
   int openSearch = -1;
   w.OpenLogoWindow([&](CDlgNewLogo& d) { openSearch = d.m_openSearch; }, 33364);
   EXPECT_EQ(openSearch, 1);

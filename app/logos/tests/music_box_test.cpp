@@ -63,7 +63,7 @@ bool WaitForRecording(const fs::path& folder, const fs::path& take) {
         return true;
     return false;
   };
-  for (int i = 0; i < 500 && !complete(); ++i) QTest::qWait(20);
+  (void)QTest::qWaitFor([&] { return complete(); }, 20000);
   return complete();
 }
 
@@ -156,7 +156,7 @@ TEST(MusicBoxWindow, TheWaveCommandChoosesAFileAndShowsItsFormat) {
     afterMp3 = static_cast<QLineEdit*>(box->ControlById(CMusicBox::kPathEdit))->text();
     Click(*box, 1);
   });
-  d.frame->Commands().Action(kWaveFilesCommand)->trigger();
+  CommandEntry(d.frame, kWaveFilesCommand)->trigger();
   QApplication::processEvents();
   EXPECT_FALSE(stopEnabled);
   EXPECT_EQ(channel, "Stéréo");
@@ -179,14 +179,14 @@ TEST(MusicBoxWindow, PlayStartsThePlayerOnTheFileAndAMissingFileIsRefused) {
   box.m_soundPath = CStringFromPath(wave);
   box.show();
   Click(box, CMusicBox::kPlayButton);
-  for (int i = 0; i < 100 && !fs::exists(log); ++i) QTest::qWait(20);
-  QTest::qWait(50);
+  // The player's whole line written.
+  (void)QTest::qWaitFor([&] { return ReadText(log).find('\n') != std::string::npos; }, 10000);
   EXPECT_EQ(ReadText(log), "-q -- " + wave.string() + "\n");
   EXPECT_EQ(messages.Count(), 0u);
   // A sound path whose file is gone: the message, and the player is not run.
   box.m_soundPath = CStringFromPath(d.box.dir / "gone.wav");
   Click(box, CMusicBox::kPlayButton);
-  QTest::qWait(100);
+  (void)QTest::qWaitFor([&] { return messages.Count() > 0; }, 10000);
   ASSERT_EQ(messages.Count(), 1u);
   EXPECT_EQ(messages.Last().text.ToUtf8(), "Le fichier de son n'est pas valide.");
   EXPECT_EQ(messages.Last().type & MB_ICONMASK, MB_ICONINFORMATION);
@@ -219,7 +219,7 @@ TEST(MusicBoxWindow, StopNamesTheRecordingOrReplacesTheFileOfThePath) {
     duration = Text(*box, CMusicBox::kDurationText);
     Click(*box, 1);
   });
-  d.frame->Commands().Action(kWaveFilesCommand)->trigger();
+  CommandEntry(d.frame, kWaveFilesCommand)->trigger();
   QApplication::processEvents();
   EXPECT_TRUE(stopWhileRecording);
   EXPECT_FALSE(recordWhileRecording);
@@ -327,7 +327,7 @@ TEST(MusicBoxWindow, NoSoundPlaysOnAfterTheProgramEnds) {
   COstravineApp app;
   ASSERT_TRUE(app.InitInstance(Quiet()));
   ASSERT_TRUE(SoundPlayer::Instance().Play(QString::fromStdString(wave.string()), true));
-  for (int i = 0; i < 100 && ReadText(log).empty(); ++i) QTest::qWait(20);
+  (void)QTest::qWaitFor([&] { return ReadText(log).find('\n') != std::string::npos; }, 10000);
   const std::string pid = ReadText(log);
   ASSERT_FALSE(pid.empty());
   EXPECT_TRUE(SoundPlayer::Instance().Playing());

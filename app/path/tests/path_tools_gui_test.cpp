@@ -71,7 +71,7 @@ PenSpecial* OpenPenSheet(DrawingWindow& w) {
 
 void Undo(DrawingWindow& w) {
   w.frame->Commands().UpdateAll();
-  w.frame->Commands().Action(cmd::kEditUndo)->trigger();
+  CommandEntry(w.frame, cmd::kEditUndo)->trigger();
 }
 
 }  // namespace

@@ -239,7 +239,7 @@ TEST(TraceSelection, DoubleLineOutlinesAWidePenATenthOfAnInchRight) {
         d->reject();
       }
     });
-    command->trigger();
+    CommandEntry(w.frame, cmd::kCreateDoubleLine)->trigger();
     QApplication::processEvents();
     EXPECT_EQ(shown.toInt(), r.shown);
     EXPECT_EQ(w.box.profile.GetInt("Preference", "CenterLineResolution", 0), r.kept);

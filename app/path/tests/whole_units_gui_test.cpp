@@ -91,7 +91,7 @@ void DeleteAll(DrawingWindow& d) {
   for (SElem* e : d.Live()) e->Select(1);
   d.doc->RecomputeSelectionKinds(d.doc->m_elements);
   d.frame->Commands().UpdateAll();
-  d.frame->Commands().Action(cmd::kDeleteSelection)->trigger();
+  CommandEntry(d.frame, cmd::kDeleteSelection)->trigger();
   QApplication::processEvents();
   EXPECT_TRUE(d.Live().empty());
 }

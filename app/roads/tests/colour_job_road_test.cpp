@@ -178,7 +178,7 @@ TEST(ColourJobRoad, TwoColourSignOnAGradientPanelTrappedSavedPrintedAndCutByColo
       edit->selectAll();
       QTest::keyClicks(edit, QString::number(values[i]));
     }
-    Wait(350);
+    (void)QTest::qWaitFor([&] { return !palette->ApplyTimerRunning(); }, 10000);
     EXPECT_EQ(CurrentBrush.lbColor, kSignBlue);
     const QPoint swatch = palette->ControlRect(kCtlFillSwatch).center();
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(swatch), QPointF(palette->mapToGlobal(swatch)),
@@ -319,7 +319,7 @@ TEST(ColourJobRoad, TwoColourSignOnAGradientPanelTrappedSavedPrintedAndCutByColo
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(light), QPointF(palette->mapToGlobal(light)),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(palette, &release);
-    Wait(350);
+    (void)QTest::qWaitFor([&] { return !palette->ApplyTimerRunning(); }, 10000);
     const COLORREF tint = redShape()->GetBrushColor();
     EXPECT_EQ(GetRValue(tint), 255) << std::hex << tint;
     EXPECT_GT(GetGValue(tint), 60) << std::hex << tint;

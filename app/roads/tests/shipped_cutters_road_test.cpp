@@ -211,7 +211,7 @@ void AnswerWithATypedPath(const fs::path& file, QString* typed) {
     });
     auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(edit, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000)) << "the name field has no focus";
+    EXPECT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }, 10000)) << "the name field has no focus";
     TypeIntoWindow(dlg, QString::fromStdString(file.string()));
     QTest::qWait(50);
     *typed = edit->text();

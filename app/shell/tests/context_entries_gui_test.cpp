@@ -79,7 +79,7 @@ struct ContextWindow : EditingWindow {
     return checked;
   }
   void Tool(CommandId id) {
-    frame->Commands().Action(id)->trigger();
+    CommandEntry(frame, id)->trigger();
     QApplication::processEvents();
   }
 };

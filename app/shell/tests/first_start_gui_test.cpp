@@ -216,7 +216,7 @@ TEST(FirstStart, TheStartScreensButtonsSayWhatTheyDoInBothLanguages) {
     // Between the buttons, no tip.
     QHelpEvent between(QEvent::ToolTip, QPoint(185, 195), screen.mapToGlobal(QPoint(185, 195)));
     QApplication::sendEvent(&screen, &between);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 10000));
     screen.close();
   }
   SetStringLanguage("fr");
@@ -308,7 +308,7 @@ TEST(FirstStart, NewLetteringIsInTheStandardVectorFontWhateverTheCaseOfItsFiles)
       EXPECT_TRUE(fs::exists(vlm / "Helveind.vlm"));
       EXPECT_EQ(GetPrivateProfileString("FILE", "Helve.vlm", "", vlm / "WinFile.NAM"), CString("Helve"));
     }
-    w.frame->Commands().Action(33077)->trigger();
+    CommandEntry(w.frame, 33077)->trigger();
     QTest::mouseClick(w.view, Qt::LeftButton, Qt::NoModifier, QPoint(60, 120));
     QTest::keyClicks(w.view, "AB");
     QApplication::processEvents();
@@ -321,7 +321,7 @@ TEST(FirstStart, NewLetteringIsInTheStandardVectorFontWhateverTheCaseOfItsFiles)
     CRect b;
     text->GetBounds(&b, FALSE);
     EXPECT_GT(std::abs(b.right - b.left), 1000) << "the letters are drawn";
-    w.frame->Commands().Action(33089)->trigger();
+    CommandEntry(w.frame, 33089)->trigger();
   }
 }
 

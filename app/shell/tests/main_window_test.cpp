@@ -30,6 +30,7 @@
 #include "app/shell/shell_dialogs.h"
 #include "app/shell/texts.h"
 #include "document/doc.h"
+#include "app/testing/command_entry.h"
 #include "app/testing/gui_support.h"
 #include "path/path.h"
 #include "platform/message.h"
@@ -730,15 +731,15 @@ TEST(Startup, TipStaysAwayWhenSwitchedOff) {
   StartOptions o = Quiet();
   o.showTips = true;
   bool shown = false;
-  WhenModal<CTipDlg>([&](CTipDlg* d) {
+  ModalWatch tip = WhenModal<CTipDlg>([&](CTipDlg* d) {
     shown = true;
     d->accept();
-  }, 5);
+  });
   COstravineApp app;
   ASSERT_TRUE(app.InitInstance(o));
   EXPECT_FALSE(shown);
   app.MainFrame()->close();
-  QTest::qWait(150);  // let the watcher above run out before the next test
+  tip.Stop();
 }
 
 TEST(MainWindow, MenuTextsGiveLabelsShortcutsAndPrompts) {
@@ -770,7 +771,7 @@ TEST(MainWindow, MenuTextsGiveLabelsShortcutsAndPrompts) {
   EXPECT_TRUE(b.Action(cmd::kFileNew)->isEnabled());
   EXPECT_TRUE(b.Action(cmd::kToggleClock)->isCheckable());
   EXPECT_TRUE(b.Action(cmd::kToggleClock)->isChecked());
-  b.Action(cmd::kToggleClock)->trigger();  // through the router
+  CommandEntry(app.MainFrame(), cmd::kToggleClock)->trigger();  // through the router
   EXPECT_FALSE(app.MainFrame()->ClockShown());
   EXPECT_FALSE(b.Action(cmd::kToggleClock)->isChecked());
   app.MainFrame()->close();

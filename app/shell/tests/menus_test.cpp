@@ -24,6 +24,7 @@
 #include "app/shell/shell_dialogs.h"
 #include "app/shell/texts.h"
 #include "document/doc.h"
+#include "app/testing/command_entry.h"
 #include "app/testing/gui_support.h"
 #include "app/testing/window_texts.h"
 #include "path/path.h"
@@ -370,20 +371,20 @@ TEST(MainMenu, UpdateHandlersGreyWhatIsUnavailable) {
         "one selected path");
   EXPECT_EQ(b.Action(cmd::kEditUndo)->text().toStdString(),
             "&Annule   Insertion d'un \xC3\xA9l\xC3\xA9ment\tCtrl+Z");
-  b.Action(cmd::kEditUndo)->trigger();
+  CommandEntry(f, cmd::kEditUndo)->trigger();
   check({{57643, false}, {33040, true}, {57635, false}, {33112, false}}, "after Undo");
   EXPECT_TRUE(p->m_erased);
   EXPECT_EQ(b.Action(cmd::kEditRedo)->text().toStdString(),
             "&R\xC3\xA9tablir   Insertion d'un \xC3\xA9l\xC3\xA9ment\tCtrl+Y");
-  b.Action(cmd::kEditRedo)->trigger();
+  CommandEntry(f, cmd::kEditRedo)->trigger();
   EXPECT_FALSE(p->m_erased);
   // Tool commands check the current tool.
-  b.Action(33068)->trigger();
+  CommandEntry(f, 33068)->trigger();
   b.UpdateAll();
   EXPECT_EQ(GetCurrentToolId(), kToolArc);
   EXPECT_TRUE(b.Action(33068)->isChecked());
   EXPECT_FALSE(b.Action(33089)->isChecked());
-  b.Action(33089)->trigger();
+  CommandEntry(f, 33089)->trigger();
   b.UpdateAll();
   EXPECT_EQ(GetCurrentToolId(), kToolSel);
   EXPECT_TRUE(b.Action(33089)->isChecked());
@@ -457,7 +458,7 @@ TEST(ContextMenus, ShowTheToolsCommandsWithTheirOwnTexts) {
 
   // A right click in the view opens the current tool's menu there.
   SViewWidget* view = child->DrawingView();
-  f->Commands().Action(33068)->trigger();  // the arc tool: menu 2169
+  CommandEntry(f, 33068)->trigger();  // the arc tool: menu 2169
   QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(40, 40), view->mapToGlobal(QPoint(40, 40)));
   QApplication::sendEvent(view, &e);
   QApplication::processEvents();

@@ -18,6 +18,7 @@
 #include "app/shell/main_frame.h"
 #include "app/edit/program_clipboard.h"
 #include "app/shell/shell_dialogs.h"
+#include "app/testing/command_entry.h"
 #include "app/testing/gui_support.h"
 #include "tools/tool.h"
 
@@ -80,11 +81,11 @@ TEST(Screenshot, MainWindowWithADrawingLooksAsItsReference) {
   QApplication::clipboard()->setMimeData(data);
   CommandBinder& b = f->Commands();
   b.UpdateAll();
-  b.Action(cmd::kEditPaste)->trigger();
-  b.Action(33089)->trigger();  // selection tool
-  b.Action(33064)->trigger();  // segment from the path: shows the segment bar
-  b.Action(33089)->trigger();
-  b.Action(33113)->trigger();  // zoom to page and drawing
+  CommandEntry(f, cmd::kEditPaste)->trigger();
+  CommandEntry(f, 33089)->trigger();  // selection tool
+  CommandEntry(f, 33064)->trigger();  // segment from the path: shows the segment bar
+  CommandEntry(f, 33089)->trigger();
+  CommandEntry(f, 33113)->trigger();  // zoom to page and drawing
   b.UpdateAll();
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   QImage shot = f->grab().toImage().convertToFormat(QImage::Format_RGB32);

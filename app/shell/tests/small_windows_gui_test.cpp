@@ -218,10 +218,11 @@ TEST(TipOfTheDay, TheShowAtStartChoiceHoldsAcrossRestarts) {
         then(dlg);
       };
     };
-    WhenModal<CTipDlg>(look(atStart, answer));
+    ModalWatch startWatch = WhenModal<CTipDlg>(look(atStart, answer));
     ASSERT_TRUE(app.InitInstance(options));
-    // The start's watcher gives up before the menu's is set.
-    QTest::qWait(800);
+    // The start shows its tip, if it does, before InitInstance returns: its
+    // watcher ends there, before the menu's is set.
+    startWatch.Stop();
     if (fromMenu) {
       WhenModal<CTipDlg>(look(menu, [](CTipDlg* dlg) {
         dlg->StartupCheck()->setChecked(true);

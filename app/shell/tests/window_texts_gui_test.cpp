@@ -71,6 +71,7 @@
 #include "cutting/widgets/color_cut_dialog.h"
 #include "document/doc.h"
 #include "fonts/installed_fonts.h"
+#include "app/testing/command_entry.h"
 #include "app/testing/gui_support.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/qt_text.h"
@@ -596,7 +597,7 @@ class WindowWalk {
   }
 
   void SelectionTool() {
-    if (GetCurrentToolId() != kToolSel) frame->Commands().Action(kSelectionTool)->trigger();
+    if (GetCurrentToolId() != kToolSel) CommandEntry(frame, kSelectionTool)->trigger();
   }
 
   void Select(const std::vector<std::size_t>& which) {

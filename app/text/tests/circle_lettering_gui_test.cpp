@@ -66,7 +66,7 @@ struct CircleLettering : ::testing::Test {
   // The selection tool, Edition > Tout sélectionner, then Texte > Écrire en
   // cercle answered with a placement.
   void WriteOnCircle(int placement) {
-    w.frame->Commands().Action(kSelectionToolButton)->trigger();
+    CommandEntry(w.frame, kSelectionToolButton)->trigger();
     w.Choose(kSelectAllCommand);
     ScopedMessageRecorder quiet;
     WhenModal<DDEcritureEnCercle>([placement](DDEcritureEnCercle* dlg) {
@@ -79,11 +79,11 @@ struct CircleLettering : ::testing::Test {
   // "OOOOOO" typed with the text tool, a circle drawn beside it, and the
   // text written on the circle with the placement: the text, or null.
   ETextLine* OsWrittenOnACircle(int placement) {
-    w.frame->Commands().Action(kTextToolButton)->trigger();
+    CommandEntry(w.frame, kTextToolButton)->trigger();
     Click(QPoint(40, 120));
     QTest::keyClicks(w.view, "OOOOOO");
     QApplication::processEvents();
-    w.frame->Commands().Action(kCircleToolButton)->trigger();
+    CommandEntry(w.frame, kCircleToolButton)->trigger();
     Drag(QPoint(600, 420), QPoint(750, 420));
     WriteOnCircle(placement);
     return Text();
@@ -138,7 +138,7 @@ TEST_F(CircleLettering, LettersTypedAmongLettersOnACircleTurnWithTheCircle) {
       const double before1 = Baseline(text->Char(1)), before2 = Baseline(text->Char(2));
 
       // The text tool, a click where the third O starts, V typed.
-      w.frame->Commands().Action(kTextToolButton)->trigger();
+      CommandEntry(w.frame, kTextToolButton)->trigger();
       const CPoint at = w.view->View().DocToDev(static_cast<int>(text->Char(2).transform.m02),
                                                 static_cast<int>(text->Char(2).transform.m12));
       Click(QPoint(at.x, at.y));
@@ -197,7 +197,7 @@ TEST_F(CircleLettering, LettersTypedAmongLettersOnACircleTurnWithTheCircle) {
       EXPECT_NEAR(TiltToRadius(*text, text->Char(3)), TiltToRadius(*text, text->Char(0)), 0.3);
     }
   }
-  w.frame->Commands().Action(kSelectionToolButton)->trigger();
+  CommandEntry(w.frame, kSelectionToolButton)->trigger();
   lettering = kept;
 }
 
@@ -219,7 +219,7 @@ TEST_F(CircleLettering, ALetterOverwrittenOnACircleLeavesTheOthersOnTheCircle) {
   const double away = fromCentre(3);
   const double before3 = Baseline(text->Char(3));
 
-  w.frame->Commands().Action(kTextToolButton)->trigger();
+  CommandEntry(w.frame, kTextToolButton)->trigger();
   const CPoint at = w.view->View().DocToDev(static_cast<int>(text->Char(2).transform.m02),
                                             static_cast<int>(text->Char(2).transform.m12));
   Click(QPoint(at.x, at.y));
@@ -241,7 +241,7 @@ TEST_F(CircleLettering, ALetterOverwrittenOnACircleLeavesTheOthersOnTheCircle) {
   const double toI = Wrapped(Baseline(text->Char(2)) - Baseline(text->Char(1)));
   const double toNext = Wrapped(Baseline(text->Char(3)) - Baseline(text->Char(2)));
   EXPECT_GT(toI * toNext, 0.0) << toI << " then " << toNext;
-  w.frame->Commands().Action(kSelectionToolButton)->trigger();
+  CommandEntry(w.frame, kSelectionToolButton)->trigger();
   lettering = kept;
 }
 
@@ -263,7 +263,7 @@ TEST_F(CircleLettering, ANewFaceForSelectedLettersOnACircleLeavesTheOthersOnTheC
   const std::vector<CCaractere> before(text->Chars().begin(), text->Chars().end());
 
   // The text tool, a drag from the third O to the top right of the fourth.
-  w.frame->Commands().Action(kTextToolButton)->trigger();
+  CommandEntry(w.frame, kTextToolButton)->trigger();
   const CPoint at = w.view->View().DocToDev(static_cast<int>(text->Char(2).transform.m02),
                                             static_cast<int>(text->Char(2).transform.m12));
   Click(QPoint(at.x, at.y));
@@ -296,7 +296,7 @@ TEST_F(CircleLettering, ANewFaceForSelectedLettersOnACircleLeavesTheOthersOnTheC
     EXPECT_NEAR(fromCentre(i), away, 3.0) << "letter " << i;
     EXPECT_NEAR(TiltToRadius(*text, text->Char(i)), square, 0.3) << "letter " << i;
   }
-  w.frame->Commands().Action(kSelectionToolButton)->trigger();
+  CommandEntry(w.frame, kSelectionToolButton)->trigger();
   lettering = kept;
 }
 
@@ -317,7 +317,7 @@ TEST_F(CircleLettering, LettersCutAndPastedBackOnACircleDoNotCreep) {
     EXPECT_NEAR(text->Char(i).transform.m12, as.transform.m12, within) << i;
     EXPECT_NEAR(TiltToRadius(*text, text->Char(i)), TiltToRadius(*text, as), 0.05) << i;
   };
-  w.frame->Commands().Action(kTextToolButton)->trigger();
+  CommandEntry(w.frame, kTextToolButton)->trigger();
   std::vector<CCaractere> pasted;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(::testing::Message() << "round " << round);
@@ -345,6 +345,6 @@ TEST_F(CircleLettering, LettersCutAndPastedBackOnACircleDoNotCreep) {
     // Hardly off the places the O's were laid at.
     for (int i = 0; i < 6; ++i) expectAt(i, laid[i], 20.0);
   }
-  w.frame->Commands().Action(kSelectionToolButton)->trigger();
+  CommandEntry(w.frame, kSelectionToolButton)->trigger();
   lettering = kept;
 }

@@ -34,6 +34,7 @@
 #include "document/fonts.h"
 #include "fonts/font_maker.h"
 #include "fonts/installed_fonts.h"
+#include "app/testing/command_entry.h"
 #include "app/testing/gui_support.h"
 #include "platform/gfx/qt_surface.h"
 #include "platform/file.h"
@@ -344,7 +345,7 @@ struct FontWindow : ::testing::Test {
     doc->AddElement(t, true);
     return t;
   }
-  QAction* Action() { return app->MainFrame()->Commands().Action(cmd::kChooseFont); }
+  QAction* Action() { return CommandEntry(app->MainFrame(), cmd::kChooseFont); }
   std::string boxPrefix = "font_window_";  // the sandbox's folder name, before the test's
   std::unique_ptr<Sandbox> box;
   std::unique_ptr<COstravineApp> app;

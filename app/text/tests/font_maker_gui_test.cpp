@@ -73,7 +73,7 @@ struct FontMakerWindow : ::testing::Test {
       d->List()->setCurrentItem(items.front());
       d->accept();
     });
-    w.frame->Commands().Action(cmd::kToolBarDialog)->trigger();
+    CommandEntry(w.frame, cmd::kToolBarDialog)->trigger();
     QApplication::processEvents();
     ASSERT_TRUE(w.frame->IsBarVisible(Bar::kFontMaker));
   }
@@ -202,7 +202,7 @@ TEST_F(FontMakerWindow, AFontNamedWithAccentsTakesAnAccentedLetterAndIsListed) {
     for (int i = 0; i < d->FaceList()->count(); ++i) listed << d->FaceList()->item(i)->text();
     d->reject();
   });
-  w.frame->Commands().Action(cmd::kChooseFont)->trigger();  // Ctrl+F
+  CommandEntry(w.frame, cmd::kChooseFont)->trigger();  // Ctrl+F
   QApplication::processEvents();
   EXPECT_TRUE(listed.contains(name + ".Vlm")) << listed.join(", ").toStdString();
 }
@@ -718,7 +718,7 @@ TEST_F(FontMakerWindow, TheKerningButtonStoresTheTypedPairOnlyWhileItsLettersAre
   lettering.height = 1.0;
 
   // "AV" typed with the text tool.
-  QAction* textTool = w.frame->Commands().Action(33077);
+  QAction* textTool = CommandEntry(w.frame, 33077);
   ASSERT_NE(textTool, nullptr);
   textTool->trigger();
   const QPoint at(80, 250);
@@ -761,8 +761,8 @@ TEST_F(FontMakerWindow, TheKerningButtonStoresTheTypedPairOnlyWhileItsLettersAre
 
   // With the selection tool the button does nothing, even with the V moved.
   text->Char(1).transform.m02 -= 1000;
-  w.frame->Commands().Action(33089)->trigger();
-  w.frame->Commands().Action(cmd::kStoreKerningPair)->trigger();
+  CommandEntry(w.frame, 33089)->trigger();
+  CommandEntry(w.frame, cmd::kStoreKerningPair)->trigger();
   QApplication::processEvents();
   EXPECT_EQ(Bytes(font), original);
   text->Char(1).transform.m02 += 1000;
@@ -781,7 +781,7 @@ TEST_F(FontMakerWindow, TheKerningButtonStoresTheTypedPairOnlyWhileItsLettersAre
   const auto nearer = Bytes(font);
   onlyThePairChanged(nearer);
   EXPECT_NEAR(pairValue(nearer) - pairValue(asPlaced), 1220, 30);
-  w.frame->Commands().Action(33089)->trigger();
+  CommandEntry(w.frame, 33089)->trigger();
   lettering = kept;
 }
 
@@ -871,7 +871,7 @@ TEST_F(FontMakerWindow, ALetterTypedAndDeletedBeforeASpacedPairLeavesTheLettersW
   lettering.fontName = CString::FromUtf8(font.string());
   lettering.height = 1.0;
 
-  QAction* textTool = w.frame->Commands().Action(33077);
+  QAction* textTool = CommandEntry(w.frame, 33077);
   ASSERT_NE(textTool, nullptr);
   textTool->trigger();
   const QPoint at(40, 250);
@@ -969,7 +969,7 @@ TEST_F(FontMakerWindow, ALetterTypedAndDeletedBeforeASpacedPairLeavesTheLettersW
     ASSERT_EQ(now.size(), withV.size());
     for (std::size_t i = 0; i < now.size(); ++i) EXPECT_NEAR(now[i], withV[i], 2.0) << i;
   }
-  w.frame->Commands().Action(33089)->trigger();
+  CommandEntry(w.frame, 33089)->trigger();
   lettering = kept;
 }
 
@@ -1018,15 +1018,15 @@ TEST_F(FontMakerWindow, ALetterTypedAndDeletedOnACircleLeavesTheLettersWhereThey
     SCOPED_TRACE(f.what);
     for (SElem* e : w.Live()) e->m_erased = TRUE;
     f.choose();
-    w.frame->Commands().Action(33077)->trigger();
+    CommandEntry(w.frame, 33077)->trigger();
     click(QPoint(40, 120));
     QTest::keyClicks(w.view, "AVAWAT");
     QApplication::processEvents();
     // A circle drawn with the circle tool, then both selected and the text
     // written on the circle, outside and above.
-    w.frame->Commands().Action(33062)->trigger();
+    CommandEntry(w.frame, 33062)->trigger();
     drag(QPoint(600, 420), QPoint(750, 420));
-    w.frame->Commands().Action(33089)->trigger();
+    CommandEntry(w.frame, 33089)->trigger();
     drag(QPoint(3, 3), QPoint(w.view->width() - 3, w.view->height() - 3));
     ETextLine* text = nullptr;
     for (SElem* e : w.Live()) {
@@ -1047,7 +1047,7 @@ TEST_F(FontMakerWindow, ALetterTypedAndDeletedOnACircleLeavesTheLettersWhereThey
 
     // The text tool again, a click on the second letter, then V typed before
     // the A that follows the V.
-    w.frame->Commands().Action(33077)->trigger();
+    CommandEntry(w.frame, 33077)->trigger();
     SToolTex& tool = TextToolObject();
     for (const Erase& r : erasers) {
       for (int round = 0; round < 3; ++round) {
@@ -1070,7 +1070,7 @@ TEST_F(FontMakerWindow, ALetterTypedAndDeletedOnACircleLeavesTheLettersWhereThey
         }
       }
     }
-    w.frame->Commands().Action(33089)->trigger();
+    CommandEntry(w.frame, 33089)->trigger();
   }
   lettering = kept;
 }
@@ -1094,13 +1094,13 @@ TEST_F(FontMakerWindow, ALetterTypedAndDeletedAlongAPathLeavesTheLettersWhereThe
     for (const CCaractere& c : t.Chars()) o.emplace_back(c.transform.m02, c.transform.m12);
     return o;
   };
-  w.frame->Commands().Action(33077)->trigger();
+  CommandEntry(w.frame, 33077)->trigger();
   click(QPoint(40, 120));
   QTest::keyClicks(w.view, "AVAWAT");
   QApplication::processEvents();
-  w.frame->Commands().Action(33061)->trigger();  // the ellipse tool
+  CommandEntry(w.frame, 33061)->trigger();  // the ellipse tool
   drag(QPoint(450, 300), QPoint(800, 480));
-  w.frame->Commands().Action(33089)->trigger();
+  CommandEntry(w.frame, 33089)->trigger();
   w.Choose(33090);  // Tout sélectionner
   w.Choose(cmd::kWriteOnPath);
   DEcritureEnCercle* panel = TextOnPathPanel(w.frame);
@@ -1119,7 +1119,7 @@ TEST_F(FontMakerWindow, ALetterTypedAndDeletedAlongAPathLeavesTheLettersWhereThe
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.frame));
   w.view->setFocus();
 
-  w.frame->Commands().Action(33077)->trigger();
+  CommandEntry(w.frame, 33077)->trigger();
   struct Erase {
     const char* what;
     std::function<void()> erase;
@@ -1162,7 +1162,7 @@ TEST_F(FontMakerWindow, ALetterTypedAndDeletedAlongAPathLeavesTheLettersWhereThe
       }
     }
   }
-  w.frame->Commands().Action(33089)->trigger();
+  CommandEntry(w.frame, 33089)->trigger();
   lettering = kept;
 }
 

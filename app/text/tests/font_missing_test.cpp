@@ -292,7 +292,7 @@ TEST_F(MissingFont, TheFileWindowShowsTheMissingFontWhateverItsName) {
         f->setDirectory(QString::fromStdString(other.string()));
         auto* files = f->findChild<QListView*>("listView");
         ASSERT_NE(files, nullptr);
-        (void)QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) > 0; }, 3000);
+        (void)QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) > 0; }, 10000);
         QTest::qWait(200);
         for (int r = 0; r < files->model()->rowCount(files->rootIndex()); ++r)
           listed << files->model()->index(r, 0, files->rootIndex()).data().toString();

@@ -373,7 +373,7 @@ TEST(NumberProduction, TheNumbersOutlinesReachTheCuttersStream) {
   // É8: 2 + 3, É9: 2 + 2, É10: 2 + 1 + 2.
   EXPECT_EQ(outlines, 14u);
   const COLORREF ink = texts[0]->GetBrushColor();
-  w.frame->Commands().Action(cmd::kCutPanel)->trigger();
+  CommandEntry(w.frame, cmd::kCutPanel)->trigger();
   Flush();
   auto* panel = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
   ASSERT_NE(panel, nullptr);

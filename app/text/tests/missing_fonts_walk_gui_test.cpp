@@ -196,8 +196,7 @@ TEST(MissingFontsWalk, ADrawingSavedWhereItsFontsAreMissingStillNamesThem) {
           unreadable = readable::UnreadableParts(d);
           d->StandardButton()->click();
           answered = true;
-        },
-        200);
+        });
     w.Open(first);
     (void)QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 10000);
     w.Picture();
@@ -229,15 +228,14 @@ TEST(MissingFontsWalk, ADrawingSavedWhereItsFontsAreMissingStillNamesThem) {
     // drawing opens in it without a question.
     w.VectorFontBack();
     int windows = 0;
-    WhenModal<CFontMissing>(
-        [&](CFontMissing* d) {
-          ++windows;
-          d->reject();
-        },
-        20);
+    ModalWatch missing = WhenModal<CFontMissing>([&](CFontMissing* d) {
+      ++windows;
+      d->reject();
+    });
     w.Open(second);
     w.Picture();
-    QTest::qWait(800);  // longer than the watcher looks
+    QTest::qWait(800);  // time for a window to come, were it to
+    missing.Stop();
     EXPECT_EQ(windows, 0);
     EXPECT_TRUE(vlm::PendingMissingFonts().empty());
     vector = w.Text("NOEL");
@@ -276,15 +274,14 @@ TEST(MissingFontsWalk, ADrawingOpensInItsFontCopiedUnderCapitals) {
   fs::copy_file(fonts::ShippedFontFolder() / "Helve.vlm", w.folder / fs::path(u8"BÂTON NOËL.VLM"));
   fs::copy_file(fonts::ShippedFontFolder() / "Helveind.vlm", w.folder / fs::path(u8"BÂTON NOËLIND.VLM"));
   int windows = 0;
-  WhenModal<CFontMissing>(
-      [&](CFontMissing* d) {
-        ++windows;
-        d->StandardButton()->click();
-      },
-      20);
+  ModalWatch missing = WhenModal<CFontMissing>([&](CFontMissing* d) {
+    ++windows;
+    d->StandardButton()->click();
+  });
   w.Open(first);
   w.Picture();
-  QTest::qWait(800);  // longer than the watcher looks
+  QTest::qWait(800);  // time for a window to come, were it to
+  missing.Stop();
   EXPECT_EQ(windows, 0) << "the missing vector font window";
   EXPECT_TRUE(vlm::PendingMissingFonts().empty());
   vector = w.Text("NOEL");
@@ -329,8 +326,7 @@ TEST(MissingFontsWalk, CancellingTheMissingVectorFontWindowLosesNothing) {
         [&](CFontMissing* d) {
           way(d);
           answered = true;
-        },
-        200);
+        });
     w.Open(first);
     (void)QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 10000);
     w.Picture();
@@ -462,8 +458,7 @@ TEST(MissingFontsWalk, TheLettersAreCutInTheReplacementsTheScreenShows) {
       [&](CFontMissing* d) {
         d->StandardButton()->click();
         answered = true;
-      },
-      200);
+      });
   w.Open(file);
   (void)QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 10000);
   w.Picture();

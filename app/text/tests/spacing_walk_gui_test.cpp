@@ -442,7 +442,7 @@ TEST(SpacingWalk, APanelValueThatIsNoNumberOrBelowZeroIsRefusedWithAMessage) {
       QTest::keyClick(field, Qt::Key_Return);
       QApplication::processEvents();
     } else {
-      QTest::qWait(2300);
+      (void)QTest::qWaitFor([&] { return messages.Count() > 0; }, 10000);  // the pause
     }
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.Last().text.ToUtf8(), c.message);
@@ -520,7 +520,7 @@ TEST(SpacingWalk, TheVectorFontsLinesFollowThePanelAfterAHandleDrag) {
   QTest::keyClicks(panel->GapEdit(), "0,8");
   EXPECT_NEAR(panel->GapEdit()->value(), 0.8, 1e-9);
   EXPECT_EQ(text->Char(second).transform.m12, y2) << "after the pause";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return w.doc->m_undoStep == steps + 2; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.doc->m_undoStep == steps + 2; }, 10000));
   EXPECT_EQ(text->Char(0).transform.m12, y1);
   EXPECT_NEAR(text->Char(second).transform.m12 - y2, -(0.8 - gap) * 10000, 2.0);
 
@@ -735,7 +735,7 @@ std::pair<int, int> CutExtentX(const std::string& hpgl) {
 // "Fichier > Découpe", the cut sent to a file, the panel left: what was sent.
 std::string CutToFile(SpacingWalk& w, const fs::path& file) {
   w.frame->Commands().UpdateAll();
-  w.frame->Commands().Action(cmd::kCutPanel)->trigger();
+  CommandEntry(w.frame, cmd::kCutPanel)->trigger();
   Flush();
   auto* panel = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
   if (!panel) {

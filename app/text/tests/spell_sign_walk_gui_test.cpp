@@ -315,12 +315,13 @@ TEST_F(SpellSignWalk, AMissingOrDamagedDictionaryIsSaidOnceAndNothingChanges) {
     const auto bytes = w.doc->StoreToBytes();
     ScopedMessageRecorder messages;
     bool dialog = false;
-    WhenModal<lexiform::CorrectionDialog>([&dialog](lexiform::CorrectionDialog* d) {
+    ModalWatch correction = WhenModal<lexiform::CorrectionDialog>([&dialog](lexiform::CorrectionDialog* d) {
       dialog = true;
       d->reject();
-    }, 10);
+    });
     w.Choose(cmd::kSpellCheck);
     QTest::qWait(200);
+    correction.Stop();
     EXPECT_FALSE(dialog);
     ASSERT_EQ(messages.Count(), 1u);
     std::string expected = StringIdText(c.message).toStdString();

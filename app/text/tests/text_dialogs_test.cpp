@@ -833,7 +833,7 @@ TEST_F(TextWindow, AVectorFontMissingWhilePaintingIsAskedForOnceThePaintIsOver) 
   view->RedrawAll();
   view->RedrawAll();
   EXPECT_TRUE(services.asked.empty());  // never inside the paint
-  QTest::qWait(250);
+  (void)QTest::qWaitFor([&] { return !services.asked.empty(); }, 10000);
   ASSERT_EQ(services.asked.size(), 1u);
   EXPECT_EQ(services.asked[0], CString("Box.vlm"));
   // Refused: not asked again at the next paints.
