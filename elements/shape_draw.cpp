@@ -11,6 +11,7 @@
 #include "elements/display_settings.h"
 #include "elements/services.h"
 #include "elements/shape.h"
+#include "geometry/scalcul.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/graphics.h"
 
