@@ -619,8 +619,7 @@ void NoteBoxes(std::vector<BoxSeen>* seen, int count) {
           yes->click();
         else
           box->accept();
-      },
-      1000);
+      });
 }
 
 }  // namespace
