@@ -224,9 +224,12 @@ CMyPropertyPerspective3d::CMyPropertyPerspective3d(ViewSource activeView, QWidge
 }
 
 void CMyPropertyPerspective3d::OnOk() {
-  if (GetCurrentToolId() != kToolPerspective) {
-    // The tool was let go (another tool was taken): it starts again on the
-    // selection with the settings the page shows, not its starting ones.
+  SViewWidget* active = View();
+  const SToolPerspective& shown = PerspectiveTool();
+  if (GetCurrentToolId() != kToolPerspective || !shown.Engaged() || !active || shown.m_view != &active->View()) {
+    // The tool was let go (another tool was taken) or shows nothing on the
+    // active drawing: it starts again on that drawing's selection with the
+    // settings the page shows, not its starting ones.
     if (!CheckControls() || !ReadControls()) return;
     depthTimer = offsetTimer = false;
     timer_->stop();

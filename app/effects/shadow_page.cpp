@@ -42,6 +42,7 @@ constexpr unsigned kStrCaption = 2956, kStrKindLabel = 2956001, kStrOrientation 
 constexpr unsigned kStrKinds[] = {2956003, 2956004, 2956005};
 constexpr unsigned kTipApply = 2855, kTipAngle = 2852, kTipDistance = 2853, kTipSwatch = 2847, kTipX = 2849,
                    kTipY = 2850, kTipDial = 2851, kTipKind = 2854, kTipOrientation = 2875, kTipActivate = 2980;
+constexpr unsigned kStrNothingSelected = 2448, kStrNoShadowSource = 93410;
 constexpr int kDelayMs = 2000;
 
 void Round(double& v) { SCalcul::RoundDecimals(&v, DisplayDecimals); }
@@ -221,11 +222,7 @@ CMyPropertyOmbrage::CMyPropertyOmbrage(ViewSource activeView, QWidget* parent)
   apply_->setDefault(true);
   connect(apply_, &QPushButton::clicked, this, [this] {
     SToolShadow& tool = ShadowTool();
-    if (!tool.m_view) {
-      timer_->stop();
-      angleTimer = distanceTimer = offsetTimer = false;
-      return;
-    }
+    if (!tool.m_view && !StartFromPage()) return;
     // The tool takes what the fields hold before it inserts the shadow.
     auto dc = tool.m_view->CreateClientDC();
     SView* view = tool.m_view;
@@ -236,6 +233,57 @@ CMyPropertyOmbrage::CMyPropertyOmbrage(ViewSource activeView, QWidget* parent)
 }
 
 CMyPropertyOmbrage::~CMyPropertyOmbrage() = default;
+
+bool CMyPropertyOmbrage::StartFromPage() {
+  // The values as the user left them, those still waiting for the pause
+  // included, in the order the pause would have sent them.
+  const bool offsetTyped = offsetTimer, distanceTyped = distanceTimer, angleTyped = angleTimer;
+  if (!CheckControls() || !ReadControls()) return false;  // the refusal was told
+  timer_->stop();
+  offsetTimer = distanceTimer = angleTimer = false;
+  const double typedAngle = angle, typedDistance = std::fabs(distance);
+  if (offsetTyped) {
+    distance = std::hypot(offsetX, offsetY);
+    Round(distance);
+    angle = (offsetX || offsetY) ? static_cast<int>(SCalcul::RadToDeg(SCalcul::GetVectorAngle(0, 0, offsetX, offsetY)))
+                                 : 0;
+  }
+  if (distanceTyped) {
+    distance = typedDistance;
+    OffsetFromAngle();
+  }
+  if (angleTyped) {
+    angle = typedAngle;
+    OffsetFromAngle();
+  }
+  const double x = offsetX, y = offsetY;
+  WriteControls();
+
+  SViewWidget* w = activeView_ ? activeView_() : nullptr;
+  SDoc* doc = w ? w->View().GetDocument() : nullptr;
+  if (!doc || doc->CountSelected() < 1) {
+    AfxMessageBox(kStrNothingSelected, MB_OK);
+    return false;
+  }
+  // The shadow is made in the colour, type and orientation the tab shows.
+  SToolShadow& tool = ShadowTool();
+  tool.SetShadowColor(colour);
+  tool.SetShadowKind(kindList_->currentIndex());
+  tool.SetOrientationOption(orientationBox_->isChecked() ? 1 : 0);
+  const int toolBefore = GetCurrentToolId();
+  StartShadow(w);
+  if (!tool.m_view || (tool.m_shadow.empty() && tool.m_shadowHoles.empty())) {
+    // Nothing selected casts a shadow: the tool the user had is given back.
+    tool.Clear();
+    SetCurrentTool(&w->View(), nullptr, toolBefore, TRUE);
+    w->RedrawAll();
+    AfxMessageBox(kStrNoShadowSource, MB_OK);
+    return false;
+  }
+  tool.SetOffset(x, y);
+  tool.UpdatePage();
+  return true;
+}
 
 void CMyPropertyOmbrage::SetShadowColor(COLORREF c) {
   colour = c;

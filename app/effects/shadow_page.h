@@ -73,6 +73,9 @@ class CMyPropertyOmbrage : public FramedDialog, public ShadowPageLink {
 
  private:
   bool ReadControls();
+  // No shadow shown: makes the shadow of the active drawing's selection with
+  // the values the tab shows; false, told, when there is none to make.
+  bool StartFromPage();
   // Whether the typed values can be read; the refusal told when not.
   bool CheckControls();
   void StartTimer(bool& member);

@@ -475,6 +475,9 @@ void SToolPerspective::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UI
   }
 }
 
-void SToolPerspective::Deactivate(SView* view, CDC*) {
-  InvalidatePreview(view);
+void SToolPerspective::Deactivate(SView*, CDC*) {
+  // Another tool taken, from whichever drawing: the perspective ends on the
+  // drawing it was shown on, as Escape ends it.
+  InvalidatePreview(nullptr);
+  Disengage(nullptr);
 }

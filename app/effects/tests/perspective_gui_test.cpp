@@ -20,6 +20,7 @@
 #include "app/shell/units.h"
 #include "app/testing/effect_window.h"
 #include "app/testing/gui_support.h"
+#include "app/testing/new_drawing.h"
 #include "path/path.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -382,6 +383,81 @@ TEST(PerspectiveWindow, OkRefusesABadDepthAndAnEmptySelection) {
   EXPECT_EQ(messages.Last().text.ToUtf8(), AppText(2448));
   EXPECT_EQ(w.doc->StoreToBytes(), unselected);
   EXPECT_EQ(GetCurrentToolId(), kToolSel);
+}
+
+}  // namespace perspective_gui_test
+
+namespace perspective_gui_test {
+
+// A perspective shown on one drawing ends with the tool, whichever drawing
+// the tool was left from: the tab's OK, pressed on a second drawing become
+// the active one, makes the perspective of that drawing's selection with
+// what the tab shows, and the first drawing stays as it was.
+TEST(PerspectiveWindow, OkOnAnotherDrawingWorksThereAndLeavesTheFirstAlone) {
+  struct Case {
+    const char* name;
+    bool spaceTwice;  // the point tool taken and left with Space in the second drawing
+    bool selectionToolFirst;  // the selection tool taken from the bar
+  };
+  const Case cases[] = {
+      {"no other tool", false, false},
+      {"Space twice", true, false},
+      {"selection tool from the bar, then Space twice", true, true},
+      {"selection tool from the bar", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PerspectiveWindow w("perspective_other_drawing");
+    w.AddSquare(20000, 20000, 10000);
+    const int firstSteps = w.doc->m_undoStep;
+    w.Run(kPerspective);
+    CMyPropertyPerspective3d* page = w.Page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(PerspectiveTool().Engaged());
+
+    CChildFrame* second = NewDrawingWithASquare(w.frame);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, w.child);
+    ASSERT_EQ(w.frame->ActiveChild(), second);
+    SDoc& doc = DocOf(second);
+    doc.SelectAll();
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    SViewWidget* view = second->DrawingView();
+    ASSERT_NE(view, nullptr);
+    view->RedrawAll();
+    const int steps = doc.m_undoStep;
+    // (The new drawing's unit is the program's now: the first one is taken
+    // as it is stored from here.)
+    const auto firstBefore = w.doc->StoreToBytes();
+    if (c.selectionToolFirst) {
+      w.Run(kSelectionTool);
+      ASSERT_EQ(GetCurrentToolId(), kToolSel);
+    }
+    if (c.spaceTwice) {
+      view->setFocus();
+      QTest::keyClick(view, Qt::Key_Space);
+      QTest::keyClick(view, Qt::Key_Space);
+      QApplication::processEvents();
+    }
+    if (c.spaceTwice || c.selectionToolFirst)
+      EXPECT_FALSE(PerspectiveTool().Engaged()) << "the perspective shown on the first drawing ended with its tool";
+    ASSERT_EQ(w.Page(), page);
+    TypeIn(page->OffsetXEdit(), "-1");
+    TypeIn(page->OffsetYEdit(), "0");
+    TypeIn(page->DepthEdit(), "0.3");
+    ScopedMessageRecorder messages;
+    QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(w.doc->StoreToBytes(), firstBefore) << "the first drawing is left as it was";
+    EXPECT_EQ(w.doc->m_undoStep, firstSteps);
+    EXPECT_EQ(doc.m_undoStep, steps + 1) << "the perspective is made on the active drawing";
+    int live = 0;
+    for (SElem* e : doc.m_elements) live += e->m_erased ? 0 : 1;
+    EXPECT_EQ(live, 2);
+    EXPECT_FALSE(PerspectiveTool().Engaged());
+    second->Document().SetModified(false);
+  }
 }
 
 }  // namespace perspective_gui_test

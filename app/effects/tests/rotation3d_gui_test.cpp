@@ -502,3 +502,81 @@ TEST(Rotation3dWindow, AfterOkTheTabShowsWhatTheNextRotationStartsFrom) {
 }
 
 }  // namespace rotation3d_gui_test
+
+namespace rotation3d_gui_test {
+
+// A rotation undone, its source then deleted, or undone and redone: what it
+// hid stays gone when something else is turned, left without OK or applied,
+// and that rotation's Undo gives back only what it turned.
+TEST(Rotation3dWindow, WhatAnEarlierRotationHidStaysGoneWhenSomethingElseTurns) {
+  struct Case {
+    const char* name;
+    bool redone;  // else undone and the source deleted
+    bool ok;      // the second rotation applied, else dropped
+  };
+  const Case cases[] = {{"undone, deleted, second left", false, false},
+                        {"undone, deleted, second applied", false, true},
+                        {"redone, second left", true, false},
+                        {"redone, second applied", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TurnWindow w("rotation3d_earlier_sources");
+    EPath* first = w.AddSquare(20000, 20000, 10000);
+    EPath* second = w.AddSquare(35000, 20000, 5000);
+    second->Select(FALSE);
+    w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    w.Run(kRotation3d);
+    CRotation3dPage* page = PropertySheet(w.frame)->Rotation();
+    ASSERT_NE(page, nullptr);
+    auto turn = [&] {
+      page->Slider(1)->setFocus();
+      for (int i = 0; i < 30; ++i) QTest::keyClick(page->Slider(1), Qt::Key_Right);
+      QApplication::processEvents();
+    };
+    turn();
+    QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(first->m_erased);
+    w.view->setFocus();
+    QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_FALSE(first->m_erased);
+    ASSERT_TRUE(first->IsSelected());
+    if (c.redone) {
+      QTest::keyClick(w.view, Qt::Key_Y, Qt::ControlModifier);
+    } else {
+      QTest::keyClick(w.view, Qt::Key_Delete);
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(first->m_erased);
+    const size_t live = w.Live().size();
+    ASSERT_EQ(live, c.redone ? 2u : 1u);
+    const auto before = w.doc->StoreToBytes();
+    const int steps = w.doc->m_undoStep;
+
+    // The second square alone, picked with the mouse, turned in its turn.
+    w.Run(kSelectionTool);
+    const CPoint centre = w.view->View().DocToDev(37500, 22500);
+    Click(w.view, QPoint(centre.x, centre.y));
+    QApplication::processEvents();
+    ASSERT_TRUE(second->IsSelected());
+    QTest::mouseClick(page->ActivateButton(), Qt::LeftButton);
+    turn();
+    ASSERT_TRUE(Rotation3dTool().Previewing());
+    if (c.ok) QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+    else w.Run(kSelectionTool);  // another tool taken: the rotation is dropped
+    QApplication::processEvents();
+    EXPECT_TRUE(first->m_erased) << "what the first rotation hid stays gone";
+    EXPECT_EQ(w.Live().size(), live);
+    EXPECT_EQ(second->m_erased != 0, c.ok);
+    EXPECT_EQ(w.doc->m_undoStep, steps + (c.ok ? 1 : 0));
+    if (c.ok) {
+      w.Run(cmd::kEditUndo);
+      EXPECT_TRUE(first->m_erased);
+      EXPECT_FALSE(second->m_erased);
+    }
+    EXPECT_EQ(w.doc->StoreToBytes(), before);
+  }
+}
+
+}  // namespace rotation3d_gui_test

@@ -26,6 +26,7 @@
 #include "app/shell/shell_dialogs.h"
 #include "app/shell/texts.h"
 #include "app/testing/effect_window.h"
+#include "geometry/scalcul.h"
 #include "path/path.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -344,7 +345,8 @@ TEST(ShadowWindow, ClosingTheSheetFromAnotherDrawingDropsTheShadow) {
   EXPECT_EQ(ShadowTool().m_page, nullptr) << "nor does the tool keep the closed page";
 
   // Back on the first drawing, the sheet opened again from another command
-  // and its shadow tab chosen: "Appliquer" has nothing to insert.
+  // and its shadow tab chosen: "Appliquer" makes the one shadow the tab
+  // shows, nothing of the dropped one comes with it.
   w.frame->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w.child->parentWidget()));
   QApplication::processEvents();
   ASSERT_EQ(w.frame->ActiveChild(), w.child);
@@ -352,12 +354,21 @@ TEST(ShadowWindow, ClosingTheSheetFromAnotherDrawingDropsTheShadow) {
   sheet = PropertySheet(w.frame);
   ASSERT_NE(sheet, nullptr);
   sheet->Tabs()->setCurrentIndex(CMyPropertySheet::kShadowPage);
-  const auto before = w.doc->StoreToBytes();
-  QTest::mouseClick(sheet->Shadow()->ApplyButton(), Qt::LeftButton);
+  CMyPropertyOmbrage* page = sheet->Shadow();
+  page->KindList()->setCurrentIndex(SToolShadow::kPlain);
+  page->OffsetXEdit()->selectAll();
+  QTest::keyClicks(page->OffsetXEdit(), "5");
+  page->OffsetYEdit()->selectAll();
+  QTest::keyClicks(page->OffsetYEdit(), "-2");
+  QTest::mouseClick(page->ApplyButton(), Qt::LeftButton);
   QApplication::processEvents();
-  EXPECT_EQ(w.doc->StoreToBytes(), before);
-  EXPECT_EQ(w.doc->m_undoStep, steps);
-  EXPECT_EQ(w.Live().size(), 1u);
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+  ASSERT_EQ(w.Live().size(), 2u);
+  // In the display unit the new drawing left.
+  const CRect b = Bounds(w.Paths()[0]);
+  EXPECT_NEAR(b.left, 20000 + SCalcul::UnitToDevice(5, 10000.0, g_displayUnit), 1);
+  EXPECT_NEAR(b.top, 20000 + SCalcul::UnitToDevice(-2, 10000.0, g_displayUnit), 1);
+  EXPECT_EQ(b.Width(), 10000);
 }
 
 // The four effect pages share one sheet: each command shows its own tab, and
@@ -643,6 +654,150 @@ TEST(ShadowWindow, UndoAndRedoAfterApplyingLeaveTheDrawingAndTheTabsAgreeing) {
     EXPECT_NE(w.doc->StoreToBytes(), applied);
     w.Run(cmd::kEditUndo);
     EXPECT_EQ(w.doc->StoreToBytes(), applied);
+  }
+}
+
+}  // namespace shadow_gui_test
+
+namespace shadow_gui_test {
+
+// The shadow tab's "Appliquer" with no shadow shown (the tab reached from
+// another effect, or the shadow dropped with Escape) makes the shadow of the
+// selection with what the tab shows: the offset, typed a moment ago or
+// earlier, the colour and the type, in one Undo step.
+TEST(ShadowWindow, ApplyingWithNoShadowShownMakesTheShadowTheTabShows) {
+  struct Case {
+    const char* name;
+    bool droppedWithEscape;  // else the tab chosen from the contour tab
+    const char* x;           // typed, or null
+    const char* y;
+    const char* distance;  // typed after the offset, or null
+    bool afterThePause;
+    bool returnInField;  // else the button
+    int dx, dy;          // the shadow's offset, document units
+  };
+  const Case cases[] = {
+      {"distance typed, from the contour tab", false, nullptr, nullptr, "1", false, false, 10000, 0},
+      {"offset typed, Return", false, "0.5", "-0.3", nullptr, false, true, 5000, -3000},
+      {"distance typed after the pause", false, nullptr, nullptr, "0.6", true, false, 6000, 0},
+      {"dropped with Escape, offset typed", true, "-0.4", "0.2", nullptr, false, false, -4000, 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShadowWindow w("shadow_apply_unshown");
+    w.AddSquare(20000, 20000, 10000);
+    const int steps = w.doc->m_undoStep;
+    const auto before = w.doc->StoreToBytes();
+    if (c.droppedWithEscape) {
+      w.Run(kShadow);
+      ASSERT_FALSE(ShadowTool().m_shadow.empty());
+      w.view->setFocus();
+      QTest::keyClick(w.view, Qt::Key_Escape);
+    } else {
+      w.Run(33098);
+      ASSERT_NE(PropertySheet(w.frame), nullptr);
+      PropertySheet(w.frame)->Tabs()->setCurrentIndex(CMyPropertySheet::kShadowPage);
+    }
+    CMyPropertyOmbrage* page = w.Page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(ShadowTool().m_shadow.empty());
+    ASSERT_EQ(ShadowTool().m_view, nullptr);
+    // The tab's type and colour, not what the tool had last.
+    page->KindList()->setCurrentIndex(SToolShadow::kPlain);
+    CMyPropertyOmbrage::Prompt() = [](COLORREF& colour) {
+      colour = RGB(0, 150, 0);
+      return true;
+    };
+    const QPoint s = page->Swatch()->rect().center();
+    w.MouseOn(page->Swatch(), QEvent::MouseButtonPress, s, Qt::LeftButton, Qt::LeftButton);
+    w.MouseOn(page->Swatch(), QEvent::MouseButtonRelease, s, Qt::LeftButton, Qt::NoButton);
+    QLineEdit* last = nullptr;
+    auto type = [&](QLineEdit* field, const char* text) {
+      field->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, text);
+      last = field;
+    };
+    if (c.x) type(page->OffsetXEdit(), c.x);
+    if (c.y) type(page->OffsetYEdit(), c.y);
+    if (c.distance) {
+      ASSERT_EQ(page->AngleEdit()->text(), "0");
+      type(page->DistanceEdit(), c.distance);
+    }
+    if (c.afterThePause) {
+      (void)QTest::qWaitFor([&] { return !page->EditTimer()->isActive(); }, 4000);
+      ASSERT_FALSE(page->EditTimer()->isActive());
+    }
+    if (c.returnInField) QTest::keyClick(last, Qt::Key_Return);
+    else QTest::mouseClick(page->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(GetCurrentToolId(), kToolSel);
+    EXPECT_TRUE(ShadowTool().m_shadow.empty());
+    auto paths = w.Paths();
+    ASSERT_EQ(paths.size(), 2u);
+    const CRect b = Bounds(paths[0]);
+    EXPECT_NEAR(b.left, 20000 + c.dx, 1);
+    EXPECT_NEAR(b.top, 20000 + c.dy, 1);
+    EXPECT_EQ(b.Width(), 10000);
+    EXPECT_EQ(b.Height(), 10000);
+    EXPECT_EQ(paths[0]->GetBrushColor(), RGB(0, 150, 0));
+    EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+    EXPECT_STREQ(w.doc->GetUndoMenuText().GetString(), AppText(2628).c_str());
+    w.Run(cmd::kEditUndo);
+    EXPECT_EQ(w.doc->StoreToBytes(), before);
+  }
+}
+
+// "Appliquer" with no shadow shown and nothing to make it of says so in the
+// program's language, and the drawing, its history and the tool stay as
+// they were.
+TEST(ShadowWindow, ApplyingWithNothingToShadowSaysSoAndAddsNothing) {
+  struct Case {
+    const char* language;
+    bool openPath;  // selected, else nothing selected
+    const char* said;
+  };
+  const Case cases[] = {
+      {"fr", false, "Aucune s\xC3\xA9lection!"},
+      {"en", false, "Nothing selected !"},
+      {"fr", true, "Rien dans la s\xC3\xA9lection ne porte d'ombre"},
+      {"en", true, "Nothing in the selection casts a shadow"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.openPath ? ", open path" : ", nothing selected"));
+    LanguageForScope lang(c.language);
+    ShadowWindow w("shadow_apply_nothing");
+    EPath* square = w.AddSquare(20000, 20000, 10000);
+    if (c.openPath) {
+      square->m_closed = 0;
+    } else {
+      w.doc->ClearSelection();
+      w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    }
+    w.view->RedrawAll();
+    const int steps = w.doc->m_undoStep;
+    const auto before = w.doc->StoreToBytes();
+    w.Run(33098);
+    ASSERT_NE(PropertySheet(w.frame), nullptr);
+    PropertySheet(w.frame)->Tabs()->setCurrentIndex(CMyPropertySheet::kShadowPage);
+    CMyPropertyOmbrage* page = w.Page();
+    ASSERT_NE(page, nullptr);
+    const int tool = GetCurrentToolId();
+    page->DistanceEdit()->selectAll();
+    QTest::keyClicks(page->DistanceEdit(), "1");
+    {
+      ScopedMessageRecorder messages;
+      QTest::mouseClick(page->ApplyButton(), Qt::LeftButton);
+      QApplication::processEvents();
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Last().text.ToUtf8().rfind(c.said, 0), 0u) << messages.Last().text.ToUtf8();
+    }
+    EXPECT_EQ(w.doc->StoreToBytes(), before);
+    EXPECT_EQ(w.doc->m_undoStep, steps);
+    EXPECT_STREQ(w.doc->GetUndoMenuText().GetString(), "");
+    EXPECT_EQ(GetCurrentToolId(), tool);
+    EXPECT_EQ(ShadowTool().m_view, nullptr);
+    EXPECT_EQ(page->DistanceEdit()->text(), "1");
   }
 }
 
