@@ -32,6 +32,8 @@
 #include "tools/tool.h"
 #include "tools/tool_color.h"
 #include "tools/tool_copyrot.h"
+#include "tools/tool_shape.h"
+#include "elements/shapes/ellipse.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -429,6 +431,57 @@ TEST(RubberBands, WithTheFillOnTheEllipseAndCircleBandsAreThinOutlines) {
     if (c.tool == kCircle)
       EXPECT_NE(now.pixel(c.pointer) & 0xFFFFFF, before.pixel(c.pointer) & 0xFFFFFF)
           << "the circle's band misses its start, under the pointer";
+    w.Send(QEvent::MouseMove, c.press, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, c.press, Qt::NoButton);
+    EXPECT_TRUE(w.Live().empty()) << "a shape is made";
+    int left = 0;
+    for (int y = 0; y < before.height(); ++y) left += DifferingInRow(before, w.Buffer(), y, 0, before.width() - 1);
+    EXPECT_EQ(left, 0) << left << " pixels of the band are left in the view";
+  }
+}
+
+// The ellipse tool's band fills the rectangle dragged out, from the press
+// to the pointer, whatever its size odd or even and whichever way it is
+// dragged: its sides touch the press's and the pointer's columns and rows,
+// not a pixel beyond, and it passes through the ellipse's start, the mark
+// on its right. Brought back to the press and released, nothing is made
+// and the view is as it was.
+TEST(RubberBands, TheEllipseBandRunsFromThePressToThePointer) {
+  SetStringLanguage("fr");
+  struct Case {
+    QPoint press, pointer;
+  };
+  const Case cases[] = {{{200, 150}, {205, 155}}, {{200, 150}, {207, 169}}, {{200, 150}, {212, 163}},
+                        {{200, 150}, {351, 221}}, {{351, 221}, {200, 150}}, {{200, 221}, {351, 150}},
+                        {{351, 150}, {200, 221}}, {{150, 120}, {300, 220}}};
+  BandWindow w("ellipse_band_box");
+  w.Take(kEllipse);
+  auto* tool = static_cast<SToolEll*>(FindTool(kToolEll));
+  ASSERT_NE(tool, nullptr);
+  const QImage before = w.Buffer();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.press.x()) + "," + std::to_string(c.press.y()) + " to " +
+                 std::to_string(c.pointer.x()) + "," + std::to_string(c.pointer.y()));
+    w.Send(QEvent::MouseButtonPress, c.press, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, (c.press + c.pointer) / 2, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, c.pointer, Qt::LeftButton);
+    const QImage now = w.Buffer();
+    const QRect box(QPoint(std::min(c.press.x(), c.pointer.x()), std::min(c.press.y(), c.pointer.y())),
+                    QPoint(std::max(c.press.x(), c.pointer.x()), std::max(c.press.y(), c.pointer.y())));
+    QRect band;
+    for (int y = box.top() - 6; y <= box.bottom() + 6; ++y)
+      for (int x = box.left() - 6; x <= box.right() + 6; ++x)
+        if ((now.pixel(x, y) & 0xFFFFFF) != (before.pixel(x, y) & 0xFFFFFF)) band |= QRect(x, y, 1, 1);
+    EXPECT_EQ(band.left(), box.left()) << "left side";
+    EXPECT_EQ(band.right(), box.right()) << "right side";
+    EXPECT_EQ(band.top(), box.top()) << "top side";
+    EXPECT_EQ(band.bottom(), box.bottom()) << "bottom side";
+    auto* e = dynamic_cast<EEllipse*>(tool->Pending());
+    ASSERT_NE(e, nullptr);
+    const QPoint start = w.Dev(e->m_startPoint);
+    EXPECT_EQ(start.x(), box.right());
+    EXPECT_NE(now.pixel(start) & 0xFFFFFF, before.pixel(start) & 0xFFFFFF)
+        << "the band misses its start at " << start.x() << "," << start.y();
     w.Send(QEvent::MouseMove, c.press, Qt::LeftButton);
     w.Send(QEvent::MouseButtonRelease, c.press, Qt::NoButton);
     EXPECT_TRUE(w.Live().empty()) << "a shape is made";
