@@ -491,6 +491,59 @@ TEST(RubberBands, TheEllipseBandRunsFromThePressToThePointer) {
   }
 }
 
+// A segment drawn, then the freehand tool that continues the selected path
+// pressed away from its end and dragged: the press joins the end to the
+// pointer with a line in the path's pen, the drag traces. Released, the
+// trace is the path's; Escape before the release takes the line and the
+// trace back, the path as it was. Either way, as far in as the view goes
+// too, where the pen is wide, nothing drawn on the way is left in the view.
+TEST(RubberBands, TheFreehandFromAPathLeavesNothingBehindOnReleaseOrEscape) {
+  SetStringLanguage("fr");
+  constexpr CommandId kFreehandFromPath = 33073;
+  struct Case {
+    const char* name;
+    bool zoomed, escape;
+  };
+  const Case cases[] = {{"released", false, false},
+                        {"escaped", false, true},
+                        {"released zoomed in", true, false},
+                        {"escaped zoomed in", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BandWindow w("freehand_from_path");
+    w.frame->resize(1280, 800);
+    QApplication::processEvents();
+    if (c.zoomed) w.ZoomInFully();
+    w.Take(kDrawSegment);
+    const QPoint a(200, 300), b(400, 300);
+    w.Send(QEvent::MouseButtonPress, a, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, (a + b) / 2, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, b, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, b, Qt::NoButton);
+    ASSERT_EQ(w.LivePaths().size(), 1u);
+    EPath* path = w.LivePaths().front();
+    const std::vector<CPoint> points = path->m_points;
+    const std::vector<int> kinds = path->m_kinds;
+    SDoc* doc = w.doc;
+    const int steps = doc->m_undoStep;
+    w.Take(kFreehandFromPath);
+    const QPoint p(500, 150);
+    w.Send(QEvent::MouseButtonPress, p, Qt::LeftButton);
+    for (int i = 1; i <= 10; ++i) w.Send(QEvent::MouseMove, p + QPoint(10 * i, 5 * i), Qt::LeftButton);
+    if (c.escape) w.Key(Qt::Key_Escape);
+    w.Send(QEvent::MouseButtonRelease, p + QPoint(100, 50), Qt::NoButton);
+    ASSERT_EQ(w.LivePaths().size(), 1u);
+    if (c.escape) {
+      EXPECT_EQ(path->m_points, points) << "the path keeps the line and the trace";
+      EXPECT_EQ(path->m_kinds, kinds);
+      EXPECT_EQ(doc->m_undoStep, steps) << "a step is left to undo";
+    } else {
+      EXPECT_GT(path->m_kinds.size(), kinds.size()) << "the trace is not the path's";
+    }
+    w.ExpectNothingLeft(c.name);
+  }
+}
+
 // The gradient tool's rectangle, dragged over empty paper: dashed, its
 // first dash along the bottom side from the pointer's corner, where the
 // dotted rectangles of the selection only have dots. Released, the
