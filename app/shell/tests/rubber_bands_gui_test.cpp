@@ -491,6 +491,43 @@ TEST(RubberBands, TheEllipseBandRunsFromThePressToThePointer) {
   }
 }
 
+// A filled ellipse's start dragged round its outline with the node tool:
+// the band of the pie it makes is the pie's outline, one pixel wide, not a
+// pie laid over the drawing. Dropped, nothing of the band is left.
+TEST(RubberBands, AFilledEllipsesStartDraggedShowsThePiesOutline) {
+  SetStringLanguage("fr");
+  BandWindow w("ellipse_start_dragged");
+  SwitchFillOn(w.frame);
+  const QPoint topLeft(201, 151), bottomRight(352, 252);
+  w.Take(kEllipse);
+  w.Send(QEvent::MouseButtonPress, topLeft, Qt::LeftButton);
+  w.Send(QEvent::MouseMove, bottomRight, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, bottomRight, Qt::NoButton);
+  ASSERT_EQ(w.Live().size(), 1u);
+  auto* ellipse = dynamic_cast<EEllipse*>(w.Live()[0]);
+  ASSERT_NE(ellipse, nullptr);
+  ASSERT_TRUE(ellipse->IsFilled()) << "the ellipse is not filled";
+  w.Take(kPointEditing);
+  w.view->RedrawAll();
+  const QImage before = w.Buffer();
+  w.Send(QEvent::MouseButtonPress, w.Dev(ellipse->m_startPoint), Qt::LeftButton);
+  for (const QPoint p : {QPoint(300, 140), QPoint(215, 165), QPoint(230, 265)}) {
+    SCOPED_TRACE(std::to_string(p.x()) + "," + std::to_string(p.y()));
+    w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+    const QImage now = w.Buffer();
+    // Rows a quarter of the way in from the top and the bottom: the outline
+    // crosses each at its two sides, a side of the pie perhaps once more.
+    for (const int y : {176, 227}) {
+      const int across = DifferingInRow(before, now, y, topLeft.x() - 5, bottomRight.x() + 5);
+      EXPECT_GE(across, 2) << "row " << y;
+      EXPECT_LE(across, 9) << "row " << y << ": " << across << " pixels changed";
+    }
+  }
+  w.Send(QEvent::MouseButtonRelease, QPoint(230, 265), Qt::NoButton);
+  EXPECT_FALSE(ellipse->IsWhole()) << "the ellipse is no pie";
+  w.ExpectNothingLeft("start dropped");
+}
+
 // A segment drawn, then the freehand tool that continues the selected path
 // pressed away from its end and dragged: the press joins the end to the
 // pointer with a line in the path's pen, the drag traces. Released, the
