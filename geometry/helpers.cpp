@@ -139,11 +139,18 @@ int FlattenEllipseArc(int x0, int y0, int x1, int y1, int sx, int sy, int ex, in
     return 5;
   }
   const size_t before = points.size();
-  double a0 = SCalcul::GetAngleScaled(cx, cy, sx, sy, rx, ry);
-  double a1 = SCalcul::GetAngleScaled(cx, cy, ex, ey, rx, ry);
+  // The points about the exact middle of the rectangle, each to the nearest
+  // unit, the last as the others: a middle cut down to a whole unit would
+  // shift an odd-sized outline half a unit to one side, and units cut
+  // towards nought on the outline's negative side would leave it a unit
+  // wider there and its closing point a unit off its first.
+  const double mx = (x0 + x1) * 0.5, my = (y0 + y1) * 0.5;
+  double a0 = SCalcul::GetAngleScaled(mx, my, sx, sy, rx, ry);
+  double a1 = SCalcul::GetAngleScaled(mx, my, ex, ey, rx, ry);
   const double step = 1.0 / resolution;
   auto at = [&](double phi) {
-    return CPoint(static_cast<int>(std::cos(phi) * rx + cx), static_cast<int>(std::sin(phi) * ry + cy));
+    return CPoint(static_cast<int>(std::lround(mx + std::cos(phi) * rx)),
+                  static_cast<int>(std::lround(my + std::sin(phi) * ry)));
   };
   // Either way the start keeps its angle and the end goes round by whole
   // turns: a start moved by a turn would land a unit off where its sine or
@@ -156,7 +163,7 @@ int FlattenEllipseArc(int x0, int y0, int x1, int y1, int sx, int sy, int ex, in
     while (a1 >= a0) a1 -= TWO_PI;
     for (double phi = a0; phi > a1; phi -= step) points.push_back(at(phi));
   }
-  points.push_back(CPoint(cx + static_cast<int>(std::cos(a1) * rx), cy + static_cast<int>(std::sin(a1) * ry)));
+  points.push_back(at(a1));
   if (sx != ex || sy != ey) {
     points.push_back(CPoint(cx, cy));
     points.push_back(CPoint(sx, sy));

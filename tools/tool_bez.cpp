@@ -197,9 +197,18 @@ void SToolBezFrom::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
 
 void SToolBezFrom::OnKeyUp(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) {
   if (key == VK_ESCAPE) {
+    SDoc* doc = view ? view->GetDocument() : nullptr;
+    if (EPath* path = Pending(); path && doc && !m_shiftMode) {
+      // A trace under way is taken back: the joining line and the trace go
+      // from the path, which is as it was before the press, and the view
+      // where they were drawn is painted again.
+      path->RecalcBounds(1);
+      InvalidateElement(view, path);
+      if (!m_owns) doc->RevertLastStep(view);
+    }
     m_stage = 0;
     m_shiftMode = 0;
-    if (SDoc* doc = view ? view->GetDocument() : nullptr) {
+    if (doc) {
       doc->InvalidateSelectionArea(view);
       doc->DeselectAll(view);
     }

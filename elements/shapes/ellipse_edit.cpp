@@ -222,14 +222,37 @@ void EEllipse::SetHandlePoint(ElemView* view, CPoint p, int which)
         m_endPoint = np;
 }
 
+namespace {
+
+// The ellipse as the feedback of a drag, in XOR: its outline only, solid
+// and one pixel wide, as the tools' rubber bands, whatever its pen and its
+// fill. Filled, a pie would cover the drawing and its outline, drawn over
+// its own fill, would vanish; zoomed in, the pen would be a wide ring.
+void DrawOutlineBand(EEllipse& e, ElemView* view, CDC* dc, const CRect& clip)
+{
+    const LOGPEN pen = e.m_pen;
+    const LOGBRUSH brush = e.m_brush;
+    const int fillMode = e.m_fillMode;
+    e.m_pen.lopnStyle = PS_SOLID;
+    e.m_pen.lopnWidth.x = 0;
+    e.m_brush.lbStyle = BS_HOLLOW;
+    e.m_fillMode = 0;
+    e.Draw(view, dc, clip.left, clip.top, clip.right, clip.bottom, R2_NOTXORPEN);
+    e.m_pen = pen;
+    e.m_brush = brush;
+    e.m_fillMode = fillMode;
+}
+
+}  // namespace
+
 void EEllipse::DragHandle(ElemView* view, CDC* dc, CPoint p, int which)
 {
     CRect b;
     GetBounds(&b, 1);
-    Draw(view, dc, b.left, b.top, b.right, b.bottom, R2_NOTXORPEN);
+    DrawOutlineBand(*this, view, dc, b);
     SetHandlePoint(view, p, which);
     GetBounds(&b, 1);
-    Draw(view, dc, b.left, b.top, b.right, b.bottom, R2_NOTXORPEN);
+    DrawOutlineBand(*this, view, dc, b);
 }
 
 void EEllipse::EndDrag(ElemView* view, CPoint p, int which)
@@ -281,8 +304,7 @@ void EEllipse::DrawNodeDrag(ElemView* view, CDC* dc, int, int, int x, int y)
     }
     ResizeToPoint(view, x, y);
     if (view && dc) {
-        const CRect vis = view->VisibleDeviceArea();
-        Draw(view, dc, vis.left, vis.top, vis.right, vis.bottom, R2_NOTXORPEN);
+        DrawOutlineBand(*this, view, dc, view->VisibleDeviceArea());
     }
     m_bounds = savedBounds;
     m_startPoint = s;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,40 @@ TEST(Ellipses, FlattenWholeTurnAndPie) {
     CPointArray box;
     EXPECT_EQ(FlattenEllipseArc(0, 0, w, 100, 1, 2, 3, 4, 0, 10, box), 5);
     EXPECT_EQ(box.front(), box.back());
+  }
+}
+
+// A whole outline ends on the point it starts from and reaches each side of
+// its rectangle, not a unit beyond: wherever the rectangle lies (left of or
+// below nought too), whatever its size odd or even, wherever the outline
+// starts and whichever way it runs.
+TEST(Ellipses, AWholeOutlineClosesOnItsStartAndFillsItsRectangle) {
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  for (const Box b : {Box{3, 7, 104, 58}, Box{3, 7, 104, 59}, Box{-1001, -501, -2, -2}, Box{-1000, -500, -1, -1},
+                      Box{-51, -30, 50, 31}}) {
+    const int mx = (b.x0 + b.x1) / 2, my = (b.y0 + b.y1) / 2;
+    for (const CPoint s : {CPoint(b.x1, my), CPoint(b.x0, my), CPoint(b.x0 + (b.x1 - b.x0) / 7, b.y0),
+                           CPoint(mx, b.y1)}) {
+      for (int clockwise : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << b.x0 << "," << b.y0 << " " << b.x1 << "," << b.y1 << " from " << s.x
+                                          << "," << s.y << (clockwise ? " clockwise" : ""));
+        CPointArray pts;
+        FlattenEllipseArc(b.x0, b.y0, b.x1, b.y1, s.x, s.y, s.x, s.y, clockwise, 20.0, pts);
+        ASSERT_GT(pts.size(), 3u);
+        EXPECT_EQ(pts.back(), pts.front());
+        int lx = pts[0].x, hx = pts[0].x, ly = pts[0].y, hy = pts[0].y;
+        for (const CPoint& p : pts) {
+          lx = std::min(lx, p.x), hx = std::max(hx, p.x);
+          ly = std::min(ly, p.y), hy = std::max(hy, p.y);
+        }
+        EXPECT_EQ(lx, b.x0);
+        EXPECT_EQ(hx, b.x1);
+        EXPECT_EQ(ly, b.y0);
+        EXPECT_EQ(hy, b.y1);
+      }
+    }
   }
 }
 

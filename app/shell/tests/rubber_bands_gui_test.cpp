@@ -32,6 +32,8 @@
 #include "tools/tool.h"
 #include "tools/tool_color.h"
 #include "tools/tool_copyrot.h"
+#include "tools/tool_shape.h"
+#include "elements/shapes/ellipse.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -435,6 +437,147 @@ TEST(RubberBands, WithTheFillOnTheEllipseAndCircleBandsAreThinOutlines) {
     int left = 0;
     for (int y = 0; y < before.height(); ++y) left += DifferingInRow(before, w.Buffer(), y, 0, before.width() - 1);
     EXPECT_EQ(left, 0) << left << " pixels of the band are left in the view";
+  }
+}
+
+// The ellipse tool's band fills the rectangle dragged out, from the press
+// to the pointer, whatever its size odd or even and whichever way it is
+// dragged: its sides touch the press's and the pointer's columns and rows,
+// not a pixel beyond, and it passes through the ellipse's start, the mark
+// on its right. Brought back to the press and released, nothing is made
+// and the view is as it was.
+TEST(RubberBands, TheEllipseBandRunsFromThePressToThePointer) {
+  SetStringLanguage("fr");
+  struct Case {
+    QPoint press, pointer;
+  };
+  const Case cases[] = {{{200, 150}, {205, 155}}, {{200, 150}, {207, 169}}, {{200, 150}, {212, 163}},
+                        {{200, 150}, {351, 221}}, {{351, 221}, {200, 150}}, {{200, 221}, {351, 150}},
+                        {{351, 150}, {200, 221}}, {{150, 120}, {300, 220}}};
+  BandWindow w("ellipse_band_box");
+  w.Take(kEllipse);
+  auto* tool = static_cast<SToolEll*>(FindTool(kToolEll));
+  ASSERT_NE(tool, nullptr);
+  const QImage before = w.Buffer();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.press.x()) + "," + std::to_string(c.press.y()) + " to " +
+                 std::to_string(c.pointer.x()) + "," + std::to_string(c.pointer.y()));
+    w.Send(QEvent::MouseButtonPress, c.press, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, (c.press + c.pointer) / 2, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, c.pointer, Qt::LeftButton);
+    const QImage now = w.Buffer();
+    const QRect box(QPoint(std::min(c.press.x(), c.pointer.x()), std::min(c.press.y(), c.pointer.y())),
+                    QPoint(std::max(c.press.x(), c.pointer.x()), std::max(c.press.y(), c.pointer.y())));
+    QRect band;
+    for (int y = box.top() - 6; y <= box.bottom() + 6; ++y)
+      for (int x = box.left() - 6; x <= box.right() + 6; ++x)
+        if ((now.pixel(x, y) & 0xFFFFFF) != (before.pixel(x, y) & 0xFFFFFF)) band |= QRect(x, y, 1, 1);
+    EXPECT_EQ(band.left(), box.left()) << "left side";
+    EXPECT_EQ(band.right(), box.right()) << "right side";
+    EXPECT_EQ(band.top(), box.top()) << "top side";
+    EXPECT_EQ(band.bottom(), box.bottom()) << "bottom side";
+    auto* e = dynamic_cast<EEllipse*>(tool->Pending());
+    ASSERT_NE(e, nullptr);
+    const QPoint start = w.Dev(e->m_startPoint);
+    EXPECT_EQ(start.x(), box.right());
+    EXPECT_NE(now.pixel(start) & 0xFFFFFF, before.pixel(start) & 0xFFFFFF)
+        << "the band misses its start at " << start.x() << "," << start.y();
+    w.Send(QEvent::MouseMove, c.press, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, c.press, Qt::NoButton);
+    EXPECT_TRUE(w.Live().empty()) << "a shape is made";
+    int left = 0;
+    for (int y = 0; y < before.height(); ++y) left += DifferingInRow(before, w.Buffer(), y, 0, before.width() - 1);
+    EXPECT_EQ(left, 0) << left << " pixels of the band are left in the view";
+  }
+}
+
+// A filled ellipse's start dragged round its outline with the node tool:
+// the band of the pie it makes is the pie's outline, one pixel wide, not a
+// pie laid over the drawing. Dropped, nothing of the band is left.
+TEST(RubberBands, AFilledEllipsesStartDraggedShowsThePiesOutline) {
+  SetStringLanguage("fr");
+  BandWindow w("ellipse_start_dragged");
+  SwitchFillOn(w.frame);
+  const QPoint topLeft(201, 151), bottomRight(352, 252);
+  w.Take(kEllipse);
+  w.Send(QEvent::MouseButtonPress, topLeft, Qt::LeftButton);
+  w.Send(QEvent::MouseMove, bottomRight, Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, bottomRight, Qt::NoButton);
+  ASSERT_EQ(w.Live().size(), 1u);
+  auto* ellipse = dynamic_cast<EEllipse*>(w.Live()[0]);
+  ASSERT_NE(ellipse, nullptr);
+  ASSERT_TRUE(ellipse->IsFilled()) << "the ellipse is not filled";
+  w.Take(kPointEditing);
+  w.view->RedrawAll();
+  const QImage before = w.Buffer();
+  w.Send(QEvent::MouseButtonPress, w.Dev(ellipse->m_startPoint), Qt::LeftButton);
+  for (const QPoint p : {QPoint(300, 140), QPoint(215, 165), QPoint(230, 265)}) {
+    SCOPED_TRACE(std::to_string(p.x()) + "," + std::to_string(p.y()));
+    w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+    const QImage now = w.Buffer();
+    // Rows a quarter of the way in from the top and the bottom: the outline
+    // crosses each at its two sides, a side of the pie perhaps once more.
+    for (const int y : {176, 227}) {
+      const int across = DifferingInRow(before, now, y, topLeft.x() - 5, bottomRight.x() + 5);
+      EXPECT_GE(across, 2) << "row " << y;
+      EXPECT_LE(across, 9) << "row " << y << ": " << across << " pixels changed";
+    }
+  }
+  w.Send(QEvent::MouseButtonRelease, QPoint(230, 265), Qt::NoButton);
+  EXPECT_FALSE(ellipse->IsWhole()) << "the ellipse is no pie";
+  w.ExpectNothingLeft("start dropped");
+}
+
+// A segment drawn, then the freehand tool that continues the selected path
+// pressed away from its end and dragged: the press joins the end to the
+// pointer with a line in the path's pen, the drag traces. Released, the
+// trace is the path's; Escape before the release takes the line and the
+// trace back, the path as it was. Either way, as far in as the view goes
+// too, where the pen is wide, nothing drawn on the way is left in the view.
+TEST(RubberBands, TheFreehandFromAPathLeavesNothingBehindOnReleaseOrEscape) {
+  SetStringLanguage("fr");
+  constexpr CommandId kFreehandFromPath = 33073;
+  struct Case {
+    const char* name;
+    bool zoomed, escape;
+  };
+  const Case cases[] = {{"released", false, false},
+                        {"escaped", false, true},
+                        {"released zoomed in", true, false},
+                        {"escaped zoomed in", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BandWindow w("freehand_from_path");
+    w.frame->resize(1280, 800);
+    QApplication::processEvents();
+    if (c.zoomed) w.ZoomInFully();
+    w.Take(kDrawSegment);
+    const QPoint a(200, 300), b(400, 300);
+    w.Send(QEvent::MouseButtonPress, a, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, (a + b) / 2, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, b, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, b, Qt::NoButton);
+    ASSERT_EQ(w.LivePaths().size(), 1u);
+    EPath* path = w.LivePaths().front();
+    const std::vector<CPoint> points = path->m_points;
+    const std::vector<int> kinds = path->m_kinds;
+    SDoc* doc = w.doc;
+    const int steps = doc->m_undoStep;
+    w.Take(kFreehandFromPath);
+    const QPoint p(500, 150);
+    w.Send(QEvent::MouseButtonPress, p, Qt::LeftButton);
+    for (int i = 1; i <= 10; ++i) w.Send(QEvent::MouseMove, p + QPoint(10 * i, 5 * i), Qt::LeftButton);
+    if (c.escape) w.Key(Qt::Key_Escape);
+    w.Send(QEvent::MouseButtonRelease, p + QPoint(100, 50), Qt::NoButton);
+    ASSERT_EQ(w.LivePaths().size(), 1u);
+    if (c.escape) {
+      EXPECT_EQ(path->m_points, points) << "the path keeps the line and the trace";
+      EXPECT_EQ(path->m_kinds, kinds);
+      EXPECT_EQ(doc->m_undoStep, steps) << "a step is left to undo";
+    } else {
+      EXPECT_GT(path->m_kinds.size(), kinds.size()) << "the trace is not the path's";
+    }
+    w.ExpectNothingLeft(c.name);
   }
 }
 
