@@ -8,6 +8,7 @@
 #include "fonts/font_maker.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 
 namespace fonts {
 
@@ -108,7 +109,11 @@ bool CollectLetterShapes(SDoc& doc, std::vector<std::unique_ptr<EPath>>& shapes,
     }
   }
   if (static_cast<int>(shapes.size()) > kMaxLetterPaths) {
-    if (showMessages) AfxMessageBox("Maximum path in selection for letter = 50", MB_OK);
+    if (showMessages) {
+      CString text;
+      text.Format(LoadStringId(kStrTooManyLetterPaths).GetString(), kMaxLetterPaths);
+      AfxMessageBox(text, MB_OK);
+    }
     shapes.clear();
     return false;
   }
@@ -120,7 +125,7 @@ bool CollectLetterShapes(SDoc& doc, std::vector<std::unique_ptr<EPath>>& shapes,
     }
     if (total > kMaxLetterSegments) {
       if (showMessages) {
-        AfxMessageBox("Too manyu points in path , please simplyfi this path", MB_OK);
+        AfxMessageBox(LoadStringId(kStrTooManyLetterPoints), MB_OK);
         doc.DeselectAll(nullptr);
       }
       shapes.clear();

@@ -20,6 +20,9 @@ class EPath;
 namespace fonts {
 
 inline constexpr int kMaxLetterPaths = 50;
+// The refusals of a selection too rich for a letter: more paths than
+// kMaxLetterPaths ("%d" the most), more points than a letter holds.
+inline constexpr UINT kStrTooManyLetterPaths = 93315, kStrTooManyLetterPoints = 93316;
 inline constexpr int kMaxLetterSegments = 1999;
 inline constexpr int kMaxCandidates = 25;
 inline constexpr double kListedScore = 2.0;

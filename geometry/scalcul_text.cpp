@@ -20,14 +20,11 @@
 void GeometryShowError(const char* text) { AfxMessageBox(CString(text), MB_OK); }
 
 void SCalcul::FormatDecimals(CString& out, double x, int n) {
-  if (n < 0) {
-    GeometryShowError("as");
-    n = 0;  // go on with no decimals
-  }
-  // A count from a damaged drawing or clipboard record (millions of
-  // decimals) would build a text of gigabytes: past 15 a double holds no
-  // more digits, as RoundDecimals keeps them.
-  n = std::min(n, 15);
+  // A count from a damaged drawing, clipboard record or setting: below zero
+  // it is no decimals; millions of decimals would build a text of
+  // gigabytes, and past 15 a double holds no more digits, as RoundDecimals
+  // keeps them.
+  n = std::clamp(n, 0, 15);
   char pattern[32];
   std::snprintf(pattern, sizeof pattern, "%%.%df ", n);
   CString text;

@@ -1290,12 +1290,14 @@ bool Scan(SView* view, SDoc& doc, const std::string& device, int stallSeconds, F
         work();
     }
     if (e == scanning::ScanError::NoScanner) {
-        AfxMessageBox("Can't find scanner  ", MB_OK);
+        AfxMessageBox(LoadStringId(kStrNoScanner), MB_OK);
         return false;
     }
     if (e != scanning::ScanError::None) {
-        GetDocApp().LogError(CString("Scanner: " + why));
-        AfxMessageBox("Scanner Error ", MB_OK);
+        CString entry;
+        entry.Format(LoadStringId(kStrScannerLogEntry).GetString(), why.c_str());
+        GetDocApp().LogError(entry);
+        AfxMessageBox(LoadStringId(kStrScannerError), MB_OK);
         return false;
     }
     EBitmap image;

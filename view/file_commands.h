@@ -187,9 +187,12 @@ void ExportImageSize(const CRect& bounds, const ImageOptions& o, int& width, int
 CRect MetafileFrame(const CRect& bounds);
 
 // ---- scanner, print, open paths ----
+// The scanner's messages: none found, a scan that failed, and the error
+// log's entry of the failure ("Scanner: <why>").
+inline constexpr UINT kStrNoScanner = 93300, kStrScannerError = 93301, kStrScannerLogEntry = 93302;
 // Scans one image from the scanner (empty: the first local one) into a new
-// image element, added with one undo step and not selected.  "Can't find
-// scanner  " when there is none, "Scanner Error " when the scan fails, is
+// image element, added with one undo step and not selected.  The message
+// kStrNoScanner when there is none, kStrScannerError when the scan fails, is
 // cancelled or the scanner sends nothing for stallSeconds.  The ui, when
 // given, runs the scanner away from the window with its progress window and
 // Cancel, under its wait (not over the messages).

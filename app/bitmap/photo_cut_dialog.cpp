@@ -17,6 +17,7 @@
 #include "geometry/scalcul.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/qt_text.h"
 #include "raster/vectorize/photo_cut.h"
 
 namespace pavrino::app {
@@ -182,7 +183,7 @@ void CDlgPhotoCut::accept() {
       ok = v.has_value();
       if (ok) values[i] = *v;
     } else {
-      const auto v = ParseDoubleText(text);
+      const auto v = TypedNumber(fields[i].edit->text());
       ok = v.has_value();
       if (ok) values[i] = *v;
     }

@@ -43,6 +43,14 @@ std::optional<T> TakeNumber(QLineEdit* edit, std::optional<T> (*parse)(const std
   return v;
 }
 
+// Takes a number typed with the decimal comma or point from an edit;
+// complains and selects the edit when its text is none.
+std::optional<double> TakeDouble(QLineEdit* edit) {
+  const auto v = TypedNumber(edit->text());
+  if (!v) RefuseField(edit, AppText(kStrEnterNumber));
+  return v;
+}
+
 QPushButton* Button(unsigned int text, QWidget* parent, bool isDefault = false) {
   auto* b = new QPushButton(QText(text), parent);
   b->setDefault(isDefault);
@@ -105,7 +113,7 @@ void SCirConcDlg::Show() {
 }
 
 void SCirConcDlg::accept() {
-  const auto thickness = TakeNumber<double>(thickness_, ParseDoubleText, kStrEnterNumber);
+  const auto thickness = TakeDouble(thickness_);
   if (!thickness) return;
   // Rings at no distance would lie on the circle itself, each cut again.
   if (*thickness == 0) return RefuseField(thickness_, AppText(kStrNoThickness));
@@ -157,7 +165,7 @@ CDlgBreakCercle::CDlgBreakCercle(QWidget* parent) : FramedDialog(parent) {
 void CDlgBreakCercle::accept() {
   const auto number = TakeNumber<int>(number_, ParseIntText, kStrEnterInteger);
   if (!number) return;
-  const auto spacing = TakeNumber<double>(spacing_, ParseDoubleText, kStrEnterNumber);
+  const auto spacing = TakeDouble(spacing_);
   if (!spacing) return;
   values_.number = *number;
   values_.spacing = *spacing;
@@ -379,7 +387,7 @@ void CDlgMakeTarte::ShowSelection() {
 }
 
 void CDlgMakeTarte::OnAdd() {
-  const auto v = TakeNumber<double>(value_, ParseDoubleText, kStrEnterNumber);
+  const auto v = TakeDouble(value_);
   if (!v) return;
   if (!model_.Add(*v, DisplayDecimals)) return;
   Refresh();
@@ -388,7 +396,7 @@ void CDlgMakeTarte::OnAdd() {
 }
 
 void CDlgMakeTarte::OnModify() {
-  const auto v = TakeNumber<double>(value_, ParseDoubleText, kStrEnterNumber);
+  const auto v = TakeDouble(value_);
   if (!v) return;
   const int row = list_->currentRow();
   if (model_.Modify(row, *v)) Refresh();

@@ -454,7 +454,7 @@ QtFileCommandUi::ScannerChoice QtFileCommandUi::ChooseScanner(bool quietWhenNone
   std::string why;
   const std::vector<scanning::Device> devices = scanning::LocalDevices(&why);
   if (devices.empty()) {
-    if (!quietWhenNone) AfxMessageBox("Can't find scanner  ", MB_OK);
+    if (!quietWhenNone) AfxMessageBox(LoadStringId(filecmd::kStrNoScanner), MB_OK);
     return ScannerChoice::NoScanner;
   }
   QStringList labels;

@@ -91,7 +91,7 @@ class QtFileCommandUi : public filecmd::FileCommandUi {
   // The scanner chosen by "Sélection du numérisateur" (empty: none yet).
   static std::string& ChosenScanner();
   // The selection dialog: Chosen, Cancelled, or NoScanner when there is
-  // none ("Can't find scanner  " shown unless quietWhenNone).
+  // none (kStrNoScanner shown unless quietWhenNone).
   enum class ScannerChoice { Chosen, Cancelled, NoScanner };
   ScannerChoice ChooseScanner(bool quietWhenNone = false);
 

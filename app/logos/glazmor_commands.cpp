@@ -37,6 +37,8 @@ namespace fs = std::filesystem;
 
 constexpr UINT kStrWorking = 2026;
 constexpr UINT kStrNoSuchPattern = 94617, kStrNoServer = 94618, kStrSent = 94619, kStrSendFailed = 94620;
+constexpr UINT kStrNoDatabase = 93304, kStrErrorInFile = 93305, kStrFilesUpdated = 93306, kStrNoVehicle = 93307,
+               kStrNotAdded = 93308;
 
 using logo_edit::COf;
 using logo_edit::QOf;
@@ -117,7 +119,7 @@ void ImportGlazmorLogos(QWidget* parent) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return;  // nothing to rebuild from
   if (!fs::exists(folder / logos::kGlazmorDatabaseFile, ec))
-    AfxMessageBox("Can't find Glazmor Database please Reinstall the program");
+    AfxMessageBox(kStrNoDatabase);
   CProgressDlg progress(kStrWorking);
   progress.Create(parent);
   progress.SetRange(0, 90);
@@ -143,7 +145,9 @@ void ImportGlazmorLogos(QWidget* parent) {
     const int kind = logos::GlazmorTypeCode(keywords[3]);
     if (kind != 2003 && kind != 2005) continue;
     if (counts.empty() || counts[0] < 3) {
-      AfxMessageBox(CString("Error in file") + CStringFromPath(file));
+      CString text;
+      text.Format(LoadStringId(kStrErrorInFile).GetString(), CStringFromPath(file).GetString());
+      AfxMessageBox(text);
     } else {
       years.push_back(keywords[0]);
       makes.push_back(keywords[1]);
@@ -200,7 +204,7 @@ int ImportMergeGlazmorLogos(QWidget* parent) {
   }
   ImportGlazmorLogos(parent);
   CString text;
-  text.Format("%d files updates", copies);
+  text.Format(LoadStringId(kStrFilesUpdated).GetString(), copies);
   AfxMessageBox(text);
   return copies;
 }
@@ -217,7 +221,7 @@ void AddLogoToGlazmorDatabase(CChildFrame* child, const CString& collection) {
   if (dlg.exec() != QDialog::Accepted) return;
   std::vector<CString> keywords;
   if (dlg.m_year.IsEmpty() || dlg.m_make.IsEmpty() || dlg.m_model.IsEmpty()) {
-    AfxMessageBox("Error  AddGlazmor");
+    AfxMessageBox(kStrNoVehicle);
   } else {
     keywords = {dlg.m_year, dlg.m_make, dlg.m_model, dlg.m_collection,
                 dlg.m_remark.IsEmpty() ? CString("-") : dlg.m_remark};
@@ -244,7 +248,7 @@ void AddLogoToGlazmorDatabase(CChildFrame* child, const CString& collection) {
   }
   const fs::path path = CreatePatternGroup(doc, widget ? &widget->View() : nullptr, dlg.m_collection, keywords);
   if (path.empty()) {
-    AfxMessageBox("Error can't add this logo please contact velmora");
+    AfxMessageBox(kStrNotAdded);
     return;
   }
   // The new pattern can be found at once, before the next rebuild.

@@ -24,7 +24,7 @@ constexpr int kYear = 4706, kMake = 4717, kModel = 4705, kCollection = 4709, kRe
 constexpr UINT kStrNothingSelected = 2442;
 constexpr UINT kStrCaption = 94612, kStrYear = 94601, kStrMake = 94602, kStrModel = 94603,
                kStrCollection = 94613, kStrRemark = 94614, kStrInsertExisting = 94615,
-               kStrPatternList = 94616;
+               kStrPatternList = 94616, kStrChooseVehicle = 93309;
 
 QString Text(UINT id) { return StringIdText(id); }
 using logo_edit::COf;
@@ -146,7 +146,7 @@ void GlazmorData::accept() {
 void GlazmorData::OnInsertExisting() {
   UpdateData(true);
   if (m_year.IsEmpty() || m_make.IsEmpty() || m_model.IsEmpty()) {
-    AfxMessageBox("Please select Year Make Model");
+    AfxMessageBox(kStrChooseVehicle);
     return;
   }
   m_insertExisting = true;

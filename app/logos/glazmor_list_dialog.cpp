@@ -30,7 +30,8 @@ constexpr int kRowCount = 1014, kSearch = 1007, kShowAll = 4752, kDuplicates = 1
 
 constexpr UINT kStrCaption = 94600, kStrYear = 94601, kStrMake = 94602, kStrModel = 94603,
                kStrSortBy = 94604, kStrSearch = 94605, kStrShowAll = 94606, kStrDuplicates = 94607,
-               kStrExport = 94608, kStrDelete = 94609, kStrRows = 94610, kStrClose = 94611;
+               kStrExport = 94608, kStrDelete = 94609, kStrRows = 94610, kStrClose = 94611,
+               kStrDeleteLogo = 93310, kStrNumberColumn = 93311, kStrFileColumn = 93312, kStrNoticeColumn = 93313;
 
 QString Text(UINT id) { return StringIdText(id); }
 using logo_edit::COf;
@@ -183,18 +184,19 @@ CDlgListLogo::CDlgListLogo(QWidget* parent, const std::filesystem::path& pattern
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
   // Opening: the sort box, the columns, the rows and the filter boxes.
-  sort_->addItems({"Year", "Make", "Model"});
+  // The sort box's rows in this order: year, make, model.
+  sort_->addItems({Text(kStrYear), Text(kStrMake), Text(kStrModel)});
   sort_->setCurrentIndex(0);
   connect(sort_, &QComboBox::currentIndexChanged, this, [this] { OnSelchangeSort(); });
   const struct {
-    const char* heading;
+    UINT heading;
     bool right;
     int xs;
-  } columns[] = {{"No", true, 4}, {"Year", true, 10}, {"Make", false, 22},
-                 {"Model", false, 22}, {"File Name", false, 25}, {"Notice", false, 22}};
+  } columns[] = {{kStrNumberColumn, true, 4}, {kStrYear, true, 10},        {kStrMake, false, 22},
+                 {kStrModel, false, 22},      {kStrFileColumn, false, 25}, {kStrNoticeColumn, false, 22}};
   list_->setColumnCount(6);
   QStringList headings;
-  for (const auto& c : columns) headings << c.heading;
+  for (const auto& c : columns) headings << Text(c.heading);
   list_->setHeaderLabels(headings);
   for (int i = 0; i < 6; ++i) {
     list_->headerItem()->setTextAlignment(i, columns[i].right ? (Qt::AlignRight | Qt::AlignVCenter)
@@ -228,10 +230,10 @@ void CDlgListLogo::UpdateData(bool save) {
 }
 
 void CDlgListLogo::RefreshList() {
-  const QString column = sort_->currentText();
-  recordset_.m_sort = column == "Make"    ? logos::GlazmorSort::Make
-                      : column == "Model" ? logos::GlazmorSort::Model
-                                          : logos::GlazmorSort::Year;
+  const int column = sort_->currentIndex();
+  recordset_.m_sort = column == 1   ? logos::GlazmorSort::Make
+                      : column == 2 ? logos::GlazmorSort::Model
+                                    : logos::GlazmorSort::Year;
   const bool ok = recordset_.IsOpen() ? recordset_.Requery() : recordset_.Open();
   list_->clear();
   if (!ok || recordset_.Rows().empty()) return;
@@ -304,7 +306,7 @@ void CDlgListLogo::OnDelete() {
     item = selected.isEmpty() ? nullptr : selected.first();
   }
   if (!item) return;
-  if (AfxMessageBox("Do you want to delete the selected Logo", MB_YESNO) != IDYES) return;
+  if (AfxMessageBox(kStrDeleteLogo, MB_YESNO) != IDYES) return;
   const std::vector<logos::GlazmorClause> kept = recordset_.m_filter;
   const CString file = COf(item->text(4));
   std::filesystem::path path = PathFromCString(file);

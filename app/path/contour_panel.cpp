@@ -24,9 +24,9 @@
 
 #include "app/shell/app_settings.h"
 #include "app/shell/dialogs_kit_qt.h"
-#include "app/path/bez_config_dialog.h"
 #include "app/path/offset_dialogs.h"
 #include "app/shell/profile_port.h"
+#include "app/shell/prompt_parts.h"
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
 #include "app/shell/units.h"
@@ -338,8 +338,8 @@ void CContourPanel::LoadFromProfile() {
 void CContourPanel::ShowLengthsInUnitAfter(int before) {
   if (before == Prefs().displayUnit) return;
   auto convert = [before](QLineEdit* edit) -> std::optional<double> {
-    const auto v = ParseDoubleText(edit->text().toStdString());
-    if (!v) return std::nullopt;  // left as typed: Apply reads it as it reads any text
+    const auto v = TypedNumber(edit->text());
+    if (!v) return std::nullopt;  // left as typed: Apply refuses it
     const double now = ToDisplay(UnitToDevice(*v, kUnitsPerInch, before));
     edit->setText(LanguageDecimals(QString::number(now)));
     return now;
@@ -387,7 +387,7 @@ bool CContourPanel::ReadThickness() {
     thickness_->setText(LanguageDecimals(QString::number(thicknessValue_, 'f', 6).remove(QRegularExpression("\\.?0+$"))));
     return false;
   }
-  thicknessValue_ = ParseDoubleText(text.toStdString()).value_or(thicknessValue_);
+  thicknessValue_ = TypedNumber(text).value_or(thicknessValue_);
   return true;
 }
 
@@ -399,9 +399,16 @@ void CContourPanel::StepThickness(int delta) {
   ApplyContour(false);
 }
 
+QLineEdit* CContourPanel::FieldWithoutANumber() const {
+  if (!TypedNumber(thickness_->text())) return thickness_;
+  // The limit is read for mitred corners only.
+  if (std::max(0, corners_->checkedId()) == 0 && !TypedNumber(limit_->text())) return limit_;
+  return nullptr;
+}
+
 ContourSettings CContourPanel::Settings() const {
   ContourSettings s;
-  double t = ParseDoubleText(thickness_->text().toStdString()).value_or(0.0);
+  double t = TypedNumber(thickness_->text()).value_or(0.0);
   if (t <= 0) t = 0.2;  // in the display unit, as the panel shows it
   s.thickness = FromDisplay(t);
   s.count = count_->value();
@@ -410,7 +417,7 @@ ContourSettings CContourPanel::Settings() const {
   s.inside = inside_->isChecked();
   s.contourOnly = only_->isChecked();
   s.cornerType = std::max(0, corners_->checkedId());
-  s.cornerLimit = s.cornerType > 0 ? 0.0 : FromDisplay(ParseDoubleText(limit_->text().toStdString()).value_or(0.0));
+  s.cornerLimit = s.cornerType > 0 ? 0.0 : FromDisplay(TypedNumber(limit_->text()).value_or(0.0));
   return s;
 }
 
@@ -430,6 +437,12 @@ void CContourPanel::ApplyContour(bool final) {
   SView& view = w->View();
   SDoc* doc = view.GetDocument();
   if (doc == nullptr) return;
+  // A field that holds no number: "Appliquer" says so and makes nothing; a
+  // preview waits for a number.
+  if (QLineEdit* blank = FieldWithoutANumber()) {
+    if (final) RefuseField(blank, AppText(kStrEnterNumber));
+    return;
+  }
   ContourSettings s = Settings();
   SaveToProfile(s);
   if (gradient_->isChecked() && s.count > 1) s.colours = GradientColours(*doc, view);

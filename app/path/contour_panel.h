@@ -97,6 +97,9 @@ class CContourPanel : public FramedDialog {
   // Reads the typed thickness; a text with more than one decimal mark (point
   // or comma) is refused (beep) and the last thickness shown again.
   bool ReadThickness();
+  // The thickness field, or the corner limit's when it is read, if it holds
+  // no number; null when both do.
+  QLineEdit* FieldWithoutANumber() const;
   void ChooseColour();
   void ShowColour();
   double thicknessValue_ = 0.2;

@@ -188,8 +188,8 @@ int CShadowDlg::exec() {
 }
 
 void CShadowDlg::accept() {
-  const auto x = ParseDoubleText(dx_->text().toStdString());
-  const auto y = ParseDoubleText(dy_->text().toStdString());
+  const auto x = TypedNumber(dx_->text());
+  const auto y = TypedNumber(dy_->text());
   if (!x || !y) {
     Refuse(AppText(kStrEnterNumber));
     return;

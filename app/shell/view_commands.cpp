@@ -56,6 +56,7 @@ constexpr CommandId kRedraw = 33092;
 constexpr CommandId kSelectionTool = 33089;
 constexpr CommandId kSelectAll = 33090;
 constexpr UINT kPastedFontMissing = 98878;  // a pasted drawing names a vector font that is missing
+constexpr UINT kClipboardLogEntry = 93303;  // the error log's entry of a damaged pasted drawing
 constexpr CommandId kDrawSegment = 33063;
 constexpr CommandId kSegmentFromPath = 33064;
 constexpr CommandId kDrawArc = 33068;
@@ -599,7 +600,9 @@ void ViewCommands::Paste() {
     }
     if (!pasted) {
       // Damaged: nothing is pasted and the drawing stays as it was.
-      ErrorLog::LogError("Clipboard: " + why);
+      CString entry;
+      entry.Format(LoadStringId(kClipboardLogEntry).GetString(), why.c_str());
+      ErrorLog::LogError(entry.GetString());
     }
   } else if (Clipboard* internal = clip.Internal()) {
     std::vector<SElem*> items;

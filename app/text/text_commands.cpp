@@ -56,6 +56,8 @@ namespace {
 // The slot of the text-on-path panel among the main window's panels: the
 // message the panel sends to be closed.
 constexpr unsigned kMsgTextOnPath = 0x413;
+// Text on a path wants one path and one text selected.
+constexpr UINT kStrSelectPathAndText = 93314;
 constexpr UINT kUndoTextTransformation = 2702;
 constexpr UINT kUndoJoinTextToPath = 2740;
 constexpr UINT kUndoTextToPath = 2496;
@@ -826,7 +828,7 @@ DEcritureEnCercle* OpenTextOnPathPanel(CMainFrame* frame) {
       if (!v) return;
       const auto& fit = TextOnPathHandlers().fit;
       if (!fit || !fit(*v, *panel))
-        AfxMessageBox("To do this operation you must select one path and one text?", MB_OK);
+        AfxMessageBox(LoadStringId(kStrSelectPathAndText), MB_OK);
     };
     panel->onSeparate = [frame, activeView] {
       SView* v = activeView();

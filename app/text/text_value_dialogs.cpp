@@ -16,7 +16,6 @@
 #include <string>
 
 #include "app/shell/app_settings.h"
-#include "app/path/bez_config_dialog.h"
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
 #include "geometry/scalcul.h"
@@ -33,20 +32,23 @@ void RefuseRange(QLineEdit* e, double lo, double hi) {
   RefuseField(e, EnterNumberBetween(LanguageNumber(lo, 12).toStdString(), LanguageNumber(hi, 12).toStdString()));
 }
 
-// The number in the field when it lies in [lo, hi]; otherwise the range
-// message and nothing.
-std::optional<double> ReadInRange(QLineEdit* e, double lo, double hi) {
+// The number typed in the field (either decimal mark); a text that is no
+// number is refused with the program's message and gives nothing.
+std::optional<double> ReadAny(QLineEdit* e) {
   const auto v = TypedNumber(e->text());
-  if (!v || *v < lo || *v > hi) {
-    RefuseRange(e, lo, hi);
-    return std::nullopt;
-  }
+  if (!v) RefuseField(e, AppText(kStrEnterNumber));
   return v;
 }
 
-std::optional<double> ReadAny(QLineEdit* e) {
-  const auto v = TypedNumber(e->text());
-  if (!v) RefuseRange(e, -1e300, 1e300);
+// The number in the field when it lies in [lo, hi]; otherwise the message
+// (no number, or the range) and nothing.
+std::optional<double> ReadInRange(QLineEdit* e, double lo, double hi) {
+  const auto v = ReadAny(e);
+  if (!v) return std::nullopt;
+  if (*v < lo || *v > hi) {
+    RefuseRange(e, lo, hi);
+    return std::nullopt;
+  }
   return v;
 }
 
@@ -55,7 +57,7 @@ std::optional<double> ReadAny(QLineEdit* e) {
 double RoundToPrecision(double v) {
   CString s;
   SCalcul::FormatDecimals(s, v, Prefs().precision);
-  const auto back = ParseDoubleText(s.Trim().ToUtf8());
+  const auto back = TypedNumber(ToQString(s));
   return back ? *back : v;
 }
 
@@ -106,10 +108,10 @@ DRotation::DRotation(QWidget* parent) : FramedDialog(parent) {
   y_ = new QLineEdit(centreBox);
   xArrows_ = new SpinArrows(3000, 5, centreBox);
   yArrows_ = new SpinArrows(3000, 5, centreBox);
-  centre->addWidget(new QLabel("X:", centreBox), 0, 0);
+  centre->addWidget(new QLabel(QStringLiteral("X") + LanguageColon(), centreBox), 0, 0);
   centre->addWidget(x_, 0, 1);
   centre->addWidget(xArrows_, 0, 2);
-  centre->addWidget(new QLabel("Y:", centreBox), 1, 0);
+  centre->addWidget(new QLabel(QStringLiteral("Y") + LanguageColon(), centreBox), 1, 0);
   centre->addWidget(y_, 1, 1);
   centre->addWidget(yArrows_, 1, 2);
   grid->addWidget(centreBox, 1, 0);

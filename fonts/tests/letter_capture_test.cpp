@@ -17,6 +17,7 @@
 #include "fonts/letter_capture.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -140,7 +141,9 @@ TEST_F(LetterCapture, FiftyPathsAreALetterAndFiftyOneAreRefused) {
   ScopedMessageRecorder messages;
   EXPECT_FALSE(CollectLetterShapes(doc, shapes));
   ASSERT_EQ(messages.Count(), 1u);
-  EXPECT_EQ(messages.Last().text, CString("Maximum path in selection for letter = 50"));
+  CString expected;
+  expected.Format(LoadStringId(kStrTooManyLetterPaths).GetString(), 50);
+  EXPECT_EQ(messages.Last().text, expected);
   EXPECT_TRUE(shapes.empty());
   // Nothing selected: no shape.
   doc.DeselectAll(nullptr);

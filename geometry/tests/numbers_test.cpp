@@ -95,14 +95,15 @@ TEST(FormatDecimals, TrailingBlankAndCRounding) {
   }
 }
 
-TEST(FormatDecimals, NegativeCountShowsMessageAndGoesOn) {
-  ScopedMessageRecorder rec;
-  CString out;
-  SCalcul::FormatDecimals(out, 2.25, -1);
-  ASSERT_EQ(rec.Count(), 1u);
-  EXPECT_STREQ(rec.Last().text.GetString(), "as");
-  EXPECT_EQ(rec.Last().type & MB_TYPEMASK, MB_OK);
-  EXPECT_STREQ(out.GetString(), "2 ");
+// A count below zero writes no decimals, and says nothing.
+TEST(FormatDecimals, NegativeCountIsNoDecimalsAndNoMessage) {
+  for (int n : {-1, -2, -1000}) {
+    ScopedMessageRecorder rec;
+    CString out;
+    SCalcul::FormatDecimals(out, 2.25, n);
+    EXPECT_EQ(rec.Count(), 0u) << n;
+    EXPECT_STREQ(out.GetString(), "2 ") << n;
+  }
 }
 
 TEST(FormatFixed6, TruncatesTheFraction) {

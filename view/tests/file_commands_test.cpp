@@ -682,7 +682,7 @@ TEST_F(FileCommands, AScanGivesOneImageWithOneUndoStep)
     WriteFile("sane/dll.conf", "\n");
     EXPECT_FALSE(filecmd::Scan(&view, doc, "", 30));
     ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_EQ(messages.Last().text.str(), "Can't find scanner  ");
+    EXPECT_EQ(messages.Last().text, LoadStringId(filecmd::kStrNoScanner));
     EXPECT_EQ(LiveCount(doc), 1);
     unsetenv("SANE_CONFIG_DIR");
 }

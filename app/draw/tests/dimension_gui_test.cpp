@@ -23,6 +23,7 @@
 #include "app/testing/drawing_window.h"
 #include "elements/shapes/dimension.h"
 #include "path/path.h"
+#include "platform/message.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "text/text_line.h"
@@ -221,6 +222,29 @@ TEST(DimensionWindow, EachModePlacesItsDimensionByMouseShownSavedAndReopened) {
     EXPECT_GT(label.Width(), 2 * label.Height());
   }
   EXPECT_GT(w.NavyPixels(), 160);
+}
+
+// A precision below zero in the settings file (a hand-edited or damaged
+// one): the dimension is placed and shows its measure with no decimals, and
+// no message box comes up with it, in French as in English.
+TEST(DimensionWindow, ANegativePrecisionShowsNoDecimalsAndNoMessage) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope speaking(language);
+    DimensionWindow w((std::string("dimension_negative_precision_") + language).c_str());
+    WriteProfileInt("LineCote", "Precision", -2);  // as a hand-edited settings file holds it
+    w.AddPath({{10000, 10000}, {40000, 20000}});
+    ScopedMessageRecorder messages;
+    w.Choose(kHorizontal);
+    for (CPoint p : {CPoint(10000, 10000), CPoint(40000, 20000), CPoint(15000, 30000)}) w.Click(p);
+    w.Picture();
+    const auto dims = w.Dimensions();
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_EQ(ShownText(dims[0]), "3  \"");
+    std::vector<std::string> said;
+    for (const auto& m : messages.Messages()) said.push_back(m.text.ToUtf8());
+    EXPECT_TRUE(said.empty()) << said.front();
+  }
 }
 
 // The settings window's sample and precisions in the language's decimals: a

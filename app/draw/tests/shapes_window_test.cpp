@@ -288,6 +288,50 @@ TEST(ShapesWindow, BreakCirclesReplacesEachSelectedCircleInOneStep) {
 // menu in English, label their fields as English is written, with no blank
 // before the colon (they read "Thickness :", "Number of circles :",
 // "Spacing :"); the French keep theirs.
+// The circles' length fields in either language: a text that is no number
+// ("1,2,3", "1.2,3", an emptied field) is refused with the program's message
+// and nothing is drawn; the decimal comma and the point both give a tenth.
+TEST(ShapesWindow, CircleWindowsReadBothDecimalMarksAndRefuseWhatIsNoNumber) {
+  struct Case {
+    const char* typed;
+    bool taken;
+  };
+  const Case cases[] = {{"1,2,3", false}, {"1.2,3", false}, {"", false}, {"0,1", true}, {"0.1", true}};
+  for (const char* language : {"fr", "en"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << language << " \"" << c.typed << "\"");
+      LanguageForScope lang(language);
+      Drawing d(std::string("shapes_typed_") + language);
+      d.AddSelectedCircle(-10000, -10000, 10000, 10000);
+      ScopedMessageRecorder messages;
+      bool stayed = false;
+      WhenModal<SCirConcDlg>([&](SCirConcDlg* dlg) {
+        dlg->ThicknessEdit()->setText(c.typed);
+        dlg->CountEdit()->setText("1");
+        dlg->OkButton()->click();
+        stayed = dlg->isVisible();
+        if (stayed) dlg->reject();
+      });
+      d.MenuAction(cmd::kConcentricCircles)->trigger();
+      EXPECT_EQ(stayed, !c.taken);
+      std::vector<int> radii;
+      for (SElem* e : d.Doc().m_elements) {
+        if (e->m_erased) continue;
+        CRect b;
+        e->GetBounds(&b, 0);
+        radii.push_back((b.right - b.left) / 2);
+      }
+      if (c.taken) {
+        EXPECT_EQ(messages.Count(), 0u);
+        EXPECT_EQ(radii, (std::vector<int>{11000, 10000}));
+      } else {
+        ASSERT_EQ(messages.Count(), 1u);
+        EXPECT_EQ(messages.Last().text, LoadStringIdIn(kStrEnterNumber, language));
+        EXPECT_EQ(radii, (std::vector<int>{10000}));
+      }
+    }
+}
+
 TEST(ShapesWindow, CircleWindowsWriteTheColonAsTheirLanguageDoes) {
   struct Case {
     const char* language;

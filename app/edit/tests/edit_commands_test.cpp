@@ -190,6 +190,30 @@ TEST(EditCommands, DamagedClipboardDataPastesNothing) {
   EXPECT_TRUE(log.good());
 }
 
+// The error log's entry of a damaged paste in the program's language, as its
+// table writes it ("Clipboard: <why>", "Presse-papiers : <why>").
+TEST(EditCommands, ADamagedPasteIsLoggedInTheProgramsLanguage) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope speaking(language);
+    Drawing d((std::string("edit_damaged_log_") + language).c_str());
+    const QByteArray good = FixtureBytes();
+    OfferOnClipboard(good.left(good.size() - 5));
+    d.Choose(cmd::kEditPaste);
+    std::ifstream in(ErrorLog::File(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (std::string line; DecodeLogLine(bytes, at, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 4u);
+    const std::string entry = lines[lines.size() - 2];  // date, version, message, separator
+    std::string prefix = LoadStringIdIn(93303, language).str();
+    prefix.resize(prefix.find("%s"));
+    EXPECT_EQ(entry.rfind(prefix, 0), 0u) << entry;
+    EXPECT_GT(entry.size(), prefix.size()) << "the entry says why";
+  }
+}
+
 // A path that cannot write itself: Copy falls back on the internal clipboard.
 class Unwritable : public EPath {
  public:

@@ -3,6 +3,7 @@
 // makes of the selection.
 #include <gtest/gtest.h>
 
+#include <QButtonGroup>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +18,8 @@
 #include "app/shell/app_settings.h"
 #include "app/shell/units.h"
 #include "app/testing/effect_window.h"
+#include "platform/message.h"
+#include "platform/strings.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -184,6 +187,52 @@ TEST(ContourTab, LengthsShownFollowTheNewDisplayUnit) {
     });
     w.Choose(cmd::kConfigUnit);
     EXPECT_NEAR(panel->ThicknessEdit()->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), 2.54, 1e-6);
+  }
+}
+
+// A thickness or a corner limit that is no number ("1,2,3", an emptied
+// field, a word): "Appliquer" says so in the program's language, the field
+// takes the focus and no contour is made. Both decimal marks are read.
+TEST(ContourTab, ApplyRefusesAFieldThatIsNoNumber) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope lang(language);
+    EffectWindow w((std::string("contour_no_number_") + language).c_str());
+    UnitForScope unit(kUnitInch);
+    EPath* square = w.AddSquare(20000, 20000, 10000);
+    w.Run(kContour);
+    CMyPropertySheet* sheet = PropertySheet(w.frame);
+    ASSERT_NE(sheet, nullptr);
+    CContourPanel* panel = sheet->Contour();
+    panel->Corners()->button(0)->click();  // mitred: the limit is read
+    ASSERT_TRUE(panel->LimitEdit()->isEnabled());
+    const std::string enterNumber = LoadStringIdIn(90009, language).ToUtf8();
+    for (QLineEdit* field : {panel->ThicknessEdit(), panel->LimitEdit()}) {
+      const QString kept = field->text();
+      for (const char* typed : {"1,2,3", "", "abc", "1.2,3"}) {
+        SCOPED_TRACE(::testing::Message() << field->objectName().toStdString() << " \"" << typed << "\"");
+        field->setText(typed);
+        ScopedMessageRecorder messages;
+        const std::vector<SElem*> rings = ApplyRings(w, panel, square);
+        EXPECT_TRUE(rings.empty());
+        ASSERT_EQ(messages.Count(), 1u);
+        EXPECT_EQ(messages.Last().text.ToUtf8(), enterNumber);
+      }
+      field->setText(kept);
+    }
+    // Both marks read: a tenth of an inch either way.
+    for (const char* typed : {"0,1", "0.1"}) {
+      SCOPED_TRACE(typed);
+      panel->ThicknessEdit()->setText(typed);
+      ScopedMessageRecorder messages;
+      const std::vector<SElem*> rings = ApplyRings(w, panel, square);
+      EXPECT_EQ(messages.Count(), 0u);
+      ASSERT_EQ(rings.size(), 1u);
+      EXPECT_EQ(Bounds(rings[0]).left, 20000 - 1000);
+      w.doc->Undo(&w.view->View());
+      square->Select(TRUE);
+      w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    }
   }
 }
 

@@ -26,6 +26,7 @@
 #include "app/testing/editing_window.h"
 #include "view/tests/view_test_support.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 #include "raster/bitmap.h"
 #include "view/file_commands.h"
 
@@ -146,47 +147,57 @@ TEST(ScanInTheWindow, AScanAsksForTheScannerOnceAndAddsOnePictureWithOneUndoStep
   QApplication::processEvents();  // the chooser's watch ends unused
 }
 
-// No scanner: "Can't find scanner  " once, whichever command, with the
-// ordinary cursor over it; nothing added, the drawing not marked changed.
+// No scanner: said once, in the program's language, whichever command, with
+// the ordinary cursor over it; nothing added, the drawing not marked changed.
 TEST(ScanInTheWindow, WithoutAScannerTheUserIsToldOnceAndTheDrawingStays) {
-  EditingWindow d("scan_no_scanner");
-  SaneScanners sane(false);
-  d.doc->AddElement(MakeSquare(0, 0, 10000), false);
-  d.doc->SetModified(FALSE);
-  const auto before = d.doc->StoreToBytes();
-  for (CommandId id : {kScanAcquire, kScanSelect, kScanAcquire}) {
-    SCOPED_TRACE(id);
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope speaking(language);
+    EditingWindow d((std::string("scan_no_scanner_") + language).c_str());
+    SaneScanners sane(false);
+    d.doc->AddElement(MakeSquare(0, 0, 10000), false);
+    d.doc->SetModified(FALSE);
+    const auto before = d.doc->StoreToBytes();
+    for (CommandId id : {kScanAcquire, kScanSelect, kScanAcquire}) {
+      SCOPED_TRACE(id);
+      MessagesSeen messages;
+      d.Choose(id);
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].text, LoadStringIdIn(filecmd::kStrNoScanner, language).str());
+      EXPECT_FALSE(messages.shown[0].underWait) << "the message under the wait cursor";
+      EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+      EXPECT_EQ(d.doc->StoreToBytes(), before);
+      EXPECT_FALSE(d.doc->IsModified());
+    }
+  }
+  EXPECT_NE(LoadStringIdIn(filecmd::kStrNoScanner, "fr"), LoadStringIdIn(filecmd::kStrNoScanner, "en"));
+}
+
+// A scan that fails on the way: said in the program's language with the
+// ordinary cursor, nothing added, the drawing not marked changed.
+TEST(ScanInTheWindow, AScanThatFailsSaysSoAndAddsNothing) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope speaking(language);
+    EditingWindow d((std::string("scan_fails_") + language).c_str());
+    SaneScanners sane(true, true);
+    d.doc->AddElement(MakeSquare(0, 0, 10000), false);
+    d.doc->SetModified(FALSE);
+    const auto before = d.doc->StoreToBytes();
+    ChooserSeen seen;
+    AnswerChooser(&seen, true);
     MessagesSeen messages;
-    d.Choose(id);
+    d.Choose(kScanAcquire);
+    EXPECT_EQ(seen.times, 1);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Can't find scanner  ");
-    EXPECT_FALSE(messages.shown[0].underWait) << "the message under the wait cursor";
+    EXPECT_EQ(messages.shown[0].text, LoadStringIdIn(filecmd::kStrScannerError, language).str());
+    EXPECT_FALSE(messages.shown[0].underWait);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(Pictures(d).empty());
     EXPECT_EQ(d.doc->StoreToBytes(), before);
     EXPECT_FALSE(d.doc->IsModified());
   }
-}
-
-// A scan that fails on the way: "Scanner Error " with the ordinary cursor,
-// nothing added, the drawing not marked changed.
-TEST(ScanInTheWindow, AScanThatFailsSaysSoAndAddsNothing) {
-  EditingWindow d("scan_fails");
-  SaneScanners sane(true, true);
-  d.doc->AddElement(MakeSquare(0, 0, 10000), false);
-  d.doc->SetModified(FALSE);
-  const auto before = d.doc->StoreToBytes();
-  ChooserSeen seen;
-  AnswerChooser(&seen, true);
-  MessagesSeen messages;
-  d.Choose(kScanAcquire);
-  EXPECT_EQ(seen.times, 1);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Scanner Error ");
-  EXPECT_FALSE(messages.shown[0].underWait);
-  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  EXPECT_TRUE(Pictures(d).empty());
-  EXPECT_EQ(d.doc->StoreToBytes(), before);
-  EXPECT_FALSE(d.doc->IsModified());
+  EXPECT_NE(LoadStringIdIn(filecmd::kStrScannerError, "fr"), LoadStringIdIn(filecmd::kStrScannerError, "en"));
 }
 
 // Cancel (or Escape) in the chooser of the first scan ends the command: no
@@ -350,7 +361,7 @@ TEST(ScanInTheWindow, CancelInTheProgressWindowStopsTheScanAndAddsNothing) {
   EXPECT_TRUE(pressed) << "no progress window to cancel in";
   EXPECT_LT(took, 4000) << "Cancel did not stop the scanner";
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Scanner Error ");
+  EXPECT_EQ(messages.shown[0].text, LoadStringId(filecmd::kStrScannerError).str());
   EXPECT_FALSE(messages.shown[0].underWait);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(ProgressUp(), nullptr);

@@ -65,6 +65,19 @@ void WritePattern(const fs::path& file, const std::vector<CString>& keywords, in
   ASSERT_TRUE(g.SaveGroupFile(file, true)) << file;
 }
 
+// A message of the tables in the program's language, its "%d" or "%s" filled.
+CString Said(unsigned id) { return LoadStringId(id); }
+CString Said(unsigned id, int n) {
+  CString text;
+  text.Format(LoadStringId(id).GetString(), n);
+  return text;
+}
+CString Said(unsigned id, const CString& s) {
+  CString text;
+  text.Format(LoadStringId(id).GetString(), s.GetString());
+  return text;
+}
+
 std::vector<CString> Vehicle(const char* year, const char* make, const char* model, const char* collection) {
   return {year, make, model, collection, "-"};
 }
@@ -186,7 +199,7 @@ TEST(GlazmorBar, UpdateRebuildsTheTableFromThePatternFiles) {
   ScopedMessageRecorder messages;
   w.Press(cmd::kGlazmorUpdateDatabase);
   ASSERT_EQ(messages.Count(), 1u);
-  EXPECT_EQ(messages.Last().text, CString("Error in file") + CStringFromPath(w.folder / "GZPIC3.Pic"));
+  EXPECT_EQ(messages.Last().text, Said(93305, CStringFromPath(w.folder / "GZPIC3.Pic")));
   const auto rows = w.Rows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(PathFromCString(rows[0].fichier), w.folder / "GZPIC1.Pic");
@@ -272,7 +285,7 @@ TEST(GlazmorBar, AMissingDatabaseIsReportedAndMadeAgain) {
   ScopedMessageRecorder messages;
   w.Press(cmd::kGlazmorUpdateDatabase);
   ASSERT_EQ(messages.Count(), 1u);
-  EXPECT_EQ(messages.Last().text.str(), "Can't find Glazmor Database please Reinstall the program");
+  EXPECT_EQ(messages.Last().text, Said(93304));
   EXPECT_EQ(w.Rows().size(), 1u);
 }
 
@@ -321,7 +334,7 @@ TEST(GlazmorBar, MergeCopiesUnderNewNumbersWithoutOverwritingAndRebuilds) {
   AnswerFileDialog(QString::fromStdString((other / "GZpicA.pic").string()));
   w.Press(cmd::kGlazmorImportMerge);
   ASSERT_EQ(messages.Count(), 2u);  // the missing database, then the count
-  EXPECT_EQ(messages.Last().text.str(), "2 files updates");
+  EXPECT_EQ(messages.Last().text, Said(93306, 2));
   EXPECT_EQ(ReadAll(w.folder / "GZPIC8.Pic"), ReadAll(other / "GZpicA.pic"));
   EXPECT_EQ(ReadAll(w.folder / "GZPIC9.Pic"), ReadAll(other / "gzpicB.PIC"));
   EXPECT_EQ(ReadAll(w.folder / "GZPIC1.Pic"), one);
@@ -334,14 +347,14 @@ TEST(GlazmorBar, MergeCopiesUnderNewNumbersWithoutOverwritingAndRebuilds) {
   WhenModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
   w.Press(cmd::kGlazmorImportMerge);
   ASSERT_EQ(messages.Count(), 1u);
-  EXPECT_EQ(messages.Last().text.str(), "0 files updates");
+  EXPECT_EQ(messages.Last().text, Said(93306, 0));
   EXPECT_EQ(w.Rows().size(), 3u);
 
   // The collection's own folder is not merged into itself.
   messages.Clear();
   AnswerFileDialog(QString::fromStdString((w.folder / "GZPIC1.Pic").string()));
   w.Press(cmd::kGlazmorImportMerge);
-  EXPECT_EQ(messages.Last().text.str(), "0 files updates");
+  EXPECT_EQ(messages.Last().text, Said(93306, 0));
   EXPECT_FALSE(fs::exists(w.folder / "GZPIC10.Pic"));
   EXPECT_EQ(w.Rows().size(), 3u);
 }
@@ -355,7 +368,7 @@ TEST(GlazmorBar, TheFirstMergedFileOfAnEmptyCollectionIsNumberOne) {
   AnswerFileDialog(QString::fromStdString((other / "GZpic1.pic").string()));
   w.Press(cmd::kGlazmorImportMerge);
   EXPECT_TRUE(fs::exists(w.folder / "GZPIC1.Pic"));
-  EXPECT_EQ(messages.Last().text.str(), "1 files updates");
+  EXPECT_EQ(messages.Last().text, Said(93306, 1));
 }
 
 TEST(GlazmorBar, AddStoresTheSelectionAsAPatternAndInsertsItBack) {
@@ -418,7 +431,7 @@ TEST(GlazmorBar, ThePatternDialogRefusesWhatItCannotDo) {
   EXPECT_TRUE(stayedOpen);
   ASSERT_EQ(messages.Count(), 3u);
   EXPECT_EQ(messages.Messages()[0].text.str(), LoadStringId(2442).str());
-  EXPECT_EQ(messages.Messages()[1].text.str(), "Please select Year Make Model");
+  EXPECT_EQ(messages.Messages()[1].text, Said(93309));
   EXPECT_EQ(messages.Messages()[2].text.str(), LoadStringId(94617).str());
   EXPECT_TRUE(w.Live().empty());
 
@@ -432,8 +445,8 @@ TEST(GlazmorBar, ThePatternDialogRefusesWhatItCannotDo) {
   });
   w.Press(cmd::kGlazmorAddLogo);
   ASSERT_EQ(messages.Count(), 2u);
-  EXPECT_EQ(messages.Messages()[0].text.str(), "Error  AddGlazmor");
-  EXPECT_EQ(messages.Messages()[1].text.str(), "Error can't add this logo please contact velmora");
+  EXPECT_EQ(messages.Messages()[0].text, Said(93307));
+  EXPECT_EQ(messages.Messages()[1].text, Said(93308));
   for (const auto& entry : fs::directory_iterator(w.folder))
     EXPECT_NE(entry.path().extension(), ".pic") << entry.path();
 }
@@ -630,7 +643,7 @@ TEST(GlazmorList, DeleteRemovesTheFileThenTheRowAndKeepsTheFilter) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(1)).center());
     ClickButton(list, 4757);
     ASSERT_EQ(no.Count(), 1u);
-    EXPECT_EQ(no.Last().text.str(), "Do you want to delete the selected Logo");
+    EXPECT_EQ(no.Last().text, Said(93310));
     EXPECT_TRUE(fs::exists(w.folder / "f1.pic"));
     // Yes: the file, then the row; the Ford filter still applies.
     ScopedMessageRecorder yes({IDYES});
@@ -724,6 +737,83 @@ TEST(GlazmorList, LongTextsAreShortenedToTheirColumn) {
        x < other.left() + tree->columnWidth(0) + tree->columnWidth(1) + 60; ++x)
     ink = ink || shot.pixelColor(x, other.center().y()).lightness() < 128;
   EXPECT_TRUE(ink);
+}
+
+// The collection's messages and the list's headings in the program's
+// language, French or English: each as its language's table writes it.
+TEST(GlazmorLanguage, MessagesAndListHeadingsAreInTheProgramsLanguage) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope speaking(language);
+    auto in = [language](unsigned id) { return LoadStringIdIn(id, language); };
+    GlazmorWindow w((std::string("glazmor_language_") + language).c_str());
+    WritePattern(w.folder / "GZPIC1.Pic", Vehicle("2005", "Ford", "Focus", "Glazmor"));
+    WritePattern(w.folder / "GZPIC2.Pic", {"2012", "BMW", "M3", "Glazmor"}, 2);
+    ScopedMessageRecorder messages;
+    w.Press(cmd::kGlazmorUpdateDatabase);
+    ASSERT_EQ(messages.Count(), 2u);
+    EXPECT_EQ(messages.Messages()[0].text, in(93304));
+    CString damaged;
+    damaged.Format(in(93305).GetString(), CStringFromPath(w.folder / "GZPIC2.Pic").GetString());
+    EXPECT_EQ(messages.Messages()[1].text, damaged);
+
+    // The pattern dialog without a vehicle, then the list and its deletion.
+    std::vector<std::string> headings, sorts;
+    ScopedMessageRecorder no({IDOK, IDNO});
+    WhenModal<GlazmorData>([&](GlazmorData* d) {
+      ClickButton(d, 4098);
+      WhenModal<CDlgListLogo>([&](CDlgListLogo* list) {
+        QTreeWidget* tree = list->List();
+        for (int i = 0; i < tree->columnCount(); ++i) headings.push_back(tree->headerItem()->text(i).toStdString());
+        auto* sort = list->findChild<QComboBox*>("4746");
+        for (int i = 0; i < sort->count(); ++i) sorts.push_back(sort->itemText(i).toStdString());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+        ClickButton(list, 4757);
+        list->reject();
+      });
+      ClickButton(d, 4753);
+      d->reject();
+    });
+    w.Press(cmd::kGlazmorAddLogo);
+    ASSERT_EQ(no.Count(), 2u);
+    EXPECT_EQ(no.Messages()[0].text, in(93309));
+    EXPECT_EQ(no.Messages()[1].text, in(93310));
+    const std::vector<std::string> columns = {in(93311).ToUtf8(), in(94601).ToUtf8(), in(94602).ToUtf8(),
+                                              in(94603).ToUtf8(), in(93312).ToUtf8(), in(93313).ToUtf8()};
+    EXPECT_EQ(headings, columns);
+    EXPECT_EQ(sorts, (std::vector<std::string>{in(94601).ToUtf8(), in(94602).ToUtf8(), in(94603).ToUtf8()}));
+  }
+  // Each text is its language's own.
+  for (unsigned id : {93304u, 93305u, 93306u, 93307u, 93308u, 93309u, 93310u, 93311u, 93312u, 93313u})
+    EXPECT_NE(LoadStringIdIn(id, "fr"), LoadStringIdIn(id, "en")) << id;
+}
+
+// A merge's count and an incomplete vehicle's refusals, in either language.
+TEST(GlazmorLanguage, MergeCountAndAddRefusalsAreInTheProgramsLanguage) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LanguageForScope speaking(language);
+    auto in = [language](unsigned id) { return LoadStringIdIn(id, language); };
+    GlazmorWindow w((std::string("glazmor_language_add_") + language).c_str());
+    w.DrawRectangle(QPoint(100, 100), QPoint(200, 160));
+    w.doc->SelectAll();
+    ScopedMessageRecorder messages;
+    WhenModal<GlazmorData>([](GlazmorData* d) {
+      TypeInto(d, 4706, "1999");
+      ClickButton(d, 1);
+    });
+    w.Press(cmd::kGlazmorAddLogo);
+    ASSERT_EQ(messages.Count(), 2u);
+    EXPECT_EQ(messages.Messages()[0].text, in(93307));
+    EXPECT_EQ(messages.Messages()[1].text, in(93308));
+    messages.Clear();
+    WhenModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
+    w.Press(cmd::kGlazmorImportMerge);
+    ASSERT_GE(messages.Count(), 1u);
+    CString count;
+    count.Format(in(93306).GetString(), 0);
+    EXPECT_EQ(messages.Last().text, count);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <cmath>
 
 #include "app/shell/app_settings.h"
 #include "app/text/font_identification.h"
@@ -513,6 +515,66 @@ TEST_F(FontIdentificationWindow, ADamagedPackageIsSaidInTheProgramsLanguageAndKe
     QApplication::processEvents();
     ASSERT_EQ(RecherchePolice::Instance(), nullptr);
   }
+}
+
+// A selection too rich for a letter: more paths than a letter holds, or a
+// path of more points than it can be simplified to. "Recherche" refuses it
+// in the program's language and lists nothing.
+TEST_F(FontIdentificationWindow, ASelectionTooRichForALetterIsRefusedInTheProgramsLanguage) {
+  FrenchAfter restore;
+  auto rectangles = [this] {
+    for (int i = 0; i <= fonts::kMaxLetterPaths; ++i) {
+      auto* p = new EPath(CRect(i * 300, 0, i * 300 + 200, 2000));
+      p->Select(TRUE);
+      w.doc->AddElement(p, true);
+    }
+  };
+  auto jagged = [this] {
+    // A star of sharp points: no arc or straight run takes two of them.
+    auto* p = new EPath();
+    const int corners = 2 * fonts::kMaxLetterSegments + 200;
+    for (int i = 0; i <= corners; ++i) {
+      const double a = 2 * 3.141592653589793 * i / corners, r = i % 2 ? 20000.0 : 12000.0;
+      p->m_kinds.push_back(i == 0 ? kNodeMove : kNodeLine);
+      p->m_points.push_back(CPoint(static_cast<int>(r * std::cos(a)), static_cast<int>(r * std::sin(a))));
+    }
+    p->m_closed = 1;
+    p->RecalcBounds(1);
+    p->Select(TRUE);
+    w.doc->AddElement(p, true);
+  };
+  struct Case {
+    const char* language;
+    std::function<void()> draw;
+    unsigned id;
+  };
+  const Case cases[] = {{"fr", rectangles, fonts::kStrTooManyLetterPaths},
+                        {"en", rectangles, fonts::kStrTooManyLetterPaths},
+                        {"fr", jagged, fonts::kStrTooManyLetterPoints},
+                        {"en", jagged, fonts::kStrTooManyLetterPoints}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.language << " " << c.id);
+    SetStringLanguage(c.language);
+    w.doc->DeselectAll(&w.view->View());
+    c.draw();
+    w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    w.Choose(cmd::kFontIdentification);
+    RecherchePolice* dlg = RecherchePolice::Instance();
+    ASSERT_NE(dlg, nullptr);
+    ScopedMessageRecorder box;
+    QTest::mouseClick(dlg->SearchButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(box.Count(), 1u);
+    CString expected;
+    expected.Format(LoadStringIdIn(c.id, c.language).GetString(), fonts::kMaxLetterPaths);
+    EXPECT_EQ(box.Last().text, expected);
+    EXPECT_EQ(dlg->ResultList()->count(), 0);
+    w.Choose(cmd::kFontIdentification);
+    QApplication::processEvents();
+    ASSERT_EQ(RecherchePolice::Instance(), nullptr);
+  }
+  for (unsigned id : {fonts::kStrTooManyLetterPaths, fonts::kStrTooManyLetterPoints})
+    EXPECT_NE(LoadStringIdIn(id, "fr"), LoadStringIdIn(id, "en")) << id;
 }
 
 // No signature package anywhere: none in the font folder and the program's

@@ -613,6 +613,29 @@ TEST_F(TextWindow, WritingOnACircleNeedsATextAndACircle) {
   EXPECT_EQ(rec.Count(), 1u);
 }
 
+// Without one path and one text selected, the panel says what to select in
+// the program's language.
+TEST_F(TextWindow, TheTextOnPathPanelSaysWhatToSelectInTheProgramsLanguage) {
+  FrenchAfter restore;
+  ASSERT_TRUE(Router().Execute(cmd::kWriteOnPath));
+  DEcritureEnCercle* panel = TextOnPathPanel(app->MainFrame());
+  ASSERT_NE(panel, nullptr);
+  const struct {
+    const char* language;
+    int position;
+  } cases[] = {{"fr", 2}, {"en", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    ScopedMessageRecorder rec;
+    panel->PositionButton(c.position)->click();
+    QApplication::processEvents();
+    ASSERT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(rec.Last().text, LoadStringIdIn(93314, c.language));
+  }
+  EXPECT_NE(LoadStringIdIn(93314, "fr"), LoadStringIdIn(93314, "en"));
+}
+
 TEST_F(TextWindow, TheTextOnPathPanelOpensOnceAndSendsItsValues) {
   ScopedMessageRecorder rec;
   ASSERT_TRUE(Router().Execute(cmd::kWriteOnPath));
@@ -627,7 +650,7 @@ TEST_F(TextWindow, TheTextOnPathPanelOpensOnceAndSendsItsValues) {
   panel->PositionButton(2)->click();
   QApplication::processEvents();
   ASSERT_EQ(rec.Count(), 1u);
-  EXPECT_EQ(rec.Last().text, CString("To do this operation you must select one path and one text?"));
+  EXPECT_EQ(rec.Last().text, LoadStringId(93314));
   // With one, each change sends the values, after the click is handled.
   std::vector<std::tuple<int, int, int, double, double>> sent;
   TextOnPathHandlers().fit = [&](SView&, const DEcritureEnCercle& p) {

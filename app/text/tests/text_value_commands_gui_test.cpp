@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "app/shell/app_settings.h"
@@ -26,6 +27,7 @@
 #include "platform/qt_text.h"
 #include "platform/profile.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
 #include "tools/effects/tool_tex.h"
@@ -663,6 +665,109 @@ TEST(TextValueWindow, SpecificationSetsHeightItalicAndLineGapAsOneStep) {
     EXPECT_NEAR(texts[0]->Char(k).transform.m11, text->Char(k).transform.m11, 1e-9);
     EXPECT_NEAR(texts[0]->Char(k).transform.m12, text->Char(k).transform.m12, 1e-6);
   }
+}
+
+// ---------------------------------------------------------------- no number
+
+// Each number field of the text value windows refuses a text that is no
+// number ("1,2,3", an emptied field, a word) with the program's "enter a
+// number" message in its language; the window stays and keeps its values.
+// Both decimal marks are read.
+template <class Dialog>
+void RefusesWhatIsNoNumber(const char* language, std::function<void(Dialog&)> fill,
+                           std::function<std::vector<QLineEdit*>(Dialog*)> fields,
+                           std::function<void(const Dialog&)> unchanged) {
+  LanguageForScope speaking(language);
+  Dialog dlg;
+  fill(dlg);
+  ScopedMessageRecorder messages;
+  std::vector<std::string> said;
+  std::vector<bool> stayed;
+  WhenModal<Dialog>([&](Dialog* d) {
+    for (QLineEdit* e : fields(d)) {
+      const QString kept = e->text();
+      for (const char* typed : {"1,2,3", "", "abc", "1.2,3"}) {
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, typed);
+        const std::size_t before = messages.Count();
+        d->accept();
+        stayed.push_back(d->isVisible());
+        said.push_back(messages.Count() == before + 1 ? messages.Last().text.ToUtf8() : std::string("(none)"));
+        e->setText(kept);
+      }
+    }
+    d->reject();
+  });
+  dlg.exec();
+  const std::string enterNumber = LoadStringIdIn(90009, language).ToUtf8();
+  ASSERT_FALSE(said.empty());
+  for (std::size_t i = 0; i < said.size(); ++i) {
+    EXPECT_TRUE(stayed[i]) << i;
+    EXPECT_EQ(said[i], enterNumber) << "field " << i / 4 << ", text " << i % 4;
+  }
+  unchanged(dlg);
+}
+
+TEST(TextValueWindows, ATextThatIsNoNumberIsRefusedInTheProgramsLanguage) {
+  App();
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    RefusesWhatIsNoNumber<DRotation>(
+        language, [](DRotation& d) { d.m_angle = 30, d.m_centreX = 2, d.m_centreY = 3; },
+        [](DRotation* d) { return std::vector<QLineEdit*>{d->AngleEdit(), d->XEdit(), d->YEdit()}; },
+        [](const DRotation& d) {
+          EXPECT_EQ(d.m_angle, 30);
+          EXPECT_EQ(d.m_centreX, 2);
+          EXPECT_EQ(d.m_centreY, 3);
+        });
+    RefusesWhatIsNoNumber<DTextEspacement>(
+        language, [](DTextEspacement& d) { d.m_characters = 5, d.m_lines = 6, d.m_words = 7, d.m_tab = 8; },
+        [](DTextEspacement* d) {
+          return std::vector<QLineEdit*>{d->CharactersEdit(), d->LinesEdit(), d->WordsEdit(), d->TabEdit()};
+        },
+        [](const DTextEspacement& d) {
+          EXPECT_EQ(d.m_characters, 5);
+          EXPECT_EQ(d.m_words, 7);
+        });
+    RefusesWhatIsNoNumber<CDLineSpecification>(
+        language,
+        [](CDLineSpecification& d) {
+          d.m_horizontal = d.m_vertical = 100;
+          d.m_height = 10, d.m_length = 40, d.m_lineSpacingPercent = 20, d.m_lineSpacing = 2;
+        },
+        [](CDLineSpecification* d) {
+          return std::vector<QLineEdit*>{d->HorizontalEdit(), d->VerticalEdit(), d->LetterSpacingEdit(),
+                                         d->HeightEdit(),     d->ItalicEdit(),   d->LengthEdit(),
+                                         d->LineSpacingEdit(), d->LineSpacingPercentEdit()};
+        },
+        [](const CDLineSpecification& d) { EXPECT_EQ(d.m_height, 10); });
+    RefusesWhatIsNoNumber<CEchelleReel>(
+        language, [](CEchelleReel& d) { d.m_finalWidth = 12, d.m_selectionWidth = 6; },
+        [](CEchelleReel* d) { return std::vector<QLineEdit*>{d->FinalEdit()}; },
+        [](const CEchelleReel& d) { EXPECT_EQ(d.m_finalWidth, 12); });
+  }
+  EXPECT_NE(LoadStringIdIn(90009, "fr"), LoadStringIdIn(90009, "en"));
+}
+
+// Both decimal marks are read, in either language.
+TEST(TextValueWindows, BothDecimalMarksAreRead) {
+  App();
+  for (const char* language : {"fr", "en"})
+    for (const char* typed : {"2,5", "2.5", " 2,5 "}) {
+      SCOPED_TRACE(::testing::Message() << language << " " << typed);
+      LanguageForScope speaking(language);
+      CEchelleReel dlg;
+      dlg.m_finalWidth = 12;
+      ScopedMessageRecorder messages;
+      WhenModal<CEchelleReel>([&](CEchelleReel* d) {
+        d->FinalEdit()->setText(typed);
+        d->accept();
+      });
+      EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+      EXPECT_EQ(dlg.m_finalWidth, 2.5);
+      EXPECT_EQ(messages.Count(), 0u);
+    }
 }
 
 }  // namespace
