@@ -75,6 +75,10 @@ public:
     // The end for the metafile export, whose units are a tenth of a
     // document unit, y up.
     void EndGradientClipForExport(CDC* dc, ElemView* view);
+    // What both ends share: the outline traced since the begin made the
+    // context's clip, and the gradient's rectangle in document units; false
+    // (nothing done) for a shape that draws no gradient there.
+    bool ClipToGradientOutline(CDC* dc, CRect& rect);
     void FillGradientInClip(CDC* dc, CRect deviceRect);
     // The screen leaves the inside of a hatched shape empty; on a page being
     // printed or previewed the hatch fills it, as on paper. The figure, in

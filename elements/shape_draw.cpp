@@ -233,17 +233,23 @@ void EShape::BeginGradientClip(CDC* dc)
     dc->BeginPath();
 }
 
-void EShape::EndGradientClip(CDC* dc, ElemView* view, int, int, int, int)
+bool EShape::ClipToGradientOutline(CDC* dc, CRect& rect)
 {
-    if (!dc || m_fillMode != 1 || !m_closed || !m_gradient) return;
-    if (WireframeMode && !dc->IsPrinting()) return;
+    if (!dc || m_fillMode != 1 || !m_closed || !m_gradient) return false;
+    if (WireframeMode && !dc->IsPrinting()) return false;
     dc->EndPath();
     dc->SelectClipPath(RGN_AND);
-    CRect r;
     if (m_ownGradientRect)
-        r = m_gradientRect;
+        rect = m_gradientRect;
     else
-        GetBounds(&r, 0);
+        GetBounds(&rect, 0);
+    return true;
+}
+
+void EShape::EndGradientClip(CDC* dc, ElemView* view, int, int, int, int)
+{
+    CRect r;
+    if (!ClipToGradientOutline(dc, r)) return;
     if (view) {
         CRect dev = view->DocToDevRect(ElemLeft(r), ElemBottom(r), ElemRight(r), ElemTop(r));
         dev.NormalizeRect();
@@ -255,15 +261,8 @@ void EShape::EndGradientClip(CDC* dc, ElemView* view, int, int, int, int)
 
 void EShape::EndGradientClipForExport(CDC* dc, ElemView* view)
 {
-    if (!dc || m_fillMode != 1 || !m_closed || !m_gradient) return;
-    if (WireframeMode && !dc->IsPrinting()) return;
-    dc->EndPath();
-    dc->SelectClipPath(RGN_AND);
     CRect r;
-    if (m_ownGradientRect)
-        r = m_gradientRect;
-    else
-        GetBounds(&r, 0);
+    if (!ClipToGradientOutline(dc, r)) return;
     // In the export's units, those the outline was drawn in, not in the
     // screen's pixels.
     CRect units(SCalcul::Round(r.left / 10.0), SCalcul::Round(r.top / 10.0), SCalcul::Round(r.right / 10.0),

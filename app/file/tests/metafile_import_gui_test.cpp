@@ -155,6 +155,32 @@ EPicture* LastGroup(RoadWindow& w) {
 // box (left, bottom, right, top), measured along the radius, and the
 // farthest the ellipse lies from the path (a curve that leaves out part of
 // the ellipse is found that way).
+// Imports the file and checks that it came in without a message as a
+// group of the frame, 20000 units wide (and 10000 high unless height is
+// false), and the triangle of corners (505, 105), (1495, 105), (1000, 895)
+// of a 2000 x 1000 drawing, each within `near` of its place.
+void ExpectTriangleInItsFrame(RoadWindow& w, const fs::path& file, int frameNear, int near, bool height = true) {
+  ScopedMessageRecorder messages;
+  ImportMetafile(w, file);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  EPicture* group = LastGroup(w);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->GetCount(), 2);
+  const CRect frame = RoadWindow::Box(group->GetAt(0));
+  EXPECT_NEAR(frame.Width(), 20000, frameNear);
+  if (height) EXPECT_NEAR(frame.Height(), 10000, frameNear);
+  auto* triangle = dynamic_cast<EPath*>(group->GetAt(1));
+  ASSERT_NE(triangle, nullptr);
+  ASSERT_GE(triangle->m_points.size(), 3u);
+  // From the frame's top left corner, y downward, in drawing units.
+  const CPoint expected[3] = {{5050, 1050}, {14950, 1050}, {10000, 8950}};
+  for (int i = 0; i < 3; ++i) {
+    const CPoint p = triangle->m_points[static_cast<std::size_t>(i)];
+    EXPECT_NEAR(p.x - frame.left, expected[i].x, near) << i;
+    EXPECT_NEAR(frame.bottom - p.y, expected[i].y, near) << i;
+  }
+}
+
 double StrayFromEllipse(SElem* outline, double left, double bottom, double right, double top) {
   std::unique_ptr<EPath> flat(outline->CloneTransformed(0, 100));
   if (!flat || flat->m_points.size() < 2) return 1e9;
@@ -230,24 +256,7 @@ TEST(MetafileImport, CornersBetweenPixelsKeepTheirPlace) {
     // POLYGON: bounds, count, the corners (505, 105), (1495, 105), (1000, 895).
     e.Record(3, {0, 0, 0, 0, 3, 505, 105, 1495, 105, 1000, 895});
   }));
-  ScopedMessageRecorder messages;
-  ImportMetafile(w, file);
-  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
-  EPicture* group = LastGroup(w);
-  ASSERT_NE(group, nullptr);
-  ASSERT_EQ(group->GetCount(), 2);
-  const CRect frame = RoadWindow::Box(group->GetAt(0));
-  EXPECT_NEAR(frame.Width(), 20000, 20);
-  auto* triangle = dynamic_cast<EPath*>(group->GetAt(1));
-  ASSERT_NE(triangle, nullptr);
-  ASSERT_GE(triangle->m_points.size(), 3u);
-  // From the frame's top left corner, y downward, in drawing units.
-  const CPoint expected[3] = {{5050, 1050}, {14950, 1050}, {10000, 8950}};
-  for (int i = 0; i < 3; ++i) {
-    const CPoint p = triangle->m_points[static_cast<std::size_t>(i)];
-    EXPECT_NEAR(p.x - frame.left, expected[i].x, 3) << i;
-    EXPECT_NEAR(frame.bottom - p.y, expected[i].y, 3) << i;
-  }
+  ExpectTriangleInItsFrame(w, file, 20, 3, false);
 }
 
 // A metafile another program put on the clipboard, pasted with Edit >
@@ -485,25 +494,7 @@ TEST(MetafileImport, ADrawingWithoutAViewportExtentKeepsItsShape) {
     e.Record(17, {8}).Record(9, {2000, 1000 * s});
     e.Record(43, {0, 0, 2000, 1000 * s});
     e.Record(3, {0, 0, 0, 0, 3, 505, 105 * s, 1495, 105 * s, 1000, 895 * s});  // POLYGON
-    ScopedMessageRecorder messages;
-    ImportMetafile(w, WriteFile(w.box.dir / "window_only.emf", e.Finish()));
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
-    EPicture* group = LastGroup(w);
-    ASSERT_NE(group, nullptr);
-    ASSERT_EQ(group->GetCount(), 2);
-    const CRect frame = RoadWindow::Box(group->GetAt(0));
-    EXPECT_NEAR(frame.Width(), 20000, 30);
-    EXPECT_NEAR(frame.Height(), 10000, 30);
-    auto* triangle = dynamic_cast<EPath*>(group->GetAt(1));
-    ASSERT_NE(triangle, nullptr);
-    ASSERT_GE(triangle->m_points.size(), 3u);
-    // From the frame's top left corner, y downward, in drawing units.
-    const CPoint expected[3] = {{5050, 1050}, {14950, 1050}, {10000, 8950}};
-    for (int i = 0; i < 3; ++i) {
-      const CPoint p = triangle->m_points[static_cast<std::size_t>(i)];
-      EXPECT_NEAR(p.x - frame.left, expected[i].x, 15) << i;
-      EXPECT_NEAR(frame.bottom - p.y, expected[i].y, 15) << i;
-    }
+    ExpectTriangleInItsFrame(w, WriteFile(w.box.dir / "window_only.emf", e.Finish()), 30, 15);
   }
 }
 
@@ -625,25 +616,7 @@ TEST(MetafileImport, AnUpwardDrawingComesInTheRightWayUpWhicheverExtentComesFirs
     // y upward: the drawing lies below its origin.
     e.Record(43, {0, 0, 2000, -1000});
     e.Record(3, {0, 0, 0, 0, 3, 505, -105, 1495, -105, 1000, -895});  // POLYGON
-    ScopedMessageRecorder messages;
-    ImportMetafile(w, WriteFile(w.box.dir / "upward.emf", e.Finish()));
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
-    EPicture* group = LastGroup(w);
-    ASSERT_NE(group, nullptr);
-    ASSERT_EQ(group->GetCount(), 2);
-    const CRect frame = RoadWindow::Box(group->GetAt(0));
-    EXPECT_NEAR(frame.Width(), 20000, 30);
-    EXPECT_NEAR(frame.Height(), 10000, 30);
-    auto* triangle = dynamic_cast<EPath*>(group->GetAt(1));
-    ASSERT_NE(triangle, nullptr);
-    ASSERT_GE(triangle->m_points.size(), 3u);
-    // From the frame's top left corner, y downward, in drawing units.
-    const CPoint expected[3] = {{5050, 1050}, {14950, 1050}, {10000, 8950}};
-    for (int i = 0; i < 3; ++i) {
-      const CPoint p = triangle->m_points[static_cast<std::size_t>(i)];
-      EXPECT_NEAR(p.x - frame.left, expected[i].x, 15) << i;
-      EXPECT_NEAR(frame.bottom - p.y, expected[i].y, 15) << i;
-    }
+    ExpectTriangleInItsFrame(w, WriteFile(w.box.dir / "upward.emf", e.Finish()), 30, 15);
   }
 }
 

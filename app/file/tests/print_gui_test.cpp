@@ -1861,6 +1861,27 @@ TEST(PrintWindow, LetteringWithAGradientFillPrintsItsOutline) {
   EXPECT_EQ(ink.outside, 0);
 }
 
+namespace {
+
+// The metafile as libwmf draws it, at most `largest` pixels each way, laid
+// on white paper (left null, the test failed, when it cannot be drawn).
+void DrawMetafileOnPaper(const fs::path& wmf, const fs::path& png, int largest, QImage& picture) {
+  const QString most = QString::number(largest);
+  QProcess draw;
+  draw.start("wmf2gd", {"--maxwidth=" + most, "--maxheight=" + most, "--maxpect", "-o",
+                        QString::fromStdString(png.string()), QString::fromStdString(wmf.string())});
+  ASSERT_TRUE(draw.waitForFinished(60000));
+  ASSERT_EQ(draw.exitCode(), 0) << draw.readAllStandardError().toStdString();
+  const QImage drawn(QString::fromStdString(png.string()));
+  ASSERT_FALSE(drawn.isNull());
+  picture = QImage(drawn.size(), QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  painter.drawImage(0, 0, drawn);
+}
+
+}  // namespace
+
 // The same lettering exported with "Fichier > Exporter" as a Windows
 // metafile, in a TrueType font and in one of the program's own: the gradient
 // inside the letters, and the outline round them in its colour, drawn over
@@ -1882,22 +1903,9 @@ TEST(PrintWindow, LetteringWithAGradientFillExportsItsOutline) {
     // The metafile as libwmf draws it, 2000 pixels wide: the picture spans
     // what the file draws.
     const fs::path png = w.box.dir / "gradient_text.png";
-    QProcess draw;
-    draw.start("wmf2gd", {"--maxwidth=2000", "--maxheight=2000", "--maxpect", "-o", QString::fromStdString(png.string()),
-                          QString::fromStdString(wmf.string())});
-    ASSERT_TRUE(draw.waitForFinished(60000));
-    ASSERT_EQ(draw.exitCode(), 0) << draw.readAllStandardError().toStdString();
-    QImage picture(QString::fromStdString(png.string()));
+    QImage picture;
+    DrawMetafileOnPaper(wmf, png, 2000, picture);
     ASSERT_FALSE(picture.isNull());
-    {
-      // On white paper.
-      QImage paper(picture.size(), QImage::Format_RGB32);
-      paper.fill(Qt::white);
-      QPainter painter(&paper);
-      painter.drawImage(0, 0, picture);
-      painter.end();
-      picture = paper;
-    }
     // Nothing is drawn beyond the letters: the picture has their box's
     // proportions.
     CRect b;
@@ -2325,22 +2333,9 @@ TEST(PrintWindow, AVerticalGradientPrintsAndExportsTheWayUpTheScreenShowsIt) {
     }
     ASSERT_TRUE(fs::exists(wmf));
     const fs::path png = w.box.dir / "vertical_gradient.png";
-    QProcess draw;
-    draw.start("wmf2gd", {"--maxwidth=600", "--maxheight=600", "--maxpect", "-o", QString::fromStdString(png.string()),
-                          QString::fromStdString(wmf.string())});
-    ASSERT_TRUE(draw.waitForFinished(60000));
-    ASSERT_EQ(draw.exitCode(), 0) << draw.readAllStandardError().toStdString();
-    QImage picture(QString::fromStdString(png.string()));
+    QImage picture;
+    DrawMetafileOnPaper(wmf, png, 600, picture);
     ASSERT_FALSE(picture.isNull());
-    {
-      // On white paper.
-      QImage paper(picture.size(), QImage::Format_RGB32);
-      paper.fill(Qt::white);
-      QPainter painter(&paper);
-      painter.drawImage(0, 0, picture);
-      painter.end();
-      picture = paper;
-    }
     EXPECT_NEAR(static_cast<double>(picture.width()) / picture.height(),
                 static_cast<double>(box.Width()) / box.Height(), 0.05 * box.Width() / box.Height());
     auto onPicture = [&](int x, int y) {
