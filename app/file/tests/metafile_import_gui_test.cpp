@@ -151,10 +151,6 @@ EPicture* LastGroup(RoadWindow& w) {
   return w.Live().empty() ? nullptr : dynamic_cast<EPicture*>(w.Live().back());
 }
 
-// How far (drawing units) a path strays from the ellipse inscribed in the
-// box (left, bottom, right, top), measured along the radius, and the
-// farthest the ellipse lies from the path (a curve that leaves out part of
-// the ellipse is found that way).
 // Imports the file and checks that it came in without a message as a
 // group of the frame, 20000 units wide (and 10000 high unless height is
 // false), and the triangle of corners (505, 105), (1495, 105), (1000, 895)
@@ -181,6 +177,10 @@ void ExpectTriangleInItsFrame(RoadWindow& w, const fs::path& file, int frameNear
   }
 }
 
+// How far (drawing units) a path strays from the ellipse inscribed in the
+// box (left, bottom, right, top), measured along the radius, and the
+// farthest the ellipse lies from the path (a curve that leaves out part of
+// the ellipse is found that way).
 double StrayFromEllipse(SElem* outline, double left, double bottom, double right, double top) {
   std::unique_ptr<EPath> flat(outline->CloneTransformed(0, 100));
   if (!flat || flat->m_points.size() < 2) return 1e9;
