@@ -3,10 +3,16 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <type_traits>
 
@@ -64,6 +70,31 @@ const Sane* SaneLibrary() {
   return sane.ok ? &sane : nullptr;
 }
 
+// The threads of this process, by id.
+std::set<long> ProcessThreads() {
+  std::set<long> ids;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (const dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ids.insert(std::strtol(e->d_name, nullptr, 10));
+    closedir(d);
+  }
+  return ids;
+}
+
+// Whether the thread is running on a processor now (not waiting in a call).
+bool ThreadRunning(long id) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%ld/stat", id);
+  FILE* f = std::fopen(path, "r");
+  if (!f) return false;
+  char line[512];
+  const std::size_t n = std::fread(line, 1, sizeof line - 1, f);
+  std::fclose(f);
+  line[n] = 0;
+  const char* close = std::strrchr(line, ')');  // the state follows the thread's name
+  return close && close[1] == ' ' && close[2] == 'R';
+}
+
 // SANE opened for the duration of one call.
 class Session {
  public:
@@ -72,9 +103,48 @@ class Session {
     if (handle_) api_->close(handle_);
     if (ok_) api_->exit();
   }
+
+  // Starts the scan, noting the threads there were before it; a scan
+  // already cancelled is not started.
+  SANE_Status Start() {
+    {
+      std::lock_guard<std::mutex> lock(cancelMutex_);
+      if (cancelled_) return SANE_STATUS_CANCELLED;
+      before_ = ProcessThreads();
+    }
+    return api_->start(handle_);
+  }
+
+  // Ends the scan under way, once, from whichever thread asks first.
+  // Backends that read through a thread of their own stop it with an
+  // asynchronous cancel: one stopped while it allocates or frees memory
+  // leaves the allocator locked, and the next allocation in its place waits
+  // for ever. So the threads started with the scan are first let reach a
+  // wait (a full pipe, a pause, their end), where stopping them is safe;
+  // after a short bound the scan is ended anyway.
+  void Cancel() {
+    std::lock_guard<std::mutex> lock(cancelMutex_);
+    if (cancelled_ || !handle_) return;
+    cancelled_ = true;
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < bound) {
+      bool busy = false;
+      for (const long id : ProcessThreads())
+        if (!before_.count(id) && ThreadRunning(id)) busy = true;
+      if (!busy) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    api_->cancel(handle_);
+  }
+
   const Sane* api_;
   bool ok_ = false;
   SANE_Handle handle_ = nullptr;
+
+ private:
+  std::set<long> before_;
+  std::mutex cancelMutex_;
+  bool cancelled_ = false;
 };
 
 std::vector<Device> List(std::string* error) {
@@ -143,8 +213,8 @@ namespace {
 // the session closes it.
 class Attached {
  public:
-  Attached(ScanControl* control, SANE_Handle handle) : control_(control) {
-    if (control_) control_->Attach([](void* h) { SaneLibrary()->cancel(h); }, handle);
+  Attached(ScanControl* control, Session& session) : control_(control) {
+    if (control_) control_->Attach([](void* s) { static_cast<Session*>(s)->Cancel(); }, &session);
   }
   ~Attached() {
     if (control_) control_->Detach();
@@ -178,26 +248,26 @@ ScanError Acquire(const std::string& device, RasterImage& image, std::string* er
     s.handle_ = nullptr;
     return fail(ScanError::NoScanner, SaneLibrary()->strstatus(st));
   }
-  const Attached attached(control, s.handle_);
+  const Attached attached(control, s);
   const int dpi = Resolution(s.handle_);
   if (cancelled()) return fail(ScanError::Cancelled, "cancelled");
-  st = s.api_->start(s.handle_);
+  st = s.Start();
   if (cancelled()) {
-    s.api_->cancel(s.handle_);
+    s.Cancel();
     return fail(ScanError::Cancelled, "cancelled");
   }
   if (st != SANE_STATUS_GOOD) return fail(ScanError::Failed, SaneLibrary()->strstatus(st));
   SANE_Parameters p{};
   st = s.api_->getParameters(s.handle_, &p);
   if (st != SANE_STATUS_GOOD) {
-    s.api_->cancel(s.handle_);
+    s.Cancel();
     return fail(ScanError::Failed, SaneLibrary()->strstatus(st));
   }
   // One frame only: grey or colour; three-pass scanners are not read.
   const bool colour = p.format == SANE_FRAME_RGB;
   if ((!colour && p.format != SANE_FRAME_GRAY) || (p.depth != 1 && p.depth != 8 && p.depth != 16) ||
       p.pixels_per_line <= 0 || p.bytes_per_line <= 0 || p.pixels_per_line > 60000 || p.lines > 60000) {
-    s.api_->cancel(s.handle_);
+    s.Cancel();
     return fail(ScanError::Failed, "unsupported frame");
   }
   if (control && p.lines > 0) control->SetExpected(static_cast<long long>(p.bytes_per_line) * p.lines);
@@ -208,17 +278,16 @@ ScanError Acquire(const std::string& device, RasterImage& image, std::string* er
   std::vector<SANE_Byte> data;
   const std::size_t limit = static_cast<std::size_t>(p.bytes_per_line) * 60000;
   std::vector<SANE_Byte> buffer(64 * 1024);
-  bool frameRead = false;
   for (;;) {
     SANE_Int got = 0;
     st = s.api_->read(s.handle_, buffer.data(), static_cast<SANE_Int>(buffer.size()), &got);
     if (cancelled()) {
-      s.api_->cancel(s.handle_);
+      s.Cancel();
       return fail(ScanError::Cancelled, "cancelled");
     }
     if (st == SANE_STATUS_EOF) break;
     if (st != SANE_STATUS_GOOD) {
-      s.api_->cancel(s.handle_);
+      s.Cancel();
       return fail(ScanError::Failed, SaneLibrary()->strstatus(st));
     }
     data.insert(data.end(), buffer.begin(), buffer.begin() + got);
@@ -228,24 +297,16 @@ ScanError Acquire(const std::string& device, RasterImage& image, std::string* er
       lastData = now;
     else
       std::this_thread::sleep_for(std::chrono::milliseconds(10));  // a scanner that answers "nothing yet"
-    if (!frameRead && p.lines > 0 &&
-        data.size() >= static_cast<std::size_t>(p.bytes_per_line) * static_cast<std::size_t>(p.lines)) {
-      // Backends that read through a thread of their own end it once the frame
-      // is delivered; cancelling that thread while it is still leaving can
-      // hang the C library, so give it a moment to finish before the end.
-      frameRead = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
     if (data.size() > limit) {
-      s.api_->cancel(s.handle_);
+      s.Cancel();
       return fail(ScanError::Failed, "the picture is too large");
     }
     if (now - lastData > std::chrono::seconds(stallSeconds)) {
-      s.api_->cancel(s.handle_);
+      s.Cancel();
       return fail(ScanError::Failed, "the scanner sends nothing");
     }
   }
-  s.api_->cancel(s.handle_);
+  s.Cancel();
   const int w = p.pixels_per_line;
   const int h = p.lines > 0 ? p.lines : static_cast<int>(data.size() / static_cast<std::size_t>(p.bytes_per_line));
   if (h <= 0 || data.size() < static_cast<std::size_t>(p.bytes_per_line) * static_cast<std::size_t>(h))
