@@ -353,11 +353,17 @@ void TellMetafileTooLarge()
                   MB_OK | MB_ICONEXCLAMATION);
 }
 
-// A damaged metafile: what came before the damage was imported, or nothing
-// could be read from it.
-void TellMetafileDamaged(bool nothing)
+// A damaged metafile: what came before the damage was imported (or
+// pasted), or nothing could be read from it.
+void TellMetafileDamaged(bool nothing, bool pasted = false)
 {
-    if (nothing)
+    if (pasted && nothing)
+        AfxMessageBox(Text(IDS_METAFILE_DAMAGED_NOTHING_PASTED, "This metafile is damaged: nothing could be read from it, nothing was pasted."),
+                      MB_OK | MB_ICONEXCLAMATION);
+    else if (pasted)
+        AfxMessageBox(Text(IDS_METAFILE_DAMAGED_PASTED, "This metafile is damaged: only the drawing before the damage was pasted."),
+                      MB_OK | MB_ICONEXCLAMATION);
+    else if (nothing)
         AfxMessageBox(Text(IDS_METAFILE_DAMAGED_NOTHING, "This metafile is damaged: nothing could be read from it, nothing was imported."),
                       MB_OK | MB_ICONEXCLAMATION);
     else
@@ -821,14 +827,8 @@ bool PasteMetafileBytes(SView* view, SDoc& doc, const std::vector<BYTE>& bytes)
         frame.Merge(1);
         if (!frame.failed && report.kind == MetafileResult::Kind::none)
             AfxMessageBox(IDS_BAD_FORMAT, MB_OK);  // not a metafile at all
-        else if (!frame.failed && (report.damaged || report.budgetHit)) {
-            if (added > 0)
-                AfxMessageBox(Text(IDS_METAFILE_DAMAGED_PASTED, "This metafile is damaged: only the drawing before the damage was pasted."),
-                              MB_OK | MB_ICONEXCLAMATION);
-            else
-                AfxMessageBox(Text(IDS_METAFILE_DAMAGED_NOTHING_PASTED, "This metafile is damaged: nothing could be read from it, nothing was pasted."),
-                              MB_OK | MB_ICONEXCLAMATION);
-        }
+        else if (!frame.failed && (report.damaged || report.budgetHit))
+            TellMetafileDamaged(added == 0, true);
     });
     Finish(view);
     return added > 0;
