@@ -85,7 +85,8 @@ public:
         dpi = s.screenDpi > 0 ? s.screenDpi : 96;
         pixelX = pixelY = 10000.0 / dpi;
         // A metafile that sets no mapping is drawn in the device's own
-        // (MM_TEXT): pixels of the screen, y down.
+        // (MM_TEXT): pixels of the screen (or of an enhanced metafile's
+        // reference device), y down.
         SetMapMode(1);
         mapMode = 0;
     }
@@ -301,7 +302,7 @@ public:
     // extent left unset is as large as the other one (the device's own
     // scale), or a unit when neither is set; the other one keeps that size
     // from then on.  A zero denominator, or an extent that would come to
-    // nothing, leaves both as they were.
+    // nothing or grow beyond any drawing, leaves both as they were.
     static bool ScaleExtent(double& x, double& y, double& otherX, double& otherY, double xNum, double xDen,
                             double yNum, double yDen)
     {
@@ -310,7 +311,8 @@ public:
         const double baseX = x != 0 ? x : otherX != 0 ? std::fabs(otherX) : 1;
         const double baseY = y != 0 ? y : otherY != 0 ? std::fabs(otherY) : 1;
         const double nx = baseX * xNum / xDen, ny = baseY * yNum / yDen;
-        if (nx == 0 || ny == 0 || std::fabs(nx) > 1e12 || std::fabs(ny) > 1e12)
+        auto sound = [](double v) { return std::fabs(v) >= 1e-9 && std::fabs(v) <= 1e12; };
+        if (!sound(nx) || !sound(ny))
             return false;
         if (otherX == 0)
             otherX = std::fabs(baseX);

@@ -124,6 +124,30 @@ TEST_F(Metafiles, MapModesTakeLogicalUnitsToTheDrawing)
     }
 }
 
+// The device unit of an enhanced metafile (here MM_TEXT's logical unit) is
+// a pixel of the reference device its header gives, along each axis; a
+// header that gives a device of no size, or an absurd one, leaves the
+// screen's pixels (96 an inch).
+TEST_F(Metafiles, DeviceUnitsArePixelsOfTheHeadersReferenceDevice)
+{
+    const struct Case {
+        const char* name;
+        int pixelsX, pixelsY, mmX, mmY;
+        const char* expected;  // of a line from (0, 0) to (300, 300)
+    } cases[] = {
+        {"300 pixels an inch", 3000, 3000, 254, 254, "M0,0 L10000,-10000"},
+        {"300 an inch across, 150 down", 3000, 1500, 254, 254, "M0,0 L10000,-20000"},
+        {"a device of no size", 0, 0, 0, 0, "M0,0 L31250,-31250"},
+        {"a pixel of a hundred metres", 1, 1, 100000, 100000, "M0,0 L31250,-31250"},
+    };
+    for (const Case& c : cases) {
+        Read r;
+        Play(EmfBuilder().Device(c.pixelsX, c.pixelsY, c.mmX, c.mmY).Poly(87, {{0, 0}, {300, 300}}).Finish(), r);
+        ASSERT_EQ(r.result.elements.size(), 1u) << c.name;
+        EXPECT_EQ(Nodes(r.result.elements[0]), c.expected) << c.name;
+    }
+}
+
 TEST_F(Metafiles, AnisotropicExtentsDecideScaleAndDirection)
 {
     struct Case {
