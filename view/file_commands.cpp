@@ -357,18 +357,17 @@ void TellMetafileTooLarge()
 // pasted), or nothing could be read from it.
 void TellMetafileDamaged(bool nothing, bool pasted = false)
 {
-    if (pasted && nothing)
-        AfxMessageBox(Text(IDS_METAFILE_DAMAGED_NOTHING_PASTED, "This metafile is damaged: nothing could be read from it, nothing was pasted."),
-                      MB_OK | MB_ICONEXCLAMATION);
-    else if (pasted)
-        AfxMessageBox(Text(IDS_METAFILE_DAMAGED_PASTED, "This metafile is damaged: only the drawing before the damage was pasted."),
-                      MB_OK | MB_ICONEXCLAMATION);
-    else if (nothing)
-        AfxMessageBox(Text(IDS_METAFILE_DAMAGED_NOTHING, "This metafile is damaged: nothing could be read from it, nothing was imported."),
-                      MB_OK | MB_ICONEXCLAMATION);
-    else
-        AfxMessageBox(Text(IDS_METAFILE_DAMAGED, "This metafile is damaged: only the drawing before the damage was imported."),
-                      MB_OK | MB_ICONEXCLAMATION);
+    static const struct {
+        UINT id;
+        const char* english;
+    } told[2][2] = {
+        {{IDS_METAFILE_DAMAGED, "This metafile is damaged: only the drawing before the damage was imported."},
+         {IDS_METAFILE_DAMAGED_NOTHING, "This metafile is damaged: nothing could be read from it, nothing was imported."}},
+        {{IDS_METAFILE_DAMAGED_PASTED, "This metafile is damaged: only the drawing before the damage was pasted."},
+         {IDS_METAFILE_DAMAGED_NOTHING_PASTED, "This metafile is damaged: nothing could be read from it, nothing was pasted."}},
+    };
+    const auto& message = told[pasted ? 1 : 0][nothing ? 1 : 0];
+    AfxMessageBox(Text(message.id, message.english), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // A raster image file (or a metafile taken as an image) as one element.

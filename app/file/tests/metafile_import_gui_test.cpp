@@ -590,6 +590,50 @@ TEST(MetafileImport, ADamagedMetafileIsToldAndAddsNothing) {
   }
 }
 
+// An office drawing damaged after its frame (a polygon counting more
+// corners than its record holds), brought in with File > Import, as vectors
+// or as a picture, or with Edit > Paste: the frame comes in, and the damage
+// is told in the program's words, in French and in English, as imported or
+// as pasted.
+TEST(MetafileImport, AMetafileDamagedAfterItsFirstShapeBringsThatShapeAndIsTold) {
+  const std::string bytes = OfficeDrawing([](Emf& e) {
+    e.Record(43, {0, 0, 2000, 1000}).Record(3, {0, 0, 0, 0, 1000, 0, 0, 100, 0, 100, 100});
+  });
+  const struct Language {
+    const char* code;
+    const char* imported;
+    const char* pasted;
+  } languages[] = {
+      {"fr", "Ce métafichier est endommagé : seul le dessin qui précède le dommage a été importé.",
+       "Ce métafichier est endommagé : seul le dessin qui précède le dommage a été collé."},
+      {"en", "This metafile is damaged: only the drawing before the damage was imported.",
+       "This metafile is damaged: only the drawing before the damage was pasted."},
+  };
+  for (const Language& l : languages) {
+    SCOPED_TRACE(l.code);
+    RoadWindow w(l.code[0] == 'f' ? "metafile_damaged_after_fr" : "metafile_damaged_after_en");
+    LanguageForScope inLanguage(l.code);
+    for (int way = 0; way < 3; ++way) {
+      SCOPED_TRACE(way == 0 ? "imported as vectors" : way == 1 ? "imported as a picture" : "pasted");
+      ScopedMessageRecorder messages;
+      const std::size_t before = w.Live().size();
+      if (way < 2)
+        ImportMetafile(w, WriteFile(w.box.dir / "damaged_after.emf", bytes), way == 0);
+      else
+        PasteMetafile(w, bytes);
+      ASSERT_EQ(w.Live().size(), before + 1);
+      // The frame of 2 by 1 inches, the drawing's size (a picture holds
+      // its outline's width too: a pixel on each side).
+      const CRect b = RoadWindow::Box(w.Live().back());
+      const int near = way == 1 ? 300 : 30;
+      EXPECT_NEAR(b.Width(), 20000, near);
+      EXPECT_NEAR(b.Height(), 10000, near);
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Last().text.ToUtf8(), way < 2 ? l.imported : l.pasted);
+    }
+  }
+}
+
 // An office drawing whose y axis runs up (its window or its viewport of
 // negative height), the window's extent given before or after the
 // viewport's: its triangle comes in the right way up whatever the order,
