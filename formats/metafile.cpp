@@ -83,8 +83,28 @@ public:
     Player(const MetafileServices& s, MetafileResult& r) : services(s), result(r)
     {
         dpi = s.screenDpi > 0 ? s.screenDpi : 96;
+        pixelX = pixelY = 10000.0 / dpi;
         // A metafile that sets no mapping is drawn in the device's own
-        // (MM_TEXT): pixels of the screen, y down.
+        // (MM_TEXT): pixels of the screen (or of an enhanced metafile's
+        // reference device), y down.
+        SetMapMode(1);
+        mapMode = 0;
+    }
+
+    // An enhanced metafile's reference device, its size in pixels and in
+    // millimetres: its pixels are the device units of the file (MM_TEXT,
+    // the viewport's extents and origin).  A device of no size, or of
+    // fewer than one or more than 100000 pixels an inch, is none: the
+    // screen's pixels stand for it.
+    void ReferenceDevice(double pixelsX, double pixelsY, double mmX, double mmY)
+    {
+        if (pixelsX <= 0 || pixelsY <= 0 || mmX <= 0 || mmY <= 0)
+            return;
+        const double x = mmX / pixelsX / 25.4 * 10000.0, y = mmY / pixelsY / 25.4 * 10000.0;
+        if (!(x >= 0.1 && x <= 10000.0 && y >= 0.1 && y <= 10000.0))
+            return;
+        pixelX = x;
+        pixelY = y;
         SetMapMode(1);
         mapMode = 0;
     }
@@ -103,6 +123,9 @@ public:
     // pixels): device = (logical - window origin) * scale + viewport origin.
     double winOrgX = 0, winOrgY = 0, vpOrgX = 0, vpOrgY = 0;
     int dpi = 96;
+    // A device unit of an enhanced metafile in document units, along x and
+    // along y.
+    double pixelX = 10000.0 / 96, pixelY = 10000.0 / 96;
     // WMF state: logical -> document units.
     double wOrgX = 0, wOrgY = 0, wScaleX = 1, wScaleY = -1;
     double wmfUnitsPerInch = 0;  // from the placeable header; 0 for plain files
@@ -210,27 +233,21 @@ public:
 
     // ---- mapping ----
     // In MM_ANISOTROPIC the window of logical units is shown on a viewport
-    // of device pixels (96 an inch): a logical unit is the fraction of a
-    // pixel the extents give, taken straight to document units so that
-    // points between two pixels keep their place.  An extent the file
-    // leaves unset is the device's own: a logical unit a pixel along that
-    // axis.  MM_ISOTROPIC keeps the drawing's shape: both axes take the
-    // smaller of the two fractions.
-    static constexpr double kAnisoPixel = 10000.0 / 96;
-
+    // of device pixels (those of the reference device): a logical unit is
+    // the fraction of a pixel the extents give, taken straight to document
+    // units so that points between two pixels keep their place.  An extent
+    // the file leaves unset is the device's own, as large as the other one:
+    // a logical unit a pixel along that axis.  MM_ISOTROPIC keeps the
+    // drawing's shape: both axes take the smaller of the two fractions.
     void RecomputeAniso()
     {
         if (!aniso)
             return;
-        xScale = (winExtX != 0 && vpExtX != 0 ? std::fabs(vpExtX / winExtX) : 1.0) * kAnisoPixel;
-        yScale = (winExtY != 0 && vpExtY != 0 ? std::fabs(vpExtY / winExtY) : 1.0) * kAnisoPixel;
+        xScale = (winExtX != 0 && vpExtX != 0 ? std::fabs(vpExtX / winExtX) : 1.0) * pixelX;
+        yScale = (winExtY != 0 && vpExtY != 0 ? std::fabs(vpExtY / winExtY) : 1.0) * pixelY;
         if (mapMode == 7)
             xScale = yScale = std::min(xScale, yScale);
     }
-
-    // A pixel of the device in document units (the unit of the viewport's
-    // origin).
-    double DevicePixel() const { return mapMode == 7 || mapMode == 8 ? kAnisoPixel : 10000.0 / dpi; }
 
     void SetMapMode(int mode)
     {
@@ -238,17 +255,17 @@ public:
         aniso = false;
         xSign = 1;
         switch (mode) {
-        case 1: xScale = yScale = 10000.0 / dpi; ySign = -1; break;
+        case 1: xScale = pixelX; yScale = pixelY; ySign = -1; break;
         case 2: xScale = yScale = 10000.0 / 254; ySign = 1; break;
         case 3: xScale = yScale = 10000.0 / 2540; ySign = 1; break;
         case 4: xScale = yScale = 10000.0 / 100; ySign = 1; break;
         case 5: xScale = yScale = 10000.0 / 1000; ySign = 1; break;
         case 6: xScale = yScale = 10000.0 / 1440; ySign = 1; break;
-        case 7: xScale = yScale = kAnisoPixel; ySign = -1; aniso = true; break;
-        case 8: xScale = kAnisoPixel; ySign = -1; aniso = true; break;
+        case 7: case 8: ySign = -1; aniso = true; break;
         default: break;
         }
         Directions();
+        RecomputeAniso();
     }
 
     // In the modes of a window shown on a viewport, each axis runs as the
@@ -277,6 +294,51 @@ public:
         vpExtX = x;
         vpExtY = y;
         Directions();
+    }
+
+    // SCALEVIEWPORTEXTEX and SCALEWINDOWEXTEX (and the Windows metafile's
+    // records of the same names): an extent multiplied along each axis by a
+    // fraction, in the modes of a window shown on a viewport only.  An
+    // extent left unset is as large as the other one (the device's own
+    // scale), or a unit when neither is set; the other one keeps that size
+    // from then on.  A zero denominator, or an extent that would come to
+    // nothing or grow beyond any drawing, leaves both as they were.
+    static bool ScaleExtent(double& x, double& y, double& otherX, double& otherY, double xNum, double xDen,
+                            double yNum, double yDen)
+    {
+        if (xDen == 0 || yDen == 0)
+            return false;
+        const double baseX = x != 0 ? x : otherX != 0 ? std::fabs(otherX) : 1;
+        const double baseY = y != 0 ? y : otherY != 0 ? std::fabs(otherY) : 1;
+        const double nx = baseX * xNum / xDen, ny = baseY * yNum / yDen;
+        auto sound = [](double v) { return std::fabs(v) >= 1e-9 && std::fabs(v) <= 1e12; };
+        if (!sound(nx) || !sound(ny))
+            return false;
+        if (otherX == 0)
+            otherX = std::fabs(baseX);
+        if (otherY == 0)
+            otherY = std::fabs(baseY);
+        x = nx;
+        y = ny;
+        return true;
+    }
+
+    void ScaleEmfExtents(bool viewport, double xNum, double xDen, double yNum, double yDen)
+    {
+        if (mapMode != 7 && mapMode != 8)
+            return;
+        if (viewport ? ScaleExtent(vpExtX, vpExtY, winExtX, winExtY, xNum, xDen, yNum, yDen)
+                     : ScaleExtent(winExtX, winExtY, vpExtX, vpExtY, xNum, xDen, yNum, yDen))
+            Directions();
+    }
+
+    void ScaleWmfExtents(bool viewport, double xNum, double xDen, double yNum, double yDen)
+    {
+        if (wMapMode != 7 && wMapMode != 8)
+            return;
+        if (viewport ? ScaleExtent(wVpExtX, wVpExtY, wWinExtX, wWinExtY, xNum, xDen, yNum, yDen)
+                     : ScaleExtent(wWinExtX, wWinExtY, wVpExtX, wVpExtY, xNum, xDen, yNum, yDen))
+            UpdateWmfMapping();
     }
 
     void UpdateWmfMapping()
@@ -334,9 +396,8 @@ public:
                 !DocUnitsTrunc((y - wOrgY) * wScaleY - wVpOrgY * unit, iy))
                 return false;
         } else {
-            const double pixel = DevicePixel();
-            if (!DocUnitsTrunc((x - winOrgX) * xScale * xSign + vpOrgX * pixel, ix) ||
-                !DocUnitsTrunc((y - winOrgY) * yScale * ySign - vpOrgY * pixel, iy))
+            if (!DocUnitsTrunc((x - winOrgX) * xScale * xSign + vpOrgX * pixelX, ix) ||
+                !DocUnitsTrunc((y - winOrgY) * yScale * ySign - vpOrgY * pixelY, iy))
                 return false;
         }
         out = CPoint(ix, iy);
@@ -940,6 +1001,13 @@ void PlayEmfRecord(Player& pl, std::uint32_t type, const Bytes& r, bool& bad)
         pl.RecomputeAniso();
         pl.IntersectClip(r.I32(8), r.I32(12), r.I32(16), r.I32(20));
         return;
+    case 31: case 32:  // SCALEVIEWPORTEXTEX, SCALEWINDOWEXTEX
+        if (!r.Has(0, 24)) {
+            bad = true;
+            return;
+        }
+        pl.ScaleEmfExtents(type == 31, r.I32(8), r.I32(12), r.I32(16), r.I32(20));
+        return;
     case 33:
         pl.SaveDC();
         return;
@@ -951,7 +1019,10 @@ void PlayEmfRecord(Player& pl, std::uint32_t type, const Bytes& r, bool& bad)
             return;
         const std::uint32_t h = r.U32(8);
         // The stock objects: brushes, pens (a unit wide) and fonts (the
-        // program's own text font, as before any font is chosen).
+        // program's own text font, as before any font is chosen).  The
+        // brush and the pen of the device context are of the colours a
+        // device context starts with, white and black: no record of the
+        // file changes them.
         switch (h) {
         case 0x80000000u: pl.brushColor = 0xFFFFFF; pl.brushStyle = 0; return;
         case 0x80000001u: pl.brushColor = 0xC0C0C0; pl.brushStyle = 0; return;
@@ -962,6 +1033,8 @@ void PlayEmfRecord(Player& pl, std::uint32_t type, const Bytes& r, bool& bad)
         case 0x80000006u: pl.penColor = 0xFFFFFF; pl.penStyle = 0; pl.penWidth = 1; return;
         case 0x80000007u: pl.penColor = 0x000000; pl.penStyle = 0; pl.penWidth = 1; return;
         case 0x80000008u: pl.penStyle = 5; return;
+        case 0x80000012u: pl.brushColor = 0xFFFFFF; pl.brushStyle = 0; return;  // DC_BRUSH
+        case 0x80000013u: pl.penColor = 0x000000; pl.penStyle = 0; pl.penWidth = 1; return;  // DC_PEN
         case 0x8000000Au: case 0x8000000Bu: case 0x8000000Cu: case 0x8000000Du: case 0x8000000Eu:
         case 0x80000010u: case 0x80000011u:
             pl.fontDefined = false;
@@ -1307,6 +1380,10 @@ void PlayWmf(Player& pl, const Bytes& file, std::size_t start)
                 pl.UpdateWmfMapping();
             }
             break;
+        case 0x0410: case 0x0412:  // ScaleWindowExt, ScaleViewportExt
+            if (need(8))
+                pl.ScaleWmfExtents(fn == 0x0412, p16(3), p16(2), p16(1), p16(0));
+            break;
         case 0x001E:
             pl.SaveDC();
             break;
@@ -1578,6 +1655,7 @@ MetafileResult ReadMetafile(const BYTE* data, std::size_t size, const MetafileSe
             result.drawingWidth = (static_cast<double>(br) - bl + 1) * mmX / devX / 25.4 * 10000.0;
             result.drawingHeight = (static_cast<double>(bb) - bt + 1) * mmY / devY / 25.4 * 10000.0;
         }
+        player.ReferenceDevice(devX, devY, mmX, mmY);
         PlayEmf(player, file);
         return result;
     }

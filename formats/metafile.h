@@ -31,7 +31,9 @@ struct MetafileServices {
     std::function<SElem*(const std::vector<BYTE>& header, const std::vector<BYTE>& bits, int left, int bottom,
                          int right, int top)>
         makeBitmap;
-    // Dots per inch of the screen (the logical unit of MM_TEXT).
+    // Dots per inch of the screen: the device unit (the logical unit of
+    // MM_TEXT) of a Windows metafile without the placeable header, and of
+    // an enhanced metafile whose header gives no reference device.
     int screenDpi = 96;
     // Elements an import may make (larger files stop there, reported).
     int elementBudget = 1'000'000;

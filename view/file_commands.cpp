@@ -353,16 +353,21 @@ void TellMetafileTooLarge()
                   MB_OK | MB_ICONEXCLAMATION);
 }
 
-// A damaged metafile: what came before the damage was imported, or nothing
-// could be read from it.
-void TellMetafileDamaged(bool nothing)
+// A damaged metafile: what came before the damage was imported (or
+// pasted), or nothing could be read from it.
+void TellMetafileDamaged(bool nothing, bool pasted = false)
 {
-    if (nothing)
-        AfxMessageBox(Text(IDS_METAFILE_DAMAGED_NOTHING, "This metafile is damaged: nothing could be read from it, nothing was imported."),
-                      MB_OK | MB_ICONEXCLAMATION);
-    else
-        AfxMessageBox(Text(IDS_METAFILE_DAMAGED, "This metafile is damaged: only the drawing before the damage was imported."),
-                      MB_OK | MB_ICONEXCLAMATION);
+    static const struct {
+        UINT id;
+        const char* english;
+    } told[2][2] = {
+        {{IDS_METAFILE_DAMAGED, "This metafile is damaged: only the drawing before the damage was imported."},
+         {IDS_METAFILE_DAMAGED_NOTHING, "This metafile is damaged: nothing could be read from it, nothing was imported."}},
+        {{IDS_METAFILE_DAMAGED_PASTED, "This metafile is damaged: only the drawing before the damage was pasted."},
+         {IDS_METAFILE_DAMAGED_NOTHING_PASTED, "This metafile is damaged: nothing could be read from it, nothing was pasted."}},
+    };
+    const auto& message = told[pasted ? 1 : 0][nothing ? 1 : 0];
+    AfxMessageBox(Text(message.id, message.english), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // A raster image file (or a metafile taken as an image) as one element.
@@ -821,14 +826,8 @@ bool PasteMetafileBytes(SView* view, SDoc& doc, const std::vector<BYTE>& bytes)
         frame.Merge(1);
         if (!frame.failed && report.kind == MetafileResult::Kind::none)
             AfxMessageBox(IDS_BAD_FORMAT, MB_OK);  // not a metafile at all
-        else if (!frame.failed && (report.damaged || report.budgetHit)) {
-            if (added > 0)
-                AfxMessageBox(Text(IDS_METAFILE_DAMAGED_PASTED, "This metafile is damaged: only the drawing before the damage was pasted."),
-                              MB_OK | MB_ICONEXCLAMATION);
-            else
-                AfxMessageBox(Text(IDS_METAFILE_DAMAGED_NOTHING_PASTED, "This metafile is damaged: nothing could be read from it, nothing was pasted."),
-                              MB_OK | MB_ICONEXCLAMATION);
-        }
+        else if (!frame.failed && (report.damaged || report.budgetHit))
+            TellMetafileDamaged(added == 0, true);
     });
     Finish(view);
     return added > 0;

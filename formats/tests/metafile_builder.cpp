@@ -41,12 +41,23 @@ EmfBuilder::EmfBuilder(int frameRight, int frameBottom)
     Put32(m_bytes, 0);  // description
     Put32(m_bytes, 0);
     Put32(m_bytes, 0);  // palette entries
-    Put32(m_bytes, 1024);  // device pixels
-    Put32(m_bytes, 768);
-    Put32(m_bytes, 320);  // device millimetres
-    Put32(m_bytes, 240);
+    // The reference device: a screen of 96 pixels an inch (1920 by 960
+    // pixels over 508 by 254 millimetres).
+    Put32(m_bytes, 1920);  // device pixels
+    Put32(m_bytes, 960);
+    Put32(m_bytes, 508);  // device millimetres
+    Put32(m_bytes, 254);
     while (m_bytes.size() < 108)
         m_bytes.push_back(0);
+}
+
+EmfBuilder& EmfBuilder::Device(int pixelsX, int pixelsY, int millimetresX, int millimetresY)
+{
+    Patch32(m_bytes, 72, static_cast<std::uint32_t>(pixelsX));
+    Patch32(m_bytes, 76, static_cast<std::uint32_t>(pixelsY));
+    Patch32(m_bytes, 80, static_cast<std::uint32_t>(millimetresX));
+    Patch32(m_bytes, 84, static_cast<std::uint32_t>(millimetresY));
+    return *this;
 }
 
 EmfBuilder& EmfBuilder::Record(std::uint32_t type, const std::vector<std::int32_t>& words)

@@ -11,6 +11,9 @@ class EmfBuilder {
 public:
     // frame in hundredths of a millimetre (left, top, right, bottom).
     explicit EmfBuilder(int frameRight = 2540, int frameBottom = 2540);
+    // The reference device's size in pixels and millimetres (a screen of
+    // 96 pixels an inch unless set).
+    EmfBuilder& Device(int pixelsX, int pixelsY, int millimetresX, int millimetresY);
     EmfBuilder& Record(std::uint32_t type, const std::vector<std::int32_t>& words);
     // A record of raw bytes after the type and size.
     EmfBuilder& Raw(std::uint32_t type, const std::vector<std::uint8_t>& bytes);

@@ -56,6 +56,20 @@ public:
     CPoint at;
 };
 
+// Drawing units a pixel of an enhanced metafile's reference device along
+// one axis: its millimetres over its pixels, from the header's words at
+// those offsets.
+double ReferencePixel(const std::string& bytes, std::size_t pixelsAt, std::size_t millimetresAt)
+{
+    auto word = [&bytes](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes.at(at + i))) << (8 * i);
+        return static_cast<double>(static_cast<std::int32_t>(v));
+    };
+    return word(millimetresAt) / word(pixelsAt) / 25.4 * 10000.0;
+}
+
 class Metafiles : public ::testing::Test {
 protected:
     void SetUp() override
@@ -107,6 +121,30 @@ TEST_F(Metafiles, MapModesTakeLogicalUnitsToTheDrawing)
         Play(b.Finish(), r);
         ASSERT_EQ(r.result.elements.size(), 1u) << c.mode;
         EXPECT_EQ(Nodes(r.result.elements[0]), c.expected) << c.mode;
+    }
+}
+
+// The device unit of an enhanced metafile (here MM_TEXT's logical unit) is
+// a pixel of the reference device its header gives, along each axis; a
+// header that gives a device of no size, or an absurd one, leaves the
+// screen's pixels (96 an inch).
+TEST_F(Metafiles, DeviceUnitsArePixelsOfTheHeadersReferenceDevice)
+{
+    const struct Case {
+        const char* name;
+        int pixelsX, pixelsY, mmX, mmY;
+        const char* expected;  // of a line from (0, 0) to (300, 300)
+    } cases[] = {
+        {"300 pixels an inch", 3000, 3000, 254, 254, "M0,0 L10000,-10000"},
+        {"300 an inch across, 150 down", 3000, 1500, 254, 254, "M0,0 L10000,-20000"},
+        {"a device of no size", 0, 0, 0, 0, "M0,0 L31250,-31250"},
+        {"a pixel of a hundred metres", 1, 1, 100000, 100000, "M0,0 L31250,-31250"},
+    };
+    for (const Case& c : cases) {
+        Read r;
+        Play(EmfBuilder().Device(c.pixelsX, c.pixelsY, c.mmX, c.mmY).Poly(87, {{0, 0}, {300, 300}}).Finish(), r);
+        ASSERT_EQ(r.result.elements.size(), 1u) << c.name;
+        EXPECT_EQ(Nodes(r.result.elements[0]), c.expected) << c.name;
     }
 }
 
@@ -469,9 +507,11 @@ TEST_F(Metafiles, FilesOfAnotherWriterMatchEmf2svg)
         const double theirW = r - l, theirH = b - t;  // strokes add about a pixel
         EXPECT_NEAR(ourW / ourH, theirW / theirH, 0.03) << kind;
         if (std::string(kind) == "shapes") {
-            // One logical unit is one screen pixel, 96 an inch.
-            EXPECT_NEAR(ourW * 96 / 10000, theirW, 2.0);
-            EXPECT_NEAR(ourH * 96 / 10000, theirH, 2.0);
+            // One logical unit is one pixel of the file's reference device,
+            // as emf2svg counts its own.
+            const double pixelX = ReferencePixel(bytes, 72, 80), pixelY = ReferencePixel(bytes, 76, 84);
+            EXPECT_NEAR(ourW / pixelX, theirW, 2.0);
+            EXPECT_NEAR(ourH / pixelY, theirH, 2.0);
         }
     }
 }
@@ -553,8 +593,8 @@ TEST_F(Metafiles, WindowsMetafilesMatchLibwmf)
 }
 
 // An office program's drawing written by libEMF in MM_ANISOTROPIC (a
-// thousandth of an inch a logical unit, on a viewport of screen pixels),
-// drawn by emf2svg: the lettering has the same size against the frame
+// thousandth of an inch a logical unit, on a viewport of pixels of its
+// reference device), drawn by emf2svg: the lettering has the same size against the frame
 // whether its font was made before the frame or after it, and the corners
 // of a triangle and the box of a small ellipse that fall between two
 // pixels stand where emf2svg puts them, to a hundredth of a pixel.
@@ -562,7 +602,6 @@ TEST_F(Metafiles, AnOfficeDrawingMatchesEmf2svgBetweenPixels)
 {
     if (!HaveProgram("emf2svg-conv") || std::string(PAVRINO_EMF_FIXTURE_MAKER) == "false")
         GTEST_SKIP() << "emf2svg or libEMF is not installed";
-    const double pixel = 10000.0 / 96;  // drawing units a screen pixel
     for (const char* kind : {"lettering-before", "lettering-after"}) {
         SCOPED_TRACE(kind);
         const std::string emf = ScratchPath(std::string(kind) + ".emf");
@@ -595,6 +634,9 @@ TEST_F(Metafiles, AnOfficeDrawingMatchesEmf2svgBetweenPixels)
                                    number("<ellipse[^>]* rx=\"([0-9.]+)\""), number("<ellipse[^>]* ry=\"([0-9.]+)\"")};
 
         const std::string bytes = ReadBytes(emf);
+        // Drawing units a pixel of the file's reference device (square).
+        const double pixel = ReferencePixel(bytes, 72, 80);
+        ASSERT_NEAR(pixel, ReferencePixel(bytes, 76, 84), 1e-9);
         Read read;
         Play(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), read);
         ASSERT_EQ(read.result.elements.size(), 4u);
@@ -726,6 +768,193 @@ TEST_F(Metafiles, AMovedWindowOriginMatchesLibwmf)
         EXPECT_NEAR((ElemTop(frame) - ElemTop(inner)) / h0, (theirs[1][1] - theirs[0][1]) / theirs[0][3], 0.005);
         EXPECT_NEAR((ElemRight(inner) - ElemLeft(inner)) / w0, theirs[1][2] / theirs[0][2], 0.005);
     }
+}
+
+// The rectangles of an SVG drawing (x, y, width, height), each of positive
+// size.
+std::vector<std::array<double, 4>> SvgRects(const std::string& svg)
+{
+    std::vector<std::array<double, 4>> rects;
+    const std::regex rectRe("<rect x=\"(-?[0-9.]+)\" y=\"(-?[0-9.]+)\" width=\"(-?[0-9.]+)\" height=\"(-?[0-9.]+)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), rectRe); it != std::sregex_iterator(); ++it) {
+        double x = std::stod((*it)[1]), y = std::stod((*it)[2]), w = std::stod((*it)[3]), h = std::stod((*it)[4]);
+        if (w < 0) {
+            x += w;
+            w = -w;
+        }
+        if (h < 0) {
+            y += h;
+            h = -h;
+        }
+        rects.push_back({x, y, w, h});
+    }
+    return rects;
+}
+
+// Drawings made for a printer of 300 dots an inch (its 2480 by 3508 pixels
+// over 210 by 297 mm) that outline a frame of 2 by 1 inches in thousandths
+// of an inch, then draw a rectangle in the printer's pixels: in MM_TEXT,
+// on a viewport whose extents and origin count them, or in MM_ANISOTROPIC
+// with no extents set (the window as large as the viewport).  emf2svg
+// draws in those pixels: the rectangle stands where it puts it, to a
+// tenth of a pixel (the printer's pixels are a little taller than wide,
+// and an isotropic mapping keeps its logical units square).  (emf2svg draws nothing of sense for a mapping
+// without extents: it is given the same file in MM_TEXT, which the
+// device's own extents amount to.)
+TEST_F(Metafiles, DeviceUnitsArePixelsOfTheReferenceDeviceAsEmf2svgDrawsThem)
+{
+    if (!HaveProgram("emf2svg-conv"))
+        GTEST_SKIP() << "emf2svg is not installed";
+    const struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, std::vector<std::int32_t>>> records;  // after the frame
+        int peerMode;  // the mapping emf2svg is given in place of the file's last one, or 0
+    } cases[] = {
+        {"screen mapping", {{17, {1}}, {43, {0, 0, 300, 150}}}, 0},
+        {"viewport extents and origin",
+         {{17, {8}}, {9, {1000, 1000}}, {11, {300, 300}}, {12, {150, 75}}, {43, {0, 0, 1000, 500}}}, 0},
+        {"anisotropic without extents", {{17, {8}}, {43, {0, 0, 300, 150}}}, 1},
+        {"isotropic without extents", {{17, {7}}, {43, {0, 0, 300, 150}}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = [&c](int lastMode) {
+            EmfBuilder b(5080, 2540);
+            b.Device(2480, 3508, 210, 297);
+            b.Record(17, {5}).Record(43, {0, 0, 2000, -1000});  // MM_HIENGLISH, the frame
+            for (const auto& [type, words] : c.records)
+                b.Record(type, type == 17 && lastMode != 0 ? std::vector<std::int32_t>{lastMode} : words);
+            return b.Finish();
+        };
+        const std::vector<std::uint8_t> bytes = file(0), peerBytes = file(c.peerMode);
+        const std::string emf = WriteScratch("printer.emf", std::string(peerBytes.begin(), peerBytes.end()));
+        const std::string svgPath = ScratchPath("printer.svg");
+        int status = 1;
+        RunCommand("emf2svg-conv -i " + ShellWord(emf) + " -o " + ShellWord(svgPath), &status);
+        ASSERT_EQ(status, 0);
+        const std::vector<std::array<double, 4>> theirs = SvgRects(ReadBytes(svgPath));
+        ASSERT_EQ(theirs.size(), 2u);
+
+        Read read;
+        Play(bytes, read);
+        ASSERT_EQ(read.result.elements.size(), 2u);
+        const double pixelX = 210 / 2480.0 / 25.4 * 10000, pixelY = 297 / 3508.0 / 25.4 * 10000;
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i == 0 ? "frame" : "rectangle");
+            CRect box;
+            read.result.elements[static_cast<std::size_t>(i)]->GetBounds(&box, 0);
+            EXPECT_NEAR(ElemLeft(box) / pixelX, theirs[static_cast<std::size_t>(i)][0], 0.1);
+            EXPECT_NEAR(-ElemTop(box) / pixelY, theirs[static_cast<std::size_t>(i)][1], 0.1);
+            EXPECT_NEAR((ElemRight(box) - ElemLeft(box)) / pixelX, theirs[static_cast<std::size_t>(i)][2], 0.1);
+            EXPECT_NEAR((ElemTop(box) - ElemBottom(box)) / pixelY, theirs[static_cast<std::size_t>(i)][3], 0.1);
+        }
+    }
+}
+
+// A drawing of a window of 2000 by 1000 logical units on a viewport of 192
+// by 96 pixels outlines its frame, scales its viewport's or its window's
+// extents, and draws a rectangle of 1000 by 500 units: libwmf (wmf2svg)
+// draws the Windows metafile, and both that file and an enhanced metafile
+// of the same records come in with the rectangle at the size and the place
+// against the frame libwmf gives it.  Scaling is of the modes of a window
+// shown on a viewport only, and an extent not set scales the device's own.
+TEST_F(Metafiles, ScaledExtentsMatchLibwmf)
+{
+    if (!HaveProgram("wmf2svg"))
+        GTEST_SKIP() << "libwmf-bin is not installed";
+    const struct Case {
+        const char* name;
+        bool viewport;                      // SCALEVIEWPORTEXTEX, else SCALEWINDOWEXTEX
+        int xNum, xDenom, yNum, yDenom;
+        bool extents;                       // MM_ANISOTROPIC with the extents above, else MM_TEXT
+        int mode;                           // the mapping chosen after the frame (0: none)
+    } cases[] = {
+        {"viewport halved", true, 1, 2, 1, 2, true, 0},
+        {"window tripled", false, 3, 1, 3, 1, true, 0},
+        {"viewport a half along x, a quarter along y", true, 1, 2, 1, 4, true, 0},
+        {"viewport turned round along x", true, -1, 2, 1, 2, true, 0},
+        {"viewport halved in the screen mapping", true, 1, 2, 1, 2, false, 0},
+        {"viewport halved with no extents set", true, 1, 2, 1, 2, false, 8},
+        {"window doubled with no extents set", false, 2, 1, 2, 1, false, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int frameW = c.extents ? 2000 : 192, frameH = c.extents ? 1000 : 96;
+        WmfBuilder w;
+        EmfBuilder e(5080, 2540);
+        if (c.extents) {
+            // Parameters y first.
+            w.Record(0x0103, {8}).Record(0x020C, {1000, 2000}).Record(0x020E, {96, 192});
+            e.Record(17, {8}).Record(9, {2000, 1000}).Record(11, {192, 96});
+        }
+        w.Record(0x041B, {static_cast<std::int16_t>(frameH), static_cast<std::int16_t>(frameW), 0, 0});
+        e.Record(43, {0, 0, frameW, frameH});
+        if (c.mode != 0) {
+            w.Record(0x0103, {static_cast<std::int16_t>(c.mode)});
+            e.Record(17, {c.mode});
+        }
+        w.Record(c.viewport ? 0x0412 : 0x0410, {static_cast<std::int16_t>(c.yDenom), static_cast<std::int16_t>(c.yNum),
+                                                static_cast<std::int16_t>(c.xDenom), static_cast<std::int16_t>(c.xNum)});
+        e.Record(c.viewport ? 31 : 32, {c.xNum, c.xDenom, c.yNum, c.yDenom});
+        w.Record(0x041B, {static_cast<std::int16_t>(frameH / 2), static_cast<std::int16_t>(frameW / 2), 0, 0});
+        e.Record(43, {0, 0, frameW / 2, frameH / 2});
+        const std::vector<std::uint8_t> wmfBytes = w.Finish(), emfBytes = e.Finish();
+        const std::string wmf = WriteScratch("scaled.wmf", std::string(wmfBytes.begin(), wmfBytes.end()));
+        const std::string svgPath = ScratchPath("scaled_wmf.svg");
+        int status = 1;
+        RunCommand("wmf2svg -o " + ShellWord(svgPath) + " " + ShellWord(wmf), &status);
+        ASSERT_EQ(status, 0);
+        const std::vector<std::array<double, 4>> theirs = SvgRects(ReadBytes(svgPath));
+        ASSERT_EQ(theirs.size(), 2u);
+        const std::array<double, 4>& f = theirs[0];
+        const std::array<double, 4>& r = theirs[1];
+        for (const auto* bytes : {&wmfBytes, &emfBytes}) {
+            SCOPED_TRACE(bytes == &wmfBytes ? "Windows metafile" : "enhanced metafile");
+            Read read;
+            Play(*bytes, read);
+            ASSERT_EQ(read.result.elements.size(), 2u);
+            CRect frame, inner;
+            read.result.elements[0]->GetBounds(&frame, 0);
+            read.result.elements[1]->GetBounds(&inner, 0);
+            const double w0 = ElemRight(frame) - ElemLeft(frame), h0 = ElemTop(frame) - ElemBottom(frame);
+            // Against the frame, y downward.
+            EXPECT_NEAR((ElemLeft(inner) - ElemLeft(frame)) / w0, (r[0] - f[0]) / f[2], 0.005);
+            EXPECT_NEAR((ElemTop(frame) - ElemTop(inner)) / h0, (r[1] - f[1]) / f[3], 0.005);
+            EXPECT_NEAR((ElemRight(inner) - ElemLeft(inner)) / w0, r[2] / f[2], 0.005);
+            EXPECT_NEAR((ElemTop(inner) - ElemBottom(inner)) / h0, r[3] / f[3], 0.005);
+        }
+    }
+}
+
+// The brush and the pen of the device context (the stock objects 18 and
+// 19) are those a device context starts with: a white brush and a black
+// pen, solid.  (emf2svg passes them over: shapes keep what was chosen
+// before, which no device shows.)
+TEST_F(Metafiles, TheDeviceContextsBrushAndPenAreWhiteAndBlack)
+{
+    const std::uint32_t kDcBrush = 0x80000012u, kDcPen = 0x80000013u;
+    EmfBuilder b;
+    b.Record(17, {5})
+        .Record(38, {1, 0, 30, 0, 0x0000FF})  // pen 1: solid, red
+        .Record(39, {2, 1, 0x00FF00, 0})      // brush 2: none (hollow)
+        .Record(37, {1})
+        .Record(37, {2})
+        .Record(37, {static_cast<std::int32_t>(kDcBrush)})
+        .Record(43, {0, 0, 100, 100})
+        .Record(37, {static_cast<std::int32_t>(kDcPen)})
+        .Record(42, {200, 0, 300, 100});
+    Read r;
+    Play(b.Finish(), r);
+    ASSERT_EQ(r.result.elements.size(), 2u);
+    SElem* rectangle = r.result.elements[0];
+    SElem* ellipse = r.result.elements[1];
+    EXPECT_FALSE(rectangle->HasNoFill());
+    EXPECT_EQ(rectangle->GetBrushColor(), RGB(255, 255, 255));
+    EXPECT_EQ(rectangle->GetPenColor(), RGB(255, 0, 0));
+    EXPECT_FALSE(ellipse->HasNoPen());
+    EXPECT_EQ(ellipse->GetPenColor(), RGB(0, 0, 0));
+    EXPECT_EQ(ellipse->GetBrushColor(), RGB(255, 255, 255));
+    EXPECT_LT(ellipse->GetPenWidth(), rectangle->GetPenWidth());
 }
 
 TEST_F(Metafiles, TextsStandOnTheirReferencePointAsAligned)

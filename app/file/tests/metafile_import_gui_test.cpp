@@ -151,15 +151,22 @@ EPicture* LastGroup(RoadWindow& w) {
   return w.Live().empty() ? nullptr : dynamic_cast<EPicture*>(w.Live().back());
 }
 
+// Imports the file with File > Import (as vectors) and checks that no
+// message was shown: the group it made, or null. The test keeps its
+// recorder, which goes on recording while later boxes may show.
+EPicture* ImportQuietly(RoadWindow& w, const fs::path& file, const ScopedMessageRecorder& messages) {
+  ImportMetafile(w, file);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  return LastGroup(w);
+}
+
 // Imports the file and checks that it came in without a message as a
 // group of the frame, 20000 units wide (and 10000 high unless height is
 // false), and the triangle of corners (505, 105), (1495, 105), (1000, 895)
 // of a 2000 x 1000 drawing, each within `near` of its place.
 void ExpectTriangleInItsFrame(RoadWindow& w, const fs::path& file, int frameNear, int near, bool height = true) {
   ScopedMessageRecorder messages;
-  ImportMetafile(w, file);
-  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
-  EPicture* group = LastGroup(w);
+  EPicture* group = ImportQuietly(w, file, messages);
   ASSERT_NE(group, nullptr);
   ASSERT_EQ(group->GetCount(), 2);
   const CRect frame = RoadWindow::Box(group->GetAt(0));
@@ -221,9 +228,7 @@ TEST(MetafileImport, LetteringComesInAtItsSizeWhereverItsFontIsMade) {
       e.Text(100, 500, u"HHHH");
     }));
     ScopedMessageRecorder messages;
-    ImportMetafile(w, file);
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
-    EPicture* group = LastGroup(w);
+    EPicture* group = ImportQuietly(w, file, messages);
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->GetCount(), 2);
     const CRect frame = RoadWindow::Box(group->GetAt(0));
@@ -408,9 +413,7 @@ TEST(MetafileImport, LetteringStandsOnItsReferencePointAsTheDrawingAlignsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedMessageRecorder messages;
-    ImportMetafile(w, WriteFile(w.box.dir / "aligned.emf", AlignedLettering(c.align, c.x, c.y)));
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
-    EPicture* group = LastGroup(w);
+    EPicture* group = ImportQuietly(w, WriteFile(w.box.dir / "aligned.emf", AlignedLettering(c.align, c.x, c.y)), messages);
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->GetCount(), 2);
     const CRect frame = RoadWindow::Box(group->GetAt(0));
@@ -459,9 +462,7 @@ TEST(MetafileImport, LetteringTakesItsHeightFromTheDrawingsHeight) {
     e.Record(17, {8}).Record(9, {2000, 1000}).Record(11, {c.viewportX, c.viewportY});
     e.Record(43, {0, 0, 2000, 1000}).Font(-200, u"DejaVu Sans").Record(22, {24}).Text(100, 500, u"HHHH");
     ScopedMessageRecorder messages;
-    ImportMetafile(w, WriteFile(w.box.dir / "tall.emf", e.Finish()));
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
-    EPicture* group = LastGroup(w);
+    EPicture* group = ImportQuietly(w, WriteFile(w.box.dir / "tall.emf", e.Finish()), messages);
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->GetCount(), 2);
     const CRect frame = RoadWindow::Box(group->GetAt(0));
@@ -589,6 +590,50 @@ TEST(MetafileImport, ADamagedMetafileIsToldAndAddsNothing) {
   }
 }
 
+// An office drawing damaged after its frame (a polygon counting more
+// corners than its record holds), brought in with File > Import, as vectors
+// or as a picture, or with Edit > Paste: the frame comes in, and the damage
+// is told in the program's words, in French and in English, as imported or
+// as pasted.
+TEST(MetafileImport, AMetafileDamagedAfterItsFirstShapeBringsThatShapeAndIsTold) {
+  const std::string bytes = OfficeDrawing([](Emf& e) {
+    e.Record(43, {0, 0, 2000, 1000}).Record(3, {0, 0, 0, 0, 1000, 0, 0, 100, 0, 100, 100});
+  });
+  const struct Language {
+    const char* code;
+    const char* imported;
+    const char* pasted;
+  } languages[] = {
+      {"fr", "Ce métafichier est endommagé : seul le dessin qui précède le dommage a été importé.",
+       "Ce métafichier est endommagé : seul le dessin qui précède le dommage a été collé."},
+      {"en", "This metafile is damaged: only the drawing before the damage was imported.",
+       "This metafile is damaged: only the drawing before the damage was pasted."},
+  };
+  for (const Language& l : languages) {
+    SCOPED_TRACE(l.code);
+    RoadWindow w(l.code[0] == 'f' ? "metafile_damaged_after_fr" : "metafile_damaged_after_en");
+    LanguageForScope inLanguage(l.code);
+    for (int way = 0; way < 3; ++way) {
+      SCOPED_TRACE(way == 0 ? "imported as vectors" : way == 1 ? "imported as a picture" : "pasted");
+      ScopedMessageRecorder messages;
+      const std::size_t before = w.Live().size();
+      if (way < 2)
+        ImportMetafile(w, WriteFile(w.box.dir / "damaged_after.emf", bytes), way == 0);
+      else
+        PasteMetafile(w, bytes);
+      ASSERT_EQ(w.Live().size(), before + 1);
+      // The frame of 2 by 1 inches, the drawing's size (a picture holds
+      // its outline's width too: a pixel on each side).
+      const CRect b = RoadWindow::Box(w.Live().back());
+      const int near = way == 1 ? 300 : 30;
+      EXPECT_NEAR(b.Width(), 20000, near);
+      EXPECT_NEAR(b.Height(), 10000, near);
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Last().text.ToUtf8(), way < 2 ? l.imported : l.pasted);
+    }
+  }
+}
+
 // An office drawing whose y axis runs up (its window or its viewport of
 // negative height), the window's extent given before or after the
 // viewport's: its triangle comes in the right way up whatever the order,
@@ -637,9 +682,7 @@ TEST(MetafileImport, LetteringComesInInTheFontChosenForIt) {
     for (const Line& l : lines) e.Record(37, {l.handle}).Text(l.x, l.y, u"HHHH");
   }));
   ScopedMessageRecorder messages;
-  ImportMetafile(w, file);
-  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
-  EPicture* group = LastGroup(w);
+  EPicture* group = ImportQuietly(w, file, messages);
   ASSERT_NE(group, nullptr);
   ASSERT_EQ(group->GetCount(), 4);
   EXPECT_NEAR(RoadWindow::Box(group->GetAt(0)).Width(), 20000, 20);
@@ -677,9 +720,7 @@ TEST(MetafileImport, NestedSavedStatesBringBackTheirMapping) {
       e.Record(43, {500, 250, 1500, 750});
     }));
     ScopedMessageRecorder messages;
-    ImportMetafile(w, file);
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
-    EPicture* group = LastGroup(w);
+    EPicture* group = ImportQuietly(w, file, messages);
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->GetCount(), 2);
     const CRect frame = RoadWindow::Box(group->GetAt(0));
@@ -705,11 +746,9 @@ TEST(MetafileImport, APositiveFontHeightIsTheHeightOfTheFontsCell) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedMessageRecorder messages;
-    ImportMetafile(w, WriteFile(w.box.dir / "cell.emf", OfficeDrawing([&](Emf& e) {
+    EPicture* group = ImportQuietly(w, WriteFile(w.box.dir / "cell.emf", OfficeDrawing([&](Emf& e) {
       e.Record(43, {0, 0, 2000, 1000}).Font(c.height, u"DejaVu Sans").Record(22, {24}).Text(100, 500, u"HHHH");
-    })));
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
-    EPicture* group = LastGroup(w);
+    })), messages);
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->GetCount(), 2);
     EXPECT_NEAR(RoadWindow::Box(group->GetAt(0)).Width(), 20000, 20);
@@ -831,22 +870,27 @@ Placed SecondAgainstFirst(EPicture* group) {
 // and draws a rectangle and an ellipse: with the null brush they come in
 // outlined and not filled, with the null pen filled and not outlined, as
 // every program that plays metafiles shows them; a stock brush of a
-// colour fills them again.
+// colour fills them again. The brush and the pen of the device context
+// are those a device context starts with: white and black.
 TEST(MetafileImport, ShapesDrawnWithTheNullBrushOrPenComeInUnfilledOrWithoutOutline) {
+  const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), white = RGB(255, 255, 255), black = RGB(0, 0, 0);
   const struct Case {
     const char* name;
     std::uint32_t stock;
     bool filled, outlined;
+    COLORREF fill, pen;  // when filled, when outlined
   } cases[] = {
-      {"null brush", 0x80000005u, false, true},
-      {"null pen", 0x80000008u, true, false},
-      {"white brush", 0x80000000u, true, true},
+      {"null brush", 0x80000005u, false, true, 0, red},
+      {"null pen", 0x80000008u, true, false, green, 0},
+      {"white brush", 0x80000000u, true, true, white, red},
+      {"the device context's brush", 0x80000012u, true, true, white, red},
+      {"the device context's pen", 0x80000013u, true, true, green, black},
   };
   RoadWindow w("metafile_null_objects");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedMessageRecorder messages;
-    ImportMetafile(w, WriteFile(w.box.dir / "stock.emf", OfficeDrawing([&](Emf& e) {
+    EPicture* group = ImportQuietly(w, WriteFile(w.box.dir / "stock.emf", OfficeDrawing([&](Emf& e) {
       e.Record(38, {1, 0, 20, 0, 0x0000FF})  // CREATEPEN 1: solid, red
           .Record(39, {2, 0, 0x00FF00, 0})   // CREATEBRUSHINDIRECT 2: solid, green
           .Record(37, {1})
@@ -855,9 +899,7 @@ TEST(MetafileImport, ShapesDrawnWithTheNullBrushOrPenComeInUnfilledOrWithoutOutl
           .Record(37, {c.stock})
           .Record(43, {200, 200, 900, 800})     // RECTANGLE
           .Record(42, {1100, 200, 1800, 800});  // ELLIPSE
-    })));
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
-    EPicture* group = LastGroup(w);
+    })), messages);
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->GetCount(), 3);
     EXPECT_FALSE(group->GetAt(0)->HasNoFill());
@@ -867,7 +909,8 @@ TEST(MetafileImport, ShapesDrawnWithTheNullBrushOrPenComeInUnfilledOrWithoutOutl
       SElem* shape = group->GetAt(i);
       EXPECT_EQ(!shape->HasNoFill(), c.filled);
       EXPECT_EQ(!shape->HasNoPen(), c.outlined);
-      if (c.outlined) EXPECT_EQ(shape->GetPenColor(), RGB(255, 0, 0));
+      if (c.filled) EXPECT_EQ(shape->GetBrushColor(), c.fill);
+      if (c.outlined) EXPECT_EQ(shape->GetPenColor(), c.pen);
     }
   }
 }
@@ -906,9 +949,7 @@ TEST(MetafileImport, AnIsotropicDrawingTakesTheScaleOfItsExtentsKeepingItsShape)
       e.Record(11, {c.vpX, c.vpY}).Record(9, {c.winX, c.winY});
     e.Record(43, {0, 0, 1000, c.winY < 0 ? -1000 : 1000});  // the square
     ScopedMessageRecorder messages;
-    ImportMetafile(w, WriteFile(w.box.dir / "isotropic.emf", e.Finish()));
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
-    EPicture* group = LastGroup(w);
+    EPicture* group = ImportQuietly(w, WriteFile(w.box.dir / "isotropic.emf", e.Finish()), messages);
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->GetCount(), 2);
     const CRect frame = RoadWindow::Box(group->GetAt(0));
@@ -976,9 +1017,7 @@ TEST(MetafileImport, ShapesDrawnAfterTheOriginMovesComeInWhereItPutsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedMessageRecorder messages;
-    ImportMetafile(w, WriteFile(w.box.dir / (std::string("origin.") + c.extension), c.file));
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
-    EPicture* group = LastGroup(w);
+    EPicture* group = ImportQuietly(w, WriteFile(w.box.dir / (std::string("origin.") + c.extension), c.file), messages);
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->GetCount(), 2);
     const CRect frame = RoadWindow::Box(group->GetAt(0));
@@ -990,5 +1029,110 @@ TEST(MetafileImport, ShapesDrawnAfterTheOriginMovesComeInWhereItPutsThem) {
     EXPECT_NEAR(inner.height / h, 0.5, 0.002);
     EXPECT_NEAR(inner.dx / w, c.across, 0.002);
     EXPECT_NEAR(inner.dy / h, c.down, 0.002);
+  }
+}
+
+// Drawings made for a printer of 300 dots an inch that outline their frame
+// of 2 by 1 inches in thousandths of an inch, then draw a rectangle in the
+// printer's pixels: in the screen mapping (MM_TEXT), on a viewport whose
+// extents and origin count them, or in MM_ANISOTROPIC or MM_ISOTROPIC with
+// no extents set (the window as large as the viewport, as the device has
+// them). 300 of them are an inch: the rectangle comes in half the frame's
+// width, where they put it, as emf2svg draws these files (checked in the
+// import's own tests), not in pixels of the screen.
+TEST(MetafileImport, ADrawingMadeForAPrinterCountsItsDeviceUnitsInThePrintersPixels) {
+  const struct Case {
+    const char* name;
+    std::function<void(Emf&)> records;  // after the frame
+    double across, down;                // the rectangle from the frame's top left corner, in its width and height
+  } cases[] = {
+      {"screen mapping", [](Emf& e) { e.Record(17, {1}).Record(43, {0, 0, 300, 150}); }, 0.0, 0.0},
+      {"viewport extents and origin",
+       [](Emf& e) {
+         e.Record(17, {8}).Record(9, {1000, 1000}).Record(11, {300, 300});
+         e.Record(12, {150, 75}).Record(43, {0, 0, 1000, 500});  // SETVIEWPORTORGEX, then the rectangle
+       },
+       0.25, 0.25},
+      {"anisotropic without extents", [](Emf& e) { e.Record(17, {8}).Record(43, {0, 0, 300, 150}); }, 0.0, 0.0},
+      {"isotropic without extents", [](Emf& e) { e.Record(17, {7}).Record(43, {0, 0, 300, 150}); }, 0.0, 0.0},
+  };
+  // An A4 printer: 2480 by 3508 pixels over 210 by 297 mm; the drawing's
+  // bounds are 600 by 300 of its pixels.
+  constexpr Emf::Header kPrinterDrawing = {599, 299, 5080, 2540, 2480, 3508, 210, 297};
+  RoadWindow w("metafile_printer_pixels");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emf e(kPrinterDrawing);
+    e.Record(17, {5}).Record(43, {0, 0, 2000, -1000});  // MM_HIENGLISH, the frame
+    c.records(e);
+    ScopedMessageRecorder messages;
+    EPicture* group = ImportQuietly(w, WriteFile(w.box.dir / "printer.emf", e.Finish()), messages);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 2);
+    const CRect frame = RoadWindow::Box(group->GetAt(0));
+    EXPECT_NEAR(frame.Width(), 20000, 30);
+    EXPECT_NEAR(frame.Height(), 10000, 30);
+    const Placed inner = SecondAgainstFirst(group);
+    const double fw = frame.Width(), fh = frame.Height();
+    EXPECT_NEAR(inner.width / fw, 0.5, 0.005);
+    EXPECT_NEAR(inner.height / fh, 0.5, 0.005);
+    EXPECT_NEAR(inner.dx / fw, c.across, 0.005);
+    EXPECT_NEAR(inner.dy / fh, c.down, 0.005);
+  }
+}
+
+// Drawings of a window of 2000 by 1000 logical units on a viewport of 192
+// by 96 screen pixels (2 by 1 inches) that outline their frame, then scale
+// their viewport's or their window's extents by a fraction, and draw a
+// rectangle of 1000 by 500 units: the rectangle comes in at the scale the
+// fraction gives (a viewport halved, half the size; a window tripled, a
+// third), enhanced and Windows metafiles alike, as libwmf draws them
+// (checked in the import's own tests).
+TEST(MetafileImport, ScaledExtentsScaleWhatIsDrawnAfterThem) {
+  const struct Case {
+    const char* name;
+    std::string file;
+    const char* extension;
+    double scaleX, scaleY;  // of the rectangle, against the frame's half
+  } cases[] = {
+      {"viewport halved", OfficeDrawing([](Emf& e) {
+         e.Record(43, {0, 0, 2000, 1000}).Record(31, {1, 2, 1, 2}).Record(43, {0, 0, 1000, 500});
+       }), "emf", 0.5, 0.5},
+      {"window tripled", OfficeDrawing([](Emf& e) {
+         e.Record(43, {0, 0, 2000, 1000}).Record(32, {3, 1, 3, 1}).Record(43, {0, 0, 1000, 500});
+       }), "emf", 1.0 / 3, 1.0 / 3},
+      {"viewport a half along x, a quarter along y", OfficeDrawing([](Emf& e) {
+         e.Record(43, {0, 0, 2000, 1000}).Record(31, {1, 2, 1, 4}).Record(43, {0, 0, 1000, 500});
+       }), "emf", 0.5, 0.25},
+      // Parameters y first: the y denominator and numerator, then x's.
+      {"metafile's viewport halved", Wmf()
+           .Record(0x0103, {8}).Record(0x020C, {1000, 2000}).Record(0x020E, {96, 192})
+           .Record(0x041B, {1000, 2000, 0, 0})
+           .Record(0x0412, {2, 1, 2, 1})
+           .Record(0x041B, {500, 1000, 0, 0})
+           .Finish(), "wmf", 0.5, 0.5},
+      {"metafile's window tripled", Wmf()
+           .Record(0x0103, {8}).Record(0x020C, {1000, 2000}).Record(0x020E, {96, 192})
+           .Record(0x041B, {1000, 2000, 0, 0})
+           .Record(0x0410, {1, 3, 1, 3})
+           .Record(0x041B, {500, 1000, 0, 0})
+           .Finish(), "wmf", 1.0 / 3, 1.0 / 3},
+  };
+  RoadWindow w("metafile_scaled_extents");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedMessageRecorder messages;
+    EPicture* group = ImportQuietly(w, WriteFile(w.box.dir / (std::string("scaled.") + c.extension), c.file), messages);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 2);
+    const CRect frame = RoadWindow::Box(group->GetAt(0));
+    ASSERT_GT(frame.Height(), 0);
+    EXPECT_NEAR(static_cast<double>(frame.Width()) / frame.Height(), 2.0, 0.005);
+    const Placed inner = SecondAgainstFirst(group);
+    EXPECT_NEAR(inner.width / (frame.Width() / 2.0), c.scaleX, 0.005);
+    EXPECT_NEAR(inner.height / (frame.Height() / 2.0), c.scaleY, 0.005);
+    // From the frame's top left corner, where the origins stay.
+    EXPECT_NEAR(inner.dx, 0, 15);
+    EXPECT_NEAR(inner.dy, 0, 15);
   }
 }
