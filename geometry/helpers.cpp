@@ -121,21 +121,26 @@ bool IsSharpAngle(int ax, int ay, int cx, int cy, int ex, int ey, double* differ
 }
 
 namespace {
-void BoxOutline(int cx, int cy, int rx, int ry, CPointArray& points) {
-  points.push_back(CPoint(cx - rx, cy - ry));
-  points.push_back(CPoint(cx + rx, cy - ry));
-  points.push_back(CPoint(cx + rx, cy + ry));
-  points.push_back(CPoint(cx - rx, cy + ry));
-  points.push_back(CPoint(cx - rx, cy - ry));
+// An ellipse too small to be flattened is drawn as the box of its outline,
+// about its true middle and as wide on both sides: its rectangle itself. A
+// middle cut down to a whole unit, with the radii cut down too, would leave
+// an odd-sized box a unit short of one side, the right one above nought and
+// the left one below.
+void BoxOutline(int x0, int y0, int x1, int y1, CPointArray& points) {
+  const int l = std::min(x0, x1), r = std::max(x0, x1), t = std::min(y0, y1), b = std::max(y0, y1);
+  points.push_back(CPoint(l, t));
+  points.push_back(CPoint(r, t));
+  points.push_back(CPoint(r, b));
+  points.push_back(CPoint(l, b));
+  points.push_back(CPoint(l, t));
 }
 }  // namespace
 
 int FlattenEllipseArc(int x0, int y0, int x1, int y1, int sx, int sy, int ex, int ey, int clockwise,
                       double resolution, CPointArray& points) {
-  const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
   const double rx = std::abs(x1 - x0) * 0.5, ry = std::abs(y1 - y0) * 0.5;
   if (x1 - x0 < 5 || y1 - y0 < 5) {
-    BoxOutline(cx, cy, static_cast<int>(rx), static_cast<int>(ry), points);
+    BoxOutline(x0, y0, x1, y1, points);
     return 5;
   }
   const size_t before = points.size();
@@ -165,7 +170,12 @@ int FlattenEllipseArc(int x0, int y0, int x1, int y1, int sx, int sy, int ex, in
   }
   points.push_back(at(a1));
   if (sx != ex || sy != ey) {
-    points.push_back(CPoint(cx, cy));
+    // A pie starts and ends on its start point itself, not on the outline's
+    // unit nearest its angle, which can lie a unit beside it: the outline
+    // would close on a stub and, drawn as a band, would miss the start under
+    // the handle.
+    points[before] = CPoint(sx, sy);
+    points.push_back(CPoint((x0 + x1) / 2, (y0 + y1) / 2));
     points.push_back(CPoint(sx, sy));
   }
   return static_cast<int>(points.size() - before);
@@ -173,29 +183,31 @@ int FlattenEllipseArc(int x0, int y0, int x1, int y1, int sx, int sy, int ex, in
 
 void FlattenEllipseArcByCount(int x0, int y0, int x1, int y1, int sx, int sy, int ex, int ey, int clockwise,
                               CPointArray& points, int n) {
-  const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-  const int rx = std::abs((x1 - x0) / 2), ry = std::abs((y1 - y0) / 2);
   if (x1 - x0 < 5 || y1 - y0 < 5) {
-    BoxOutline(cx, cy, rx, ry, points);
+    BoxOutline(x0, y0, x1, y1, points);
     return;
   }
   if (n <= 0) return;
-  double a0 = SCalcul::GetAngleScaled(cx, cy, sx, sy, rx, ry);
-  double a1 = SCalcul::GetAngleScaled(cx, cy, ex, ey, rx, ry);
+  // As FlattenEllipseArc: about the exact middle, each point to the nearest
+  // unit, the start keeping its angle and the end going round by turns.
+  const double mx = (x0 + x1) * 0.5, my = (y0 + y1) * 0.5;
+  const double rx = std::abs(x1 - x0) * 0.5, ry = std::abs(y1 - y0) * 0.5;
+  const double a0 = SCalcul::GetAngleScaled(mx, my, sx, sy, rx, ry);
+  double a1 = SCalcul::GetAngleScaled(mx, my, ex, ey, rx, ry);
   auto at = [&](double phi) {
-    return CPoint(cx + static_cast<int>(rx * std::cos(phi)), cy + static_cast<int>(ry * std::sin(phi)));
+    return CPoint(static_cast<int>(std::lround(mx + std::cos(phi) * rx)),
+                  static_cast<int>(std::lround(my + std::sin(phi) * ry)));
   };
   if (n == 1) {
     points.push_back(at(a0));
     return;
   }
   if (clockwise == 1) {
-    while (a1 >= a0) a0 += TWO_PI;
-    for (int k = 0; k < n; ++k) points.push_back(at(a0 - k * (a0 - a1) / (n - 1)));
+    while (a1 >= a0) a1 -= TWO_PI;
   } else {
     while (a1 <= a0) a1 += TWO_PI;
-    for (int k = 0; k < n; ++k) points.push_back(at(a0 + k * (a1 - a0) / (n - 1)));
   }
+  for (int k = 0; k < n; ++k) points.push_back(at(a0 + k * (a1 - a0) / (n - 1)));
 }
 
 double EllipsePerimeter(int x0, int y0, int x1, int y1) {

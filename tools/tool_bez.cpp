@@ -71,6 +71,20 @@ void SToolBez::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnLButtonUp(view, dc, flags, x, y);
 }
 
+void SToolBez::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) {
+  if (key == VK_ESCAPE && Pending()) {
+    // The trace goes, and the view where it was drawn is painted again;
+    // the release that follows makes nothing.
+    EPath* path = Pending();
+    m_element = nullptr;
+    path->RecalcBounds(1);
+    InvalidateElement(view, path);
+    delete path;
+    return;
+  }
+  STool::OnKeyDown(view, dc, key, repeat, flags);
+}
+
 // ---------------------------------------------------------------------------
 // Freehand and Bezier segments continuing the selected path
 

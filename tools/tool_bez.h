@@ -19,6 +19,8 @@ class SToolBez : public STool {
   void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  // Escape during the drag takes the trace back.
+  void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
   EPath* Pending() const;
 };
 

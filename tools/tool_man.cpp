@@ -200,7 +200,7 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
         m_ellipse = ellipse;
         m_ellipseHandle = which;
         PrepareXorDC(view, dc);
-        ellipse->DragHandle(view, dc, CPoint(x, y), which);
+        ellipse->BeginDragHandle(view, dc, CPoint(x, y), which);
         return;
       }
     }

@@ -22,6 +22,9 @@ public:
 
     // ---- the node tool's editing (device points of the view) ----
     int HitArcHandle(ElemView* view, int x, int y);
+    // A handle's drag: the press takes the handle to p and draws its band;
+    // each move rubs the band out and draws it again where the handle goes.
+    void BeginDragHandle(ElemView* view, CDC* dc, CPoint p, int which);
     void DragHandle(ElemView* view, CDC* dc, CPoint p, int which);
     void EndDrag(ElemView* view, CPoint p, int which);
     void ResizeToPoint(ElemView* view, int x, int y);

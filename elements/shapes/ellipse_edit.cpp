@@ -206,16 +206,40 @@ int EEllipse::HitArcHandle(ElemView* view, int x, int y)
     return 0;
 }
 
+namespace {
+
+// The point of the outline of the ellipse in a rectangle (element units,
+// normalised) at the scaled angle phi, each coordinate to the nearest unit,
+// about the exact middle: a middle cut down to a whole unit, or units cut
+// towards nought, would set the point up to a unit off the outline, towards
+// nought, so on the other side of it where the page's coordinates are
+// negative.
+CPoint OutlinePointAt(double left, double bottom, double right, double top, double phi)
+{
+    const double mx = (left + right) / 2, my = (bottom + top) / 2;
+    const double a = (right - left) / 2, h = (top - bottom) / 2;
+    return CPoint(static_cast<int>(std::lround(mx + std::cos(phi) * a)),
+                  static_cast<int>(std::lround(my + std::sin(phi) * h)));
+}
+
+// The scaled angle of a point about the exact middle of a rectangle.
+double OutlineAngleOf(const CRect& b, CPoint q)
+{
+    const double mx = (ElemLeft(b) + static_cast<double>(ElemRight(b))) / 2;
+    const double my = (ElemBottom(b) + static_cast<double>(ElemTop(b))) / 2;
+    const double a = (ElemRight(b) - static_cast<double>(ElemLeft(b))) / 2;
+    const double h = (ElemTop(b) - static_cast<double>(ElemBottom(b))) / 2;
+    return SCalcul::GetAngleScaled(mx, my, q.x, q.y, a, h);
+}
+
+}  // namespace
+
 void EEllipse::SetHandlePoint(ElemView* view, CPoint p, int which)
 {
     const CPoint q = view ? view->DevToDocPoint(p.x, p.y) : p;
     CRect b;
     SElem::GetBounds(&b, 0);
-    const int cx = CenterX(b), cy = CenterY(b);
-    const double a = (ElemRight(b) - ElemLeft(b)) / 2, h = (ElemTop(b) - ElemBottom(b)) / 2;
-    const double phi = SCalcul::GetAngleScaled(cx, cy, q.x, q.y, a, h);
-    const CPoint np(static_cast<int>(std::cos(phi) * (ElemRight(b) - ElemLeft(b)) / 2.0 + cx),
-                    static_cast<int>(std::sin(phi) * (ElemTop(b) - ElemBottom(b)) / 2.0 + cy));
+    const CPoint np = OutlinePointAt(ElemLeft(b), ElemBottom(b), ElemRight(b), ElemTop(b), OutlineAngleOf(b, q));
     if (which == 1)
         m_startPoint = np;
     else if (which == 2)
@@ -244,6 +268,17 @@ void DrawOutlineBand(EEllipse& e, ElemView* view, CDC* dc, const CRect& clip)
 }
 
 }  // namespace
+
+void EEllipse::BeginDragHandle(ElemView* view, CDC* dc, CPoint p, int which)
+{
+    // No band is on screen yet: rubbing out one of the ellipse as it was
+    // would leave its outline drawn in XOR under the pie's, and where the
+    // two meet, about the start, the pie's band would be rubbed out.
+    SetHandlePoint(view, p, which);
+    CRect b;
+    GetBounds(&b, 1);
+    DrawOutlineBand(*this, view, dc, b);
+}
 
 void EEllipse::DragHandle(ElemView* view, CDC* dc, CPoint p, int which)
 {
@@ -275,24 +310,25 @@ void EEllipse::ResizeToPoint(ElemView* view, int x, int y)
     const CPoint q = view ? view->DevToDocPoint(x, y) : CPoint(x, y);
     CRect b;
     SElem::GetBounds(&b, 0);
-    const int cx = CenterX(b), cy = CenterY(b);
-    const double d0 = SCalcul::Distance(m_dragAnchor.x, m_dragAnchor.y, cx, cy);
-    const double d1 = SCalcul::Distance(q.x, q.y, cx, cy);
+    const double mx = (ElemLeft(b) + static_cast<double>(ElemRight(b))) / 2;
+    const double my = (ElemBottom(b) + static_cast<double>(ElemTop(b))) / 2;
+    const double d0 = std::hypot(m_dragAnchor.x - mx, m_dragAnchor.y - my);
+    const double d1 = std::hypot(q.x - mx, q.y - my);
     // A drag that starts on the centre gives no ratio: nothing changes.
     if (d0 == 0.0) return;
     const double m = d1 / d0;
     if (m == 1.0) return;
+    // About the same middle, each side to the nearest unit; the start and
+    // the end keep their angles on the outline.
     const double A = (ElemRight(b) - ElemLeft(b)) * m / 2, H = (ElemTop(b) - ElemBottom(b)) * m / 2;
-    const int left = cx - static_cast<int>(A), bottom = cy - static_cast<int>(H);
-    SetBounds(ElemRect(left, bottom, left + static_cast<int>(2 * A), bottom + static_cast<int>(2 * H)));
-    SElem::GetBounds(&b, 0);
-    const int ncx = CenterX(b), ncy = CenterY(b);
-    auto place = [&](CPoint p) {
-        const double phi = SCalcul::GetAngleScaled(ncx, ncy, p.x, p.y, A, H);
-        return CPoint(static_cast<int>(std::cos(phi) * A) + ncx, static_cast<int>(std::sin(phi) * H) + ncy);
-    };
-    m_startPoint = place(m_startPoint);
-    m_endPoint = place(m_endPoint);
+    const double start = OutlineAngleOf(b, m_startPoint), end = OutlineAngleOf(b, m_endPoint);
+    const bool whole = IsWhole();
+    const double left = std::lround(mx - A), bottom = std::lround(my - H);
+    const double right = std::lround(mx + A), top = std::lround(my + H);
+    SetBounds(ElemRect(static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(right),
+                       static_cast<int>(top)));
+    m_startPoint = OutlinePointAt(left, bottom, right, top, start);
+    m_endPoint = whole ? m_startPoint : OutlinePointAt(left, bottom, right, top, end);
 }
 
 void EEllipse::DrawNodeDrag(ElemView* view, CDC* dc, int, int, int x, int y)

@@ -161,6 +161,88 @@ TEST(Ellipses, AWholeOutlineClosesOnItsStartAndFillsItsRectangle) {
   }
 }
 
+// The outline by a count of points, whole from a point at the end of an
+// axis, with a count that falls on each end of the axes: it ends on the
+// point it starts from and reaches each side of its rectangle, not a unit
+// beyond, wherever the rectangle lies (left of or below nought too),
+// whatever its size odd or even and whichever way it runs.
+TEST(Ellipses, AWholeOutlineByCountClosesOnItsStartAndFillsItsRectangle) {
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  for (const Box b : {Box{3, 7, 104, 58}, Box{3, 7, 104, 59}, Box{-1001, -501, -2, -2}, Box{-1000, -500, -1, -1},
+                      Box{-1000, -500, 0, 0}, Box{-51, -30, 50, 31}}) {
+    const int mx = (b.x0 + b.x1) / 2, my = (b.y0 + b.y1) / 2;
+    for (const CPoint s : {CPoint(b.x1, my), CPoint(b.x0, my), CPoint(mx, b.y0), CPoint(mx, b.y1)}) {
+      for (int clockwise : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << b.x0 << "," << b.y0 << " " << b.x1 << "," << b.y1 << " from " << s.x
+                                          << "," << s.y << (clockwise ? " clockwise" : ""));
+        CPointArray pts;
+        FlattenEllipseArcByCount(b.x0, b.y0, b.x1, b.y1, s.x, s.y, s.x, s.y, clockwise, pts, 41);
+        ASSERT_EQ(pts.size(), 41u);
+        EXPECT_EQ(pts.back(), pts.front());
+        int lx = pts[0].x, hx = pts[0].x, ly = pts[0].y, hy = pts[0].y;
+        for (const CPoint& p : pts) {
+          lx = std::min(lx, p.x), hx = std::max(hx, p.x);
+          ly = std::min(ly, p.y), hy = std::max(hy, p.y);
+        }
+        EXPECT_EQ(lx, b.x0);
+        EXPECT_EQ(hx, b.x1);
+        EXPECT_EQ(ly, b.y0);
+        EXPECT_EQ(hy, b.y1);
+      }
+    }
+  }
+}
+
+// An ellipse under five units across or high is drawn as a box, by either
+// flattening: the box of its rectangle, about its true middle and as wide
+// on both sides, whatever its size odd or even and wherever it lies.
+TEST(Ellipses, ASmallEllipsesBoxIsItsRectangle) {
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  for (const Box b : {Box{200, 150, 203, 153}, Box{200, 150, 202, 152}, Box{200, 150, 203, 190},
+                      Box{200, 150, 251, 153}, Box{-203, -153, -200, -150}, Box{-203, -190, -200, -150},
+                      Box{-2, -1, 1, 2}, Box{7, 7, 7, 7}}) {
+    SCOPED_TRACE(::testing::Message() << b.x0 << "," << b.y0 << " " << b.x1 << "," << b.y1);
+    const std::vector<CPoint> box = {CPoint(b.x0, b.y0), CPoint(b.x1, b.y0), CPoint(b.x1, b.y1), CPoint(b.x0, b.y1),
+                                     CPoint(b.x0, b.y0)};
+    CPointArray pts;
+    FlattenEllipseArc(b.x0, b.y0, b.x1, b.y1, b.x1, b.y0, b.x1, b.y0, 0, 20.0, pts);
+    EXPECT_EQ(pts, box);
+    pts.clear();
+    FlattenEllipseArcByCount(b.x0, b.y0, b.x1, b.y1, b.x1, b.y0, b.x1, b.y0, 0, pts, 20);
+    EXPECT_EQ(pts, box);
+  }
+}
+
+// A pie starts and closes on its start point itself, wherever it lies on
+// the outline (the outline's unit nearest its angle may be beside it), left
+// of or below nought too, its corner at the middle.
+TEST(Ellipses, APieStartsAndClosesOnItsStartAboutItsTrueMiddle) {
+  struct Case {
+    int x0, y0, x1, y1;
+    CPoint start, end;
+  };
+  for (const Case c : {Case{201, 151, 352, 252, {276, 151}, {352, 201}}, Case{201, 151, 352, 252, {214, 229}, {352, 202}},
+                       Case{-352, -252, -201, -151, {-276, -151}, {-352, -201}}}) {
+    for (int clockwise : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << c.x0 << "," << c.y0 << " from " << c.start.x << "," << c.start.y
+                                        << (clockwise ? " clockwise" : ""));
+      CPointArray pts;
+      FlattenEllipseArc(c.x0, c.y0, c.x1, c.y1, c.start.x, c.start.y, c.end.x, c.end.y, clockwise, 20.0, pts);
+      ASSERT_GE(pts.size(), 4u);
+      EXPECT_EQ(pts.front(), c.start);
+      EXPECT_EQ(pts.back(), c.start);
+      const double mx = (c.x0 + c.x1) / 2.0, my = (c.y0 + c.y1) / 2.0;
+      const CPoint corner = pts[pts.size() - 2];
+      EXPECT_LE(std::fabs(corner.x - mx), 0.5);
+      EXPECT_LE(std::fabs(corner.y - my), 0.5);
+    }
+  }
+}
+
 TEST(Ellipses, FlattenByCount) {
   CPointArray pts;
   FlattenEllipseArcByCount(-1000, -500, 1000, 500, 1000, 0, -1000, 0, 0, pts, 5);

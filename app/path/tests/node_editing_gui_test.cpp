@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -436,6 +437,89 @@ TEST(NodeEditingWindow, AnEllipseTakesItsHandleAndOutlineDrags) {
   EXPECT_LE(std::abs(w.Dev(CPoint(wider.right, wider.top)).x() - (right.x() + 15)), 2);
   w.OneStep(before, steps, "radius");
   w.ExpectTheSameAfterReopening("node_ellipse.ovn");
+}
+
+// The point editing tool on an ellipse left of and below the page's corner,
+// where the page's coordinates are negative: a handle dragged goes onto the
+// outline in the pointer's direction, and an outline dragged makes the
+// ellipse larger or smaller about its centre with its handles kept on it,
+// each point to the nearest unit, as above and right of the corner. (Cut
+// towards nought, a point there would land up to a unit off, on the other
+// side of the outline.)
+TEST(NodeEditingWindow, AnEllipseBeyondThePagesCornerTakesItsDragsToTheNearestUnit) {
+  RoadWindow w("node_ellipse_negative");
+  w.frame->resize(1280, 800);
+  QApplication::processEvents();
+  // The page's corner scrolled to the upper right, with its scroll bars.
+  for (QScrollBar* bar : w.frame->findChildren<QScrollBar*>()) {
+    if (bar->maximum() - bar->minimum() < 1000) continue;  // not the drawing's
+    const bool across = bar->orientation() == Qt::Horizontal;
+    for (int i = 0; i < (across ? 11 : 8); ++i)
+      bar->triggerAction(across ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd);
+    QApplication::processEvents();
+  }
+  const QPoint corner = w.Dev(CPoint(0, 0));
+  ASSERT_GT(corner.x(), 500);
+  ASSERT_LT(corner.y(), 200);
+  w.BarButton(Bar::kToolsPalette, 33061)->trigger();
+  w.Drag(QPoint(150, 250), QPoint(451, 501));
+  ASSERT_EQ(w.Live().size(), 1u);
+  auto* ellipse = dynamic_cast<EEllipse*>(w.Live()[0]);
+  ASSERT_NE(ellipse, nullptr);
+  ASSERT_LT(ElemRight(RoadWindow::Box(ellipse)), 0) << "the ellipse reaches right of the corner";
+  ASSERT_LT(ElemTop(RoadWindow::Box(ellipse)), 0) << "the ellipse reaches above the corner";
+  w.Key(Qt::Key_F9);
+  ASSERT_EQ(GetCurrentToolId(), kToolMan);
+
+  // The middle and the radii of an ellipse's box, the angle of a point about
+  // it (in the ratio of the radii) and the point of the outline at an angle.
+  struct Oval {
+    double mx, my, a, h;
+    explicit Oval(const CRect& b)
+        : mx((ElemLeft(b) + ElemRight(b)) / 2.0), my((ElemBottom(b) + ElemTop(b)) / 2.0),
+          a((ElemRight(b) - ElemLeft(b)) / 2.0), h((ElemTop(b) - ElemBottom(b)) / 2.0) {}
+    double AngleOf(CPoint p) const { return std::atan2((p.y - my) / h, (p.x - mx) / a); }
+    void ExpectOn(CPoint p, double phi, const char* what) const {
+      const double x = mx + std::cos(phi) * a, y = my + std::sin(phi) * h;
+      EXPECT_LE(std::fabs(p.x - x), 0.5) << what << " at " << p.x << "," << p.y << ", the outline at " << x << "," << y;
+      EXPECT_LE(std::fabs(p.y - y), 0.5) << what << " at " << p.x << "," << p.y << ", the outline at " << x << "," << y;
+    }
+  };
+
+  // The outline pulled out at its bottom, then pushed in at its left: the
+  // ellipse keeps its middle, its handles their angles on the outline.
+  struct Resize {
+    const char* what;
+    bool left;     // taken at its left, else at its bottom
+    QPoint moved;  // by the drag
+  };
+  for (const Resize& r : {Resize{"pulled out at the bottom", false, QPoint(3, 32)},
+                          Resize{"pushed in at the left", true, QPoint(21, 3)}}) {
+    SCOPED_TRACE(r.what);
+    const CRect box = RoadWindow::Box(ellipse);
+    const Oval was(box);
+    const double start = was.AngleOf(ellipse->m_startPoint), end = was.AngleOf(ellipse->m_endPoint);
+    const QPoint from = w.Dev(r.left ? CPoint(ElemLeft(box), static_cast<int>(was.my))
+                                     : CPoint(static_cast<int>(was.mx), ElemBottom(box)));
+    w.Drag(from, from + r.moved);
+    ASSERT_NE(RoadWindow::Box(ellipse), box) << "the ellipse keeps its size";
+    const Oval now(RoadWindow::Box(ellipse));
+    EXPECT_LE(std::fabs(now.mx - was.mx), 0.5) << "the middle moves across";
+    EXPECT_LE(std::fabs(now.my - was.my), 0.5) << "the middle moves up or down";
+    now.ExpectOn(ellipse->m_startPoint, start, "the start");
+    now.ExpectOn(ellipse->m_endPoint, end, "the end");
+  }
+
+  // The start handle dragged round the outline, from where it is to each
+  // pointer in turn: dropped, it lies on the outline in the pointer's
+  // direction.
+  for (const QPoint p : {QPoint(170, 215), QPoint(120, 420), QPoint(330, 560), QPoint(280, 230)}) {
+    SCOPED_TRACE(std::to_string(p.x()) + "," + std::to_string(p.y()));
+    const Oval oval(RoadWindow::Box(ellipse));
+    w.Drag(w.Dev(ellipse->m_startPoint), p);
+    ASSERT_FALSE(ellipse->IsWhole());
+    oval.ExpectOn(ellipse->m_startPoint, oval.AngleOf(w.view->View().DevToDoc(p.x(), p.y())), "the start");
+  }
 }
 
 // A text laid on a straight line (Texte > Écrire sur un chemin): the point

@@ -14,6 +14,7 @@
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -441,8 +442,9 @@ TEST(RubberBands, WithTheFillOnTheEllipseAndCircleBandsAreThinOutlines) {
 }
 
 // The ellipse tool's band fills the rectangle dragged out, from the press
-// to the pointer, whatever its size odd or even and whichever way it is
-// dragged: its sides touch the press's and the pointer's columns and rows,
+// to the pointer, whatever its size odd or even, under five pixels too
+// where it is drawn as a box, and whichever way it is dragged: its sides
+// touch the press's and the pointer's columns and rows,
 // not a pixel beyond, and it passes through the ellipse's start, the mark
 // on its right. Brought back to the press and released, nothing is made
 // and the view is as it was.
@@ -451,7 +453,9 @@ TEST(RubberBands, TheEllipseBandRunsFromThePressToThePointer) {
   struct Case {
     QPoint press, pointer;
   };
-  const Case cases[] = {{{200, 150}, {205, 155}}, {{200, 150}, {207, 169}}, {{200, 150}, {212, 163}},
+  const Case cases[] = {{{200, 150}, {203, 153}}, {{203, 153}, {200, 150}}, {{200, 150}, {203, 190}},
+                        {{200, 150}, {251, 153}}, {{200, 150}, {202, 152}},
+                        {{200, 150}, {205, 155}}, {{200, 150}, {207, 169}}, {{200, 150}, {212, 163}},
                         {{200, 150}, {351, 221}}, {{351, 221}, {200, 150}}, {{200, 221}, {351, 150}},
                         {{351, 150}, {200, 221}}, {{150, 120}, {300, 220}}};
   BandWindow w("ellipse_band_box");
@@ -493,7 +497,8 @@ TEST(RubberBands, TheEllipseBandRunsFromThePressToThePointer) {
 
 // A filled ellipse's start dragged round its outline with the node tool:
 // the band of the pie it makes is the pie's outline, one pixel wide, not a
-// pie laid over the drawing. Dropped, nothing of the band is left.
+// pie laid over the drawing, and nothing of the outline beyond the pie.
+// Dropped, nothing of the band is left.
 TEST(RubberBands, AFilledEllipsesStartDraggedShowsThePiesOutline) {
   SetStringLanguage("fr");
   BandWindow w("ellipse_start_dragged");
@@ -511,21 +516,83 @@ TEST(RubberBands, AFilledEllipsesStartDraggedShowsThePiesOutline) {
   w.view->RedrawAll();
   const QImage before = w.Buffer();
   w.Send(QEvent::MouseButtonPress, w.Dev(ellipse->m_startPoint), Qt::LeftButton);
-  for (const QPoint p : {QPoint(300, 140), QPoint(215, 165), QPoint(230, 265)}) {
+  // Rows a quarter of the way in from the top and the bottom: the pie's
+  // outline crosses each it reaches at two places, its arc or its sides,
+  // perhaps once more; it runs from its start, under the handle, round to
+  // its end at the middle of the right side, so the pie of the last step
+  // lies below the middle and reaches no row above it.
+  struct Step {
+    QPoint pointer;
+    std::vector<int> crossed, clear;
+  };
+  for (const Step& step : {Step{{300, 140}, {176, 227}, {}}, Step{{215, 165}, {176, 227}, {}},
+                           Step{{230, 265}, {227}, {176}}}) {
+    const QPoint p = step.pointer;
     SCOPED_TRACE(std::to_string(p.x()) + "," + std::to_string(p.y()));
     w.Send(QEvent::MouseMove, p, Qt::LeftButton);
     const QImage now = w.Buffer();
-    // Rows a quarter of the way in from the top and the bottom: the outline
-    // crosses each at its two sides, a side of the pie perhaps once more.
-    for (const int y : {176, 227}) {
+    for (const int y : step.crossed) {
       const int across = DifferingInRow(before, now, y, topLeft.x() - 5, bottomRight.x() + 5);
       EXPECT_GE(across, 2) << "row " << y;
       EXPECT_LE(across, 9) << "row " << y << ": " << across << " pixels changed";
     }
+    for (const int y : step.clear)
+      EXPECT_EQ(DifferingInRow(before, now, y, topLeft.x() - 5, bottomRight.x() + 5), 0)
+          << "row " << y << ": the band shows outline beyond the pie";
   }
   w.Send(QEvent::MouseButtonRelease, QPoint(230, 265), Qt::NoButton);
   EXPECT_FALSE(ellipse->IsWhole()) << "the ellipse is no pie";
   w.ExpectNothingLeft("start dropped");
+}
+
+// An ellipse's start dragged with the node tool all round its outline, a
+// few degrees a step, the pointer outside it and inside: at every step the
+// band of the pie passes through the start under the handle (the band of
+// the ellipse as it was before the press, rubbed out where nothing had
+// drawn it, would be left under the pie's and would rub out the part the
+// two share). Dropped, the start is where the band showed it and nothing of
+// the band is left.
+TEST(RubberBands, AnEllipsesStartDraggedRoundItsOutlineHasItsBandThroughTheStart) {
+  SetStringLanguage("fr");
+  struct Case {
+    const char* name;
+    bool filled;
+    double reach;  // the pointer's distance from the middle, in radii
+  };
+  for (const Case c : {Case{"outside", false, 1.3}, Case{"inside", false, 0.6}, Case{"filled", true, 1.3}}) {
+    SCOPED_TRACE(c.name);
+    BandWindow w((std::string("ellipse_start_round_") + c.name).c_str());
+    if (c.filled) SwitchFillOn(w.frame);
+    const QPoint topLeft(201, 151), bottomRight(352, 252);
+    w.Take(kEllipse);
+    w.Send(QEvent::MouseButtonPress, topLeft, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, bottomRight, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, bottomRight, Qt::NoButton);
+    ASSERT_EQ(w.Live().size(), 1u);
+    auto* ellipse = dynamic_cast<EEllipse*>(w.Live()[0]);
+    ASSERT_NE(ellipse, nullptr);
+    w.Take(kPointEditing);
+    w.view->RedrawAll();
+    const QImage before = w.Buffer();
+    const QPointF middle = QPointF(topLeft + bottomRight) / 2;
+    w.Send(QEvent::MouseButtonPress, w.Dev(ellipse->m_startPoint), Qt::LeftButton);
+    QPoint p, shown;
+    std::string missed;
+    for (int degrees = 3; degrees < 360; degrees += 3) {
+      const double a = degrees * std::numbers::pi / 180;
+      p = QPoint(static_cast<int>(std::lround(middle.x() + c.reach * 76 * std::cos(a))),
+                 static_cast<int>(std::lround(middle.y() - c.reach * 51 * std::sin(a))));
+      w.Send(QEvent::MouseMove, p, Qt::LeftButton);
+      shown = w.Dev(ellipse->m_startPoint);
+      if ((w.Buffer().pixel(shown) & 0xFFFFFF) == (before.pixel(shown) & 0xFFFFFF))
+        missed += " " + std::to_string(degrees);
+    }
+    EXPECT_TRUE(missed.empty()) << "the band misses its start with the pointer at (degrees)" << missed;
+    w.Send(QEvent::MouseButtonRelease, p, Qt::NoButton);
+    EXPECT_FALSE(ellipse->IsWhole()) << "the ellipse is no pie";
+    EXPECT_EQ(w.Dev(ellipse->m_startPoint), shown) << "the start is dropped elsewhere than the band showed";
+    w.ExpectNothingLeft("start dropped");
+  }
 }
 
 // A segment drawn, then the freehand tool that continues the selected path
@@ -576,6 +643,45 @@ TEST(RubberBands, TheFreehandFromAPathLeavesNothingBehindOnReleaseOrEscape) {
       EXPECT_EQ(doc->m_undoStep, steps) << "a step is left to undo";
     } else {
       EXPECT_GT(path->m_kinds.size(), kinds.size()) << "the trace is not the path's";
+    }
+    w.ExpectNothingLeft(c.name);
+  }
+}
+
+// The closed freehand tool dragged: Escape before the release takes the
+// trace back, nothing is made, no step is left to undo and nothing drawn on
+// the way stays in the view, as far in as the view goes too, where the pen
+// is wide; released, the trace is a closed path.
+TEST(RubberBands, TheClosedFreehandLeavesNothingBehindOnEscape) {
+  SetStringLanguage("fr");
+  constexpr CommandId kFreehandClosed = 33072;
+  struct Case {
+    const char* name;
+    bool zoomed, escape;
+  };
+  const Case cases[] = {{"escaped", false, true}, {"escaped zoomed in", true, true}, {"released", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BandWindow w("freehand_closed");
+    w.frame->resize(1280, 800);
+    QApplication::processEvents();
+    if (c.zoomed) w.ZoomInFully();
+    SDoc* doc = w.doc;
+    const int steps = doc->m_undoStep;
+    w.Take(kFreehandClosed);
+    const QPoint p(300, 150);
+    w.Send(QEvent::MouseButtonPress, p, Qt::LeftButton);
+    for (int i = 1; i <= 12; ++i) w.Send(QEvent::MouseMove, p + QPoint(12 * i, 4 * i * (i % 3)), Qt::LeftButton);
+    ASSERT_TRUE(w.Live().empty()) << "the trace is made before the release";
+    if (c.escape) w.Key(Qt::Key_Escape);
+    w.Send(QEvent::MouseMove, p + QPoint(150, 30), Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, p + QPoint(150, 30), Qt::NoButton);
+    if (c.escape) {
+      EXPECT_TRUE(w.Live().empty()) << "the trace is made";
+      EXPECT_EQ(doc->m_undoStep, steps) << "a step is left to undo";
+    } else {
+      ASSERT_EQ(w.LivePaths().size(), 1u) << "the trace is not made";
+      EXPECT_EQ(w.LivePaths().front()->m_points.front(), w.LivePaths().front()->m_points.back()) << "not closed";
     }
     w.ExpectNothingLeft(c.name);
   }
