@@ -171,7 +171,9 @@ void ExpectTriangleInItsFrame(RoadWindow& w, const fs::path& file, int frameNear
   ASSERT_EQ(group->GetCount(), 2);
   const CRect frame = RoadWindow::Box(group->GetAt(0));
   EXPECT_NEAR(frame.Width(), 20000, frameNear);
-  if (height) EXPECT_NEAR(frame.Height(), 10000, frameNear);
+  if (height) {
+    EXPECT_NEAR(frame.Height(), 10000, frameNear);
+  }
   auto* triangle = dynamic_cast<EPath*>(group->GetAt(1));
   ASSERT_NE(triangle, nullptr);
   ASSERT_GE(triangle->m_points.size(), 3u);
@@ -909,8 +911,12 @@ TEST(MetafileImport, ShapesDrawnWithTheNullBrushOrPenComeInUnfilledOrWithoutOutl
       SElem* shape = group->GetAt(i);
       EXPECT_EQ(!shape->HasNoFill(), c.filled);
       EXPECT_EQ(!shape->HasNoPen(), c.outlined);
-      if (c.filled) EXPECT_EQ(shape->GetBrushColor(), c.fill);
-      if (c.outlined) EXPECT_EQ(shape->GetPenColor(), c.pen);
+      if (c.filled) {
+        EXPECT_EQ(shape->GetBrushColor(), c.fill);
+      }
+      if (c.outlined) {
+        EXPECT_EQ(shape->GetPenColor(), c.pen);
+      }
     }
   }
 }

@@ -429,9 +429,10 @@ TEST(RubberBands, WithTheFillOnTheEllipseAndCircleBandsAreThinOutlines) {
     EXPECT_LE(across, 3) << "the band is " << across << " pixels wide";
     EXPECT_EQ(DifferingInRow(before, now, c.inside.y(), c.inside.x() - 20, c.inside.x() + 20), 0)
         << "the band is filled";
-    if (c.tool == kCircle)
+    if (c.tool == kCircle) {
       EXPECT_NE(now.pixel(c.pointer) & 0xFFFFFF, before.pixel(c.pointer) & 0xFFFFFF)
           << "the circle's band misses its start, under the pointer";
+    }
     w.Send(QEvent::MouseMove, c.press, Qt::LeftButton);
     w.Send(QEvent::MouseButtonRelease, c.press, Qt::NoButton);
     EXPECT_TRUE(w.Live().empty()) << "a shape is made";
