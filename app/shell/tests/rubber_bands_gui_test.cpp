@@ -600,7 +600,7 @@ TEST(RubberBands, AnEllipsesStartDraggedRoundItsOutlineHasItsBandThroughTheStart
 // the outline of an ellipse, of a circle or of a rectangle's side: Escape
 // before the release leaves the element as it was, no step to undo and
 // nothing of the band in the view; released, the drag changes the element,
-// one step to undo.
+// one step to undo back to the element before the press.
 TEST(RubberBands, ThePointEditingToolsDragOfAnOutlineLeavesNothingOnEscape) {
   SetStringLanguage("fr");
   enum Kind { kStart, kEllipseOutline, kCircleOutline, kSide };
@@ -661,6 +661,7 @@ TEST(RubberBands, ThePointEditingToolsDragOfAnOutlineLeavesNothingOnEscape) {
     const Shape was = shapeOf(e);
     SDoc* doc = w.doc;
     const int steps = doc->m_undoStep;
+    const auto bytes = w.Bytes();
     w.Send(QEvent::MouseButtonPress, from, Qt::LeftButton);
     for (int i = 1; i <= 6; ++i) w.Send(QEvent::MouseMove, from + QPoint(-7 * i, 6 * i), Qt::LeftButton);
     if (c.escape) w.Key(Qt::Key_Escape);
@@ -673,7 +674,11 @@ TEST(RubberBands, ThePointEditingToolsDragOfAnOutlineLeavesNothingOnEscape) {
       EXPECT_EQ(doc->m_undoStep, steps) << "a step is left to undo";
     } else {
       EXPECT_FALSE(shapeOf(e) == was) << "the drag left the element as it was";
-      EXPECT_EQ(doc->m_undoStep, steps + 1) << "the drag is not one step to undo";
+      w.ExpectNothingLeft(c.name);
+      // One step, which takes the element back to what it was before the
+      // press.
+      w.OneStep(bytes, steps, c.name);
+      continue;
     }
     w.ExpectNothingLeft(c.name);
   }
