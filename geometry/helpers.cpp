@@ -250,14 +250,20 @@ CPoint EllipsePointAtLength(CPoint* out, double length, int x0, int y0, int x1, 
     py = y;
     if (sum >= target) break;
   }
-  out->SetPoint(static_cast<int>(px + (x0 + x1) / 2), static_cast<int>(py + (y0 + y1) / 2));
+  // About the exact middle, each coordinate to the nearest unit: a middle
+  // cut down to a whole unit and a point cut towards nought would set it up
+  // to a unit and a half off the outline, on the other side of it where the
+  // page's coordinates are negative.
+  out->SetPoint(static_cast<int>(std::lround((x0 + x1) * 0.5 + px)),
+                static_cast<int>(std::lround((y0 + y1) * 0.5 + py)));
   return *out;
 }
 
 CPoint EllipsePointAtAngle(CPoint* out, int x0, int y0, int x1, int y1, double angle) {
   const double rx = std::abs(x1 - x0) / 2.0, ry = std::abs(y1 - y0) / 2.0;
-  out->SetPoint(static_cast<int>(std::cos(angle) * rx + (x0 + x1) / 2),
-                static_cast<int>(std::sin(angle) * ry + (y0 + y1) / 2));
+  // As EllipsePointAtLength: about the exact middle, to the nearest unit.
+  out->SetPoint(static_cast<int>(std::lround((x0 + x1) * 0.5 + std::cos(angle) * rx)),
+                static_cast<int>(std::lround((y0 + y1) * 0.5 + std::sin(angle) * ry)));
   return *out;
 }
 

@@ -196,8 +196,10 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
       auto* ellipse = static_cast<EEllipse*>(hit);
       const int which = ellipse->HitArcHandle(view, x, y);
       if (which >= 1) {
-        doc->SaveElementForUndo(ellipse, false, kUndoMovePoint, true);
+        // Recorded for undo on the release: Escape before it leaves no step.
         m_ellipse = ellipse;
+        m_ellipseWas[0] = ellipse->m_startPoint;
+        m_ellipseWas[1] = ellipse->m_endPoint;
         m_ellipseHandle = which;
         PrepareXorDC(view, dc);
         ellipse->BeginDragHandle(view, dc, CPoint(x, y), which);
@@ -335,7 +337,11 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
     Repaint(view);
   } else if (doc && m_ellipse) {
     // The handle goes where the button came up (back onto the other one,
-    // the pie is a whole ellipse again).
+    // the pie is a whole ellipse again); the undo step keeps the ellipse as
+    // it was before the press.
+    m_ellipse->m_startPoint = m_ellipseWas[0];
+    m_ellipse->m_endPoint = m_ellipseWas[1];
+    doc->SaveElementForUndo(m_ellipse, false, kUndoMovePoint, true);
     m_ellipse->EndDrag(view, c, m_ellipseHandle);
     doc->SetModified(TRUE);
     Repaint(view);
@@ -386,6 +392,7 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
 
 void SToolMan::OnKeyDown(SView* view, CDC* dc, UINT key, UINT /*repeat*/, UINT flags) {
   if (!view) return;
+  if (key == VK_ESCAPE && CancelDrag(view, dc)) return;
   if (key == 0x5A) {
     if (FindTool(kToolZoo)) SetCurrentTool(view, nullptr, kToolZoo, TRUE);
     return;
@@ -415,6 +422,25 @@ void SToolMan::OnKeyDown(SView* view, CDC* dc, UINT key, UINT /*repeat*/, UINT f
   // The nodes go exactly where the keys send them: none gives way.
   MoveSelectedNodes(view, nullptr, CPoint(b.x - a.x, b.y - a.y), false);
   Repaint(view);
+}
+
+bool SToolMan::CancelDrag(SView* view, CDC* dc) {
+  if (!m_pressed) return false;
+  if (m_ellipse) {
+    PrepareXorDC(view, dc);
+    m_ellipse->CancelDragHandle(view, dc, m_ellipseWas[0], m_ellipseWas[1]);
+    m_ellipse = nullptr;
+    return true;
+  }
+  if (!m_picked) return false;
+  // The outline's band is rubbed out; an ellipse forgets where its resize
+  // began.
+  DrawFeedback(view, dc);
+  m_shown = false;
+  if (m_picked->IsEllipse()) static_cast<EEllipse*>(m_picked)->m_dragAnchor = CPoint(0, 0);
+  m_picked = nullptr;
+  m_moved = false;
+  return true;
 }
 
 void SToolMan::InsertNodeAtPointer(SView* view, CDC* dc, UINT flags) {

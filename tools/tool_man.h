@@ -5,6 +5,8 @@
 // following the pointer in XOR; the arrow keys move them by two pixels,
 // Delete deletes them (a path left with fewer than two nodes goes whole)
 // and Tab puts a node on the segment under the pointer.
+// Escape during the drag of an ellipse's handle or of an outline leaves the
+// element as it was.
 // Shift keeps a drag horizontal or vertical. Every move is one undo
 // step ("Move point"); dropped nodes snap to the grid drawn when snapping
 // is on and the grid is shown. Ctrl+click turns the segment under the point
@@ -53,6 +55,10 @@ class SToolMan : public STool {
   // The selected nodes follow the pointer to c (device pixels); the paths
   // are recorded for undo at the first move of the drag.
   void DragSelectedNodesTo(SView* view, CDC* dc, CPoint c);
+  // Escape while an ellipse's handle or an outline is dragged: the band
+  // goes, the element stays as it was and no undo step is left; the
+  // release that follows does nothing.
+  bool CancelDrag(SView* view, CDC* dc);
 
   EPath* m_handle = nullptr;  // the path whose node is dragged
   SElem* m_picked = nullptr;  // the path whose segment is dragged, or the
@@ -60,6 +66,7 @@ class SToolMan : public STool {
   EEllipse* m_ellipse = nullptr;  // the ellipse whose handle is dragged
   SElem* m_nodeElement = nullptr;  // the compound path whose node is dragged
   int m_ellipseHandle = 0;        // 1 its start, 2 its end
+  CPoint m_ellipseWas[2];         // its start and end before the press
   int m_handlePoint = -1;
   bool m_dragSelected = false;
   bool m_band = false;

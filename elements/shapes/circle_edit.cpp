@@ -175,14 +175,26 @@ void ECircle::SetRadiusThroughPoint(ElemView* view, int x, int y)
     if (!view) return;
     CRect b;
     SElem::GetBounds(&b, 0);
-    const int cx = CenterX(b), cy = CenterY(b);
+    // About the exact middle: a middle cut down to a whole unit, and a
+    // radius and points cut towards nought, would move the circle and its
+    // start up to a unit off, the other way where the page's coordinates
+    // are negative. The diameter goes to the nearest unit; the box keeps the
+    // middle, or comes half a unit above it when it cannot.
+    const double mx = (ElemLeft(b) + static_cast<double>(ElemRight(b))) / 2;
+    const double my = (ElemBottom(b) + static_cast<double>(ElemTop(b))) / 2;
     const CPoint q = view->DevToDocPoint(x, y);
-    const double R = SCalcul::Distance(cx, cy, q.x, q.y);
-    const int left = cx + (-static_cast<int>(R)), bottom = cy + (-static_cast<int>(R));
-    SetBounds(ElemRect(left, bottom, left + static_cast<int>(2 * R), bottom + static_cast<int>(2 * R)));
+    const double R = std::hypot(q.x - mx, q.y - my);
+    const int d = static_cast<int>(std::lround(2 * R));
+    const int left = static_cast<int>(std::floor(mx - d / 2.0 + 0.5));
+    const int bottom = static_cast<int>(std::floor(my - d / 2.0 + 0.5));
+    SetBounds(ElemRect(left, bottom, left + d, bottom + d));
+    // The start and the end keep their angles, on the new outline to the
+    // nearest unit.
+    const double nmx = left + d / 2.0, nmy = bottom + d / 2.0, r = d / 2.0;
     auto place = [&](CPoint p) {
-        const double a = SCalcul::GetAngleInt(cx, cy, p.x, p.y);
-        return CPoint(static_cast<int>(std::cos(a) * R) + cx, static_cast<int>(std::sin(a) * R) + cy);
+        const double a = SCalcul::GetAngle(mx, my, p.x, p.y);
+        return CPoint(static_cast<int>(std::lround(nmx + std::cos(a) * r)),
+                      static_cast<int>(std::lround(nmy + std::sin(a) * r)));
     };
     m_startPoint = place(m_startPoint);
     m_endPoint = place(m_endPoint);

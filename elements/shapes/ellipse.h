@@ -27,6 +27,9 @@ public:
     void BeginDragHandle(ElemView* view, CDC* dc, CPoint p, int which);
     void DragHandle(ElemView* view, CDC* dc, CPoint p, int which);
     void EndDrag(ElemView* view, CPoint p, int which);
+    // Escape during a handle's drag: the band goes and the start and the
+    // end are put back as they were before the press.
+    void CancelDragHandle(ElemView* view, CDC* dc, CPoint start, CPoint end);
     void ResizeToPoint(ElemView* view, int x, int y);
     // The eraser: 1 when the element goes (the list may hold its remainder).
     int CutByRect(std::list<SElem*>* out, int left, int bottom, int right, int top);

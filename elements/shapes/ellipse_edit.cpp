@@ -302,6 +302,19 @@ void EEllipse::EndDrag(ElemView* view, CPoint p, int which)
     view->InvalidateArea(&d, 1);
 }
 
+void EEllipse::CancelDragHandle(ElemView* view, CDC* dc, CPoint start, CPoint end)
+{
+    CRect b;
+    GetBounds(&b, 1);
+    DrawOutlineBand(*this, view, dc, b);
+    m_startPoint = start;
+    m_endPoint = end;
+    if (!view) return;
+    GetBounds(&b, 1);
+    CRect d = DeviceRect(view, b);
+    view->InvalidateArea(&d, 1);
+}
+
 // ---------------------------------------------------------------------------
 // Resizing by dragging the outline
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <unistd.h>
 
 #include "geometry/helpers.h"
@@ -272,6 +273,57 @@ TEST(Ellipses, PerimeterAndWalking) {
   EXPECT_NEAR(p.y, -1000, 1);
   EXPECT_EQ(EllipsePointAtAngle(&p, 0, 0, 2000, 1000, HALF_PI), CPoint(1000, 1000));
   EXPECT_EQ(EllipsePointAtAngle(&p, 0, 0, 2000, 1000, 0), CPoint(2000, 500));
+}
+
+// A point of an ellipse's outline at an angle, odd-sized ellipses left of
+// and below nought too: each coordinate to the nearest unit of the outline
+// about the exact middle.
+TEST(Ellipses, APointAtAnAngleIsTheNearestUnitOfTheOutline) {
+  const struct {
+    int x0, y0, x1, y1;
+  } boxes[] = {{10, 20, 131, 97}, {-990, -680, -869, -603}, {-61, -38, 60, 39}, {131, 97, 10, 20}, {-7, -9, -2, -2}};
+  for (const auto& b : boxes) {
+    const double mx = (b.x0 + b.x1) / 2.0, my = (b.y0 + b.y1) / 2.0;
+    const double rx = std::abs(b.x1 - b.x0) / 2.0, ry = std::abs(b.y1 - b.y0) / 2.0;
+    for (double angle = 0.1; angle < 2 * PI; angle += 0.37) {
+      SCOPED_TRACE(std::to_string(b.x0) + "," + std::to_string(b.y0) + " at " + std::to_string(angle));
+      CPoint p;
+      EllipsePointAtAngle(&p, b.x0, b.y0, b.x1, b.y1, angle);
+      EXPECT_LE(std::fabs(p.x - (mx + std::cos(angle) * rx)), 0.5) << p.x;
+      EXPECT_LE(std::fabs(p.y - (my + std::sin(angle) * ry)), 0.5) << p.y;
+    }
+  }
+}
+
+// A point reached by walking an ellipse's outline: the same box moved by
+// whole units, left of and below nought too, gives the same point moved by
+// the same units; and the point is the outline's nearest unit.
+TEST(Ellipses, APointAtALengthMovesWithItsEllipse) {
+  const int x0 = 10, y0 = 20, x1 = 131, y1 = 97;  // odd-sized
+  const CPoint moves[] = {{-1000, -700}, {-71, -59}, {-70, -58}, {-141, 3}, {5, -117}, {1001, 703}};
+  for (const double start : {0.0, 1.3, 4.1}) {
+    for (const double length : {30.0, 95.5, -47.0, 200.0, -333.3}) {
+      SCOPED_TRACE(std::to_string(start) + " / " + std::to_string(length));
+      CPoint here;
+      EllipsePointAtLength(&here, length, x0, y0, x1, y1, start, 0);
+      // The outline's nearest unit: within half a unit across and up of a
+      // point of the outline, looked for finely about the point's angle.
+      const double mx = (x0 + x1) / 2.0, my = (y0 + y1) / 2.0, rx = (x1 - x0) / 2.0, ry = (y1 - y0) / 2.0;
+      const double near = std::atan2((here.y - my) / ry, (here.x - mx) / rx);
+      double best = 1e9;
+      for (int k = -20000; k <= 20000; ++k) {
+        const double phi = near + k * 1e-6;
+        best = std::min(best, std::max(std::fabs(here.x - (mx + rx * std::cos(phi))),
+                                       std::fabs(here.y - (my + ry * std::sin(phi)))));
+      }
+      EXPECT_LE(best, 0.5 + 1e-3) << here.x << "," << here.y;
+      for (const CPoint m : moves) {
+        CPoint there;
+        EllipsePointAtLength(&there, length, x0 + m.x, y0 + m.y, x1 + m.x, y1 + m.y, start, 0);
+        EXPECT_EQ(there, CPoint(here.x + m.x, here.y + m.y)) << "moved by " << m.x << "," << m.y;
+      }
+    }
+  }
 }
 
 TEST(Arcs, RefitAfterMovingAnEnd) {

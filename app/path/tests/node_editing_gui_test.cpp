@@ -18,6 +18,7 @@
 #include "app/testing/road_window.h"
 #include "app/text/text_commands.h"
 #include "app/text/text_dialogs.h"
+#include "elements/shapes/circle.h"
 #include "elements/shapes/ellipse.h"
 #include "elements/shapes/superpath.h"
 #include "tools/tool.h"
@@ -519,6 +520,74 @@ TEST(NodeEditingWindow, AnEllipseBeyondThePagesCornerTakesItsDragsToTheNearestUn
     w.Drag(w.Dev(ellipse->m_startPoint), p);
     ASSERT_FALSE(ellipse->IsWhole());
     oval.ExpectOn(ellipse->m_startPoint, oval.AngleOf(w.view->View().DevToDoc(p.x(), p.y())), "the start");
+  }
+}
+
+// A circle drawn beyond the page's corner, where the page's coordinates are
+// negative, then resized with the point editing tool: its outline pulled
+// out or pushed in, at its left or its bottom. It keeps its middle, it goes
+// through the pointer, to the nearest unit, and its start keeps its angle,
+// on the outline to the nearest unit.
+TEST(NodeEditingWindow, ACircleBeyondThePagesCornerTakesItsDragsToTheNearestUnit) {
+  RoadWindow w("node_circle_negative");
+  w.frame->resize(1280, 800);
+  QApplication::processEvents();
+  // The page's corner scrolled to the upper right, with its scroll bars.
+  for (QScrollBar* bar : w.frame->findChildren<QScrollBar*>()) {
+    if (bar->maximum() - bar->minimum() < 1000) continue;  // not the drawing's
+    const bool across = bar->orientation() == Qt::Horizontal;
+    for (int i = 0; i < (across ? 11 : 8); ++i)
+      bar->triggerAction(across ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd);
+    QApplication::processEvents();
+  }
+  const QPoint corner = w.Dev(CPoint(0, 0));
+  ASSERT_GT(corner.x(), 500);
+  ASSERT_LT(corner.y(), 200);
+  // The circle tool: pressed at the middle, released on the outline.
+  w.Choose(33062);
+  w.Drag(QPoint(301, 377), QPoint(301 + 97, 377 + 71));
+  ASSERT_EQ(w.Live().size(), 1u);
+  SElem* circle = w.Live()[0];
+  ASSERT_TRUE(circle->IsCircle());
+  ASSERT_LT(ElemRight(RoadWindow::Box(circle)), 0) << "the circle reaches right of the corner";
+  ASSERT_LT(ElemTop(RoadWindow::Box(circle)), 0) << "the circle reaches above the corner";
+  w.Key(Qt::Key_F9);
+  ASSERT_EQ(GetCurrentToolId(), kToolMan);
+  auto start = [&] { return static_cast<ECircle*>(circle)->m_startPoint; };
+
+  struct Resize {
+    const char* what;
+    bool left;     // taken at its left, else at its bottom
+    QPoint moved;  // by the drag
+  };
+  for (const Resize& r : {Resize{"pulled out at the bottom", false, QPoint(3, 33)},
+                          Resize{"pushed in at the left", true, QPoint(21, 4)},
+                          Resize{"pulled out at the left", true, QPoint(-17, -6)},
+                          Resize{"pushed in at the bottom", false, QPoint(-5, -19)}}) {
+    SCOPED_TRACE(r.what);
+    const CRect box = RoadWindow::Box(circle);
+    const double mx = (ElemLeft(box) + ElemRight(box)) / 2.0, my = (ElemBottom(box) + ElemTop(box)) / 2.0;
+    const double angle = std::atan2(start().y - my, start().x - mx);
+    const QPoint from = w.Dev(r.left ? CPoint(ElemLeft(box), static_cast<int>(my))
+                                     : CPoint(static_cast<int>(mx), ElemBottom(box)));
+    const QPoint to = from + r.moved;
+    w.Drag(from, to);
+    const CRect now = RoadWindow::Box(circle);
+    ASSERT_NE(now, box) << "the circle keeps its size";
+    const double width = ElemRight(now) - ElemLeft(now), height = ElemTop(now) - ElemBottom(now);
+    EXPECT_EQ(width, height) << "the circle is no circle";
+    const double nx = (ElemLeft(now) + ElemRight(now)) / 2.0, ny = (ElemBottom(now) + ElemTop(now)) / 2.0;
+    EXPECT_LE(std::fabs(nx - mx), 0.5) << "the middle moves across";
+    EXPECT_LE(std::fabs(ny - my), 0.5) << "the middle moves up or down";
+    const CPoint pointer = w.view->View().DevToDoc(to.x(), to.y());
+    EXPECT_LE(std::fabs(width / 2 - std::hypot(pointer.x - mx, pointer.y - my)), 0.5)
+        << "the outline misses the pointer";
+    const double x = nx + std::cos(angle) * width / 2, y = ny + std::sin(angle) * height / 2;
+    EXPECT_LE(std::fabs(start().x - x), 0.5) << "the start at " << start().x << "," << start().y << ", the outline at "
+                                             << x << "," << y;
+    EXPECT_LE(std::fabs(start().y - y), 0.5) << "the start at " << start().x << "," << start().y << ", the outline at "
+                                             << x << "," << y;
+    EXPECT_EQ(start(), static_cast<ECircle*>(circle)->m_endPoint) << "the circle is a pie";
   }
 }
 

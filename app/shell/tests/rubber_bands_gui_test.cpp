@@ -34,6 +34,7 @@
 #include "tools/tool_color.h"
 #include "tools/tool_copyrot.h"
 #include "tools/tool_shape.h"
+#include "elements/shapes/circle.h"
 #include "elements/shapes/ellipse.h"
 
 // Everything of this file in a namespace of its own: the test programs are
@@ -593,6 +594,94 @@ TEST(RubberBands, AnEllipsesStartDraggedRoundItsOutlineHasItsBandThroughTheStart
     EXPECT_FALSE(ellipse->IsWhole()) << "the ellipse is no pie";
     EXPECT_EQ(w.Dev(ellipse->m_startPoint), shown) << "the start is dropped elsewhere than the band showed";
     w.ExpectNothingLeft("start dropped");
+  }
+}
+
+// The point editing tool dragging an ellipse's start round its outline, or
+// the outline of an ellipse, of a circle or of a rectangle's side: Escape
+// before the release leaves the element as it was, no step to undo and
+// nothing of the band in the view; released, the drag changes the element,
+// one step to undo back to the element before the press.
+TEST(RubberBands, ThePointEditingToolsDragOfAnOutlineLeavesNothingOnEscape) {
+  SetStringLanguage("fr");
+  enum Kind { kStart, kEllipseOutline, kCircleOutline, kSide };
+  struct Case {
+    const char* name;
+    Kind kind;
+    bool escape;
+  };
+  const Case cases[] = {{"an ellipse's start escaped", kStart, true},
+                        {"an ellipse's start released", kStart, false},
+                        {"an ellipse's outline escaped", kEllipseOutline, true},
+                        {"an ellipse's outline released", kEllipseOutline, false},
+                        {"a circle's outline escaped", kCircleOutline, true},
+                        {"a circle's outline released", kCircleOutline, false},
+                        {"a rectangle's side escaped", kSide, true},
+                        {"a rectangle's side released", kSide, false}};
+  // What a drag may change of the element.
+  struct Shape {
+    CRect box;
+    CPoint start, end;
+    std::vector<CPoint> points;
+    bool operator==(const Shape&) const = default;
+  };
+  auto shapeOf = [](SElem* e) {
+    Shape s{BandWindow::Box(e), {}, {}, {}};
+    if (auto* ellipse = dynamic_cast<EEllipse*>(e)) s.start = ellipse->m_startPoint, s.end = ellipse->m_endPoint;
+    if (auto* circle = dynamic_cast<ECircle*>(e)) s.start = circle->m_startPoint, s.end = circle->m_endPoint;
+    if (auto* path = dynamic_cast<EPath*>(e)) s.points = path->m_points;
+    return s;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BandWindow w("node_drag_escape");
+    const QPoint topLeft(201, 151), bottomRight(352, 252);
+    QPoint from;
+    if (c.kind == kCircleOutline) {
+      w.Take(kCircle);
+      w.Send(QEvent::MouseButtonPress, QPoint(280, 200), Qt::LeftButton);
+      w.Send(QEvent::MouseMove, QPoint(340, 200), Qt::LeftButton);
+      w.Send(QEvent::MouseButtonRelease, QPoint(340, 200), Qt::NoButton);
+      from = QPoint(280, 260);  // its bottom
+    } else {
+      w.Take(c.kind == kSide ? kRectangle : kEllipse);
+      w.Send(QEvent::MouseButtonPress, topLeft, Qt::LeftButton);
+      w.Send(QEvent::MouseMove, bottomRight, Qt::LeftButton);
+      w.Send(QEvent::MouseButtonRelease, bottomRight, Qt::NoButton);
+      from = QPoint((topLeft.x() + bottomRight.x()) / 2, bottomRight.y());  // the middle of the bottom
+    }
+    ASSERT_EQ(w.Live().size(), 1u);
+    SElem* e = w.Live()[0];
+    if (c.kind == kStart) {
+      auto* ellipse = dynamic_cast<EEllipse*>(e);
+      ASSERT_NE(ellipse, nullptr);
+      from = w.Dev(ellipse->m_startPoint);
+    }
+    w.Take(kPointEditing);
+    w.view->RedrawAll();
+    const Shape was = shapeOf(e);
+    SDoc* doc = w.doc;
+    const int steps = doc->m_undoStep;
+    const auto bytes = w.Bytes();
+    w.Send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 6; ++i) w.Send(QEvent::MouseMove, from + QPoint(-7 * i, 6 * i), Qt::LeftButton);
+    if (c.escape) w.Key(Qt::Key_Escape);
+    w.Send(QEvent::MouseMove, from + QPoint(-45, 40), Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, from + QPoint(-45, 40), Qt::NoButton);
+    ASSERT_EQ(w.Live().size(), 1u);
+    ASSERT_EQ(w.Live()[0], e);
+    if (c.escape) {
+      EXPECT_TRUE(shapeOf(e) == was) << "the drag changed the element";
+      EXPECT_EQ(doc->m_undoStep, steps) << "a step is left to undo";
+    } else {
+      EXPECT_FALSE(shapeOf(e) == was) << "the drag left the element as it was";
+      w.ExpectNothingLeft(c.name);
+      // One step, which takes the element back to what it was before the
+      // press.
+      w.OneStep(bytes, steps, c.name);
+      continue;
+    }
+    w.ExpectNothingLeft(c.name);
   }
 }
 
