@@ -603,6 +603,24 @@ void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double invSte
   const double turns = sweep * invStep - 1e-9;
   const int whole = static_cast<int>(turns);
   const int n = std::clamp(whole + (turns > whole), 1, kMaxArcTurns);
+  if (n == 2) {
+    // Two turns (a sweep under a half turn, the step being a quarter turn at
+    // most): the middle corner lies on the bisector of the two normals, and
+    // the chord's half length is the sine of a turn, both from a + e and
+    // a - e. Two square roots that wait only for the directions, where the
+    // turn's sine and cosine from their series waited for the angle.
+    const Pt m{a.x + e.x, a.y + e.y}, g{a.x - e.x, a.y - e.y};
+    const double mm = dot(m, m);
+    if (mm > 1e-12) {
+      const double lm = std::sqrt(mm), lg = std::sqrt(dot(g, g));  // 2 cos(t), 2 sin(t)
+      double R = r * sweep / lg;
+      if (winBack != 1.0) R = r + winBack * (R - r);
+      const double k2 = R / lm;
+      k.lineTo(Pt{c.x + k2 * m.y, c.y - k2 * m.x});
+      k.lineTo(Pt{c.x + r * e.y, c.y - r * e.x});
+      return;
+    }
+  }
   if (n > 1) {
     const double t = sweep * kReciprocal.of[n];
     double st, ct;
