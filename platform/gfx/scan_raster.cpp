@@ -603,6 +603,28 @@ void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double invSte
   const double turns = sweep * invStep - 1e-9;
   const int whole = static_cast<int>(turns);
   const int n = std::clamp(whole + (turns > whole), 1, kMaxArcTurns);
+  if (n == 2) {
+    // Two turns (a sweep under a half turn, the step being a quarter turn at
+    // most): the middle corner lies on the bisector of the two normals, and
+    // the chord's half length is the sine of a turn, both from a + e and
+    // a - e. Two square roots that wait only for the directions, where the
+    // turn's sine and cosine from their series waited for the angle.
+    const Pt m{a.x + e.x, a.y + e.y}, g{a.x - e.x, a.y - e.y};
+    const double mm = dot(m, m);
+    if (mm > 1e-12) {
+      const double lm = std::sqrt(mm), lg = std::sqrt(dot(g, g));  // 2 cos(t), 2 sin(t)
+      // The corner's distance r + winBack (r sweep / lg - r), over lm (m's
+      // length), as fixed + per * sweep: both worked out while the angle
+      // is, which then takes a product and a sum where it took two
+      // divisions.
+      const double inv = 1.0 / (lg * lm);
+      const double fixed = r * (1.0 - winBack) * lg * inv, per = winBack * r * inv;
+      const double k2 = fixed + per * sweep;
+      k.lineTo(Pt{c.x + k2 * m.y, c.y - k2 * m.x});
+      k.lineTo(Pt{c.x + r * e.y, c.y - r * e.x});
+      return;
+    }
+  }
   if (n > 1) {
     const double t = sweep * kReciprocal.of[n];
     double st, ct;
@@ -613,10 +635,13 @@ void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double invSte
     if (n == 2) {
       R = r * sweep / (2.0 * st);
     } else {
+      // r + winBack (r (root - st) / m - r), the reciprocal of m worked
+      // out while the square root is.
       const double m = (n - 2) * st;
-      R = r * (std::sqrt(st * st + m * sweep) - st) / m;
+      const double inv = 1.0 / m;
+      R = r * (1.0 - winBack) + (winBack * r * inv) * (std::sqrt(st * st + m * sweep) - st);
     }
-    if (winBack != 1.0) R = r + winBack * (R - r);
+    if (n == 2 && winBack != 1.0) R = r + winBack * (R - r);
     Pt v = a;
     for (int i = 1; i < n; ++i) {
       v = Pt{v.x * ct - v.y * st, v.x * st + v.y * ct};
