@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -390,11 +391,20 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          EXPECT_GT(std::count(eps.begin(), eps.end(), '\n'), 300000) << "every node written";
        }},
       {"Fichier > Exporter to DXF, 300,000 nodes", ManyNodes,
-       [](LongWindow& w, Beat& b) { b.Measure([&] { w.ExportAs(w.box.dir / "large.dxf", {}); }); },
+       [](LongWindow& w, Beat& b) {
+         b.Measure([&] { w.ExportAs(w.box.dir / "large.dxf", {}); });
+         EXPECT_TRUE(b.waitCursor);
+         EXPECT_TRUE(b.progressShown) << "the progress window while the file is written";
+         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the file was written";
+       },
        [](LongWindow& w) {
          const std::string dxf = ReadAll(w.box.dir / "large.dxf");
-         EXPECT_GT(std::count(dxf.begin(), dxf.end(), '\n'), 600000) << "every node written";
-       }},
+         // A LINE of 17 lines (a line end each) from each node to the next.
+         EXPECT_EQ(std::count(dxf.begin(), dxf.end(), '\n'), 300 * 1000 * 17 + 7) << "every node written";
+         EXPECT_EQ(dxf.substr(dxf.size() - 18), "ENDSEC\r\n0\r\nEOF\r\n");
+       },
+       // Written in steps, the window taking its events all along.
+       200},
       {"Tout sélectionner and Déplacer, 20,000 paths", ManySquares,
        [](LongWindow& w, Beat& b) {
          b.Measure([&] { w.Choose(kSelectAll); });
@@ -437,6 +447,57 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
     }
     EXPECT_LT(shortest, c.limit) << "the window stood still";
   }
+}
+
+// Cancel pressed while a large drawing is written as a DXF file over an
+// older one stops the export there: the older file keeps its bytes, no
+// half-written file is left beside it, and nothing is told. Exported again
+// to its end, the file holds the whole drawing.
+TEST(LongCommands, CancelDuringALongDxfExportLeavesTheOlderFileAsItWas) {
+  LongWindow w("long_dxf_cancel");
+  ManyNodes(w);
+  const std::filesystem::path folder = w.box.dir / "export";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "large.dxf";
+  const std::string older = "an older drawing, kept";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << older;
+  }
+  const auto before = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  Beat beat;
+  qint64 pressedAt = -1;
+  beat.whileProgress = [&](CProgressDlg* p, qint64 now) {
+    if (pressedAt < 0) {
+      pressedAt = now;
+      QTest::mouseClick(p->CancelButton(), Qt::LeftButton);
+    }
+  };
+  {
+    // Asked whether to replace the older file: Yes; then nothing more.
+    ScopedMessageRecorder messages({IDYES});
+    beat.Measure([&] { w.ExportAs(file, {}); });
+    EXPECT_EQ(messages.Count(), 1u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  }
+  ASSERT_GE(pressedAt, 0) << "the progress window showed";
+  EXPECT_LT(beat.took - pressedAt, 300) << "the export stopped soon after Cancel";
+  EXPECT_EQ(ReadAll(file), older) << "the older file as it was";
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"large.dxf"}) << "nothing half written";
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor stayed";
+  EXPECT_EQ(w.Bytes(), before) << "the drawing as it was";
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+
+  // Without Cancel the file is written over the older one.
+  {
+    ScopedMessageRecorder messages({IDYES});
+    w.ExportAs(file, {});
+    EXPECT_EQ(messages.Count(), 1u);
+  }
+  const std::string dxf = ReadAll(file);
+  EXPECT_EQ(std::count(dxf.begin(), dxf.end(), '\n'), 300 * 1000 * 17 + 7) << "every node written";
 }
 
 // Cancel pressed while the weld works stops it there: the drawing and its
