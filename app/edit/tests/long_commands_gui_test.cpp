@@ -236,6 +236,13 @@ void ContourApplied(LongWindow& w, Beat& b) {
   });
 }
 
+// The LINE entities of a DXF file.
+long DxfLines(const std::string& dxf) {
+  long n = 0;
+  for (std::size_t at = dxf.find("\nLINE\r\n"); at != std::string::npos; at = dxf.find("\nLINE\r\n", at + 1)) ++n;
+  return n;
+}
+
 struct Case {
   const char* name;
   std::function<void(LongWindow&)> build;
@@ -399,9 +406,8 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
        },
        [](LongWindow& w) {
          const std::string dxf = ReadAll(w.box.dir / "large.dxf");
-         // A LINE of 17 lines (a line end each) from each node to the next.
-         EXPECT_EQ(std::count(dxf.begin(), dxf.end(), '\n'), 300 * 1000 * 17 + 7) << "every node written";
-         EXPECT_EQ(dxf.substr(dxf.size() - 18), "ENDSEC\r\n0\r\nEOF\r\n");
+         EXPECT_EQ(DxfLines(dxf), 300 * 1000) << "a line from each node to the next";
+         EXPECT_TRUE(dxf.ends_with("\r\nENDSEC\r\n0\r\nEOF\r\n")) << "the file ends as a DXF file ends";
        },
        // Written in steps, the window taking its events all along.
        200},
@@ -497,7 +503,8 @@ TEST(LongCommands, CancelDuringALongDxfExportLeavesTheOlderFileAsItWas) {
     EXPECT_EQ(messages.Count(), 1u);
   }
   const std::string dxf = ReadAll(file);
-  EXPECT_EQ(std::count(dxf.begin(), dxf.end(), '\n'), 300 * 1000 * 17 + 7) << "every node written";
+  EXPECT_EQ(DxfLines(dxf), 300 * 1000) << "a line from each node to the next";
+  EXPECT_TRUE(dxf.ends_with("\r\nENDSEC\r\n0\r\nEOF\r\n")) << "the file ends as a DXF file ends";
 }
 
 // Cancel pressed while the weld works stops it there: the drawing and its
