@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "app/shell/app_settings.h"
@@ -92,8 +93,12 @@ std::vector<COLORREF> GradientColours(SDoc& doc, SView& view) {
   return list;
 }
 
-void BuildTextRings(ETextLine& text, CDC* dc, const ContourSettings& s) {
+// The rings of the text at each distance of the count; false when goOn
+// stopped them (the text then holds some of them).
+bool BuildTextRings(ETextLine& text, CDC* dc, const ContourSettings& s,
+                    const std::function<bool()>& goOn = {}) {
   fonts::TextCutContour c;
+  c.goOn = goOn;
   c.colour = s.colour;
   c.options = CornerOptions(s);
   const int n = std::max(1, s.count);
@@ -105,8 +110,9 @@ void BuildTextRings(ETextLine& text, CDC* dc, const ContourSettings& s) {
     const int k = outsideLoop ? n - i : i + 1;
     c.distance = s.thickness * k;
     c.attribute = k;
-    fonts::ConvertTextForCutting(text, dc, c);
+    if (fonts::ConvertTextForCutting(text, dc, c) < 0) return false;
   }
+  return true;
 }
 
 // The picture of a corner button: a thick corner drawn with the join the
@@ -460,6 +466,7 @@ void CContourPanel::ApplyContour(bool final) {
   // it was.
   QtOperationProgress progress(w);
   bool cancelled = false;
+  const int stepBefore = doc->m_undoStep;
   ::ApplyContour(*doc, &view, dc.get(), s, final, view.m_constructionPaths, final ? &progress : nullptr, &cancelled);
   if (!others) view.m_constructionPaths.clear();
   for (ETextLine* t : texts) t->Select(TRUE);
@@ -472,13 +479,34 @@ void CContourPanel::ApplyContour(bool final) {
   if (!texts.empty() && s.thickness >= 0.001) {
     if (final) {
       // In the contour's step (one of its own when only texts were selected):
-      // the letters keep their rings, then give them up as paths.
+      // the letters keep their rings, then give them up as paths. The
+      // progress goes letter by letter; Cancel takes the whole step back.
+      int letters = 0;
+      for (ETextLine* t : texts) letters += t->GetCount() + 1;
+      const int passes = std::max(1, s.count);
+      const bool shown = progress.Open(IDS_PROGRESS_CONTOUR, 0, std::max(1, letters * passes));
+      const auto goOn = [&] {
+        if (!shown) return true;
+        progress.Step();
+        return !progress.PollCancel();
+      };
       bool newStep = !others;
       for (ETextLine* t : texts) {
         doc->SaveElementForUndo(t, false, IDS_UNDO_CONTOUR, newStep);
         newStep = false;
-        BuildTextRings(*t, dc.get(), s);
+        if (!BuildTextRings(*t, dc.get(), s, goOn) || !goOn()) {
+          cancelled = true;
+          break;
+        }
         AddTextOutlinePaths(*doc, view, t, dc.get(), true);
+      }
+      progress.Close();
+      if (cancelled) {
+        if (doc->m_undoStep > stepBefore) doc->RevertLastStep(&view);
+        doc->RecomputeSelectionKinds(doc->m_elements);
+        view.RebuildTracker();
+        w->RedrawAll();
+        return;
       }
       doc->SetModified(TRUE);
     } else {

@@ -243,6 +243,18 @@ long DxfLines(const std::string& dxf) {
   return n;
 }
 
+// "Texte séparé" ticked in the contour page of the effect sheet: the
+// letters are ringed one by one, apart from the rest.
+void LettersApart(LongWindow& w) {
+  w.Choose(kSelectAll);
+  w.Choose(cmd::kContour);
+  CContourPanel* panel = PropertySheet(w.frame)->Contour();
+  ASSERT_NE(panel, nullptr);
+  if (!panel->SeparateTextBox()->isChecked()) panel->SeparateTextBox()->click();
+  ASSERT_TRUE(panel->SeparateTextBox()->isChecked());
+  QApplication::processEvents();
+}
+
 struct Case {
   const char* name;
   std::function<void(LongWindow&)> build;
@@ -346,6 +358,35 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
        },
        // The contour is built and welded outline by outline, the window
        // taking its events all along (a few tens of milliseconds apart).
+       200},
+      {"Outils > Contour of 2,000 letters taken apart", TextOfTwoThousandLetters,
+       [](LongWindow& w, Beat& b) {
+         LettersApart(w);
+         const auto before = w.Bytes();
+         const int steps = w.doc->m_undoStep;
+         ContourApplied(w, b);
+         EXPECT_TRUE(b.waitCursor) << "the wait cursor while the contour is built";
+         EXPECT_TRUE(b.progressShown) << "the progress window while the contour is built";
+         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the letters were ringed";
+         w.OneStep(before, steps, "contour");
+       },
+       [](LongWindow& w) {
+         // The text stays, its letters' rings 0.1 mm out given up as paths.
+         CRect text, round;
+         std::size_t rings = 0;
+         for (SElem* e : w.Live()) {
+           if (e->GetTextLine()) text = LongWindow::Box(e);
+           if (!e->IsPath()) continue;
+           ++rings;
+           round.UnionRect(round, LongWindow::Box(e));
+         }
+         ASSERT_FALSE(text.IsRectEmpty()) << "the text stays";
+         EXPECT_EQ(rings + 1, w.Live().size());
+         EXPECT_GT(rings, 1500u) << "the letters ringed";
+         EXPECT_LE(round.left, text.left);
+         EXPECT_GE(round.right, text.right);
+         EXPECT_NEAR(round.Width(), text.Width(), 500);
+       },
        200},
       {"Outils > Distorsion, an arch over 2,000 letters", TextOfTwoThousandLetters,
        [](LongWindow& w, Beat& b) {
@@ -578,17 +619,22 @@ TEST(LongCommands, CancelIsHeardWhileTheWeldWalksItsOutlines) {
 }
 
 // Cancel pressed while the contour of long lettering is built, or while
-// its rings are welded, stops it there: no contour, the drawing and its
-// history as they were. Applied again to its end, the contour is one step.
+// its rings are welded, or while the letters taken apart are ringed one by
+// one, stops it there: no contour, the drawing and its history as they
+// were. Applied again to its end, the contour is one step.
 TEST(LongCommands, CancelDuringTheContourOfLongLetteringLeavesTheDrawingAsItWas) {
   const struct {
     const char* stage;
     unsigned caption;  // of the progress window Cancel is pressed in
-  } stages[] = {{"building", IDS_PROGRESS_CONTOUR}, {"welding", IDS_PROGRESS_PROCESSING}};
+    bool apart;        // "Texte séparé" ticked
+  } stages[] = {{"building", IDS_PROGRESS_CONTOUR, false},
+                {"welding", IDS_PROGRESS_PROCESSING, false},
+                {"ringing the letters apart", IDS_PROGRESS_CONTOUR, true}};
   for (const auto& stage : stages) {
     SCOPED_TRACE(stage.stage);
     LongWindow w("long_contour_cancel");
     TextOfTwoThousandLetters(w);
+    if (stage.apart) LettersApart(w);
     if (::testing::Test::HasFatalFailure()) return;
     w.Choose(kSelectAll);
     const auto before = w.Bytes();
