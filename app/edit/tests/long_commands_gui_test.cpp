@@ -319,7 +319,10 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          EXPECT_EQ(discs, kDiscs);
          EXPECT_EQ(holes, kDiscs);
          EXPECT_GT(paths, 2 * kDiscs + 500) << "the letters traced";
-       }},
+       },
+       // The picture's colours counted, its copy made ready and read for the
+       // scan under the progress window, the window taking its events.
+       100},
       {"Texte > Écriture rapide, 2,000 letters", [](LongWindow& w) { w.Ready(); },
        [](LongWindow& w, Beat& b) {
          WhenModal<SDlgFastTexte>([](SDlgFastTexte* d) {
