@@ -5,6 +5,9 @@
 #include <QColorDialog>
 #include <QTimer>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,7 +24,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/shell/app_settings.h"
 #include "app/shell/dialogs_kit_qt.h"
@@ -136,6 +142,78 @@ std::vector<ETextLine*> SelectedTexts(SDoc& doc) {
   return out;
 }
 }  // namespace
+
+// A preview built in steps: no window shows, but the program takes its
+// events every few milliseconds. The user's keys and clicks that come
+// meanwhile are held, and stop the preview; they are given back, in their
+// order, once it is gone (the preview's work then no longer under them).
+class ContourPreviewSteps : public QObject, public OperationProgress {
+ public:
+  ContourPreviewSteps() {
+    clock_.start();
+    qApp->installEventFilter(this);
+  }
+  ~ContourPreviewSteps() override { GiveBack(); }
+  // Takes no more events in, and gives back those held.
+  void GiveBack() {
+    qApp->removeEventFilter(this);
+    for (auto& [to, e] : held_)
+      if (to) QCoreApplication::postEvent(to, e.release());
+    held_.clear();
+  }
+  // Asked elsewhere to make way (another preview, or the final contour).
+  void GiveUp() { givenUp_ = true; }
+  bool GivenUp() const { return givenUp_; }
+
+  bool Open(unsigned, int, int) override { return true; }
+  void SetPos(int) override {}
+  void Step() override {}
+  bool PollCancel() override {
+    if (!givenUp_ && clock_.elapsed() >= kEventsEveryMs) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      clock_.restart();
+    }
+    return givenUp_;
+  }
+  void Close() override {}
+
+ protected:
+  bool eventFilter(QObject* to, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::ShortcutOverride:
+        // The key comes next, for the field it was typed in: no command
+        // runs in the middle of the preview.
+        e->accept();
+        givenUp_ = true;
+        return true;
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::TouchBegin:
+      case QEvent::TabletPress:
+        givenUp_ = true;
+        [[fallthrough]];
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletMove:
+      case QEvent::TabletRelease:
+        held_.emplace_back(QPointer<QObject>(to), std::unique_ptr<QEvent>(e->clone()));
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  static constexpr int kEventsEveryMs = 15;
+  QElapsedTimer clock_;
+  bool givenUp_ = false;
+  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+};
 
 ContourColourCube::ContourColourCube(QWidget* parent) : QWidget(parent) {
   setObjectName("cube");
@@ -437,7 +515,36 @@ void CContourPanel::SaveToProfile(const ContourSettings& s) const {
   p.WriteInt("Preference", "CheckContourOnly", s.contourOnly ? 1 : 0);
 }
 
+void CContourPanel::PreviewGivenUp(ContourPreviewSteps& steps) {
+  preview_ = nullptr;
+  steps.GiveBack();
+  // Once the keys and clicks held are taken in: what was asked meanwhile;
+  // else the preview again, unless they changed the settings (typing
+  // waits for its pause) or built another.
+  const int builds = builds_;
+  const bool again = askedAgain_, final = askedFinal_;
+  askedAgain_ = askedFinal_ = false;
+  QMetaObject::invokeMethod(
+      this,
+      [this, builds, again, final] {
+        if (final)
+          ApplyContour(true);
+        else if (builds_ == builds && (again || !typingTimer_->isActive()))
+          ApplyContour(false);
+      },
+      Qt::QueuedConnection);
+}
+
 void CContourPanel::ApplyContour(bool final) {
+  if (preview_) {
+    // A preview under way makes way for what is asked now, which comes
+    // once it is gone.
+    preview_->GiveUp();
+    askedAgain_ = true;
+    askedFinal_ = askedFinal_ || final;
+    return;
+  }
+  ++builds_;
   SViewWidget* w = activeView_ ? activeView_() : nullptr;
   if (w == nullptr) return;
   SView& view = w->View();
@@ -467,9 +574,25 @@ void CContourPanel::ApplyContour(bool final) {
   QtOperationProgress progress(w);
   bool cancelled = false;
   const int stepBefore = doc->m_undoStep;
-  ::ApplyContour(*doc, &view, dc.get(), s, final, view.m_constructionPaths, final ? &progress : nullptr, &cancelled);
+  // A preview is built in steps, the window taking its events meanwhile.
+  std::optional<ContourPreviewSteps> steps;
+  const QPointer<CContourPanel> alive(this);
+  struct Building {
+    const QPointer<CContourPanel>& panel;
+    ~Building() {
+      if (panel) panel->preview_ = nullptr;
+    }
+  } building{alive};
+  if (!final) preview_ = &steps.emplace();
+  OperationProgress* shown = final ? static_cast<OperationProgress*>(&progress) : &*steps;
+  ::ApplyContour(*doc, &view, dc.get(), s, final, view.m_constructionPaths, shown, &cancelled);
   if (!others) view.m_constructionPaths.clear();
   for (ETextLine* t : texts) t->Select(TRUE);
+  if (cancelled && !final) {
+    // A preview stopped leaves none on the screen.
+    view.m_constructionPaths.clear();
+    if (alive) PreviewGivenUp(*steps);
+  }
   if (cancelled) {
     doc->RecomputeSelectionKinds(doc->m_elements);
     view.RebuildTracker();
@@ -512,7 +635,15 @@ void CContourPanel::ApplyContour(bool final) {
     } else {
       for (ETextLine* t : texts) {
         std::unique_ptr<ETextLine> copy(static_cast<ETextLine*>(t->Clone()));
-        BuildTextRings(*copy, dc.get(), s);
+        if (!BuildTextRings(*copy, dc.get(), s, [&] { return !steps->PollCancel(); })) {
+          view.m_constructionPaths.clear();
+          if (!alive) return;
+          PreviewGivenUp(*steps);
+          doc->RecomputeSelectionKinds(doc->m_elements);
+          view.RebuildTracker();
+          w->RedrawAll();
+          return;
+        }
         std::vector<EPath*> rings;
         copy->ConvertToPaths(&view, dc.get(), rings, TRUE, TRUE, -1);
         for (EPath* r : rings) {

@@ -255,6 +255,27 @@ void LettersApart(LongWindow& w) {
   QApplication::processEvents();
 }
 
+// The contour page of the effect sheet open on the whole drawing.
+CContourPanel* ContourPage(LongWindow& w) {
+  w.Choose(kSelectAll);
+  w.Choose(cmd::kContour);
+  CMyPropertySheet* sheet = PropertySheet(w.frame);
+  return sheet ? sheet->Contour() : nullptr;
+}
+
+// A new thickness typed in the contour page, key by key.
+void TypeThickness(CContourPanel* panel, const char* keys) {
+  panel->ThicknessEdit()->selectAll();
+  QTest::keyClicks(panel->ThicknessEdit(), keys);
+}
+
+// The box of the contours shown before they are applied.
+CRect PreviewBox(LongWindow& w) {
+  CRect box;
+  for (const auto& p : w.view->View().m_constructionPaths) box.UnionRect(box, LongWindow::Box(p.get()));
+  return box;
+}
+
 struct Case {
   const char* name;
   std::function<void(LongWindow&)> build;
@@ -391,6 +412,30 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          EXPECT_NEAR(round.Width(), text.Width(), 500);
        },
        200},
+      {"The contour shown as a thickness is typed round 2,000 letters", TextOfTwoThousandLetters,
+       [](LongWindow& w, Beat& b) {
+         CContourPanel* panel = ContourPage(w);
+         ASSERT_NE(panel, nullptr);
+         b.Measure([&] {
+           TypeThickness(panel, "0,1");
+           // The contour shows once the typing has paused.
+           EXPECT_TRUE(panel->TypingPreviewPending());
+           EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->TypingPreviewPending(); }, 10000));
+           QApplication::processEvents();
+         });
+       },
+       [](LongWindow& w) {
+         // Round the letters 0.1 mm out, nothing added to the drawing.
+         ASSERT_EQ(w.Live().size(), 1u);
+         ASSERT_FALSE(w.view->View().m_constructionPaths.empty()) << "the contour shown";
+         const CRect text = LongWindow::Box(w.Live()[0]);
+         const CRect round = PreviewBox(w);
+         EXPECT_LE(round.left, text.left);
+         EXPECT_GE(round.right, text.right);
+         EXPECT_NEAR(round.Width(), text.Width(), 500);
+       },
+       // Built in steps, the window taking its events (and the keys) meanwhile.
+       100},
       {"Outils > Distorsion, an arch over 2,000 letters", TextOfTwoThousandLetters,
        [](LongWindow& w, Beat& b) {
          w.Choose(kSelectAll);
@@ -549,6 +594,57 @@ TEST(LongCommands, CancelDuringALongDxfExportLeavesTheOlderFileAsItWas) {
   const std::string dxf = ReadAll(file);
   EXPECT_EQ(DxfLines(dxf), 300 * 1000) << "a line from each node to the next";
   EXPECT_TRUE(dxf.ends_with("\r\nENDSEC\r\n0\r\nEOF\r\n")) << "the file ends as a DXF file ends";
+}
+
+// A key typed in the contour page while the contour of long lettering is
+// being shown stops that contour at once: it goes from the screen (the
+// contour of the thickness typed before it too), and the contour of the
+// thickness now typed shows once the typing pauses again.
+TEST(LongCommands, AKeyTypedWhileTheContourIsShownStopsIt) {
+  LongWindow w("long_contour_typing");
+  TextOfTwoThousandLetters(w);
+  if (::testing::Test::HasFatalFailure()) return;
+  CContourPanel* panel = ContourPage(w);
+  ASSERT_NE(panel, nullptr);
+  TypeThickness(panel, "0,1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->TypingPreviewPending(); }, 10000));
+  QApplication::processEvents();
+  ASSERT_FALSE(w.view->View().m_constructionPaths.empty());
+  const CRect first = PreviewBox(w);
+
+  // 0,15 typed: once the typing pauses its contour is being built when a 2
+  // comes (0,152).
+  QTest::keyClick(panel->ThicknessEdit(), Qt::Key_5);
+  ASSERT_TRUE(panel->TypingPreviewPending());
+  EventBeat beat;
+  bool typed = false, pendingAfter = false;
+  std::size_t shownAfter = 0;
+  beat.Measure(
+      [&] {
+        QTest::qWaitFor([&] { return typed && panel->TypingPreviewPending(); }, 10000);
+        // Right after the key: no contour on the screen.
+        pendingAfter = panel->TypingPreviewPending();
+        shownAfter = w.view->View().m_constructionPaths.size();
+      },
+      [&](qint64, int) {
+        if (!typed && panel->PreviewBeingBuilt()) {
+          typed = true;
+          QTest::keyClick(panel->ThicknessEdit(), Qt::Key_2);
+        }
+      });
+  ASSERT_TRUE(typed) << "the window took events while the contour was built";
+  EXPECT_EQ(panel->ThicknessEdit()->text().toStdString(), "0,152") << "the key was typed";
+  EXPECT_TRUE(pendingAfter) << "the new thickness waits for the typing to pause";
+  EXPECT_EQ(shownAfter, 0u) << "neither contour left on the screen";
+  EXPECT_LT(beat.longestGap, 100) << "the window stood still";
+
+  // The typing paused: the contour of 0,152 shows, 0.052 mm further out.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->TypingPreviewPending(); }, 10000));
+  QApplication::processEvents();
+  ASSERT_FALSE(w.view->View().m_constructionPaths.empty());
+  constexpr double kPerMm = 10000.0 / 25.4;
+  EXPECT_NEAR(PreviewBox(w).Width() - first.Width(), 2 * 0.052 * kPerMm, 6);
+  EXPECT_EQ(w.Live().size(), 1u) << "nothing added to the drawing";
 }
 
 // Cancel pressed while the weld works stops it there: the drawing and its
