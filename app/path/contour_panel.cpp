@@ -661,6 +661,8 @@ void CContourPanel::ApplyContour(bool final) {
   doc->RecomputeSelectionKinds(doc->m_elements);
   view.RebuildTracker();
   w->RedrawAll();
+  // Asked for once more as the preview ended: that comes now.
+  if (steps && askedAgain_) PreviewGivenUp(*steps);
 }
 
 }  // namespace pavrino::app

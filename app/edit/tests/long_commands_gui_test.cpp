@@ -67,6 +67,7 @@ CProgressDlg* ShownProgress() {
 // the progress window showed.
 struct Beat : EventBeat {
   bool progressShown = false;
+  qint64 firstProgressAt = -1;  // ms from the start, when the window was first seen
   bool waitCursor = false;
   std::set<QString> percents;
   // Called at each beat with the progress window showing.
@@ -87,6 +88,7 @@ struct Beat : EventBeat {
     } restore{hook, program};
     EventBeat::Measure(command, [&](qint64 now, int) {
       if (CProgressDlg* p = ShownProgress()) {
+        if (!progressShown) firstProgressAt = now;
         progressShown = true;
         percents.insert(p->PercentLabel());
         if (whileProgress) whileProgress(p, now);
@@ -323,6 +325,7 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          b.Measure([&] { w.Click(at); });
          delete g_pVectorizationPanel;
          EXPECT_TRUE(b.progressShown);
+         EXPECT_LT(b.firstProgressAt, 80) << "the progress window showed as the trace began";
          EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the picture was traced";
          w.OneStep(before, steps, "trace");
        },
@@ -534,9 +537,9 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
       Beat beat;
       c.run(w, beat);
       if (::testing::Test::HasFatalFailure()) return;
-      std::printf("%s: longest gap %lld ms of %lld ms, progress %d, wait cursor %d\n", c.name,
+      std::printf("%s: longest gap %lld ms of %lld ms, progress %d (from %lld ms), wait cursor %d\n", c.name,
                   static_cast<long long>(beat.longestGap), static_cast<long long>(beat.took), beat.progressShown,
-                  beat.waitCursor);
+                  static_cast<long long>(beat.firstProgressAt), beat.waitCursor);
       shortest = shortest < 0 ? beat.longestGap : std::min(shortest, beat.longestGap);
       c.check(w);
     }
