@@ -163,7 +163,6 @@ class ContourPreviewSteps : public QObject, public OperationProgress {
   }
   // Asked elsewhere to make way (another preview, or the final contour).
   void GiveUp() { givenUp_ = true; }
-  bool GivenUp() const { return givenUp_; }
 
   bool Open(unsigned, int, int) override { return true; }
   void SetPos(int) override {}
@@ -180,12 +179,7 @@ class ContourPreviewSteps : public QObject, public OperationProgress {
  protected:
   bool eventFilter(QObject* to, QEvent* e) override {
     switch (e->type()) {
-      case QEvent::ShortcutOverride:
-        // The key comes next, for the field it was typed in: no command
-        // runs in the middle of the preview.
-        e->accept();
-        givenUp_ = true;
-        return true;
+      case QEvent::Shortcut:  // the command of a key, run once the preview is gone
       case QEvent::KeyPress:
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
