@@ -650,6 +650,41 @@ TEST(LongCommands, AKeyTypedWhileTheContourIsShownStopsIt) {
   EXPECT_EQ(w.Live().size(), 1u) << "nothing added to the drawing";
 }
 
+// Apply clicked in the contour page while the contour of long lettering is
+// being shown: the contour shown makes way, and the click applies the
+// contour, as one step of the history.
+TEST(LongCommands, ApplyClickedWhileTheContourIsShownAppliesIt) {
+  LongWindow w("long_contour_apply");
+  TextOfTwoThousandLetters(w);
+  if (::testing::Test::HasFatalFailure()) return;
+  const auto before = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  CContourPanel* panel = ContourPage(w);
+  ASSERT_NE(panel, nullptr);
+  TypeThickness(panel, "0,1");
+  EventBeat beat;
+  bool clicked = false;
+  beat.Measure([&] { QTest::qWaitFor([&] { return clicked && w.Live().size() > 1; }, 10000); },
+               [&](qint64, int) {
+                 if (!clicked && panel->PreviewBeingBuilt()) {
+                   clicked = true;
+                   QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+                 }
+               });
+  ASSERT_TRUE(clicked) << "the window took events while the contour was built";
+  QApplication::processEvents();
+  EXPECT_TRUE(w.view->View().m_constructionPaths.empty()) << "no contour left shown beside the one applied";
+  ASSERT_GE(w.Live().size(), 2u) << "the contour applied";
+  CRect text, round;
+  for (SElem* e : w.Live()) {
+    if (e->GetTextLine()) text = LongWindow::Box(e);
+    if (e->IsPath()) round.UnionRect(round, LongWindow::Box(e));
+  }
+  EXPECT_NEAR(round.Width(), text.Width(), 500) << "0.1 mm round the letters";
+  EXPECT_GT(round.Width(), text.Width());
+  w.OneStep(before, steps, "contour");
+}
+
 // Cancel pressed while the weld works stops it there: the drawing and its
 // history stay as they were, and a weld run to its end afterwards is one
 // step of the history as usual.
