@@ -16,7 +16,7 @@ namespace {
 
 // The caption of the progress window of a long write.
 constexpr unsigned kStrWritingDxf = 94100;
-// From this many lines on a write shows its progress, and Cancel.
+// From this many nodes on a write shows its progress, and Cancel.
 constexpr long long kStepsShown = 20'000;
 
 struct WriterSettings {

@@ -601,9 +601,9 @@ void CContourPanel::ApplyContour(bool final) {
       int letters = 0;
       for (ETextLine* t : texts) letters += t->GetCount() + 1;
       const int passes = std::max(1, s.count);
-      const bool shown = progress.Open(IDS_PROGRESS_CONTOUR, 0, std::max(1, letters * passes));
+      const bool opened = progress.Open(IDS_PROGRESS_CONTOUR, 0, std::max(1, letters * passes));
       const auto goOn = [&] {
-        if (!shown) return true;
+        if (!opened) return true;
         progress.Step();
         return !progress.PollCancel();
       };
