@@ -69,6 +69,7 @@ int ConvertTextForCutting(ETextLine& text, CDC* dc, const TextCutContour& c) {
   for (int i = 0; i < text.GetCount(); ++i) {
     CCaractere& ch = text.Char(i);
     if (!text.IsDrawableChar(ch)) continue;
+    if (c.goOn && !c.goOn()) return -1;
     // The signed distance the character's contours were made at.
     ch.contourDist1 = c.outward || c.outerOnly ? c.distance : -c.distance;
     std::vector<EPath*> glyph;

@@ -4,6 +4,8 @@
 // as paths of their own.
 #pragma once
 
+#include <functional>
+
 #include "offset/contour.h"
 #include "offset/double_chemin.h"
 #include "platform/types.h"
@@ -24,6 +26,9 @@ struct TextCutContour {
   int attribute = 1;        // the ring's number, kept in both group fields of the contours
   COLORREF colour = RGB(255, 0, 0);
   ContourOptions options;
+  // Asked before each character when set: false stops the ring there (the
+  // characters before it keep theirs).
+  std::function<bool()> goOn;
 };
 
 // The contours of one closed path at the distance on the sides asked,
@@ -40,6 +45,7 @@ int OffsetPathForCutting(const EPath& path, bool isHole, double distance, bool o
 // hold it; a counter's sides swap (outward into the counter). Each
 // character remembers the signed distance (+ outward, − inward only). A
 // distance below 0.001 does nothing. Returns the number of contours made.
+// Stopped by c.goOn, it returns -1.
 int ConvertTextForCutting(ETextLine& text, CDC* dc, const TextCutContour& c);
 
 }  // namespace fonts

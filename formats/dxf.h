@@ -45,7 +45,8 @@ public:
     // Reads the whole file and adds at most one group to the document.
     void Import(SDoc* doc);
     // Writes the drawing or its selection; FALSE when the file could not be
-    // written (reported).
+    // written (reported) or the user cancelled a long write (Cancelled(),
+    // the target left as it was).
     BOOL Export(DocView* view, SDoc* doc, int selectionOnly);
 
     // The entity and section words the reader acts on (any letter case).
@@ -83,4 +84,5 @@ private:
     void WritePath(EPath& path);
 
     ReadReport m_report;
+    long long m_nodesWritten = 0;  // of the write under way, for its progress
 };

@@ -14,6 +14,11 @@
 
 namespace {
 
+// The caption of the progress window of a long write.
+constexpr unsigned kStrWritingDxf = 94100;
+// From this many nodes on a write shows its progress, and Cancel.
+constexpr long long kStepsShown = 20'000;
+
 struct WriterSettings {
     std::string programFolder;
     int cutResolution = 5;
@@ -107,6 +112,9 @@ void CDxf::WritePath(EPath& path)
     const std::size_t count = pts.size();
     std::size_t i = 0;
     for (std::size_t node = 1; node < path.m_kinds.size(); ++node) {
+        // The program takes its events now and then; Cancel drops the file.
+        if ((++m_nodesWritten & 255) == 0 && !GoOn(m_nodesWritten))
+            return;
         const int kind = path.m_kinds[node];
         switch (kind) {
         case kNodeLine:
@@ -225,7 +233,14 @@ BOOL CDxf::Export(DocView*, SDoc* doc, int selectionOnly)
     }
     if (!opened)
         WriteDefaultHeader();
+    long long total = 0;
+    for (const auto& item : items)
+        total += item->IsPath() ? static_cast<long long>(static_cast<EPath*>(item.get())->m_kinds.size()) : 1;
+    m_nodesWritten = 0;
+    BeginSteps(kStrWritingDxf, total, kStepsShown);
     for (auto& item : items) {
+        if (Cancelled())
+            break;
         if (item->IsPath()) {
             WritePath(*static_cast<EPath*>(item.get()));
         } else if (item->IsCircle()) {
@@ -241,9 +256,16 @@ BOOL CDxf::Export(DocView*, SDoc* doc, int selectionOnly)
             WriteString("   40\n");
             WriteReal(std::abs(ElemLeft(b) - cx) / 10000.0);
             WriteString("   0\n");
+            if (!GoOn(++m_nodesWritten))
+                break;
         }
     }
     items.clear();
+    EndSteps();
+    if (Cancelled()) {
+        CloseProgress();
+        return FALSE;  // nothing written: the file being written is dropped
+    }
     WriteString("ENDSEC\n");
     WriteString("0\n");
     WriteString("EOF\n");

@@ -1,6 +1,9 @@
 #include "formats/fichier_imp.h"
 
+#include <algorithm>
+
 #include "document/services.h"
+#include "path/path_booleans.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 
@@ -9,6 +12,12 @@ namespace {
 FileProgressFactory& ProgressFactory()
 {
     static FileProgressFactory factory;
+    return factory;
+}
+
+FileStepsFactory& StepsFactory()
+{
+    static FileStepsFactory factory;
     return factory;
 }
 
@@ -29,6 +38,7 @@ constexpr std::size_t kWriteChunk = 64 * 1024;
 }  // namespace
 
 void SetFileProgressFactory(FileProgressFactory factory) { ProgressFactory() = std::move(factory); }
+void SetFileStepsFactory(FileStepsFactory factory) { StepsFactory() = std::move(factory); }
 
 CFichierImp::CFichierImp() = default;
 
@@ -59,6 +69,7 @@ CFichierImp::CFichierImp(const std::filesystem::path& path, int read)
 
 CFichierImp::~CFichierImp()
 {
+    EndSteps();
     m_progress.reset();
     if (m_file.IsOpen())
         m_file.Abort();
@@ -94,6 +105,49 @@ void CFichierImp::ShowProgress(void* parent)
 }
 
 void CFichierImp::CloseProgress() { m_progress.reset(); }
+
+void CFichierImp::BeginSteps(unsigned captionId, long long total, long long steps)
+{
+    m_cancelled = false;
+    m_stepsTotal = std::max(1LL, total);
+    m_stepsShown = -1;
+    if (total < steps || !StepsFactory())
+        return;
+    m_steps = StepsFactory()();
+    if (!m_steps)
+        return;
+    // One window at a time: the progress window tells the work from now on.
+    m_progress.reset();
+    if (!m_steps->Open(captionId, 0, 100))
+        m_steps.reset();
+}
+
+bool CFichierImp::GoOn(long long done)
+{
+    if (m_cancelled)
+        return false;
+    if (!m_steps)
+        return true;
+    const int percent = static_cast<int>(std::clamp(done * 100 / m_stepsTotal, 0LL, 100LL));
+    if (percent != m_stepsShown) {
+        m_stepsShown = percent;
+        m_steps->SetPos(percent);
+    }
+    if (!m_steps->PollCancel())
+        return true;
+    m_cancelled = true;
+    AbortFile();
+    EndSteps();
+    return false;
+}
+
+void CFichierImp::EndSteps()
+{
+    if (!m_steps)
+        return;
+    m_steps->Close();
+    m_steps.reset();
+}
 
 int CFichierImp::IsNotStopChar(const CString& token)
 {

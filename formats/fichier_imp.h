@@ -23,6 +23,7 @@
 
 class EPath;
 class SElem;
+class OperationProgress;
 
 // The feedback window shown while a file is read or written ("En travail
 // ... ..."); the application installs a factory, tests may count calls.
@@ -32,6 +33,12 @@ public:
 };
 using FileProgressFactory = std::function<std::unique_ptr<FileProgressWindow>(void* parent)>;
 void SetFileProgressFactory(FileProgressFactory factory);
+
+// The progress window with Cancel a long write shows in place of the
+// working window; the application installs it (none: the write runs to
+// its end behind the working window).
+using FileStepsFactory = std::function<std::unique_ptr<OperationProgress>()>;
+void SetFileStepsFactory(FileStepsFactory factory);
 
 // The elements one import of a drawing file (HPGL, LUN, DXF) may make: a
 // file that draws more stops there, and says so.
@@ -60,6 +67,17 @@ public:
     void ShowProgress(void* parent = nullptr);
     void CloseProgress();
     bool ProgressShown() const { return m_progress != nullptr; }
+
+    // A long write in steps: from `steps` on, the working window gives way
+    // to the progress window with Cancel, captioned by the string id, over
+    // `total` steps. GoOn(done) moves it on (the program takes its events
+    // now and then) and is false once the user cancelled: the file being
+    // written is then dropped, the target left as it was. A shorter write
+    // keeps the working window and is never cancelled.
+    void BeginSteps(unsigned captionId, long long total, long long steps);
+    bool GoOn(long long done);
+    void EndSteps();
+    bool Cancelled() const { return m_cancelled; }
 
     // 0 for the stop characters "P", "C", ";" and "S", else 1.
     int IsNotStopChar(const CString& token);
@@ -97,6 +115,10 @@ public:
     // ---- members ----
     CStdioFile m_file;                          // reading
     std::unique_ptr<FileProgressWindow> m_progress;
+    std::unique_ptr<OperationProgress> m_steps;
+    long long m_stepsTotal = 0;
+    int m_stepsShown = -1;
+    bool m_cancelled = false;
     int m_fileOpen = 0;
     RECT m_bounds{};
     EPath* m_currentPath = nullptr;

@@ -324,10 +324,11 @@ CRect ApplyContour(SDoc& doc, DocView* view, CDC* dc, const ContourSettings& s, 
       ++selected;
     }
   const int n = std::max(1, settings.count);
-  // The final build shows its progress and may be cancelled: the drawing
-  // and its history are then left as they were.
+  // The build reports its steps when asked (the final one shows its
+  // progress) and may be cancelled: the drawing and its history are then
+  // left as they were.
   BuildSteps shown(progress, selected);
-  BuildSteps* steps = final && progress && shown.Open(n) ? &shown : nullptr;
+  BuildSteps* steps = progress && shown.Open(n) ? &shown : nullptr;
   const auto stop = [&] {
     if (steps) steps->Close();
     if (doc.m_undoStep > stepBefore) doc.RevertLastStep(view);

@@ -43,8 +43,9 @@ enum : unsigned { IDS_PROGRESS_CONTOUR = 93800 };
 // view's construction paths, emptied first); the final pass adds them to the
 // document, selected, in one undo step "Contour": outside contours welded
 // ring by ring, inside ones as they are. Returns the area covered (document
-// units, normalised). Given a progress window, the final pass shows in it
-// as it builds and welds the contours; Cancel there leaves the document and
-// its history as they were, and sets `cancelled`.
+// units, normalised). Given a progress window, the pass shows in it as it
+// builds (and the final one as it welds) the contours; Cancel there leaves
+// the document and its history as they were (a preview stops with only
+// some of its contours made), and sets `cancelled`.
 CRect ApplyContour(SDoc& doc, DocView* view, CDC* dc, const ContourSettings& settings, bool final,
                    EPathArray& previewPaths, OperationProgress* progress = nullptr, bool* cancelled = nullptr);

@@ -310,13 +310,21 @@ void ETextLine::ConvertToPaths(ElemView* view, CDC* dc, std::vector<EPath*>& pat
   }
   std::vector<CPoint> points;
   std::vector<int> kinds;
+  bool cleared = false;
   for (int i = 0; i < GetCount(); ++i) {
     CCaractere& stored = m_chars[static_cast<std::size_t>(i)];
     if (!IsDrawableChar(stored)) continue;
     if (clearOutlines) {
-      CCaractere copy = stored;
-      ClearOutlinesOfChar(copy);
-      stored = copy;
+      // The letters let go of their outlines, handed out above; the boxes
+      // are measured again once, for the whole text, when all are gone.
+      if (!stored.outlinePaths.IsEmpty()) {
+        for (int k = 0; k < stored.outlinePaths.GetSize(); ++k) {
+          stored.outlinePaths[k].m_kinds.clear();
+          stored.outlinePaths[k].m_points.clear();
+        }
+        stored.outlinePaths.RemoveAll();
+        cleared = true;
+      }
       continue;
     }
     // A copy of the character without its outlines, which the glyph reading
@@ -330,6 +338,7 @@ void ETextLine::ConvertToPaths(ElemView* view, CDC* dc, std::vector<EPath*>& pat
     GetGlyphPoints(points, kinds, &copy, dc, placed);
     BuildOutlinePaths(points, kinds, paths, copy, TRUE);
   }
+  if (cleared) RecalcBounds(0);
 }
 
 void ETextLine::AppendWeldOutlines(CDC* dc, std::vector<EPath*>& outlines) {

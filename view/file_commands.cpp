@@ -1224,6 +1224,7 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
         const bool outlines = std::any_of(doc.m_elements.begin(), doc.m_elements.end(),
                                           [](SElem* e) { return !e->m_erased && HasOutline(e); });
         bool failed = false;
+        bool cancelled = false;  // by the user: nothing written, nothing to tell
         CString failure;
         ui.BeginWait();
         try {
@@ -1236,6 +1237,7 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
             } else if (ext == "dxf") {
                 CDxf writer(file, 0);
                 writer.Export(view, &doc, selectionOnly);
+                cancelled = writer.Cancelled();
             } else {
                 CPrn writer(file, 0);
                 writer.ExportAi(view, &doc, selectionOnly);
@@ -1248,7 +1250,7 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
         if (failed)
             ReportExportFailure(failure);
         doc.RestoreSavedList();
-        if (!outlines && !failed)
+        if (!outlines && !failed && !cancelled)
             AfxMessageBox(Text(IDS_EXPORT_PICTURES_ONLY, "The file holds no outline: the drawing's pictures are not written in this type of file. Trace them first, or export as EPS or as an image."),
                           MB_OK | MB_ICONEXCLAMATION);
     } else if (ext == "eps") {

@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <memory>
 
+#include "app/path/offset_dialogs.h"
 #include "app/shell/application.h"
 #include "app/shell/main_frame.h"
 #include "formats/fichier_imp.h"
@@ -81,6 +82,11 @@ void InstallFileProgressWindow() {
       owner = app ? app->MainFrame() : nullptr;
     }
     return std::make_unique<FileWorkingWindow>(owner);
+  });
+  // A long write shows its progress with Cancel over the main window.
+  SetFileStepsFactory([]() -> std::unique_ptr<OperationProgress> {
+    COstravineApp* app = COstravineApp::Instance();
+    return std::make_unique<QtOperationProgress>(app ? app->MainFrame() : nullptr);
   });
 }
 

@@ -7,7 +7,8 @@
 
 namespace pavrino::app {
 
-// Gives the file readers and writers this window from now on.
+// Gives the file readers and writers this window from now on, and the
+// progress window with Cancel for their long writes.
 void InstallFileProgressWindow();
 
 }  // namespace pavrino::app

@@ -5,6 +5,9 @@
 #include <QColorDialog>
 #include <QTimer>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,7 +23,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/shell/app_settings.h"
 #include "app/shell/dialogs_kit_qt.h"
@@ -92,8 +99,12 @@ std::vector<COLORREF> GradientColours(SDoc& doc, SView& view) {
   return list;
 }
 
-void BuildTextRings(ETextLine& text, CDC* dc, const ContourSettings& s) {
+// The rings of the text at each distance of the count; false when goOn
+// stopped them (the text then holds some of them).
+bool BuildTextRings(ETextLine& text, CDC* dc, const ContourSettings& s,
+                    const std::function<bool()>& goOn = {}) {
   fonts::TextCutContour c;
+  c.goOn = goOn;
   c.colour = s.colour;
   c.options = CornerOptions(s);
   const int n = std::max(1, s.count);
@@ -105,8 +116,9 @@ void BuildTextRings(ETextLine& text, CDC* dc, const ContourSettings& s) {
     const int k = outsideLoop ? n - i : i + 1;
     c.distance = s.thickness * k;
     c.attribute = k;
-    fonts::ConvertTextForCutting(text, dc, c);
+    if (fonts::ConvertTextForCutting(text, dc, c) < 0) return false;
   }
+  return true;
 }
 
 // The picture of a corner button: a thick corner drawn with the join the
@@ -130,6 +142,72 @@ std::vector<ETextLine*> SelectedTexts(SDoc& doc) {
   return out;
 }
 }  // namespace
+
+// A preview built in steps: no window shows, but the program takes its
+// events every few milliseconds. The user's keys and clicks that come
+// meanwhile are held, and stop the preview; they are given back, in their
+// order, once it is gone (the preview's work then no longer under them).
+class ContourPreviewSteps : public QObject, public OperationProgress {
+ public:
+  ContourPreviewSteps() {
+    clock_.start();
+    qApp->installEventFilter(this);
+  }
+  ~ContourPreviewSteps() override { GiveBack(); }
+  // Takes no more events in, and gives back those held.
+  void GiveBack() {
+    qApp->removeEventFilter(this);
+    for (auto& [to, e] : held_)
+      if (to) QCoreApplication::postEvent(to, e.release());
+    held_.clear();
+  }
+  // Asked elsewhere to make way (another preview, or the final contour).
+  void GiveUp() { givenUp_ = true; }
+
+  bool Open(unsigned, int, int) override { return true; }
+  void SetPos(int) override {}
+  void Step() override {}
+  bool PollCancel() override {
+    if (!givenUp_ && clock_.elapsed() >= kEventsEveryMs) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      clock_.restart();
+    }
+    return givenUp_;
+  }
+  void Close() override {}
+
+ protected:
+  bool eventFilter(QObject* to, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Shortcut:  // the command of a key, run once the preview is gone
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::TouchBegin:
+      case QEvent::TabletPress:
+        givenUp_ = true;
+        [[fallthrough]];
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletMove:
+      case QEvent::TabletRelease:
+        held_.emplace_back(QPointer<QObject>(to), std::unique_ptr<QEvent>(e->clone()));
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  static constexpr int kEventsEveryMs = 15;
+  QElapsedTimer clock_;
+  bool givenUp_ = false;
+  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+};
 
 ContourColourCube::ContourColourCube(QWidget* parent) : QWidget(parent) {
   setObjectName("cube");
@@ -431,7 +509,36 @@ void CContourPanel::SaveToProfile(const ContourSettings& s) const {
   p.WriteInt("Preference", "CheckContourOnly", s.contourOnly ? 1 : 0);
 }
 
+void CContourPanel::PreviewGivenUp(ContourPreviewSteps& steps) {
+  preview_ = nullptr;
+  steps.GiveBack();
+  // Once the keys and clicks held are taken in: what was asked meanwhile;
+  // else the preview again, unless they changed the settings (typing
+  // waits for its pause) or built another.
+  const int builds = builds_;
+  const bool again = askedAgain_, final = askedFinal_;
+  askedAgain_ = askedFinal_ = false;
+  QMetaObject::invokeMethod(
+      this,
+      [this, builds, again, final] {
+        if (final)
+          ApplyContour(true);
+        else if (builds_ == builds && (again || !typingTimer_->isActive()))
+          ApplyContour(false);
+      },
+      Qt::QueuedConnection);
+}
+
 void CContourPanel::ApplyContour(bool final) {
+  if (preview_) {
+    // A preview under way makes way for what is asked now, which comes
+    // once it is gone.
+    preview_->GiveUp();
+    askedAgain_ = true;
+    askedFinal_ = askedFinal_ || final;
+    return;
+  }
+  ++builds_;
   SViewWidget* w = activeView_ ? activeView_() : nullptr;
   if (w == nullptr) return;
   SView& view = w->View();
@@ -460,9 +567,26 @@ void CContourPanel::ApplyContour(bool final) {
   // it was.
   QtOperationProgress progress(w);
   bool cancelled = false;
-  ::ApplyContour(*doc, &view, dc.get(), s, final, view.m_constructionPaths, final ? &progress : nullptr, &cancelled);
+  const int stepBefore = doc->m_undoStep;
+  // A preview is built in steps, the window taking its events meanwhile.
+  std::optional<ContourPreviewSteps> steps;
+  const QPointer<CContourPanel> alive(this);
+  struct Building {
+    const QPointer<CContourPanel>& panel;
+    ~Building() {
+      if (panel) panel->preview_ = nullptr;
+    }
+  } building{alive};
+  if (!final) preview_ = &steps.emplace();
+  OperationProgress* shown = final ? static_cast<OperationProgress*>(&progress) : &*steps;
+  ::ApplyContour(*doc, &view, dc.get(), s, final, view.m_constructionPaths, shown, &cancelled);
   if (!others) view.m_constructionPaths.clear();
   for (ETextLine* t : texts) t->Select(TRUE);
+  if (cancelled && !final) {
+    // A preview stopped leaves none on the screen.
+    view.m_constructionPaths.clear();
+    if (alive) PreviewGivenUp(*steps);
+  }
   if (cancelled) {
     doc->RecomputeSelectionKinds(doc->m_elements);
     view.RebuildTracker();
@@ -472,19 +596,48 @@ void CContourPanel::ApplyContour(bool final) {
   if (!texts.empty() && s.thickness >= 0.001) {
     if (final) {
       // In the contour's step (one of its own when only texts were selected):
-      // the letters keep their rings, then give them up as paths.
+      // the letters keep their rings, then give them up as paths. The
+      // progress goes letter by letter; Cancel takes the whole step back.
+      int letters = 0;
+      for (ETextLine* t : texts) letters += t->GetCount() + 1;
+      const int passes = std::max(1, s.count);
+      const bool opened = progress.Open(IDS_PROGRESS_CONTOUR, 0, std::max(1, letters * passes));
+      const auto goOn = [&] {
+        if (!opened) return true;
+        progress.Step();
+        return !progress.PollCancel();
+      };
       bool newStep = !others;
       for (ETextLine* t : texts) {
         doc->SaveElementForUndo(t, false, IDS_UNDO_CONTOUR, newStep);
         newStep = false;
-        BuildTextRings(*t, dc.get(), s);
+        if (!BuildTextRings(*t, dc.get(), s, goOn) || !goOn()) {
+          cancelled = true;
+          break;
+        }
         AddTextOutlinePaths(*doc, view, t, dc.get(), true);
+      }
+      progress.Close();
+      if (cancelled) {
+        if (doc->m_undoStep > stepBefore) doc->RevertLastStep(&view);
+        doc->RecomputeSelectionKinds(doc->m_elements);
+        view.RebuildTracker();
+        w->RedrawAll();
+        return;
       }
       doc->SetModified(TRUE);
     } else {
       for (ETextLine* t : texts) {
         std::unique_ptr<ETextLine> copy(static_cast<ETextLine*>(t->Clone()));
-        BuildTextRings(*copy, dc.get(), s);
+        if (!BuildTextRings(*copy, dc.get(), s, [&] { return !steps->PollCancel(); })) {
+          view.m_constructionPaths.clear();
+          if (!alive) return;
+          PreviewGivenUp(*steps);
+          doc->RecomputeSelectionKinds(doc->m_elements);
+          view.RebuildTracker();
+          w->RedrawAll();
+          return;
+        }
         std::vector<EPath*> rings;
         copy->ConvertToPaths(&view, dc.get(), rings, TRUE, TRUE, -1);
         for (EPath* r : rings) {
@@ -502,6 +655,8 @@ void CContourPanel::ApplyContour(bool final) {
   doc->RecomputeSelectionKinds(doc->m_elements);
   view.RebuildTracker();
   w->RedrawAll();
+  // Asked for once more as the preview ended: that comes now.
+  if (steps && askedAgain_) PreviewGivenUp(*steps);
 }
 
 }  // namespace pavrino::app

@@ -44,6 +44,9 @@ class ContourColourCube : public QWidget {
   QImage picture_;
 };
 
+// The steps of a preview of the contour panel (contour_panel.cpp).
+class ContourPreviewSteps;
+
 class CContourPanel : public FramedDialog {
  public:
   using ViewSource = std::function<SViewWidget*()>;
@@ -80,6 +83,9 @@ class CContourPanel : public FramedDialog {
   // Typed thickness is previewed this long after the last change.
   static constexpr int kTypingPreviewMs = 2000;
   bool TypingPreviewPending() const;
+  // A preview is being built: the window takes its events meanwhile, and a
+  // key or a click of the user stops it.
+  bool PreviewBeingBuilt() const { return preview_ != nullptr; }
   // Entries of the thickness refused with a beep (more than one decimal
   // mark), since the panel was made.
   int RefusedEntries() const { return refused_; }
@@ -102,6 +108,9 @@ class CContourPanel : public FramedDialog {
   QLineEdit* FieldWithoutANumber() const;
   void ChooseColour();
   void ShowColour();
+  // The preview being built gave way (to a key, a click, or another
+  // request): what comes next.
+  void PreviewGivenUp(ContourPreviewSteps& steps);
   double thicknessValue_ = 0.2;
   COLORREF colour_ = 0x0000FF;  // red
   ColourPrompt colourPrompt_;
@@ -125,6 +134,10 @@ class CContourPanel : public FramedDialog {
   QButtonGroup* corners_;
   QPushButton* apply_;
   bool loading_ = false;
+  // The preview being built, and what was asked of the panel meanwhile.
+  ContourPreviewSteps* preview_ = nullptr;
+  bool askedAgain_ = false, askedFinal_ = false;
+  int builds_ = 0;
 };
 
 }  // namespace pavrino::app

@@ -265,10 +265,24 @@ bool RasterImage::ChangeColorResolution(int bitsPerPixel) {
       }
       to[i] = map(c);
     }
+    // Black and white to 16 colours, the common case of a large picture:
+    // each byte of 8 pixels gives 4 bytes at once.
+    const int whole = m_bpp == 1 && bitsPerPixel == 4 ? m_width / 8 : 0;
+    BYTE pair[4] = {};
+    for (int k = 0; k < 4; ++k)
+      pair[k] = static_cast<BYTE>((to[static_cast<std::size_t>(k >> 1)] << 4) | to[static_cast<std::size_t>(k & 1)]);
     for (int y = 0; y < m_height; ++y) {
       const BYTE* in = ScanLine(y);
       BYTE* out = img.ScanLine(y);
-      for (int x = 0; x < m_width; ++x) {
+      for (int b = 0; b < whole; ++b) {
+        const unsigned bits = in[b];
+        BYTE* o = out + 4 * b;
+        o[0] = pair[(bits >> 6) & 3];
+        o[1] = pair[(bits >> 4) & 3];
+        o[2] = pair[(bits >> 2) & 3];
+        o[3] = pair[bits & 3];
+      }
+      for (int x = whole * 8; x < m_width; ++x) {
         const int i = m_bpp == 8 ? in[x] : m_bpp == 4 ? (in[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF
                                                       : (in[x >> 3] >> (7 - (x & 7))) & 1;
         if (bitsPerPixel == 8) out[x] = static_cast<BYTE>(to[static_cast<std::size_t>(i)]);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -174,10 +175,15 @@ void Unite(CRect& all, const CRect& b, bool& any)
 // marker colour (done) are kDoneCell.  colours: the colour of each index.
 constexpr std::uint8_t kDoneCell = 0xFF;
 
-std::vector<std::uint8_t> PaletteCells(const RasterImage& img, COLORREF marker, COLORREF (&colours)[256])
+// goOn, when given, is asked every few rows: false stops the reading there.
+std::vector<std::uint8_t> PaletteCells(const RasterImage& img, COLORREF marker, COLORREF (&colours)[256],
+                                       const std::function<bool()>& goOn = {})
 {
     const int w = img.Width(), h = img.Height(), bpp = img.BitsPerPixel();
-    std::vector<std::uint8_t> cells(static_cast<std::size_t>(w) * h);
+    // Grown row by row: a large picture's cells are not all cleared at once
+    // before the first row is read.
+    std::vector<std::uint8_t> cells;
+    cells.reserve(static_cast<std::size_t>(w) * h);
     // The colour of each index (black past the palette's end), and the cell
     // it gives.
     const std::vector<RGBQUAD>& palette = img.Palette();
@@ -187,8 +193,10 @@ std::vector<std::uint8_t> PaletteCells(const RasterImage& img, COLORREF marker, 
         colours[i] = k < palette.size() ? RGB(palette[k].rgbRed, palette[k].rgbGreen, palette[k].rgbBlue) : 0;
         cell[i] = colours[i] == marker ? kDoneCell : static_cast<std::uint8_t>(i);
     }
-    std::uint8_t* out = cells.data();
     for (int y = 0; y < h; ++y) {
+        if (goOn && (y & 127) == 0 && !goOn()) break;
+        cells.resize(cells.size() + static_cast<std::size_t>(w));
+        std::uint8_t* out = cells.data() + cells.size() - static_cast<std::size_t>(w);
         const BYTE* row = img.ScanLine(y);
         if (bpp == 8) {
             for (int x = 0; x < w; ++x) *out++ = cell[row[x]];
@@ -376,6 +384,34 @@ namespace {
 // The number of distinct colours of a picture, counted up to limit.
 int CountColours(const RasterImage& img, int limit)
 {
+    const int w = img.Width(), h = img.Height(), bpp = img.BitsPerPixel();
+    if (bpp == 1 || bpp == 4 || bpp == 8) {
+        // A palette picture: the indices its rows use, read a byte at a
+        // time, give its colours (black past the palette's end).
+        bool used[256] = {};
+        const int full = bpp == 1 ? w / 8 : 0;
+        for (int y = 0; y < h; ++y) {
+            const BYTE* row = img.ScanLine(y);
+            if (bpp == 1) {
+                for (int b = 0; b < full; ++b) {
+                    used[1] |= row[b] != 0;
+                    used[0] |= row[b] != 0xFF;
+                }
+                for (int x = full * 8; x < w; ++x) used[(row[x >> 3] >> (7 - (x & 7))) & 1] = true;
+                if (used[0] && used[1]) break;
+            } else if (bpp == 4) {
+                for (int x = 0; x < w; ++x) used[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF] = true;
+            } else {
+                for (int x = 0; x < w; ++x) used[row[x]] = true;
+            }
+        }
+        const std::vector<RGBQUAD>& palette = img.Palette();
+        std::set<COLORREF> seen;
+        for (std::size_t i = 0; i < 256; ++i)
+            if (used[i])
+                seen.insert(i < palette.size() ? RGB(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue) : 0);
+        return std::min(limit, static_cast<int>(seen.size()));
+    }
     std::set<COLORREF> seen;
     for (int y = 0; y < img.Height(); ++y)
         for (int x = 0; x < img.Width(); ++x) {
@@ -458,13 +494,28 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
         if (f > 1) imaging::Resize(img, static_cast<int>(f * img.Width()), static_cast<int>(f * img.Height()), false);
     };
     const bool biLevel = source.BitsPerPixel() == 1 || colours == 2;
+    // The progress window of the scan; a black-and-white picture has it
+    // while its copy is made ready for the scan already.
+    std::unique_ptr<CProgressSink> progress;
+    bool early = false;
     if (biLevel) {
         if (colours == 2) {
             enlarge();
             if (img.BitsPerPixel() > 1) SplitTwoColours(img);
             img.ChangeColorResolution(1);
         }
+        if (!m_useClean) {
+            // An Escape released in the view before this click stopped
+            // nothing: the work starts with no cancel pending.
+            m_cancel = 0;
+            progress = OpenProgress(view, kCaptionWorking, img.Height());
+            early = true;
+        }
         copy->SetColorResolution(4, 1);
+        if (early && Poll(progress.get())) {
+            m_cancel = 0;
+            return true;
+        }
     } else {
         enlarge();
         copy->SetColorResolution(24, 4);
@@ -477,8 +528,10 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
     }
     // An Escape released in the view before this click stopped nothing:
     // the scan starts with no cancel pending, as its first poll would tell.
-    m_cancel = 0;
-    std::unique_ptr<CProgressSink> progress = OpenProgress(view, kCaptionWorking, h);
+    if (!early) {
+        m_cancel = 0;
+        progress = OpenProgress(view, kCaptionWorking, h);
+    }
     if (!m_useClean) {
         const COLORREF frame = biLevel ? kWhite : kYellow;
         for (int i = 0; i < w; ++i) img.SetPixelColor(i, 0, frame);
@@ -601,7 +654,7 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
         // Every cell not yet done is the top-left pixel of a region the
         // scan has not met: traced, then marked done.
         COLORREF colours[256] = {};
-        std::vector<std::uint8_t> cells = PaletteCells(img, kYellow, colours);
+        std::vector<std::uint8_t> cells = PaletteCells(img, kYellow, colours, [&] { return !Poll(progress.get()); });
         scanCells = cells.data();
         for (int row = 0; row < h && !m_cancel; ++row) {
             if (progress) progress->StepIt();

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -66,6 +67,7 @@ CProgressDlg* ShownProgress() {
 // the progress window showed.
 struct Beat : EventBeat {
   bool progressShown = false;
+  qint64 firstProgressAt = -1;  // ms from the start, when the window was first seen
   bool waitCursor = false;
   std::set<QString> percents;
   // Called at each beat with the progress window showing.
@@ -86,6 +88,7 @@ struct Beat : EventBeat {
     } restore{hook, program};
     EventBeat::Measure(command, [&](qint64 now, int) {
       if (CProgressDlg* p = ShownProgress()) {
+        if (!progressShown) firstProgressAt = now;
         progressShown = true;
         percents.insert(p->PercentLabel());
         if (whileProgress) whileProgress(p, now);
@@ -235,6 +238,46 @@ void ContourApplied(LongWindow& w, Beat& b) {
   });
 }
 
+// The LINE entities of a DXF file.
+long DxfLines(const std::string& dxf) {
+  long n = 0;
+  for (std::size_t at = dxf.find("\nLINE\r\n"); at != std::string::npos; at = dxf.find("\nLINE\r\n", at + 1)) ++n;
+  return n;
+}
+
+// "Texte séparé" ticked in the contour page of the effect sheet: the
+// letters are ringed one by one, apart from the rest.
+void LettersApart(LongWindow& w) {
+  w.Choose(kSelectAll);
+  w.Choose(cmd::kContour);
+  CContourPanel* panel = PropertySheet(w.frame)->Contour();
+  ASSERT_NE(panel, nullptr);
+  if (!panel->SeparateTextBox()->isChecked()) panel->SeparateTextBox()->click();
+  ASSERT_TRUE(panel->SeparateTextBox()->isChecked());
+  QApplication::processEvents();
+}
+
+// The contour page of the effect sheet open on the whole drawing.
+CContourPanel* ContourPage(LongWindow& w) {
+  w.Choose(kSelectAll);
+  w.Choose(cmd::kContour);
+  CMyPropertySheet* sheet = PropertySheet(w.frame);
+  return sheet ? sheet->Contour() : nullptr;
+}
+
+// A new thickness typed in the contour page, key by key.
+void TypeThickness(CContourPanel* panel, const char* keys) {
+  panel->ThicknessEdit()->selectAll();
+  QTest::keyClicks(panel->ThicknessEdit(), keys);
+}
+
+// The box of the contours shown before they are applied.
+CRect PreviewBox(LongWindow& w) {
+  CRect box;
+  for (const auto& p : w.view->View().m_constructionPaths) box.UnionRect(box, LongWindow::Box(p.get()));
+  return box;
+}
+
 struct Case {
   const char* name;
   std::function<void(LongWindow&)> build;
@@ -282,6 +325,7 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          b.Measure([&] { w.Click(at); });
          delete g_pVectorizationPanel;
          EXPECT_TRUE(b.progressShown);
+         EXPECT_LT(b.firstProgressAt, 80) << "the progress window showed as the trace began";
          EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the picture was traced";
          w.OneStep(before, steps, "trace");
        },
@@ -299,7 +343,10 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          EXPECT_EQ(discs, kDiscs);
          EXPECT_EQ(holes, kDiscs);
          EXPECT_GT(paths, 2 * kDiscs + 500) << "the letters traced";
-       }},
+       },
+       // The picture's colours counted, its copy made ready and read for the
+       // scan under the progress window, the window taking its events.
+       100},
       {"Texte > Écriture rapide, 2,000 letters", [](LongWindow& w) { w.Ready(); },
        [](LongWindow& w, Beat& b) {
          WhenModal<SDlgFastTexte>([](SDlgFastTexte* d) {
@@ -339,6 +386,59 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
        // The contour is built and welded outline by outline, the window
        // taking its events all along (a few tens of milliseconds apart).
        200},
+      {"Outils > Contour of 2,000 letters taken apart", TextOfTwoThousandLetters,
+       [](LongWindow& w, Beat& b) {
+         LettersApart(w);
+         const auto before = w.Bytes();
+         const int steps = w.doc->m_undoStep;
+         ContourApplied(w, b);
+         EXPECT_TRUE(b.waitCursor) << "the wait cursor while the contour is built";
+         EXPECT_TRUE(b.progressShown) << "the progress window while the contour is built";
+         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the letters were ringed";
+         w.OneStep(before, steps, "contour");
+       },
+       [](LongWindow& w) {
+         // The text stays, its letters' rings 0.1 mm out given up as paths.
+         CRect text, round;
+         std::size_t rings = 0;
+         for (SElem* e : w.Live()) {
+           if (e->GetTextLine()) text = LongWindow::Box(e);
+           if (!e->IsPath()) continue;
+           ++rings;
+           round.UnionRect(round, LongWindow::Box(e));
+         }
+         ASSERT_FALSE(text.IsRectEmpty()) << "the text stays";
+         EXPECT_EQ(rings + 1, w.Live().size());
+         EXPECT_GT(rings, 1500u) << "the letters ringed";
+         EXPECT_LE(round.left, text.left);
+         EXPECT_GE(round.right, text.right);
+         EXPECT_NEAR(round.Width(), text.Width(), 500);
+       },
+       200},
+      {"The contour shown as a thickness is typed round 2,000 letters", TextOfTwoThousandLetters,
+       [](LongWindow& w, Beat& b) {
+         CContourPanel* panel = ContourPage(w);
+         ASSERT_NE(panel, nullptr);
+         b.Measure([&] {
+           TypeThickness(panel, "0,1");
+           // The contour shows once the typing has paused.
+           EXPECT_TRUE(panel->TypingPreviewPending());
+           EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->TypingPreviewPending(); }, 10000));
+           QApplication::processEvents();
+         });
+       },
+       [](LongWindow& w) {
+         // Round the letters 0.1 mm out, nothing added to the drawing.
+         ASSERT_EQ(w.Live().size(), 1u);
+         ASSERT_FALSE(w.view->View().m_constructionPaths.empty()) << "the contour shown";
+         const CRect text = LongWindow::Box(w.Live()[0]);
+         const CRect round = PreviewBox(w);
+         EXPECT_LE(round.left, text.left);
+         EXPECT_GE(round.right, text.right);
+         EXPECT_NEAR(round.Width(), text.Width(), 500);
+       },
+       // Built in steps, the window taking its events (and the keys) meanwhile.
+       100},
       {"Outils > Distorsion, an arch over 2,000 letters", TextOfTwoThousandLetters,
        [](LongWindow& w, Beat& b) {
          w.Choose(kSelectAll);
@@ -390,11 +490,19 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          EXPECT_GT(std::count(eps.begin(), eps.end(), '\n'), 300000) << "every node written";
        }},
       {"Fichier > Exporter to DXF, 300,000 nodes", ManyNodes,
-       [](LongWindow& w, Beat& b) { b.Measure([&] { w.ExportAs(w.box.dir / "large.dxf", {}); }); },
+       [](LongWindow& w, Beat& b) {
+         b.Measure([&] { w.ExportAs(w.box.dir / "large.dxf", {}); });
+         EXPECT_TRUE(b.waitCursor);
+         EXPECT_TRUE(b.progressShown) << "the progress window while the file is written";
+         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the file was written";
+       },
        [](LongWindow& w) {
          const std::string dxf = ReadAll(w.box.dir / "large.dxf");
-         EXPECT_GT(std::count(dxf.begin(), dxf.end(), '\n'), 600000) << "every node written";
-       }},
+         EXPECT_EQ(DxfLines(dxf), 300 * 1000) << "a line from each node to the next";
+         EXPECT_TRUE(dxf.ends_with("\r\nENDSEC\r\n0\r\nEOF\r\n")) << "the file ends as a DXF file ends";
+       },
+       // Written in steps, the window taking its events all along.
+       200},
       {"Tout sélectionner and Déplacer, 20,000 paths", ManySquares,
        [](LongWindow& w, Beat& b) {
          b.Measure([&] { w.Choose(kSelectAll); });
@@ -429,14 +537,152 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
       Beat beat;
       c.run(w, beat);
       if (::testing::Test::HasFatalFailure()) return;
-      std::printf("%s: longest gap %lld ms of %lld ms, progress %d, wait cursor %d\n", c.name,
+      std::printf("%s: longest gap %lld ms of %lld ms, progress %d (from %lld ms), wait cursor %d\n", c.name,
                   static_cast<long long>(beat.longestGap), static_cast<long long>(beat.took), beat.progressShown,
-                  beat.waitCursor);
+                  static_cast<long long>(beat.firstProgressAt), beat.waitCursor);
       shortest = shortest < 0 ? beat.longestGap : std::min(shortest, beat.longestGap);
       c.check(w);
     }
     EXPECT_LT(shortest, c.limit) << "the window stood still";
   }
+}
+
+// Cancel pressed while a large drawing is written as a DXF file over an
+// older one stops the export there: the older file keeps its bytes, no
+// half-written file is left beside it, and nothing is told. Exported again
+// to its end, the file holds the whole drawing.
+TEST(LongCommands, CancelDuringALongDxfExportLeavesTheOlderFileAsItWas) {
+  LongWindow w("long_dxf_cancel");
+  ManyNodes(w);
+  const std::filesystem::path folder = w.box.dir / "export";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "large.dxf";
+  const std::string older = "an older drawing, kept";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << older;
+  }
+  const auto before = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  Beat beat;
+  qint64 pressedAt = -1;
+  beat.whileProgress = [&](CProgressDlg* p, qint64 now) {
+    if (pressedAt < 0) {
+      pressedAt = now;
+      QTest::mouseClick(p->CancelButton(), Qt::LeftButton);
+    }
+  };
+  {
+    // Asked whether to replace the older file: Yes; then nothing more.
+    ScopedMessageRecorder messages({IDYES});
+    beat.Measure([&] { w.ExportAs(file, {}); });
+    EXPECT_EQ(messages.Count(), 1u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  }
+  ASSERT_GE(pressedAt, 0) << "the progress window showed";
+  EXPECT_LT(beat.took - pressedAt, 300) << "the export stopped soon after Cancel";
+  EXPECT_EQ(ReadAll(file), older) << "the older file as it was";
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"large.dxf"}) << "nothing half written";
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor stayed";
+  EXPECT_EQ(w.Bytes(), before) << "the drawing as it was";
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+
+  // Without Cancel the file is written over the older one.
+  {
+    ScopedMessageRecorder messages({IDYES});
+    w.ExportAs(file, {});
+    EXPECT_EQ(messages.Count(), 1u);
+  }
+  const std::string dxf = ReadAll(file);
+  EXPECT_EQ(DxfLines(dxf), 300 * 1000) << "a line from each node to the next";
+  EXPECT_TRUE(dxf.ends_with("\r\nENDSEC\r\n0\r\nEOF\r\n")) << "the file ends as a DXF file ends";
+}
+
+// A key typed in the contour page while the contour of long lettering is
+// being shown stops that contour at once: it goes from the screen (the
+// contour of the thickness typed before it too), and the contour of the
+// thickness now typed shows once the typing pauses again.
+TEST(LongCommands, AKeyTypedWhileTheContourIsShownStopsIt) {
+  LongWindow w("long_contour_typing");
+  TextOfTwoThousandLetters(w);
+  if (::testing::Test::HasFatalFailure()) return;
+  CContourPanel* panel = ContourPage(w);
+  ASSERT_NE(panel, nullptr);
+  TypeThickness(panel, "0,1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->TypingPreviewPending(); }, 10000));
+  QApplication::processEvents();
+  ASSERT_FALSE(w.view->View().m_constructionPaths.empty());
+  const CRect first = PreviewBox(w);
+
+  // 0,15 typed: once the typing pauses its contour is being built when a 2
+  // comes (0,152).
+  QTest::keyClick(panel->ThicknessEdit(), Qt::Key_5);
+  ASSERT_TRUE(panel->TypingPreviewPending());
+  EventBeat beat;
+  bool typed = false, pendingAfter = false;
+  std::size_t shownAfter = 0;
+  beat.Measure(
+      [&] {
+        QTest::qWaitFor([&] { return typed && panel->TypingPreviewPending(); }, 10000);
+        // Right after the key: no contour on the screen.
+        pendingAfter = panel->TypingPreviewPending();
+        shownAfter = w.view->View().m_constructionPaths.size();
+      },
+      [&](qint64, int) {
+        if (!typed && panel->PreviewBeingBuilt()) {
+          typed = true;
+          QTest::keyClick(panel->ThicknessEdit(), Qt::Key_2);
+        }
+      });
+  ASSERT_TRUE(typed) << "the window took events while the contour was built";
+  EXPECT_EQ(panel->ThicknessEdit()->text().toStdString(), "0,152") << "the key was typed";
+  EXPECT_TRUE(pendingAfter) << "the new thickness waits for the typing to pause";
+  EXPECT_EQ(shownAfter, 0u) << "neither contour left on the screen";
+  EXPECT_LT(beat.longestGap, 100) << "the window stood still";
+
+  // The typing paused: the contour of 0,152 shows, 0.052 mm further out.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->TypingPreviewPending(); }, 10000));
+  QApplication::processEvents();
+  ASSERT_FALSE(w.view->View().m_constructionPaths.empty());
+  constexpr double kPerMm = 10000.0 / 25.4;
+  EXPECT_NEAR(PreviewBox(w).Width() - first.Width(), 2 * 0.052 * kPerMm, 6);
+  EXPECT_EQ(w.Live().size(), 1u) << "nothing added to the drawing";
+}
+
+// Apply clicked in the contour page while the contour of long lettering is
+// being shown: the contour shown makes way, and the click applies the
+// contour, as one step of the history.
+TEST(LongCommands, ApplyClickedWhileTheContourIsShownAppliesIt) {
+  LongWindow w("long_contour_apply");
+  TextOfTwoThousandLetters(w);
+  if (::testing::Test::HasFatalFailure()) return;
+  const auto before = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  CContourPanel* panel = ContourPage(w);
+  ASSERT_NE(panel, nullptr);
+  TypeThickness(panel, "0,1");
+  EventBeat beat;
+  bool clicked = false;
+  beat.Measure([&] { QTest::qWaitFor([&] { return clicked && w.Live().size() > 1; }, 10000); },
+               [&](qint64, int) {
+                 if (!clicked && panel->PreviewBeingBuilt()) {
+                   clicked = true;
+                   QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+                 }
+               });
+  ASSERT_TRUE(clicked) << "the window took events while the contour was built";
+  QApplication::processEvents();
+  EXPECT_TRUE(w.view->View().m_constructionPaths.empty()) << "no contour left shown beside the one applied";
+  ASSERT_GE(w.Live().size(), 2u) << "the contour applied";
+  CRect text, round;
+  for (SElem* e : w.Live()) {
+    if (e->GetTextLine()) text = LongWindow::Box(e);
+    if (e->IsPath()) round.UnionRect(round, LongWindow::Box(e));
+  }
+  EXPECT_NEAR(round.Width(), text.Width(), 500) << "0.1 mm round the letters";
+  EXPECT_GT(round.Width(), text.Width());
+  w.OneStep(before, steps, "contour");
 }
 
 // Cancel pressed while the weld works stops it there: the drawing and its
@@ -510,17 +756,22 @@ TEST(LongCommands, CancelIsHeardWhileTheWeldWalksItsOutlines) {
 }
 
 // Cancel pressed while the contour of long lettering is built, or while
-// its rings are welded, stops it there: no contour, the drawing and its
-// history as they were. Applied again to its end, the contour is one step.
+// its rings are welded, or while the letters taken apart are ringed one by
+// one, stops it there: no contour, the drawing and its history as they
+// were. Applied again to its end, the contour is one step.
 TEST(LongCommands, CancelDuringTheContourOfLongLetteringLeavesTheDrawingAsItWas) {
   const struct {
     const char* stage;
     unsigned caption;  // of the progress window Cancel is pressed in
-  } stages[] = {{"building", IDS_PROGRESS_CONTOUR}, {"welding", IDS_PROGRESS_PROCESSING}};
+    bool apart;        // "Texte séparé" ticked
+  } stages[] = {{"building", IDS_PROGRESS_CONTOUR, false},
+                {"welding", IDS_PROGRESS_PROCESSING, false},
+                {"ringing the letters apart", IDS_PROGRESS_CONTOUR, true}};
   for (const auto& stage : stages) {
     SCOPED_TRACE(stage.stage);
     LongWindow w("long_contour_cancel");
     TextOfTwoThousandLetters(w);
+    if (stage.apart) LettersApart(w);
     if (::testing::Test::HasFatalFailure()) return;
     w.Choose(kSelectAll);
     const auto before = w.Bytes();
