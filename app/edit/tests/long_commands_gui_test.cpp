@@ -624,7 +624,8 @@ TEST(LongCommands, AKeyTypedWhileTheContourIsShownStopsIt) {
   std::size_t shownAfter = 0;
   beat.Measure(
       [&] {
-        QTest::qWaitFor([&] { return typed && panel->TypingPreviewPending(); }, 10000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return typed && panel->TypingPreviewPending(); }, 10000))
+            << "no key typed during the build, or no new preview waiting for the pause";
         // Right after the key: no contour on the screen.
         pendingAfter = panel->TypingPreviewPending();
         shownAfter = w.view->View().m_constructionPaths.size();
@@ -664,7 +665,10 @@ TEST(LongCommands, ApplyClickedWhileTheContourIsShownAppliesIt) {
   TypeThickness(panel, "0,1");
   EventBeat beat;
   bool clicked = false;
-  beat.Measure([&] { QTest::qWaitFor([&] { return clicked && w.Live().size() > 1; }, 10000); },
+  beat.Measure([&] {
+                 EXPECT_TRUE(QTest::qWaitFor([&] { return clicked && w.Live().size() > 1; }, 10000))
+                     << "Apply clicked during the build made nothing";
+               },
                [&](qint64, int) {
                  if (!clicked && panel->PreviewBeingBuilt()) {
                    clicked = true;

@@ -439,8 +439,9 @@ TEST(PerspectiveWindow, OkOnAnotherDrawingWorksThereAndLeavesTheFirstAlone) {
       QTest::keyClick(view, Qt::Key_Space);
       QApplication::processEvents();
     }
-    if (c.spaceTwice || c.selectionToolFirst)
+    if (c.spaceTwice || c.selectionToolFirst) {
       EXPECT_FALSE(PerspectiveTool().Engaged()) << "the perspective shown on the first drawing ended with its tool";
+    }
     ASSERT_EQ(w.Page(), page);
     TypeIn(page->OffsetXEdit(), "-1");
     TypeIn(page->OffsetYEdit(), "0");

@@ -53,12 +53,6 @@ constexpr CommandId kSelectionTool = 33089;
 constexpr CommandId kRotation3d = 33343;
 constexpr CommandId kGroup = 33146;
 
-void Wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
 void Flush() {
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

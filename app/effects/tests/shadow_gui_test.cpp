@@ -627,8 +627,9 @@ TEST(ShadowWindow, UndoAndRedoAfterApplyingLeaveTheDrawingAndTheTabsAgreeing) {
       w.view->RedrawAll();
       EXPECT_EQ(shown, w.Picture()) << "the view shows the drawing as it is";
       // The rotation's tab shows what a new rotation starts from: no turn.
-      if (c.page == CMyPropertySheet::kRotationPage)
+      if (c.page == CMyPropertySheet::kRotationPage) {
         for (int i = 0; i < 3; ++i) EXPECT_EQ(sheet->Rotation()->Slider(i)->value(), 0) << i;
+      }
     };
     w.view->setFocus();
     QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
