@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "document/doc.h"
 #include "elements/shapes/ellipse.h"
@@ -90,7 +91,7 @@ CPoint SToolMan::Constrain(SView* view, UINT flags, int x, int y) const {
 }
 
 void SToolMan::DrawFeedback(SView* view, CDC* dc) {
-  if (view && dc && m_dragSelected && m_nodesSaved) {
+  if (view && dc && m_dragSelected && m_nodesKept) {
     // The dragged segments, drawn once more in XOR: gone before a scroll,
     // back after it.
     for (EPath* p : LivePaths(view->GetDocument()))
@@ -132,7 +133,8 @@ void SToolMan::Deactivate(SView* view, CDC* dc) {
 void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnLButtonDown(view, dc, flags, x, y);
   m_pressed = true;
-  m_band = m_dragSelected = m_moved = m_shown = m_nodesSaved = false;
+  m_band = m_dragSelected = m_moved = m_shown = m_nodesKept = m_cancelled = false;
+  m_nodesWere.clear();
   m_dragAt = m_dragFrom = CPoint(x, y);
   m_dragMoved = CPoint(0, 0);
   m_handle = nullptr;
@@ -157,7 +159,11 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
       if (std::abs(q.x - x) <= kNodeTolerance && std::abs(q.y - y) <= kNodeTolerance) m_dragSelected = true;
     }
   if (m_dragSelected) return;
+  // The hit tests mark the drawing changed; the press alone changes nothing
+  // (the release marks it when the drag changes the element).
+  const BOOL wasModified = doc->IsModified();
   SElem* handled = doc->DragHandleFromTop(view, x, y, 0);
+  doc->SetModifiedFlag(wasModified);
   if (handled && handled->IsSuperPath()) {
     // A node of the path a text is laid on: the compound path drags it and
     // lays its text out again.
@@ -191,6 +197,7 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   // end handle it takes the handle; elsewhere on an ellipse's or a circle's
   // outline the drag resizes it about its centre. It is no miss.
   SElem* hit = doc->HitTestElementFromTop(view, x, y);
+  doc->SetModifiedFlag(wasModified);
   if (hit && !hit->IsLocked() && (dynamic_cast<EPath*>(hit) || hit->IsEllipse() || hit->IsCircle())) {
     if (hit->IsEllipse()) {
       auto* ellipse = static_cast<EEllipse*>(hit);
@@ -246,7 +253,9 @@ void SToolMan::OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) {
 }
 
 void SToolMan::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
-  if ((flags & MK_LBUTTON) && Tools().rubberPen && m_ellipse) {
+  if (m_cancelled) {
+    // Escape took the drag back: the pointer drags nothing until the release.
+  } else if ((flags & MK_LBUTTON) && Tools().rubberPen && m_ellipse) {
     m_moved = true;
     const CPoint c = Constrain(view, flags, x, y);
     PrepareXorDC(view, dc);
@@ -290,16 +299,14 @@ void SToolMan::MoveSelectedNodes(SView* view, CDC* dc, CPoint delta, bool settle
 void SToolMan::DragSelectedNodesTo(SView* view, CDC* dc, CPoint c) {
   SDoc* doc = view ? view->GetDocument() : nullptr;
   if (!doc || c == m_dragAt) return;
-  if (!m_nodesSaved) {
-    // The whole drag is one undo step, recorded before the first move.
-    bool first = true;
-    for (EPath* p : LivePaths(doc)) {
-      if (p->m_selPoints.empty()) continue;
-      doc->SaveElementForUndo(p, false, kUndoMovePoint, first);
-      first = false;
-    }
-    if (first) return;  // no path has selected nodes
-    m_nodesSaved = true;
+  if (!m_nodesKept) {
+    // The paths as they were before the first move: the release records
+    // them for undo, Escape puts them back.
+    m_nodesWere.clear();
+    for (EPath* p : LivePaths(doc))
+      if (!p->m_selPoints.empty()) m_nodesWere.push_back({p, p->m_points, p->m_bounds});
+    if (m_nodesWere.empty()) return;  // no path has selected nodes
+    m_nodesKept = true;
   }
   // The nodes stand where the pointer is over the press, in document
   // units: no rounding piles up over the moves.
@@ -310,12 +317,25 @@ void SToolMan::DragSelectedNodesTo(SView* view, CDC* dc, CPoint c) {
   m_dragAt = c;
 }
 
+void SToolMan::SwapKeptNodes() {
+  for (KeptPath& k : m_nodesWere) {
+    std::swap(k.path->m_points, k.points);
+    std::swap(k.path->m_bounds, k.bounds);
+  }
+}
+
 void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   DrawFeedback(view, dc);
   m_shown = false;
   const CPoint c = Constrain(view, flags, x, y);
-  SDoc* doc = view->GetDocument();
-  if (doc && m_handle && m_moved) {
+  SDoc* doc = m_cancelled ? nullptr : view->GetDocument();
+  // A drag that comes back to where it was pressed is a click: it changes
+  // nothing.
+  const bool moved = m_moved && c != m_dragFrom;
+  if (doc && m_ellipse && !moved) {
+    PrepareXorDC(view, dc);
+    m_ellipse->CancelDragHandle(view, dc, m_ellipseWas[0], m_ellipseWas[1]);
+  } else if (doc && m_handle && moved) {
     doc->SaveElementForUndo(m_handle, false, kUndoMovePoint, true);
     MovePathPoint(*m_handle, m_handlePoint, view->DevToDoc(c.x, c.y));
     // A dropped end joins a nearby path end; a joined path is left as it
@@ -324,8 +344,9 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
     if (!joined && GridSnapApplies(view)) {
       MovePathPoint(*m_handle, m_handlePoint, SnapPoint(view, view->DevToDoc(c.x, c.y)));
     }
+    doc->SetModified(TRUE);
     Repaint(view);
-  } else if (doc && m_nodeElement && m_moved) {
+  } else if (doc && m_nodeElement && moved) {
     doc->SaveElementForUndo(m_nodeElement, false, kUndoMovePoint, true);
     CPoint at = c;
     if (GridSnapApplies(view)) {
@@ -347,7 +368,7 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
     Repaint(view);
   } else if (doc && m_picked && m_moved) {
     const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
-    if (c != d) {
+    if (moved) {
       doc->SaveElementForUndo(m_picked, false, kUndoMovePoint, true);
       // A path's segment goes from the press to the release; an ellipse or
       // a circle takes the release point alone.
@@ -358,17 +379,30 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
       m_picked->RecalcBounds(1);
       doc->SetModified(TRUE);
       Repaint(view);
-    } else if (!dynamic_cast<EPath*>(m_picked)) {
-      m_picked->DropNode(view, d.x, d.y, d.x, d.y);  // the same size: the resize ends
+    } else if (m_picked->IsEllipse()) {
+      // Released where it was pressed: the same size, the resize ends.
+      static_cast<EEllipse*>(m_picked)->m_dragAnchor = CPoint(0, 0);
     }
   } else if (doc && m_dragSelected && m_moved) {
     // The nodes followed the pointer; the last stretch, then the segments
     // are painted for good (the XOR feedback goes with the repaint).
     DragSelectedNodesTo(view, dc, c);
-    if (m_nodesSaved) {
+    if (m_nodesKept && !moved) {
+      SwapKeptNodes();  // exactly as they were
+      Repaint(view);
+    } else if (m_nodesKept) {
       // Where arcs meet a moved node, it may give way by a unit now so that
       // the file reopens them as drawn.
       MoveSelectedNodes(view, dc, CPoint(0, 0), true);
+      // One undo step gives the paths back as they were before the drag.
+      SwapKeptNodes();
+      bool first = true;
+      for (const KeptPath& k : m_nodesWere) {
+        doc->SaveElementForUndo(k.path, false, kUndoMovePoint, first);
+        first = false;
+      }
+      SwapKeptNodes();
+      doc->SetModified(TRUE);
       Repaint(view);
     }
   } else if (doc && m_band) {
@@ -386,7 +420,8 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   m_ellipse = nullptr;
   m_nodeElement = nullptr;
   m_handlePoint = -1;
-  m_dragSelected = m_moved = m_nodesSaved = m_pressed = false;
+  m_band = m_dragSelected = m_moved = m_nodesKept = m_pressed = m_cancelled = false;
+  m_nodesWere.clear();
   STool::OnLButtonUp(view, dc, flags, x, y);
 }
 
@@ -425,21 +460,34 @@ void SToolMan::OnKeyDown(SView* view, CDC* dc, UINT key, UINT /*repeat*/, UINT f
 }
 
 bool SToolMan::CancelDrag(SView* view, CDC* dc) {
-  if (!m_pressed) return false;
+  if (!m_pressed || m_cancelled) return false;
   if (m_ellipse) {
     PrepareXorDC(view, dc);
     m_ellipse->CancelDragHandle(view, dc, m_ellipseWas[0], m_ellipseWas[1]);
-    m_ellipse = nullptr;
-    return true;
+  } else if (m_dragSelected) {
+    // The selected nodes go back where they were; the repaint takes their
+    // segments drawn in XOR away.
+    if (m_nodesKept) {
+      SwapKeptNodes();
+      Repaint(view);
+    }
+  } else if (m_handle || m_picked || m_nodeElement || m_band) {
+    // The band, or the segments at a dragged node, are rubbed out; an
+    // ellipse forgets where its resize began.
+    DrawFeedback(view, dc);
+    if (m_picked && m_picked->IsEllipse()) static_cast<EEllipse*>(m_picked)->m_dragAnchor = CPoint(0, 0);
+  } else {
+    return false;  // nothing is dragged
   }
-  if (!m_picked) return false;
-  // The outline's band is rubbed out; an ellipse forgets where its resize
-  // began.
-  DrawFeedback(view, dc);
   m_shown = false;
-  if (m_picked->IsEllipse()) static_cast<EEllipse*>(m_picked)->m_dragAnchor = CPoint(0, 0);
+  m_handle = nullptr;
   m_picked = nullptr;
-  m_moved = false;
+  m_ellipse = nullptr;
+  m_nodeElement = nullptr;
+  m_handlePoint = -1;
+  m_band = m_dragSelected = m_moved = m_nodesKept = false;
+  m_nodesWere.clear();
+  m_cancelled = true;
   return true;
 }
 

@@ -5,8 +5,9 @@
 // following the pointer in XOR; the arrow keys move them by two pixels,
 // Delete deletes them (a path left with fewer than two nodes goes whole)
 // and Tab puts a node on the segment under the pointer.
-// Escape during the drag of an ellipse's handle or of an outline leaves the
-// element as it was.
+// Escape during a drag takes it back: the dragged nodes, segment, outline
+// or handle stay as they were, the band selects nothing, no undo step is
+// left and the rest of the drag does nothing until the button comes up.
 // Shift keeps a drag horizontal or vertical. Every move is one undo
 // step ("Move point"); dropped nodes snap to the grid drawn when snapping
 // is on and the grid is shown. Ctrl+click turns the segment under the point
@@ -16,6 +17,8 @@
 // ellipse's or a circle's outline resizes it about its centre. A node of
 // the path a text is laid on is dragged too, the text following.
 #pragma once
+
+#include <vector>
 
 #include "tools/tool.h"
 
@@ -53,11 +56,13 @@ class SToolMan : public STool {
   // unsettled while a drag goes on (see MoveSelectedNodesBy).
   void MoveSelectedNodes(SView* view, CDC* dc, CPoint delta, bool settled = true);
   // The selected nodes follow the pointer to c (device pixels); the paths
-  // are recorded for undo at the first move of the drag.
+  // are kept as they were at the first move of the drag.
   void DragSelectedNodesTo(SView* view, CDC* dc, CPoint c);
-  // Escape while an ellipse's handle or an outline is dragged: the band
-  // goes, the element stays as it was and no undo step is left; the
-  // release that follows does nothing.
+  // The dragged paths' points and bounds traded with those kept.
+  void SwapKeptNodes();
+  // Escape during a drag: its feedback goes, the drawing stays as it was
+  // and no undo step is left; the moves and the release that follow do
+  // nothing. False when nothing is dragged.
   bool CancelDrag(SView* view, CDC* dc);
 
   EPath* m_handle = nullptr;  // the path whose node is dragged
@@ -76,8 +81,16 @@ class SToolMan : public STool {
   CPoint m_dragAt;    // client pixels the selected nodes were last moved to
   CPoint m_dragFrom;  // client pixels of the press
   CPoint m_dragMoved;  // document offset the selected nodes have moved by
-  bool m_nodesSaved = false;  // the dragged paths are recorded for undo
+  // A path whose selected nodes are dragged, as it was before the drag.
+  struct KeptPath {
+    EPath* path;
+    std::vector<CPoint> points;
+    CRect bounds;
+  };
+  std::vector<KeptPath> m_nodesWere;
+  bool m_nodesKept = false;  // the dragged paths are kept in m_nodesWere
   bool m_pressed = false;     // the left button is down
+  bool m_cancelled = false;  // Escape took this press's drag back
 };
 
 // Moves point i of the path to p: the point closing a closed contour moves

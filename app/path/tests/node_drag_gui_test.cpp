@@ -77,7 +77,7 @@ TEST(NodeToolWindow, SelectedNodesFollowTheDragInXorAndLandInOneUndoStep) {
   const CPoint a = w.view->View().DevToDoc(from.x(), from.y()), b = w.view->View().DevToDoc(to.x(), to.y());
   const CPoint d(b.x - a.x, b.y - a.y);
   for (int i : rect->m_selPoints) EXPECT_EQ(rect->m_points[i], points[i] + d) << i;
-  EXPECT_EQ(w.doc->m_undoStep, steps + 1) << "recorded at the first move";
+  EXPECT_EQ(w.doc->m_undoStep, steps) << "recorded before the release, that Escape may still take back";
 
   w.Mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
   QApplication::processEvents();

@@ -14,7 +14,9 @@
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -597,58 +599,119 @@ TEST(RubberBands, AnEllipsesStartDraggedRoundItsOutlineHasItsBandThroughTheStart
   }
 }
 
-// The point editing tool dragging an ellipse's start round its outline, or
-// the outline of an ellipse, of a circle or of a rectangle's side: Escape
-// before the release leaves the element as it was, no step to undo and
-// nothing of the band in the view; released, the drag changes the element,
-// one step to undo back to the element before the press.
-TEST(RubberBands, ThePointEditingToolsDragOfAnOutlineLeavesNothingOnEscape) {
+// The point editing tool's drags: an ellipse's start round its outline, the
+// outline of an ellipse, of a circle or of a rectangle's side, a node of a
+// path, the selected nodes, a node of the line a text is laid on, and the
+// band that selects nodes. The drawing was just saved, with a step to redo.
+// Escape before the release leaves the element as it was, the drawing
+// unchanged, no step to undo, the step to redo still there, no node
+// selected by the band and nothing of the drag in the view, then or as the
+// pointer goes on. Released, the
+// drag changes the element, one step to undo; the band selects the nodes
+// inside it. A drag brought back to where it was pressed and released
+// there changes nothing, as a click.
+TEST(RubberBands, ThePointEditingToolsDragLeavesTheDrawingAsItWasOnEscape) {
   SetStringLanguage("fr");
-  enum Kind { kStart, kEllipseOutline, kCircleOutline, kSide };
+  enum Kind { kStart, kEllipseOutline, kCircleOutline, kSide, kNode, kSelectedNodes, kTextLine, kBand };
   struct Case {
     const char* name;
     Kind kind;
     bool escape;
+    bool back = false;  // released where it was pressed
   };
   const Case cases[] = {{"an ellipse's start escaped", kStart, true},
                         {"an ellipse's start released", kStart, false},
+                        {"an ellipse's start released where it was pressed", kStart, false, true},
                         {"an ellipse's outline escaped", kEllipseOutline, true},
                         {"an ellipse's outline released", kEllipseOutline, false},
+                        {"an ellipse's outline released where it was pressed", kEllipseOutline, false, true},
                         {"a circle's outline escaped", kCircleOutline, true},
                         {"a circle's outline released", kCircleOutline, false},
+                        {"a circle's outline brought back to the press, escaped", kCircleOutline, true, true},
+                        {"a circle's outline released where it was pressed", kCircleOutline, false, true},
                         {"a rectangle's side escaped", kSide, true},
-                        {"a rectangle's side released", kSide, false}};
+                        {"a rectangle's side released", kSide, false},
+                        {"a rectangle's side released where it was pressed", kSide, false, true},
+                        {"a rectangle's corner escaped", kNode, true},
+                        {"a rectangle's corner released", kNode, false},
+                        {"a rectangle's corner released where it was pressed", kNode, false, true},
+                        {"the selected corners escaped", kSelectedNodes, true},
+                        {"the selected corners released", kSelectedNodes, false},
+                        {"the selected corners released where they were pressed", kSelectedNodes, false, true},
+                        {"the end of a text's line escaped", kTextLine, true},
+                        {"the end of a text's line released", kTextLine, false},
+                        {"the end of a text's line released where it was pressed", kTextLine, false, true},
+                        {"the band escaped", kBand, true},
+                        {"the band released", kBand, false}};
   // What a drag may change of the element.
   struct Shape {
-    CRect box;
+    CRect box, text;
     CPoint start, end;
     std::vector<CPoint> points;
     bool operator==(const Shape&) const = default;
   };
   auto shapeOf = [](SElem* e) {
-    Shape s{BandWindow::Box(e), {}, {}, {}};
+    Shape s{BandWindow::Box(e), {}, {}, {}, {}};
     if (auto* ellipse = dynamic_cast<EEllipse*>(e)) s.start = ellipse->m_startPoint, s.end = ellipse->m_endPoint;
     if (auto* circle = dynamic_cast<ECircle*>(e)) s.start = circle->m_startPoint, s.end = circle->m_endPoint;
     if (auto* path = dynamic_cast<EPath*>(e)) s.points = path->m_points;
+    if (auto* compound = dynamic_cast<CSuperPath*>(e)) {
+      if (compound->m_pathPart) s.points = compound->m_pathPart->m_points;
+      if (compound->m_fittedText) s.text = BandWindow::Box(compound->m_fittedText);
+    }
     return s;
+  };
+  auto selectedNodes = [](BandWindow& w) {
+    std::size_t n = 0;
+    for (EPath* p : w.LivePaths()) n += p->m_selPoints.size();
+    return n;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BandWindow w("node_drag_escape");
     const QPoint topLeft(201, 151), bottomRight(352, 252);
-    QPoint from;
-    if (c.kind == kCircleOutline) {
-      w.Take(kCircle);
-      w.Send(QEvent::MouseButtonPress, QPoint(280, 200), Qt::LeftButton);
-      w.Send(QEvent::MouseMove, QPoint(340, 200), Qt::LeftButton);
-      w.Send(QEvent::MouseButtonRelease, QPoint(340, 200), Qt::NoButton);
-      from = QPoint(280, 260);  // its bottom
-    } else {
-      w.Take(c.kind == kSide ? kRectangle : kEllipse);
-      w.Send(QEvent::MouseButtonPress, topLeft, Qt::LeftButton);
-      w.Send(QEvent::MouseMove, bottomRight, Qt::LeftButton);
-      w.Send(QEvent::MouseButtonRelease, bottomRight, Qt::NoButton);
-      from = QPoint((topLeft.x() + bottomRight.x()) / 2, bottomRight.y());  // the middle of the bottom
+    QPoint from, step(-7, 6);
+    switch (c.kind) {
+      case kCircleOutline:
+        w.Take(kCircle);
+        w.Send(QEvent::MouseButtonPress, QPoint(280, 200), Qt::LeftButton);
+        w.Send(QEvent::MouseMove, QPoint(340, 200), Qt::LeftButton);
+        w.Send(QEvent::MouseButtonRelease, QPoint(340, 200), Qt::NoButton);
+        from = QPoint(280, 260);  // its bottom
+        break;
+      case kTextLine: {
+        ASSERT_NE(w.TypeText(QPoint(80, 100), "CHEMIN"), nullptr);
+        w.Take(kDrawSegment);
+        w.Send(QEvent::MouseButtonPress, QPoint(100, 250), Qt::LeftButton);
+        w.Send(QEvent::MouseMove, QPoint(300, 250), Qt::LeftButton);
+        w.Send(QEvent::MouseMove, QPoint(500, 250), Qt::LeftButton);
+        w.Send(QEvent::MouseButtonRelease, QPoint(500, 250), Qt::NoButton);
+        w.Take(kSelectionTool);
+        w.Choose(kSelectAll);
+        w.MenuAction(cmd::kWriteOnPath)->trigger();
+        QApplication::processEvents();
+        DEcritureEnCercle* panel = TextOnPathPanel(w.frame);
+        ASSERT_NE(panel, nullptr);
+        panel->PositionButton(0)->click();
+        QApplication::processEvents();
+        ASSERT_EQ(w.Live().size(), 1u);
+        ASSERT_TRUE(w.Live()[0]->IsSuperPath());
+        EPath* line = static_cast<CSuperPath*>(w.Live()[0])->m_pathPart;
+        ASSERT_NE(line, nullptr);
+        from = w.Dev(line->m_points.back());
+        step = QPoint(-7, -9);
+        w.Focus();
+        break;
+      }
+      default:
+        w.Take(c.kind == kStart || c.kind == kEllipseOutline ? kEllipse : kRectangle);
+        w.Send(QEvent::MouseButtonPress, topLeft, Qt::LeftButton);
+        w.Send(QEvent::MouseMove, bottomRight, Qt::LeftButton);
+        w.Send(QEvent::MouseButtonRelease, bottomRight, Qt::NoButton);
+        from = QPoint((topLeft.x() + bottomRight.x()) / 2, bottomRight.y());  // the middle of the bottom
+        if (c.kind == kNode || c.kind == kSelectedNodes) from = bottomRight;
+        if (c.kind == kBand) from = bottomRight + QPoint(13, 13), step = QPoint(-28, -23);
+        break;
     }
     ASSERT_EQ(w.Live().size(), 1u);
     SElem* e = w.Live()[0];
@@ -657,31 +720,69 @@ TEST(RubberBands, ThePointEditingToolsDragOfAnOutlineLeavesNothingOnEscape) {
       ASSERT_NE(ellipse, nullptr);
       from = w.Dev(ellipse->m_startPoint);
     }
+    // A rectangle drawn aside and undone: a step to redo. Then saved.
+    w.Take(kRectangle);
+    w.Send(QEvent::MouseButtonPress, QPoint(420, 40), Qt::LeftButton);
+    w.Send(QEvent::MouseMove, QPoint(470, 80), Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, QPoint(470, 80), Qt::NoButton);
+    ASSERT_EQ(w.Live().size(), 2u);
+    w.Choose(cmd::kEditUndo);
+    ASSERT_EQ(w.Live().size(), 1u);
+    SDoc* doc = w.doc;
+    const int redo = doc->m_redoSteps;
+    ASSERT_GT(redo, 0);
+    const std::filesystem::path file = w.box.dir / "node_drag_escape.ovn";
+    w.app.SetFileNameProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
+    ASSERT_TRUE(w.app.SaveDocument(w.child, false));
+    ASSERT_FALSE(doc->IsModified());
     w.Take(kPointEditing);
+    if (c.kind == kSelectedNodes) {
+      // The band over the bottom side selects its two corners.
+      const QPoint a = topLeft + QPoint(-12, 80), b = bottomRight + QPoint(12, 12);
+      w.Send(QEvent::MouseButtonPress, a, Qt::LeftButton);
+      w.Send(QEvent::MouseMove, (a + b) / 2, Qt::LeftButton);
+      w.Send(QEvent::MouseMove, b, Qt::LeftButton);
+      w.Send(QEvent::MouseButtonRelease, b, Qt::NoButton);
+      ASSERT_GE(selectedNodes(w), 2u) << "the band does not select the bottom corners";
+    }
     w.view->RedrawAll();
     const Shape was = shapeOf(e);
-    SDoc* doc = w.doc;
+    const std::size_t selected = selectedNodes(w);
     const int steps = doc->m_undoStep;
-    const auto bytes = w.Bytes();
+    const QPoint to = c.back ? from : from + step * 7;
     w.Send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-    for (int i = 1; i <= 6; ++i) w.Send(QEvent::MouseMove, from + QPoint(-7 * i, 6 * i), Qt::LeftButton);
-    if (c.escape) w.Key(Qt::Key_Escape);
-    w.Send(QEvent::MouseMove, from + QPoint(-45, 40), Qt::LeftButton);
-    w.Send(QEvent::MouseButtonRelease, from + QPoint(-45, 40), Qt::NoButton);
+    for (int i = 1; i <= 6; ++i) w.Send(QEvent::MouseMove, from + step * i, Qt::LeftButton);
+    if (c.escape) {
+      w.Key(Qt::Key_Escape);
+      w.ExpectNothingLeft("Escape");
+    }
+    w.Send(QEvent::MouseMove, to, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, to, Qt::NoButton);
     ASSERT_EQ(w.Live().size(), 1u);
     ASSERT_EQ(w.Live()[0], e);
-    if (c.escape) {
+    if (!c.escape && !c.back && c.kind != kBand) {
+      EXPECT_FALSE(shapeOf(e) == was) << "the drag left the element as it was";
+      EXPECT_EQ(doc->m_undoStep, steps + 1) << "the drag is not one step to undo";
+      EXPECT_TRUE(doc->IsModified()) << "the drawing is not marked changed";
+    } else {
       EXPECT_TRUE(shapeOf(e) == was) << "the drag changed the element";
       EXPECT_EQ(doc->m_undoStep, steps) << "a step is left to undo";
-    } else {
-      EXPECT_FALSE(shapeOf(e) == was) << "the drag left the element as it was";
-      w.ExpectNothingLeft(c.name);
-      // One step, which takes the element back to what it was before the
-      // press.
-      w.OneStep(bytes, steps, c.name);
-      continue;
+      EXPECT_EQ(doc->m_redoSteps, redo) << "the step to redo is gone";
+      EXPECT_FALSE(doc->IsModified()) << "the drawing is marked changed";
+    }
+    if (c.kind == kBand) {
+      if (c.escape) {
+        EXPECT_EQ(selectedNodes(w), selected) << "the band selected nodes";
+      } else {
+        EXPECT_GT(selectedNodes(w), selected) << "the band selected no node";
+      }
     }
     w.ExpectNothingLeft(c.name);
+    if (doc->m_redoSteps == redo) {
+      // The step to redo is the rectangle drawn aside.
+      w.Choose(cmd::kEditRedo);
+      EXPECT_EQ(w.Live().size(), 2u) << "redo does not bring the rectangle back";
+    }
   }
 }
 
