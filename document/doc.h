@@ -309,6 +309,9 @@ class SDoc : public ElemDocument {
   void SelectInRect(DocView* view, const CRect& rect, int flags);
   void SelectSameStyleAt(DocView* view, int x, int y, bool byPen);
   int HitTestSelectedAt(DocView* view, int x, int y, bool outlineOnly);
+  // The topmost live element whose outline, or whose node or handle, is
+  // under the point. They only look: the drawing is left unmarked, whoever
+  // then changes the element marks it.
   SElem* HitTestElementFromTop(DocView* view, int x, int y);
   SElem* DragHandleFromTop(DocView* view, int x, int y, BYTE mode);
 

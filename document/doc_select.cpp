@@ -527,10 +527,7 @@ int SDoc::HitTestSelectedAt(DocView* view, int x, int y, bool outlineOnly) {
 SElem* SDoc::HitTestElementFromTop(DocView* view, int x, int y) {
   for (auto rit = m_elements.rbegin(); rit != m_elements.rend(); ++rit) {
     SElem* e = *rit;
-    if (IsLive(e) && e->NodeOperation(view, x, y, CRect(0, 0, 0, 0))) {
-      SetModified(TRUE);
-      return e;
-    }
+    if (IsLive(e) && e->NodeOperation(view, x, y, CRect(0, 0, 0, 0))) return e;
   }
   return nullptr;
 }
@@ -538,10 +535,7 @@ SElem* SDoc::HitTestElementFromTop(DocView* view, int x, int y) {
 SElem* SDoc::DragHandleFromTop(DocView* view, int x, int y, BYTE mode) {
   for (auto rit = m_elements.rbegin(); rit != m_elements.rend(); ++rit) {
     SElem* e = *rit;
-    if (IsLive(e) && !e->IsLocked() && e->HitNode(view, x, y, mode)) {
-      SetModified(TRUE);
-      return e;
-    }
+    if (IsLive(e) && !e->IsLocked() && e->HitNode(view, x, y, mode)) return e;
   }
   return nullptr;
 }

@@ -126,6 +126,7 @@ void SToolSiceau::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
       SplitSegmentAt(*path, node, q);
       path->RecalcBounds(1);
       path->ClearNodeSelection();
+      doc->SetModified(TRUE);
       doc->CutPathAtNode(view, path, node);
     } else {
       doc->SplitPathAtPoint(view, x, y);

@@ -159,11 +159,9 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
       if (std::abs(q.x - x) <= kNodeTolerance && std::abs(q.y - y) <= kNodeTolerance) m_dragSelected = true;
     }
   if (m_dragSelected) return;
-  // The hit tests mark the drawing changed; the press alone changes nothing
-  // (the release marks it when the drag changes the element).
-  const BOOL wasModified = doc->IsModified();
+  // The press alone changes nothing: the release marks the drawing when the
+  // drag changes the element.
   SElem* handled = doc->DragHandleFromTop(view, x, y, 0);
-  doc->SetModifiedFlag(wasModified);
   if (handled && handled->IsSuperPath()) {
     // A node of the path a text is laid on: the compound path drags it and
     // lays its text out again.
@@ -197,7 +195,6 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   // end handle it takes the handle; elsewhere on an ellipse's or a circle's
   // outline the drag resizes it about its centre. It is no miss.
   SElem* hit = doc->HitTestElementFromTop(view, x, y);
-  doc->SetModifiedFlag(wasModified);
   if (hit && !hit->IsLocked() && (dynamic_cast<EPath*>(hit) || hit->IsEllipse() || hit->IsCircle())) {
     if (hit->IsEllipse()) {
       auto* ellipse = static_cast<EEllipse*>(hit);

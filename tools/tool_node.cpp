@@ -31,6 +31,7 @@ void SMoveStart::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
       doc->SaveElementForUndo(path, false, kUndoMovePoint, true);
       path->MoveStartToNode(node);
       path->RecalcBounds(1);
+      doc->SetModified(TRUE);
       InvalidateElement(view, path);
     }
   }
@@ -208,10 +209,8 @@ void SToolBrise::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   path->ClearNodeSelection();
   path->m_selPoints = {m_point};
   path->m_selNodes = {node};
-  if (converted) {
-    doc->RecomputeSelectionKinds(doc->m_elements);
-    doc->SetModified(TRUE);
-  }
+  if (converted) doc->RecomputeSelectionKinds(doc->m_elements);
+  doc->SetModified(TRUE);
   m_path = path;
   view->InvalidateArea(nullptr, TRUE);
 }

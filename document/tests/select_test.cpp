@@ -308,8 +308,11 @@ TEST_F(SelectTest, LockedElementsAreNeverPickedOrSelected) {
   EXPECT_EQ(doc.SelectElementAt(&view, onB.x, onB.y, 0), nullptr);
   doc.UnlockAll();
   EXPECT_FALSE(doc.HasLockedElements());
+  // The hits only look: the drawing is not marked changed by them.
+  doc.SetModifiedFlag(FALSE);
   EXPECT_EQ(doc.DragHandleFromTop(&view, onB.x, onB.y, 0), named['B']);
-  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ(doc.HitTestElementFromTop(&view, onB.x, onB.y), named['B']);
+  EXPECT_FALSE(doc.IsModified());
 }
 
 TEST_F(SelectTest, RectangleSelectionReplacesOrAdds) {
