@@ -33,7 +33,8 @@ using namespace pavrino::app::testing;
 
 constexpr CommandId kPointEditing = 33109, kReplaceBySegment = 33065, kReplaceByArc = 33070, kEraser = 33093,
                     kScissors = 33179, kZoomWindow = 33110, kMeasure = 33094, kMoveStart = 33153,
-                    kBreakSegment = 33066, kTangentTool = 33276, kDrawSegment = 33063;
+                    kBreakSegment = 33066, kTangentTool = 33276, kDrawSegment = 33063,
+                    kColourWithBrush = 33172, kJoinEnds = 33074, kSeparateEnds = 33075;
 
 // Where the click falls.
 enum Spot { kOutline, kCorner, kStartNode, kOtherNode, kLineEnd, kEmpty, kTextEnd };
@@ -110,6 +111,9 @@ TEST(IdleClicks, AClickThatChangesNothingLeavesTheSavedDrawingUnchanged) {
       {"scissors on the line's end", kScissors, kLineEnd, false},
       {"zoom on the rectangle", kZoomWindow, kOutline, false},
       {"measure on the rectangle", kMeasure, kOutline, false},
+      {"colouring with the brush on the empty page", kColourWithBrush, kEmpty, false},
+      {"joining ends on the line's end", kJoinEnds, kLineEnd, false},
+      {"separating ends on the line's end", kSeparateEnds, kLineEnd, false},
       // A click that changes the drawing marks it.
       {"eraser on the outline", kEraser, kOutline, true},
       {"scissors on the outline", kScissors, kOutline, true},
