@@ -34,12 +34,11 @@ constexpr unsigned int kStrNoThickness = 91407;
 // The most rings the concentric circles make at once.
 constexpr int kMostConcentricCircles = 1000;
 
-// Takes a number from an edit; complains and selects the edit when its text
-// is none.
-template <class T>
-std::optional<T> TakeNumber(QLineEdit* edit, std::optional<T> (*parse)(const std::string&), unsigned int message) {
-  const auto v = parse(edit->text().toStdString());
-  if (!v) RefuseField(edit, AppText(message));
+// Takes a whole number from an edit; complains and selects the edit when
+// its text is none.
+std::optional<int> TakeInteger(QLineEdit* edit) {
+  const auto v = TypedInteger(edit->text());
+  if (!v) RefuseField(edit, AppText(kStrEnterInteger));
   return v;
 }
 
@@ -117,7 +116,7 @@ void SCirConcDlg::accept() {
   if (!thickness) return;
   // Rings at no distance would lie on the circle itself, each cut again.
   if (*thickness == 0) return RefuseField(thickness_, AppText(kStrNoThickness));
-  const auto count = TakeNumber<int>(count_, ParseIntText, kStrEnterInteger);
+  const auto count = TakeInteger(count_);
   if (!count) return;
   if (*count < 1 || *count > kMostConcentricCircles)
     return RefuseField(count_, EnterNumberBetween("1", std::to_string(kMostConcentricCircles)));
@@ -163,7 +162,7 @@ CDlgBreakCercle::CDlgBreakCercle(QWidget* parent) : FramedDialog(parent) {
 }
 
 void CDlgBreakCercle::accept() {
-  const auto number = TakeNumber<int>(number_, ParseIntText, kStrEnterInteger);
+  const auto number = TakeInteger(number_);
   if (!number) return;
   const auto spacing = TakeDouble(spacing_);
   if (!spacing) return;
