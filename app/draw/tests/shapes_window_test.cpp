@@ -447,11 +447,17 @@ TEST(ShapesWindow, PieChartValuesShowAndReadTheLanguagesDecimalMark) {
       QTest::mouseClick(dlg->ModifyButton(), Qt::LeftButton);
       EXPECT_EQ(dlg->List()->item(0)->text().trimmed().toStdString(), c.firstLine);
       values = dlg->Model().Values();
+      // The slices alone, as the chart test above makes them.
+      dlg->IncludeValuesCheck()->setChecked(false);
       QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
     });
     d.MenuAction(cmd::kPieChart)->trigger();
     ASSERT_TRUE(shown);
     EXPECT_EQ(values, (std::vector<double>{2.5, 0.75}));
+    int slices = 0;
+    for (SElem* e : d.Doc().m_elements)
+      if (e->IsPath() && !e->m_erased) ++slices;
+    EXPECT_EQ(slices, 2);
   }
 }
 
