@@ -58,6 +58,15 @@ inline std::optional<double> TypedNumber(const QString& text) {
   if (!ok || !std::isfinite(v)) return std::nullopt;
   return v;
 }
+// The whole number typed into a field (blanks round it and a sign allowed);
+// nothing when the text is no whole number of int range ("1,5", "1e2" and
+// "2147483648" are refused).
+inline std::optional<int> TypedInteger(const QString& text) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  if (!ok) return std::nullopt;
+  return v;
+}
 
 // A file-system path to widget text and back, every letter kept (a folder
 // named "Logos Łódź" or "Логотипы" has letters no Windows-1252 byte holds).

@@ -176,10 +176,9 @@ void CDlgPhotoCut::accept() {
   const Field fields[] = {{m_blackEdit, false}, {m_linesEdit, true}, {m_thicknessEdit, false}, {m_whiteEdit, false}};
   double values[4] = {};
   for (int i = 0; i < 4; ++i) {
-    const std::string text = fields[i].edit->text().toStdString();
     bool ok = false;
     if (fields[i].integer) {
-      const auto v = ParseIntText(text);
+      const auto v = TypedInteger(fields[i].edit->text());
       ok = v.has_value();
       if (ok) values[i] = *v;
     } else {

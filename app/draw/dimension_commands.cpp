@@ -65,8 +65,8 @@ CDlgSetupLignesCotes::CDlgSetupLignesCotes(int precision, int unit, int dynamic,
     : QDialog(parent) {
   setWindowTitle(QText(kStrCaption));
   precision_ = new QComboBox(this);
-  for (int n = 1; n <= 8; ++n) precision_->addItem(LanguageDecimals("0." + QString(n, '0')));
-  precision_->setCurrentIndex(precision >= 1 && precision <= 8 ? precision - 1 : -1);
+  for (int n = 1; n <= SToolMarkerDim::kMostDecimals; ++n) precision_->addItem(LanguageDecimals("0." + QString(n, '0')));
+  precision_->setCurrentIndex(precision >= 1 && precision <= SToolMarkerDim::kMostDecimals ? precision - 1 : -1);
   unit_ = new QComboBox(this);
   for (unsigned id : kUnitNames) unit_->addItem(QText(id));
   unit_->setCurrentIndex(unit >= 0 && unit <= 3 ? unit : -1);

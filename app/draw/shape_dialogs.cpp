@@ -34,12 +34,11 @@ constexpr unsigned int kStrNoThickness = 91407;
 // The most rings the concentric circles make at once.
 constexpr int kMostConcentricCircles = 1000;
 
-// Takes a number from an edit; complains and selects the edit when its text
-// is none.
-template <class T>
-std::optional<T> TakeNumber(QLineEdit* edit, std::optional<T> (*parse)(const std::string&), unsigned int message) {
-  const auto v = parse(edit->text().toStdString());
-  if (!v) RefuseField(edit, AppText(message));
+// Takes a whole number from an edit; complains and selects the edit when
+// its text is none.
+std::optional<int> TakeInteger(QLineEdit* edit) {
+  const auto v = TypedInteger(edit->text());
+  if (!v) RefuseField(edit, AppText(kStrEnterInteger));
   return v;
 }
 
@@ -117,7 +116,7 @@ void SCirConcDlg::accept() {
   if (!thickness) return;
   // Rings at no distance would lie on the circle itself, each cut again.
   if (*thickness == 0) return RefuseField(thickness_, AppText(kStrNoThickness));
-  const auto count = TakeNumber<int>(count_, ParseIntText, kStrEnterInteger);
+  const auto count = TakeInteger(count_);
   if (!count) return;
   if (*count < 1 || *count > kMostConcentricCircles)
     return RefuseField(count_, EnterNumberBetween("1", std::to_string(kMostConcentricCircles)));
@@ -163,7 +162,7 @@ CDlgBreakCercle::CDlgBreakCercle(QWidget* parent) : FramedDialog(parent) {
 }
 
 void CDlgBreakCercle::accept() {
-  const auto number = TakeNumber<int>(number_, ParseIntText, kStrEnterInteger);
+  const auto number = TakeInteger(number_);
   if (!number) return;
   const auto spacing = TakeDouble(spacing_);
   if (!spacing) return;
@@ -176,12 +175,22 @@ void CDlgBreakCercle::accept() {
 // ---------------------------------------------------------------------------
 // Pie chart
 
-bool PieChartModel::Add(double value, int decimals) {
-  if (!(value > 0)) return false;
+namespace {
+
+// A value's list line: its decimals in the program's language's mark
+// ("2,500" in French), read back by Values().
+std::string PieLine(double value, int decimals) {
   CString text;
   SCalcul::FormatDecimals(text, value, decimals);
+  return LanguageDecimals(ToQString(text)).toStdString();
+}
+
+}  // namespace
+
+bool PieChartModel::Add(double value, int decimals) {
+  if (!(value > 0)) return false;
   Entry e;
-  e.text = text.GetString();
+  e.text = PieLine(value, decimals);
   char legend[64];
   std::snprintf(legend, sizeof legend, legendFormat.c_str(), static_cast<int>(entries_.size() + 1));
   e.legend = legend;
@@ -189,11 +198,9 @@ bool PieChartModel::Add(double value, int decimals) {
   return true;
 }
 
-bool PieChartModel::Modify(int index, double value) {
+bool PieChartModel::Modify(int index, double value, int decimals) {
   if (index < 0 || index >= static_cast<int>(entries_.size())) return false;
-  char text[64];
-  std::snprintf(text, sizeof text, "%f", value);
-  entries_[static_cast<std::size_t>(index)].text = text;
+  entries_[static_cast<std::size_t>(index)].text = PieLine(value, decimals);
   return true;
 }
 
@@ -378,7 +385,7 @@ void CDlgMakeTarte::ShowSelection() {
     return;
   }
   const auto& e = model_.Entries()[static_cast<std::size_t>(row)];
-  value_->setText(QString::number(model_.Values()[static_cast<std::size_t>(row)]));
+  value_->setText(FormatGeneral(model_.Values()[static_cast<std::size_t>(row)]));
   legend_->setText(QString::fromStdString(e.legend));
   swatch_->setStyleSheet(QString("background-color: rgb(%1,%2,%3)")
                              .arg(GetRValue(e.colour))
@@ -399,7 +406,7 @@ void CDlgMakeTarte::OnModify() {
   const auto v = TakeDouble(value_);
   if (!v) return;
   const int row = list_->currentRow();
-  if (model_.Modify(row, *v)) Refresh();
+  if (model_.Modify(row, *v, DisplayDecimals)) Refresh();
 }
 
 void CDlgMakeTarte::OnDelete() {

@@ -110,8 +110,9 @@ class PieChartModel {
   // "<< Add": a value above 0 goes at the end with grey and "Legend n";
   // false when refused.
   bool Add(double value, int decimals);
-  // "Modify": the line of the selection becomes the value ("%f").
-  bool Modify(int index, double value);
+  // "Modify": the line of the selection becomes the value, written as
+  // "<< Add" writes it.
+  bool Modify(int index, double value, int decimals);
   // "Delete": the entry goes; the first entry is selected then (or none).
   bool Remove(int index);
   void SetLegend(int index, const std::string& legend);

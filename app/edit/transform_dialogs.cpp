@@ -255,7 +255,7 @@ void CMultiplyDlg::OnAngleEdited() {
 }
 
 void CMultiplyDlg::accept() {
-  const auto count = ParseIntText(count_->text().toStdString());
+  const auto count = TypedInteger(count_->text());
   if (!count) {
     Refuse(AppText(kStrEnterInteger));
     count_->setFocus();

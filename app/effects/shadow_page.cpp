@@ -389,8 +389,23 @@ bool CMyPropertyOmbrage::SendWaitingFields() {
   }
   if (angleTyped) {
     angle = typedAngle;
-    tool.SetAngle(angle);
-    OffsetFromAngle();
+    if (tool.m_shadow.empty()) {
+      // The angle starts the shadow, in the colour, type and orientation
+      // the tab shows. It lies at the distance the tab shows, typed with
+      // the angle or before, not at the one the tool had last.
+      const double shownDistance = distance;
+      tool.SetShadowColor(colour);
+      tool.SetShadowKind(kindList_->currentIndex());
+      tool.SetOrientationOption(orientationBox_->isChecked() ? 1 : 0);
+      StartShadow(activeView_ ? activeView_() : nullptr);
+      distance = shownDistance;
+      angle = typedAngle;
+      OffsetFromAngle();
+      tool.SetOffset(offsetX, offsetY);  // nothing when nothing casts a shadow
+    } else {
+      tool.SetAngle(angle);
+      OffsetFromAngle();
+    }
   }
   WriteControls();
   return true;

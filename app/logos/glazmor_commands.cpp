@@ -39,6 +39,8 @@ constexpr UINT kStrWorking = 2026;
 constexpr UINT kStrNoSuchPattern = 94617, kStrNoServer = 94618, kStrSent = 94619, kStrSendFailed = 94620;
 constexpr UINT kStrNoDatabase = 93304, kStrErrorInFile = 93305, kStrFilesUpdated = 93306, kStrNoVehicle = 93307,
                kStrNotAdded = 93308;
+// "Glazmor patterns (*.Pic *.pic *.PIC)": the file type the merge opens.
+constexpr UINT kStrPatternFiles = 94000;
 
 using logo_edit::COf;
 using logo_edit::QOf;
@@ -187,7 +189,7 @@ int ImportMergeGlazmorLogos(QWidget* parent) {
   int next = highest + 1;
   int copies = 0;
   const QString chosen = QFileDialog::getOpenFileName(parent, QString(), QStringFromPath(GlazmorFolder()),
-                                                      "Glazmor  (*.Pic *.pic *.PIC)");
+                                                      QText(kStrPatternFiles));
   if (!chosen.isEmpty()) {
     const fs::path from = PathFromQString(chosen).parent_path();
     // The collection's own folder is not merged into itself.

@@ -6,13 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <charconv>
 #include <cmath>
 
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
 #include "geometry/settings.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 
@@ -29,43 +29,11 @@ int EditWidthForANumber(const QLineEdit* edit) {
          metrics.horizontalAdvance(QStringLiteral("-0.314159265358979")) + 2;
 }
 
-// The text without surrounding blanks and without a leading '+', or nullopt
-// when nothing is left.
-std::optional<std::string> NumberBody(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return std::nullopt;
-  const auto last = text.find_last_not_of(" \t\r\n");
-  std::string body = text.substr(first, last - first + 1);
-  if (body[0] == '+') body.erase(0, 1);
-  if (body.empty() || body[0] == '+' || body[0] == ' ') return std::nullopt;
-  return body;
-}
-
 }  // namespace
 
-std::optional<double> ParseDoubleText(const std::string& text) {
-  auto body = NumberBody(text);
-  if (!body) return std::nullopt;
-  // A French user writes the decimal comma: "2,5" is two and a half (one
-  // comma, and no point beside it; anything else is no number).
-  if (const auto comma = body->find(','); comma != std::string::npos && body->find('.') == std::string::npos)
-    (*body)[comma] = '.';
-  double v = 0.0;
-  const char* end = body->data() + body->size();
-  const auto [ptr, ec] = std::from_chars(body->data(), end, v);
-  if (ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
+std::optional<double> ParseDoubleText(const std::string& text) { return TypedNumber(QString::fromStdString(text)); }
 
-std::optional<int> ParseIntText(const std::string& text) {
-  const auto body = NumberBody(text);
-  if (!body) return std::nullopt;
-  int v = 0;
-  const char* end = body->data() + body->size();
-  const auto [ptr, ec] = std::from_chars(body->data(), end, v);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
-  return v;
-}
+std::optional<int> ParseIntText(const std::string& text) { return TypedInteger(QString::fromStdString(text)); }
 
 BezierResolution BezierResolution::FromGlobals() {
   return {BezierMaxAngle, BezierFitTolerance, BezierSegmentLength, BezierFitIterations};
@@ -88,13 +56,13 @@ BezParse ParseBezierTexts(const std::string& iterations, const std::string& reso
   BezierResolution v;
   // Checked in the order the values are exchanged: angle, resolution,
   // segment length, rounds.
-  const auto angle = ParseDoubleText(maxAngle);
+  const auto angle = TypedNumber(QString::fromStdString(maxAngle));
   if (!angle) return r.badField = BezField::kMaxAngle, r;
-  const auto res = ParseDoubleText(resolution);
+  const auto res = TypedNumber(QString::fromStdString(resolution));
   if (!res) return r.badField = BezField::kResolution, r;
-  const auto seg = ParseDoubleText(segmentLength);
+  const auto seg = TypedNumber(QString::fromStdString(segmentLength));
   if (!seg) return r.badField = BezField::kSegmentLength, r;
-  const auto it = ParseIntText(iterations);
+  const auto it = TypedInteger(QString::fromStdString(iterations));
   if (!it) return r.badField = BezField::kIterations, r;
   v.maxAngle = *angle;
   v.resolution = *res;

@@ -59,6 +59,8 @@ struct BezParse {
 BezParse ParseBezierTexts(const std::string& iterations, const std::string& resolution,
                           const std::string& segmentLength, const std::string& maxAngle);
 
+// A number and a whole number typed, read as every window reads them
+// (TypedNumber, TypedInteger).
 std::optional<double> ParseDoubleText(const std::string& text);
 std::optional<int> ParseIntText(const std::string& text);
 

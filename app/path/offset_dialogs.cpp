@@ -62,7 +62,7 @@ int CResolution::exec() {
 }
 
 void CResolution::accept() {
-  const auto v = ParseIntText(edit_->text().toStdString());
+  const auto v = TypedInteger(edit_->text());
   if (!v) {
     Refuse(AppText(kStrEnterInteger));
     edit_->setFocus();

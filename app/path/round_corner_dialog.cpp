@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/shell/main_frame.h"
+#include "app/shell/prompt_parts.h"
 #include "app/shell/qtext.h"
 #include "app/shell/texts.h"
 #include "platform/profile.h"
@@ -18,7 +19,7 @@ RoudCorner::RoudCorner(QWidget* parent, int angle, double radius, double unitSca
     : FramedDialog(parent), angleValue_(angle), radiusValue_(radius), unitScale_(unitScale) {
   setWindowTitle(QText(round_corner_text::kCaption));
   setModal(false);
-  radius_ = new QLineEdit(QString::number(radius, 'g', 6), this);
+  radius_ = new QLineEdit(LanguageNumber(radius, 6), this);
   radius_->setObjectName("3159");
   angle_ = new QLineEdit(QString::number(angle), this);
   angle_->setObjectName("3155");
@@ -39,15 +40,20 @@ RoudCorner::RoudCorner(QWidget* parent, int angle, double radius, double unitSca
 }
 
 void RoudCorner::ReadFields() {
-  bool ok = false;
-  const double r = TypedNumber(radius_->text(), &ok);
-  if (ok) radiusValue_ = r;
-  const int a = angle_->text().trimmed().toInt(&ok);
-  if (ok) angleValue_ = a;
+  if (const auto r = TypedNumber(radius_->text())) radiusValue_ = *r;
+  if (const auto a = TypedInteger(angle_->text())) angleValue_ = *a;
 }
 
 bool RoudCorner::Apply() {
   ReadFields();
+  // A field that holds no number is said, not taken for the value before.
+  for (QLineEdit* e : {radius_, angle_}) {
+    const bool number = e == radius_ ? TypedNumber(e->text()).has_value() : TypedInteger(e->text()).has_value();
+    if (!number) {
+      RefuseField(e, AppText(kStrEnterNumber));
+      return false;
+    }
+  }
   if (!(radiusValue_ >= 0.0 && radiusValue_ <= 99999.0)) {
     radius_->setFocus();
     radius_->selectAll();

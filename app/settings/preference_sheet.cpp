@@ -95,7 +95,7 @@ std::string RangeText(const QString& low, const QString& high) {
 
 // The framework's data exchange of a whole number, with an optional range.
 std::optional<int> ReadInt(QLineEdit* edit, std::optional<int> low = {}, std::optional<int> high = {}) {
-  const auto v = ParseIntText(edit->text().toStdString());
+  const auto v = TypedInteger(edit->text());
   if (!v) {
     RefuseField(edit, AppText(kStrEnterNumber));
     return std::nullopt;

@@ -372,7 +372,7 @@ void DProductionchiffre::Preset() {
 
 void DProductionchiffre::accept() {
   auto integer = [this](int id) {
-    const auto v = ParseIntText(Edit(id)->text().toStdString());
+    const auto v = TypedInteger(Edit(id)->text());
     if (!v) Complain(kStrEnterInteger, Edit(id));
     return v;
   };

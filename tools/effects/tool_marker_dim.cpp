@@ -76,7 +76,10 @@ void SToolMarkerDim::ResetFont() {
 void SToolMarkerDim::LoadSettings() {
   m_step = 0;
   m_a = m_b = m_p1 = m_p2 = m_v = CPoint(0, 0);
-  m_precision = static_cast<int>(GetProfileInt(kSection, "Precision", 3));
+  // The decimals as the settings window offers them: a hand-edited or
+  // damaged file's count is brought to the nearest, none below no decimals
+  // and eight at most.
+  m_precision = std::clamp(static_cast<int>(GetProfileInt(kSection, "Precision", 3)), 0, kMostDecimals);
   m_unit = static_cast<int>(GetProfileInt(kSection, "Unit", 1));
   m_writeUnit = static_cast<int>(GetProfileInt(kSection, "Add", 1));
   m_dynamic = static_cast<int>(GetProfileInt(kSection, "Dynamic", 1));

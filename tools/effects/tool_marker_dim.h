@@ -45,6 +45,8 @@ class SToolMarkerDim : public STool {
   // The dashed preview (and the arc of an angle) in the raster operation.
   void DrawPreview(SView* view, CDC* dc, int rop);
 
+  // The most decimals a dimension shows.
+  static constexpr int kMostDecimals = 8;
   // The settings a dialog edits: decimals (1 to 8), unit (0 cm, 1 inch,
   // 2 point, 3 pica), unit written after the value, dynamic distance.
   struct Settings {

@@ -247,6 +247,53 @@ TEST(DimensionWindow, ANegativePrecisionShowsNoDecimalsAndNoMessage) {
   }
 }
 
+// A precision outside what the settings window offers, in a hand-edited or
+// damaged settings file: the tool takes the nearest the window can give
+// (none below no decimals, eight at most), the dimension placed keeps it
+// and the window shows it. A dimension kept 12 decimals and -2.
+TEST(DimensionWindow, AStoredPrecisionIsBroughtWithinTheWindowsChoices) {
+  struct Case {
+    const char* language;
+    int stored;
+    const char* label;
+    int decimals;
+    const char* chosen;  // the window's precision, "" for none
+  };
+  const Case cases[] = {
+      {"fr", 12, "3.00000000  \"", 8, "0,00000000"},
+      {"en", 12, "3.00000000  \"", 8, "0.00000000"},
+      {"fr", -2, "3  \"", 0, ""},
+      {"en", -7, "3  \"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.stored));
+    LanguageForScope speaking(c.language);
+    DimensionWindow w("dimension_stored_precision");
+    WriteProfileInt("LineCote", "Precision", c.stored);
+    w.AddPath({{10000, 10000}, {40000, 20000}});
+    w.Choose(kHorizontal);
+    for (CPoint p : {CPoint(10000, 10000), CPoint(40000, 20000), CPoint(15000, 30000)}) w.Click(p);
+    auto dims = w.Dimensions();
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_EQ(ShownText(dims[0]), c.label);
+    EXPECT_EQ(dims[0]->m_decimals, c.decimals);
+    bool shown = false;
+    WhenModal<CDlgSetupLignesCotes>([&](CDlgSetupLignesCotes* dlg) {
+      shown = true;
+      EXPECT_EQ(dlg->PrecisionList()->currentText().toStdString(), c.chosen);
+      dlg->reject();
+    });
+    w.Choose(kSettings);
+    EXPECT_TRUE(shown);
+    w.Choose(kHorizontal);
+    w.SaveAndReopen("precision.ovn");
+    dims = w.Dimensions();
+    ASSERT_EQ(dims.size(), 1u);
+    EXPECT_EQ(dims[0]->m_decimals, c.decimals);
+    EXPECT_EQ(ShownText(dims[0]), c.label);
+  }
+}
+
 // The settings window's sample and precisions in the language's decimals: a
 // French window showed "83.000"; the precision chosen is taken alike.
 TEST(DimensionWindow, SettingsSampleShowsTheLanguagesDecimals) {

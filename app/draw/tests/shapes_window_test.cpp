@@ -394,6 +394,73 @@ TEST(ShapesWindow, PieChartDialogBuildsTheChartOnTheSelectedCircle) {
   EXPECT_EQ(brushes.back(), RGB(255, 0, 0)) << "the first slice, inserted last after the circle";
 }
 
+// The pie chart window's numbers in the program's language: a value typed
+// with the language's mark is added and changed, its list line and the
+// value field show it with that mark again, and OK hands over the values
+// typed. The field showed "2.5" in French and a changed line read
+// "0.750000".
+TEST(ShapesWindow, PieChartValuesShowAndReadTheLanguagesDecimalMark) {
+  struct Case {
+    const char* language;
+    const char* first;    // typed, then added
+    const char* changed;  // typed over the second, then "Modify"
+    const char* firstLine;
+    const char* changedLine;
+    const char* firstShown;  // the value field on the first line
+    const char* changedShown;
+  };
+  const Case cases[] = {
+      {"fr", "2,5", "0,75", "2,500", "0,750", "2,5", "0,75"},
+      {"en", "2.5", "0.75", "2.500", "0.750", "2.5", "0.75"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    FrenchAfter restore;
+    App();
+    SetStringLanguage(c.language);
+    Drawing d(std::string("shapes_pie_decimals_") + c.language);
+    d.AddSelectedCircle(-10000, -10000, 10000, 10000);
+    bool shown = false;
+    std::vector<double> values;
+    WhenModal<CDlgMakeTarte>([&](CDlgMakeTarte* dlg) {
+      shown = true;
+      QLineEdit* value = dlg->ValueEdit();
+      auto type = [&](const char* text) {
+        value->setFocus();
+        value->selectAll();
+        QTest::keyClicks(value, text);
+      };
+      for (const char* v : {c.first, "1"}) {
+        type(v);
+        QTest::mouseClick(dlg->AddButton(), Qt::LeftButton);
+      }
+      ASSERT_EQ(dlg->List()->count(), 2);
+      EXPECT_EQ(dlg->List()->item(0)->text().trimmed().toStdString(), c.firstLine);
+      dlg->List()->setCurrentRow(1);
+      type(c.changed);
+      QTest::mouseClick(dlg->ModifyButton(), Qt::LeftButton);
+      EXPECT_EQ(dlg->List()->item(1)->text().trimmed().toStdString(), c.changedLine);
+      EXPECT_EQ(value->text().toStdString(), c.changedShown);
+      dlg->List()->setCurrentRow(0);
+      EXPECT_EQ(value->text().toStdString(), c.firstShown);
+      // The value shown is taken back as it reads: "Modify" changes nothing.
+      QTest::mouseClick(dlg->ModifyButton(), Qt::LeftButton);
+      EXPECT_EQ(dlg->List()->item(0)->text().trimmed().toStdString(), c.firstLine);
+      values = dlg->Model().Values();
+      // The slices alone, as the chart test above makes them.
+      dlg->IncludeValuesCheck()->setChecked(false);
+      QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+    });
+    d.MenuAction(cmd::kPieChart)->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(values, (std::vector<double>{2.5, 0.75}));
+    int slices = 0;
+    for (SElem* e : d.Doc().m_elements)
+      if (e->IsPath() && !e->m_erased) ++slices;
+    EXPECT_EQ(slices, 2);
+  }
+}
+
 TEST(ShapesWindow, PieChartWithoutValuesKeepsTheCircles) {
   Drawing d("shapes_pie_empty");
   ECircle* circle = d.AddSelectedCircle(-10000, -10000, 10000, 10000);

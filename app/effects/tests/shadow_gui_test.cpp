@@ -803,3 +803,73 @@ TEST(ShadowWindow, ApplyingWithNothingToShadowSaysSoAndAddsNothing) {
 }
 
 }  // namespace shadow_gui_test
+
+namespace shadow_gui_test {
+
+// With no shadow shown, a distance typed and then an angle: once the pause
+// is over the shadow starts at the distance typed, in the direction typed,
+// not at the distance the tool had last; the tab keeps both as typed and
+// "Appliquer" inserts that shadow. In French and in English, the decimal
+// mark of each.
+TEST(ShadowWindow, DistanceAndAngleTypedWithNoShadowShownStartTheShadowThere) {
+  struct Case {
+    const char* language;
+    bool droppedWithEscape;  // else the tab chosen from the contour tab
+    const char* distance;
+    const char* angle;
+    int dx, dy;  // the shadow's offset, document units
+  };
+  const Case cases[] = {
+      {"fr", false, "1,5", "90", 0, 15000},
+      {"en", false, "0.5", "180", -5000, 0},
+      {"fr", true, "0,8", "270", 0, -8000},
+      {"en", true, "1.2", "0", 12000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.droppedWithEscape ? ", dropped with Escape" : ", from the contour tab") +
+                 ", " + c.distance + " at " + c.angle);
+    LanguageForScope lang(c.language);
+    ShadowWindow w("shadow_distance_then_angle");
+    w.AddSquare(20000, 20000, 10000);
+    if (c.droppedWithEscape) {
+      w.Run(kShadow);
+      ASSERT_FALSE(ShadowTool().m_shadow.empty());
+      w.view->setFocus();
+      QTest::keyClick(w.view, Qt::Key_Escape);
+    } else {
+      w.Run(33098);
+      ASSERT_NE(PropertySheet(w.frame), nullptr);
+      PropertySheet(w.frame)->Tabs()->setCurrentIndex(CMyPropertySheet::kShadowPage);
+    }
+    CMyPropertyOmbrage* page = w.Page();
+    ASSERT_NE(page, nullptr);
+    SToolShadow& tool = ShadowTool();
+    ASSERT_TRUE(tool.m_shadow.empty());
+    // The tool's own distance is none of those typed.
+    ASSERT_GT(std::abs(std::hypot(tool.m_dx, tool.m_dy) - std::hypot(c.dx, c.dy)), 100.0);
+    page->KindList()->setCurrentIndex(SToolShadow::kPlain);
+    auto type = [](QLineEdit* field, const char* text) {
+      field->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, text);
+    };
+    type(page->DistanceEdit(), c.distance);
+    type(page->AngleEdit(), c.angle);
+    ASSERT_TRUE(page->EditTimer()->isActive());
+    (void)QTest::qWaitFor([&] { return !page->EditTimer()->isActive(); }, 10000);
+    ASSERT_FALSE(page->EditTimer()->isActive());
+    ASSERT_FALSE(tool.m_shadow.empty()) << "the angle starts the shadow";
+    EXPECT_EQ(tool.m_dx, c.dx);
+    EXPECT_EQ(tool.m_dy, c.dy);
+    EXPECT_EQ(page->DistanceEdit()->text().toStdString(), c.distance);
+    EXPECT_EQ(page->AngleEdit()->text().toStdString(), c.angle);
+
+    QTest::mouseClick(page->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    auto paths = w.Paths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(Bounds(paths[0]), CRect(20000 + c.dx, 20000 + c.dy, 30000 + c.dx, 30000 + c.dy));
+  }
+}
+
+}  // namespace shadow_gui_test

@@ -320,6 +320,29 @@ TEST(GlazmorBar, CancellingTheRebuildStillReplacesTheTable) {
   for (const auto& r : rows) EXPECT_NE(r.fichier.str(), "gone.pic");
 }
 
+// The file dialog of the merge names the pattern files in the program's
+// language, and its type shows only those files.
+TEST(GlazmorBar, MergeFileDialogNamesThePatternFilesInTheProgramsLanguage) {
+  struct Case {
+    const char* language;
+    const char* filter;
+  };
+  const Case cases[] = {{"fr", "Motifs Glazmor (*.Pic *.pic *.PIC)"}, {"en", "Glazmor patterns (*.Pic *.pic *.PIC)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    LanguageForScope speaking(c.language);
+    GlazmorWindow w("glazmor_merge_filter");
+    QStringList filters;
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+      filters = d->nameFilters();
+      d->reject();
+    });
+    ScopedMessageRecorder messages;
+    w.Press(cmd::kGlazmorImportMerge);
+    EXPECT_EQ(filters.join(" | ").toStdString(), c.filter);
+  }
+}
+
 TEST(GlazmorBar, MergeCopiesUnderNewNumbersWithoutOverwritingAndRebuilds) {
   GlazmorWindow w("glazmor_merge");
   WritePattern(w.folder / "GZPIC1.Pic", Vehicle("2001", "Ford", "Ka", "Glazmor"));
