@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTimer>
 #include <QPushButton>
@@ -587,7 +588,15 @@ TEST(VectorizationGui, PanelWorksOnTheDrawingInFront)
     ASSERT_NE(panel, nullptr);
     const auto firstBytes = w.doc->StoreToBytes();
 
-    WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
+    // Answered as a user does, once the window is up and active: its list of
+    // sizes takes its first row, and the unit with it, when it gets the
+    // focus; the program's unit is kept in every drawing's file.
+    WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
+        auto* sizes = d->findChild<QListWidget*>("sizes");
+        ASSERT_NE(sizes, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([sizes] { return sizes->hasFocus() && sizes->currentRow() >= 0; }, 10000));
+        d->accept();
+    });
     w.app.OnNewDrawing();
     CChildFrame* const first = w.child;
     SViewWidget* const firstView = w.view;
@@ -607,9 +616,12 @@ TEST(VectorizationGui, PanelWorksOnTheDrawingInFront)
     EXPECT_TRUE(QTest::qWaitForWindowActive(w.frame));
     ASSERT_EQ(w.frame->ActiveChild(), w.child);
     const auto firstUnchanged = [&] {
-        return ::testing::AssertionResult(firstDoc->StoreToBytes() == firstBytes)
-               << "the drawing behind changed: " << firstDoc->m_elements.size() << " elements, modified "
-               << first->Document().IsModified();
+        const auto now = firstDoc->StoreToBytes();
+        std::size_t at = 0;
+        while (at < now.size() && at < firstBytes.size() && now[at] == firstBytes[at]) ++at;
+        return ::testing::AssertionResult(now == firstBytes)
+               << "the drawing behind changed from byte " << at << " (" << firstDoc->m_elements.size()
+               << " elements, modified " << first->Document().IsModified() << ")";
     };
     EXPECT_TRUE(firstUnchanged()) << "before the panel was used";
 
