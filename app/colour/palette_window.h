@@ -134,6 +134,8 @@ class CDlgColorSetting : public QWidget, public ElemColorNames {
   bool EraseMode() const { return m_eraseMode; }
   bool ScreenPickMode() const { return m_screenPickMode; }
   bool ApplyTimerRunning() const;
+  // The delay before pending colours go to the selection.
+  const QTimer* ApplyTimer() const { return m_applyTimer; }
   int InsertPosition() const { return m_pal.m_insertPos; }
   std::array<int, 4> Components() const { return m_components; }
   double PenWidthShown() const { return m_penWidth; }

@@ -48,6 +48,8 @@ class CSetupPenBrush : public QWidget {
   QRadioButton* BrushTypeRadio(int i) const;
   bool WidthPending() const { return m_widthPending; }
   bool MiterPending() const { return m_miterPending; }
+  // The delay before a typed width or miter limit goes to the selection.
+  const QTimer* ApplyTimer() const { return m_timer; }
   QRect PreviewRect() const { return m_preview; }
 
  protected:

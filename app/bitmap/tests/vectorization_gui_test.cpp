@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTimer>
 #include <QPushButton>
@@ -587,29 +588,56 @@ TEST(VectorizationGui, PanelWorksOnTheDrawingInFront)
     ASSERT_NE(panel, nullptr);
     const auto firstBytes = w.doc->StoreToBytes();
 
-    WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
+    // Answered as a user does, once the window is up and active: its list of
+    // sizes takes its first row, and the unit with it, when it gets the
+    // focus; the program's unit is kept in every drawing's file.
+    WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
+        auto* sizes = d->findChild<QListWidget*>("sizes");
+        ASSERT_NE(sizes, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([sizes] { return sizes->hasFocus() && sizes->currentRow() >= 0; }, 10000));
+        d->accept();
+    });
     w.app.OnNewDrawing();
-    QApplication::processEvents();
     CChildFrame* const first = w.child;
     SViewWidget* const firstView = w.view;
     SDoc* const firstDoc = w.doc;
-    ASSERT_NE(w.frame->ActiveChild(), first);
+    // The new drawing comes in front; on a loaded machine the window system
+    // can take its time to say so.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.frame->ActiveChild() && w.frame->ActiveChild() != first; }, 10000));
     w.child = w.frame->ActiveChild();
     w.view = w.child->DrawingView();
     w.doc = &static_cast<SDocDocument&>(w.child->Document()).Doc();
     EBitmap* picture = InsertPictureFromMenu(w, DiscPicture(w.box.dir));
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(panel->isVisible());
+    // The picture's dialog closed, the main window is the active one again
+    // with the second drawing still in front before the panel is used.
+    w.frame->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.frame));
+    ASSERT_EQ(w.frame->ActiveChild(), w.child);
+    const auto firstUnchanged = [&] {
+        const auto now = firstDoc->StoreToBytes();
+        std::size_t at = 0;
+        while (at < now.size() && at < firstBytes.size() && now[at] == firstBytes[at]) ++at;
+        return ::testing::AssertionResult(now == firstBytes)
+               << "the drawing behind changed from byte " << at << " (" << firstDoc->m_elements.size()
+               << " elements, modified " << first->Document().IsModified() << ")";
+    };
+    EXPECT_TRUE(firstUnchanged()) << "before the panel was used";
 
     VectorizeWindow::ClickOn(panel->Control(CVectorization::kVectorizeButton));
     EXPECT_EQ(GetCurrentToolId(), kToolColBmp);
+    EXPECT_TRUE(firstUnchanged()) << "by the vectorise button";
     w.frame->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.frame));
     w.view->setFocus();
     w.Click(w.Dev(picture->m_placement.CenterPoint()));
     auto paths = w.LivePaths();
     ASSERT_FALSE(paths.empty());
     for (EPath* p : paths) EXPECT_EQ(Count(p, kNodeArc), 0);
     const auto bezierBytes = w.doc->StoreToBytes();
+    EXPECT_TRUE(firstUnchanged()) << "by the click on the second drawing's picture";
+    ASSERT_EQ(w.frame->ActiveChild(), w.child);
 
     VectorizeWindow::ClickOn(panel->Control(CVectorization::kCornerDetection));
     VectorizeWindow::ClickOn(panel->Control(CVectorization::kTransformSelection));
@@ -618,7 +646,7 @@ TEST(VectorizationGui, PanelWorksOnTheDrawingInFront)
     int arcs = 0;
     for (EPath* p : w.LivePaths()) arcs += Count(p, kNodeArc);
     EXPECT_GT(arcs, 0);
-    EXPECT_TRUE(firstDoc->StoreToBytes() == firstBytes) << "the drawing behind changed";
+    EXPECT_TRUE(firstUnchanged()) << "by the refit";
 
     w.child->Document().SetModified(false);
     w.child = first;

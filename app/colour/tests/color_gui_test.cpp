@@ -33,6 +33,7 @@
 #include "document/draw_pass.h"
 #include "elements/display_settings.h"
 #include "app/testing/gui_support.h"
+#include "app/testing/delay_watch.h"
 #include "path/path.h"
 #include "platform/gfx/dc.h"
 #include "platform/message.h"
@@ -51,12 +52,6 @@ using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
 namespace {
-
-void Wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 // A drawing of two filled squares, written to a file.
 std::filesystem::path WriteDrawing(const std::filesystem::path& dir, COLORREF fill = RGB(128, 128, 128)) {
@@ -144,11 +139,17 @@ TEST(ColorWindows, PaletteDocksAndASwatchFillsTheSelectionAfterTheDelay) {
   ASSERT_TRUE(d.square(0)->IsSelected());
   ASSERT_TRUE(d.square(1)->IsSelected());
   const int steps = d.doc().m_undoStep;
+  const auto grey = [&] {
+    return d.square(0)->GetBrushColor() == RGB(128, 128, 128) && d.square(1)->GetBrushColor() == RGB(128, 128, 128);
+  };
+  DelayWatch fill(d.palette->ApplyTimer());
   Click(d.palette, d.Slot(3));  // magenta
   Click(d.palette, d.Slot(1));  // red, at once: only this one is applied
-  Wait(100);
-  EXPECT_EQ(d.square(0)->GetBrushColor(), RGB(128, 128, 128)) << "not before 200 ms";
-  (void)QTest::qWaitFor([&] { return !d.palette->ApplyTimerRunning(); }, 10000);
+  EXPECT_TRUE(d.palette->ApplyTimerRunning());
+  EXPECT_TRUE(grey()) << "not at once";
+  ASSERT_TRUE(fill.WaitForEnd(grey));
+  EXPECT_FALSE(fill.ChangedWhileWaiting()) << "not before the delay runs out";
+  EXPECT_GE(fill.EndedAfterMs(), EarliestEnd(200)) << "not before 200 ms";
   EXPECT_EQ(d.square(0)->GetBrushColor(), RGB(255, 0, 0));
   EXPECT_EQ(d.square(1)->GetBrushColor(), RGB(255, 0, 0));
   EXPECT_EQ(d.doc().m_undoStep, steps + 1) << "one undo step for the two clicks";
@@ -164,7 +165,7 @@ TEST(ColorWindows, PaletteDocksAndASwatchFillsTheSelectionAfterTheDelay) {
 
   // A right click on a swatch gives the outline.
   Click(d.palette, d.Slot(8), Qt::RightButton);
-  Wait(300);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !d.palette->ApplyTimerRunning(); }, 10000));
   EXPECT_EQ(d.square(0)->GetPenColor(), RGB(0, 128, 0));
   EXPECT_EQ(d.square(0)->GetBrushColor(), RGB(128, 128, 128));
 }
@@ -251,11 +252,14 @@ TEST(ColorWindows, PenPanelAppliesStyleEightAndATypedWidthASecondLater) {
   EXPECT_EQ(d.square(1)->GetPenStyle(), 8);
   const int unit = g_displayUnit;
   g_displayUnit = 1;  // inches
+  const auto width = d.square(0)->GetPenWidth();
+  ASSERT_NE(width, 2500);
+  DelayWatch typed(panel->ApplyTimer());
   panel->WidthEdit()->setText("0.25");
   emit panel->WidthEdit()->textEdited("0.25");
-  Wait(600);
-  EXPECT_NE(d.square(0)->GetPenWidth(), 2500);
-  Wait(600);
+  ASSERT_TRUE(typed.WaitForEnd([&] { return d.square(0)->GetPenWidth() == width; }));
+  EXPECT_FALSE(typed.ChangedWhileWaiting());
+  EXPECT_GE(typed.EndedAfterMs(), EarliestEnd(1000)) << "not before a second";
   EXPECT_EQ(d.square(0)->GetPenWidth(), 2500) << "0.25 inch, one second after the typing";
   g_displayUnit = unit;
   // The view's command closes it again.
@@ -291,7 +295,7 @@ TEST(ColorWindows, LineAttributesOfThePenPanelAreOneUndoStepEach) {
        [&] {
          panel->MiterEdit()->setText("7.5");
          emit panel->MiterEdit()->textEdited("7.5");
-         Wait(1300);
+         EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->ApplyTimer()->isActive(); }, 10000));
        },
        [](EPath* p) { return p->GetMiterLimit() == 7.5f; }, IDS_UNDO_PEN_STYLE},
       {"cross hatch", [&] { panel->HatchRadio(3)->click(); },

@@ -21,6 +21,7 @@
 #include "color/color_plane.h"
 #include "color/widgets/color_library_dialog.h"
 #include "app/colour/palette_window.h"
+#include "app/testing/delay_watch.h"
 #include "color/widgets/pen_brush_panel.h"
 #include "platform/message.h"
 #include "tools/tool_color.h"
@@ -30,6 +31,8 @@
 namespace {
 
 using namespace colortest;
+using pavrino::app::testing::DelayWatch;
+using pavrino::app::testing::EarliestEnd;
 
 struct PaletteFixture : ::testing::Test {
   void SetUp() override { box = std::make_unique<Sandbox>(Name()); }
@@ -86,7 +89,9 @@ TEST_F(PaletteFixture, ColourToolLeavesTheSelectionAlone) {
   SetCurrentTool(nullptr, nullptr, kToolCol, FALSE);
   Click(&w, Slot(1));
   EXPECT_EQ(CurrentBrush.lbColor, RGB(255, 0, 0));
-  Wait(300);
+  // Whatever delay the click started has run out: still grey.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.ApplyTimerRunning(); }, 10000));
+  QApplication::processEvents();
   EXPECT_EQ(a->GetBrushColor(), RGB(128, 128, 128));
 }
 
@@ -190,13 +195,16 @@ TEST_F(PaletteFixture, TypedCmykIsNormalised) {
   for (int id : {kCtlComp2, kCtlComp3}) static_cast<QLineEdit*>(w.Control(id))->setText("0");
   k->setText("100");
   c->setText("200");
+  const auto grey = [&] { return a->GetBrushColor() == RGB(128, 128, 128); };
+  DelayWatch typed(w.ApplyTimer());
   emit c->textEdited("200");
   EXPECT_EQ(CurrentBrush.lbColor, RGB(0, 155, 155));
   EXPECT_EQ(c->text(), "155");
   EXPECT_EQ(k->text(), "100");
-  Wait(400);
-  EXPECT_EQ(a->GetBrushColor(), RGB(128, 128, 128)) << "typed components wait a second";
-  (void)QTest::qWaitFor([&] { return !w.ApplyTimerRunning(); }, 10000);
+  EXPECT_TRUE(grey()) << "typed components wait a second";
+  ASSERT_TRUE(typed.WaitForEnd(grey));
+  EXPECT_FALSE(typed.ChangedWhileWaiting()) << "typed components wait a second";
+  EXPECT_GE(typed.EndedAfterMs(), EarliestEnd(1000)) << "typed components wait a second";
   EXPECT_EQ(a->GetBrushColor(), RGB(0, 155, 155));
   // A value over 255 is refused with a message; nothing changes.
   ScopedMessageRecorder rec;
