@@ -238,11 +238,30 @@ void ContourApplied(LongWindow& w, Beat& b) {
   });
 }
 
-// The LINE entities of a DXF file.
-long DxfLines(const std::string& dxf) {
+// The times `what` comes in `text`.
+long Occurrences(const std::string& text, const std::string& what) {
   long n = 0;
-  for (std::size_t at = dxf.find("\nLINE\r\n"); at != std::string::npos; at = dxf.find("\nLINE\r\n", at + 1)) ++n;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// The LINE entities of a DXF file.
+long DxfLines(const std::string& dxf) { return Occurrences(dxf, "\nLINE\r\n"); }
+
+// The 300 rings of ManyNodes written as a plot file: each lifts the pen to
+// its start, takes the pen and lowers it to each of its next 1,000 nodes.
+void WholePlt(const std::string& plt) {
+  EXPECT_EQ(Occurrences(plt, "\nPD "), 300 * 1000) << "a stroke to each node from the one before";
+  EXPECT_EQ(Occurrences(plt, "\nSP 13;\r\n"), 300) << "the black pen taken for each ring";
+  EXPECT_TRUE(plt.starts_with("PU 750 500;\r\nSP 13;\r\nPD 750 501;\r\n")) << plt.substr(0, 40);
+  EXPECT_TRUE(plt.ends_with(";\r\nPD 12150 8900;\r\n\r\n")) << "the file ends as a plot file ends";
+}
+
+// The same rings written as a LUN file, in millimetres.
+void WholeLun(const std::string& lun) {
+  EXPECT_EQ(Occurrences(lun, "\nPD "), 300 * 1000) << "a stroke to each node from the one before";
+  EXPECT_EQ(Occurrences(lun, "\nPU "), 300) << "the pen lifted to each ring's start and home at the end";
+  EXPECT_TRUE(lun.ends_with(" ,226.06 \r\nPU 0,0\r\n")) << "the file ends as a LUN file ends";
 }
 
 // "Texte séparé" ticked in the contour page of the effect sheet: the
@@ -489,6 +508,28 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          const std::string eps = ReadAll(w.box.dir / "large.eps");
          EXPECT_GT(std::count(eps.begin(), eps.end(), '\n'), 300000) << "every node written";
        }},
+      {"Fichier > Exporter to PLT, 300,000 nodes", ManyNodes,
+       [](LongWindow& w, Beat& b) {
+         b.Measure([&] { w.ExportAs(w.box.dir / "large.plt", {}); });
+         EXPECT_TRUE(b.waitCursor);
+         // Written in a few tens of milliseconds: the window shows, its
+         // advance is seen on a slower write (the DXF row).
+         EXPECT_TRUE(b.progressShown) << "the progress window while the file is written";
+       },
+       [](LongWindow& w) { WholePlt(ReadAll(w.box.dir / "large.plt")); },
+       // Written in steps, the window taking its events all along.
+       200},
+      {"Fichier > Exporter to LUN, 300,000 nodes", ManyNodes,
+       [](LongWindow& w, Beat& b) {
+         b.Measure([&] { w.ExportAs(w.box.dir / "large.lun", {}); });
+         EXPECT_TRUE(b.waitCursor);
+         // Written in a few tens of milliseconds: the window shows, its
+         // advance is seen on a slower write (the DXF row).
+         EXPECT_TRUE(b.progressShown) << "the progress window while the file is written";
+       },
+       [](LongWindow& w) { WholeLun(ReadAll(w.box.dir / "large.lun")); },
+       // Written in steps, the window taking its events all along.
+       200},
       {"Fichier > Exporter to DXF, 300,000 nodes", ManyNodes,
        [](LongWindow& w, Beat& b) {
          b.Measure([&] { w.ExportAs(w.box.dir / "large.dxf", {}); });
@@ -547,16 +588,18 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
   }
 }
 
-// Cancel pressed while a large drawing is written as a DXF file over an
-// older one stops the export there: the older file keeps its bytes, no
+namespace {
+
+// Cancel pressed while a large drawing is written over an older file of
+// the name typed stops the export there: the older file keeps its bytes, no
 // half-written file is left beside it, and nothing is told. Exported again
-// to its end, the file holds the whole drawing.
-TEST(LongCommands, CancelDuringALongDxfExportLeavesTheOlderFileAsItWas) {
-  LongWindow w("long_dxf_cancel");
+// to its end, the file holds the whole drawing (`whole` looks at it).
+void CancelLeavesTheOlderFile(const char* name, const std::function<void(const std::string&)>& whole) {
+  LongWindow w("long_export_cancel");
   ManyNodes(w);
   const std::filesystem::path folder = w.box.dir / "export";
   std::filesystem::create_directories(folder);
-  const std::filesystem::path file = folder / "large.dxf";
+  const std::filesystem::path file = folder / name;
   const std::string older = "an older drawing, kept";
   {
     std::ofstream out(file, std::ios::binary);
@@ -583,7 +626,7 @@ TEST(LongCommands, CancelDuringALongDxfExportLeavesTheOlderFileAsItWas) {
   EXPECT_EQ(ReadAll(file), older) << "the older file as it was";
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"large.dxf"}) << "nothing half written";
+  EXPECT_EQ(names, std::vector<std::string>{name}) << "nothing half written";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor stayed";
   EXPECT_EQ(w.Bytes(), before) << "the drawing as it was";
   EXPECT_EQ(w.doc->m_undoStep, steps);
@@ -594,9 +637,26 @@ TEST(LongCommands, CancelDuringALongDxfExportLeavesTheOlderFileAsItWas) {
     w.ExportAs(file, {});
     EXPECT_EQ(messages.Count(), 1u);
   }
-  const std::string dxf = ReadAll(file);
-  EXPECT_EQ(DxfLines(dxf), 300 * 1000) << "a line from each node to the next";
-  EXPECT_TRUE(dxf.ends_with("\r\nENDSEC\r\n0\r\nEOF\r\n")) << "the file ends as a DXF file ends";
+  whole(ReadAll(file));
+}
+
+}  // namespace
+
+TEST(LongCommands, CancelDuringALongDxfExportLeavesTheOlderFileAsItWas) {
+  CancelLeavesTheOlderFile("large.dxf", [](const std::string& dxf) {
+    EXPECT_EQ(DxfLines(dxf), 300 * 1000) << "a line from each node to the next";
+    EXPECT_TRUE(dxf.ends_with("\r\nENDSEC\r\n0\r\nEOF\r\n")) << "the file ends as a DXF file ends";
+  });
+}
+
+// The same for the cutter's files, plot (HPGL) and LUN.
+TEST(LongCommands, CancelDuringALongCutterFileExportLeavesTheOlderFileAsItWas) {
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> types = {
+      {"large.plt", WholePlt}, {"large.lun", WholeLun}};
+  for (const auto& [name, whole] : types) {
+    SCOPED_TRACE(name);
+    CancelLeavesTheOlderFile(name, whole);
+  }
 }
 
 // A key typed in the contour page while the contour of long lettering is
@@ -817,3 +877,4 @@ TEST(LongCommands, CancelDuringTheContourOfLongLetteringLeavesTheDrawingAsItWas)
 }
 
 }  // namespace long_commands_gui_test
+
