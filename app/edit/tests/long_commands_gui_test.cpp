@@ -381,7 +381,9 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          const CString s = t->GetString();
          EXPECT_EQ(std::count(s.GetString(), s.GetString() + s.GetLength(), '\r'), 39);
          EXPECT_EQ(s.GetLength(), 2000 + 39);
-       }},
+       },
+       // Each letter takes its font as read for the letter before.
+       80},
       {"Outils > Contour of 2,000 letters", TextOfTwoThousandLetters,
        [](LongWindow& w, Beat& b) {
          ContourApplied(w, b);
