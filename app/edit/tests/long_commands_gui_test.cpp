@@ -38,11 +38,13 @@
 #include "app/testing/square_path.h"
 #include "app/text/text_commands.h"
 #include "app/text/text_dialogs.h"
+#include "fonts/text_contour.h"
 #include "offset/contour_doc.h"
 #include "path/path.h"
 #include "raster/tools/raster_tool.h"
 #include "text/text_line.h"
 #include "tools/effects/tool_distortion.h"
+#include "view/view_dc.h"
 
 namespace long_commands_gui_test {
 
@@ -52,6 +54,7 @@ using namespace pavrino::app::testing;
 namespace {
 
 constexpr CommandId kSelectAll = 33090;
+constexpr CommandId kTextTool = 33077;
 constexpr double kPi = 3.14159265358979323846;
 
 // The progress window showing, or null.
@@ -221,6 +224,20 @@ void TextOfTwoThousandLetters(LongWindow& w) {
   ASSERT_NE(w.Live()[0]->GetTextLine(), nullptr);
 }
 
+// The 2,000 letters, each holding its contour 1 mm out, as lettering made
+// ready for cutting keeps them (and saves them with it).
+void ContouredLetters(LongWindow& w) {
+  TextOfTwoThousandLetters(w);
+  if (::testing::Test::HasFatalFailure()) return;
+  ETextLine* text = w.Live()[0]->GetTextLine();
+  ViewDC dc(w.view->View());
+  fonts::TextCutContour ring;
+  ring.distance = 10000.0 / 25.4;
+  ASSERT_GT(fonts::ConvertTextForCutting(*text, dc.get(), ring), 1500);
+  text->RecalcBounds(0);
+  w.Ready();
+}
+
 // The contour page of the effect sheet: a thickness typed (the contour
 // shows at once), then Apply.
 void ContourApplied(LongWindow& w, Beat& b) {
@@ -384,6 +401,39 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
        },
        // Each letter takes its font as read for the letter before.
        80},
+      {"A letter typed after the first of 2,000 contoured letters", ContouredLetters,
+       [](LongWindow& w, Beat& b) {
+         ETextLine* text = w.Live()[0]->GetTextLine();
+         w.Choose(kTextTool);
+         // The text tool's click just right of the first letter's start.
+         const CCaractere& second = text->Char(1);
+         const CPoint at = w.view->View().DocToDev(static_cast<int>(second.transform.m02) + 20,
+                                                   static_cast<int>(second.transform.m12));
+         w.Click(QPoint(at.x, at.y));
+         ASSERT_EQ(text->m_caret, 1);
+         b.Measure([&] {
+           QTest::keyClicks(w.view, "X");
+           QApplication::processEvents();
+         });
+       },
+       [](LongWindow& w) {
+         ASSERT_EQ(w.Live().size(), 1u);
+         ETextLine* text = w.Live()[0]->GetTextLine();
+         ASSERT_NE(text, nullptr);
+         EXPECT_EQ(text->GetString().Left(8), CString("SXIGNS A"));
+         EXPECT_EQ(text->GetString().GetLength(), 2000 + 39 + 1);
+         // The letters moved along gave up their contours; the box of the
+         // text is that of its letters as they stand.
+         std::unique_ptr<ETextLine> measured(static_cast<ETextLine*>(text->Clone()));
+         measured->RecalcBounds(0);
+         EXPECT_EQ(LongWindow::Box(text), LongWindow::Box(measured.get()));
+         int contoured = 0;
+         for (int i = 0; i < text->GetCount(); ++i) contoured += !text->Char(i).outlinePaths.IsEmpty();
+         EXPECT_GT(contoured, 1500) << "the other lines keep their contours";
+       },
+       // The letters of the line moved along are measured once, not the
+       // whole text for each of them.
+       200},
       {"Outils > Contour of 2,000 letters", TextOfTwoThousandLetters,
        [](LongWindow& w, Beat& b) {
          ContourApplied(w, b);
