@@ -19,8 +19,15 @@ EPath* FlattenedCopy(SElem* source, SElem* colourFrom)
 
 }  // namespace
 
-void CollectFlattenedOutlines(SDoc& doc, int selectionOnly, std::vector<EPath*>& out)
+void CollectFlattenedOutlines(SDoc& doc, int selectionOnly, std::vector<EPath*>& out,
+                              const std::function<bool(long long)>& goOn)
 {
+    long long nodes = 0;
+    auto take = [&](EPath* copy) {
+        out.push_back(copy);
+        nodes += static_cast<long long>(copy->m_kinds.size());
+        return !goOn || goOn(nodes);
+    };
     // Work items: the element and whether it counts whatever its own
     // selection (the leaves of a selected group do).
     struct Item {
@@ -56,15 +63,20 @@ void CollectFlattenedOutlines(SDoc& doc, int selectionOnly, std::vector<EPath*>&
         }
         if (e->IsPath() || e->IsEllipse() || e->IsCircle()) {
             if (EPath* copy = FlattenedCopy(e, e))
-                out.push_back(copy);
+                if (!take(copy))
+                    return;
             continue;
         }
         if (e->IsTextLine()) {
+            bool stop = false;
             for (EPath* outline : TextOutlines(e)) {
-                if (EPath* copy = FlattenedCopy(outline, e))
-                    out.push_back(copy);
+                if (!stop)
+                    if (EPath* copy = FlattenedCopy(outline, e))
+                        stop = !take(copy);
                 delete outline;
             }
+            if (stop)
+                return;
         }
     }
 }

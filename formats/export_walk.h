@@ -7,10 +7,14 @@
 // node per contour, then lines) and each text one flattened copy per
 // character outline, every copy carrying its source's pen colour.  Other
 // elements (images, marks) give nothing.  The caller owns the copies.
+// `goOn`, when given, is told the nodes flattened so far after each copy
+// made, and stops the walk when it answers false.
 
+#include <functional>
 #include <vector>
 
 class SDoc;
 class EPath;
 
-void CollectFlattenedOutlines(SDoc& doc, int selectionOnly, std::vector<EPath*>& out);
+void CollectFlattenedOutlines(SDoc& doc, int selectionOnly, std::vector<EPath*>& out,
+                              const std::function<bool(long long)>& goOn = {});

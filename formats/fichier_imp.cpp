@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "document/doc.h"
 #include "document/services.h"
+#include "formats/export_walk.h"
+#include "path/path.h"
 #include "path/path_booleans.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -139,6 +142,47 @@ bool CFichierImp::GoOn(long long done)
     AbortFile();
     EndSteps();
     return false;
+}
+
+bool CFichierImp::WriteOutlineNodes(SDoc& doc, int selectionOnly, unsigned captionId, long long steps,
+                                    const std::function<void(EPath&, int, const CPoint&)>& node)
+{
+    // The drawing's size before its outlines are flattened: a path's
+    // nodes, one for any other element.
+    long long size = 0;
+    for (SElem* e : doc.m_elements)
+        if (!e->m_erased)
+            size += e->IsPath() ? static_cast<long long>(static_cast<EPath*>(e)->m_kinds.size()) : 1;
+    size = std::max(1LL, size);
+    BeginSteps(captionId, 2 * size, 2 * steps);
+    std::vector<EPath*> outlines;
+    CollectFlattenedOutlines(doc, selectionOnly, outlines,
+                             [&](long long flattened) { return GoOn(std::min(flattened, size)); });
+    long long total = 0;
+    for (const EPath* p : outlines)
+        total += static_cast<long long>(p->m_kinds.size());
+    total = std::max(1LL, total);
+    long long written = 0;
+    for (EPath*& p : outlines) {
+        if (Cancelled())
+            break;
+        std::size_t point = 0;
+        for (int kind : p->m_kinds) {
+            if (point >= p->m_points.size())
+                break;
+            // The program takes its events now and then; Cancel drops the file.
+            if ((++written & 255) == 0 && !GoOn(size + written * size / total))
+                break;
+            node(*p, kind, p->m_points[point]);
+            point += static_cast<std::size_t>(std::max(1, NodePointCount(kind)));
+        }
+        delete p;
+        p = nullptr;
+    }
+    for (EPath* p : outlines)
+        delete p;  // those a Cancel left unwritten
+    EndSteps();
+    return !Cancelled();
 }
 
 void CFichierImp::EndSteps()

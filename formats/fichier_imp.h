@@ -23,6 +23,7 @@
 
 class EPath;
 class SElem;
+class SDoc;
 class OperationProgress;
 
 // The feedback window shown while a file is read or written ("En travail
@@ -78,6 +79,14 @@ public:
     bool GoOn(long long done);
     void EndSteps();
     bool Cancelled() const { return m_cancelled; }
+
+    // The plotter-style writers' walk (CollectFlattenedOutlines): each node
+    // of each flattened outline in turn, its path, kind and point given to
+    // `node`, in steps as above (half flattening the outlines, half writing
+    // them; from `steps` nodes of the drawing on, the progress window).
+    // False once the user cancelled, the file being written dropped.
+    bool WriteOutlineNodes(SDoc& doc, int selectionOnly, unsigned captionId, long long steps,
+                           const std::function<void(EPath& path, int kind, const CPoint& at)>& node);
 
     // 0 for the stop characters "P", "C", ";" and "S", else 1.
     int IsNotStopChar(const CString& token);

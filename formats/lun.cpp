@@ -16,6 +16,11 @@ namespace {
 bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 int Upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
+// The caption of the progress window of a long write.
+constexpr unsigned kStrWritingLun = 94151;
+// From this many nodes on a write shows its progress, and Cancel.
+constexpr long long kLunStepsShown = 20'000;
+
 }  // namespace
 
 struct CLun::Reader {
@@ -242,23 +247,18 @@ BOOL CLun::Export(DocView*, SDoc* doc, int selectionOnly)
         return FALSE;
     // The working window, as the other writers show it while they write.
     ShowProgress(nullptr);
-    std::vector<EPath*> outlines;
-    CollectFlattenedOutlines(*doc, selectionOnly, outlines);
     // Two decimals of a millimetre, each followed by one blank.
     auto mm = [](int v) { return FormatFixedC(v / 10000.0 * 25.4, 2) + " "; };
-    for (EPath* p : outlines) {
-        std::size_t point = 0;
-        for (int kind : p->m_kinds) {
-            if (point >= p->m_points.size())
-                break;
-            const CPoint pt = p->m_points[point];
-            if (kind == kNodeMove)
-                WriteString(("PU " + mm(pt.x) + "," + mm(pt.y) + "\n").c_str());
-            else if (kind == kNodeLine)
-                WriteString(("PD " + mm(pt.x) + "," + mm(pt.y) + "\n").c_str());
-            point += static_cast<std::size_t>(std::max(1, NodePointCount(kind)));
-        }
-        delete p;
+    const bool whole = WriteOutlineNodes(*doc, selectionOnly, kStrWritingLun, kLunStepsShown,
+                                         [&](EPath&, int kind, const CPoint& pt) {
+        if (kind == kNodeMove)
+            WriteString(("PU " + mm(pt.x) + "," + mm(pt.y) + "\n").c_str());
+        else if (kind == kNodeLine)
+            WriteString(("PD " + mm(pt.x) + "," + mm(pt.y) + "\n").c_str());
+    });
+    if (!whole) {
+        CloseProgress();
+        return FALSE;  // nothing written: the file being written is dropped
     }
     WriteString("PU 0,0\n");
     CloseProgress();

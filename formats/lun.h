@@ -26,7 +26,8 @@ public:
     // Reads the whole file and adds its paths to the document (the import
     // command makes them one undo step).
     void Import(SDoc* doc);
-    // Writes the file; FALSE when it could not be written (reported).
+    // Writes the file; FALSE when it could not be written (reported) or the
+    // user cancelled a long write (Cancelled(), the target left as it was).
     BOOL Export(DocView* view, SDoc* doc, int selectionOnly);
 
     // Millimetres to document units (x 10000 / 25.4), truncated; false

@@ -34,6 +34,11 @@ void CloseIfEndsMeet(EPath& p)
     }
 }
 
+// The caption of the progress window of a long write.
+constexpr unsigned kStrWritingPlt = 94150;
+// From this many nodes on a write shows its progress, and Cancel.
+constexpr long long kPltStepsShown = 20'000;
+
 }  // namespace
 
 // The command reader: parameters of one command, then the next command.
@@ -670,28 +675,22 @@ BOOL CPlt::Export(DocView*, SDoc* doc, int selectionOnly)
         return FALSE;
     // The working window, as the other writers show it while they write.
     ShowProgress(nullptr);
-    std::vector<EPath*> outlines;
-    CollectFlattenedOutlines(*doc, selectionOnly, outlines);
     auto coord = [this](int v) {
         const double plotter = v / 10000.0 * m_resolution;
         return std::to_string(static_cast<long long>(std::trunc(plotter)));
     };
-    for (EPath* p : outlines) {
-        const int pen = PenIndexFromColor(p->GetPenColor());
-        std::size_t point = 0;
-        for (int kind : p->m_kinds) {
-            if (point >= p->m_points.size())
-                break;
-            const CPoint pt = p->m_points[point];
-            if (kind == kNodeMove) {
-                WriteString(("PU " + coord(pt.x) + " " + coord(pt.y) + ";\n").c_str());
-                WriteString(("SP " + std::to_string(pen) + ";\n").c_str());
-            } else if (kind == kNodeLine) {
-                WriteString(("PD " + coord(pt.x) + " " + coord(pt.y) + ";\n").c_str());
-            }
-            point += static_cast<std::size_t>(std::max(1, NodePointCount(kind)));
+    const bool whole = WriteOutlineNodes(*doc, selectionOnly, kStrWritingPlt, kPltStepsShown,
+                                         [&](EPath& p, int kind, const CPoint& pt) {
+        if (kind == kNodeMove) {
+            WriteString(("PU " + coord(pt.x) + " " + coord(pt.y) + ";\n").c_str());
+            WriteString(("SP " + std::to_string(PenIndexFromColor(p.GetPenColor())) + ";\n").c_str());
+        } else if (kind == kNodeLine) {
+            WriteString(("PD " + coord(pt.x) + " " + coord(pt.y) + ";\n").c_str());
         }
-        delete p;
+    });
+    if (!whole) {
+        CloseProgress();
+        return FALSE;  // nothing written: the file being written is dropped
     }
     WriteString("\n");
     CloseProgress();

@@ -41,7 +41,8 @@ public:
     // document; the import command makes them one undo step.  1, also when
     // the file was not open.
     int Import(SDoc* doc);
-    // Writes the file; FALSE when it could not be written (reported).
+    // Writes the file; FALSE when it could not be written (reported) or the
+    // user cancelled a long write (Cancelled(), the target left as it was).
     BOOL Export(DocView* view, SDoc* doc, int selectionOnly);
 
     // Plotter units to document units through the resolution, truncated;

@@ -533,7 +533,12 @@ void ETextLine::ClearOutlinesOfChar(CCaractere& c) {
     c.outlinePaths[i].m_points.clear();
   }
   c.outlinePaths.RemoveAll();
-  RecalcBounds(0);
+  // The text's boxes change with the outlines of one of its own letters; a
+  // letter copied out (put back by the caller, which measures it there)
+  // leaves them as they are, and the whole text is not measured again for
+  // each letter of a line moved along.
+  const bool own = !m_chars.empty() && &c >= m_chars.data() && &c < m_chars.data() + m_chars.size();
+  if (own) RecalcBounds(0);
 }
 
 void ETextLine::SetCharOrigin(CCaractere& c, double x, double y) {

@@ -103,8 +103,10 @@ void ReleaseTables() {
 int Open(CString& path, bool withKerning, short* glyphCount) {
   OpenFont& f = Font();
   // A name without a folder is the font folder's: the same name in another
-  // folder is another font.
-  if (f.fileOpen && f.tablesLoaded && f.path == path && f.file == CDocFonts::VectorFontFile(path)) {
+  // folder is another font. The name asked again with the folder unchanged
+  // is the font read (each letter of a text asks for it: the file is not
+  // looked for on the disk again).
+  if (f.fileOpen && f.tablesLoaded && f.path == path && f.folder == CDocFonts::VectorFontFolder()) {
     if (glyphCount) *glyphCount = static_cast<short>(f.lastCode - f.firstCode + 1);
     return 1;
   }
@@ -119,6 +121,7 @@ int Open(CString& path, bool withKerning, short* glyphCount) {
   f.fileOpen = true;
   f.path = path;
   f.file = CDocFonts::VectorFontFile(path);
+  f.folder = CDocFonts::VectorFontFolder();
   ++f.openCount;
   f.firstCode = HeaderCode(Word(f.data, 0), 33, 255, 33);
   f.lastCode = HeaderCode(Word(f.data, 2), 151, 255, 154);

@@ -27,6 +27,7 @@ inline constexpr std::uint64_t kMaxFontBytes = 64ull << 20;
 struct OpenFont {
   CString path;                        // identifies the open font; empty when none
   std::filesystem::path file;          // the file it was read from
+  std::filesystem::path folder;        // the font folder then
   bool fileOpen = false;
   std::vector<std::uint8_t> data;      // the font file's bytes
   int firstCode = 33;

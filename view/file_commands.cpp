@@ -1231,9 +1231,11 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
             if (ext == "plt") {
                 CPlt writer(file, 0);
                 writer.Export(view, &doc, selectionOnly);
+                cancelled = writer.Cancelled();
             } else if (ext == "lun") {
                 CLun writer(file, 0);
                 writer.Export(view, &doc, selectionOnly);
+                cancelled = writer.Cancelled();
             } else if (ext == "dxf") {
                 CDxf writer(file, 0);
                 writer.Export(view, &doc, selectionOnly);

@@ -38,11 +38,13 @@
 #include "app/testing/square_path.h"
 #include "app/text/text_commands.h"
 #include "app/text/text_dialogs.h"
+#include "fonts/text_contour.h"
 #include "offset/contour_doc.h"
 #include "path/path.h"
 #include "raster/tools/raster_tool.h"
 #include "text/text_line.h"
 #include "tools/effects/tool_distortion.h"
+#include "view/view_dc.h"
 
 namespace long_commands_gui_test {
 
@@ -52,6 +54,7 @@ using namespace pavrino::app::testing;
 namespace {
 
 constexpr CommandId kSelectAll = 33090;
+constexpr CommandId kTextTool = 33077;
 constexpr double kPi = 3.14159265358979323846;
 
 // The progress window showing, or null.
@@ -221,6 +224,20 @@ void TextOfTwoThousandLetters(LongWindow& w) {
   ASSERT_NE(w.Live()[0]->GetTextLine(), nullptr);
 }
 
+// The 2,000 letters, each holding its contour 1 mm out, as lettering made
+// ready for cutting keeps them (and saves them with it).
+void ContouredLetters(LongWindow& w) {
+  TextOfTwoThousandLetters(w);
+  if (::testing::Test::HasFatalFailure()) return;
+  ETextLine* text = w.Live()[0]->GetTextLine();
+  ViewDC dc(w.view->View());
+  fonts::TextCutContour ring;
+  ring.distance = 10000.0 / 25.4;
+  ASSERT_GT(fonts::ConvertTextForCutting(*text, dc.get(), ring), 1500);
+  text->RecalcBounds(0);
+  w.Ready();
+}
+
 // The contour page of the effect sheet: a thickness typed (the contour
 // shows at once), then Apply.
 void ContourApplied(LongWindow& w, Beat& b) {
@@ -238,11 +255,30 @@ void ContourApplied(LongWindow& w, Beat& b) {
   });
 }
 
-// The LINE entities of a DXF file.
-long DxfLines(const std::string& dxf) {
+// The times `what` comes in `text`.
+long Occurrences(const std::string& text, const std::string& what) {
   long n = 0;
-  for (std::size_t at = dxf.find("\nLINE\r\n"); at != std::string::npos; at = dxf.find("\nLINE\r\n", at + 1)) ++n;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// The LINE entities of a DXF file.
+long DxfLines(const std::string& dxf) { return Occurrences(dxf, "\nLINE\r\n"); }
+
+// The 300 rings of ManyNodes written as a plot file: each lifts the pen to
+// its start, takes the pen and lowers it to each of its next 1,000 nodes.
+void WholePlt(const std::string& plt) {
+  EXPECT_EQ(Occurrences(plt, "\nPD "), 300 * 1000) << "a stroke to each node from the one before";
+  EXPECT_EQ(Occurrences(plt, "\nSP 13;\r\n"), 300) << "the black pen taken for each ring";
+  EXPECT_TRUE(plt.starts_with("PU 750 500;\r\nSP 13;\r\nPD 750 501;\r\n")) << plt.substr(0, 40);
+  EXPECT_TRUE(plt.ends_with(";\r\nPD 12150 8900;\r\n\r\n")) << "the file ends as a plot file ends";
+}
+
+// The same rings written as a LUN file, in millimetres.
+void WholeLun(const std::string& lun) {
+  EXPECT_EQ(Occurrences(lun, "\nPD "), 300 * 1000) << "a stroke to each node from the one before";
+  EXPECT_EQ(Occurrences(lun, "\nPU "), 300) << "the pen lifted to each ring's start and home at the end";
+  EXPECT_TRUE(lun.ends_with(" ,226.06 \r\nPU 0,0\r\n")) << "the file ends as a LUN file ends";
 }
 
 // "Texte séparé" ticked in the contour page of the effect sheet: the
@@ -362,7 +398,42 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          const CString s = t->GetString();
          EXPECT_EQ(std::count(s.GetString(), s.GetString() + s.GetLength(), '\r'), 39);
          EXPECT_EQ(s.GetLength(), 2000 + 39);
-       }},
+       },
+       // Each letter takes its font as read for the letter before.
+       80},
+      {"A letter typed after the first of 2,000 contoured letters", ContouredLetters,
+       [](LongWindow& w, Beat& b) {
+         ETextLine* text = w.Live()[0]->GetTextLine();
+         w.Choose(kTextTool);
+         // The text tool's click just right of the first letter's start.
+         const CCaractere& second = text->Char(1);
+         const CPoint at = w.view->View().DocToDev(static_cast<int>(second.transform.m02) + 20,
+                                                   static_cast<int>(second.transform.m12));
+         w.Click(QPoint(at.x, at.y));
+         ASSERT_EQ(text->m_caret, 1);
+         b.Measure([&] {
+           QTest::keyClicks(w.view, "X");
+           QApplication::processEvents();
+         });
+       },
+       [](LongWindow& w) {
+         ASSERT_EQ(w.Live().size(), 1u);
+         ETextLine* text = w.Live()[0]->GetTextLine();
+         ASSERT_NE(text, nullptr);
+         EXPECT_EQ(text->GetString().Left(8), CString("SXIGNS A"));
+         EXPECT_EQ(text->GetString().GetLength(), 2000 + 39 + 1);
+         // The letters moved along gave up their contours; the box of the
+         // text is that of its letters as they stand.
+         std::unique_ptr<ETextLine> measured(static_cast<ETextLine*>(text->Clone()));
+         measured->RecalcBounds(0);
+         EXPECT_EQ(LongWindow::Box(text), LongWindow::Box(measured.get()));
+         int contoured = 0;
+         for (int i = 0; i < text->GetCount(); ++i) contoured += !text->Char(i).outlinePaths.IsEmpty();
+         EXPECT_GT(contoured, 1500) << "the other lines keep their contours";
+       },
+       // The letters of the line moved along are measured once, not the
+       // whole text for each of them.
+       200},
       {"Outils > Contour of 2,000 letters", TextOfTwoThousandLetters,
        [](LongWindow& w, Beat& b) {
          ContourApplied(w, b);
@@ -489,6 +560,28 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          const std::string eps = ReadAll(w.box.dir / "large.eps");
          EXPECT_GT(std::count(eps.begin(), eps.end(), '\n'), 300000) << "every node written";
        }},
+      {"Fichier > Exporter to PLT, 300,000 nodes", ManyNodes,
+       [](LongWindow& w, Beat& b) {
+         b.Measure([&] { w.ExportAs(w.box.dir / "large.plt", {}); });
+         EXPECT_TRUE(b.waitCursor);
+         // Written in a few tens of milliseconds: the window shows, its
+         // advance is seen on a slower write (the DXF row).
+         EXPECT_TRUE(b.progressShown) << "the progress window while the file is written";
+       },
+       [](LongWindow& w) { WholePlt(ReadAll(w.box.dir / "large.plt")); },
+       // Written in steps, the window taking its events all along.
+       200},
+      {"Fichier > Exporter to LUN, 300,000 nodes", ManyNodes,
+       [](LongWindow& w, Beat& b) {
+         b.Measure([&] { w.ExportAs(w.box.dir / "large.lun", {}); });
+         EXPECT_TRUE(b.waitCursor);
+         // Written in a few tens of milliseconds: the window shows, its
+         // advance is seen on a slower write (the DXF row).
+         EXPECT_TRUE(b.progressShown) << "the progress window while the file is written";
+       },
+       [](LongWindow& w) { WholeLun(ReadAll(w.box.dir / "large.lun")); },
+       // Written in steps, the window taking its events all along.
+       200},
       {"Fichier > Exporter to DXF, 300,000 nodes", ManyNodes,
        [](LongWindow& w, Beat& b) {
          b.Measure([&] { w.ExportAs(w.box.dir / "large.dxf", {}); });
@@ -547,16 +640,18 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
   }
 }
 
-// Cancel pressed while a large drawing is written as a DXF file over an
-// older one stops the export there: the older file keeps its bytes, no
+namespace {
+
+// Cancel pressed while a large drawing is written over an older file of
+// the name typed stops the export there: the older file keeps its bytes, no
 // half-written file is left beside it, and nothing is told. Exported again
-// to its end, the file holds the whole drawing.
-TEST(LongCommands, CancelDuringALongDxfExportLeavesTheOlderFileAsItWas) {
-  LongWindow w("long_dxf_cancel");
+// to its end, the file holds the whole drawing (`whole` looks at it).
+void CancelLeavesTheOlderFile(const char* name, const std::function<void(const std::string&)>& whole) {
+  LongWindow w("long_export_cancel");
   ManyNodes(w);
   const std::filesystem::path folder = w.box.dir / "export";
   std::filesystem::create_directories(folder);
-  const std::filesystem::path file = folder / "large.dxf";
+  const std::filesystem::path file = folder / name;
   const std::string older = "an older drawing, kept";
   {
     std::ofstream out(file, std::ios::binary);
@@ -583,7 +678,7 @@ TEST(LongCommands, CancelDuringALongDxfExportLeavesTheOlderFileAsItWas) {
   EXPECT_EQ(ReadAll(file), older) << "the older file as it was";
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"large.dxf"}) << "nothing half written";
+  EXPECT_EQ(names, std::vector<std::string>{name}) << "nothing half written";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor stayed";
   EXPECT_EQ(w.Bytes(), before) << "the drawing as it was";
   EXPECT_EQ(w.doc->m_undoStep, steps);
@@ -594,9 +689,26 @@ TEST(LongCommands, CancelDuringALongDxfExportLeavesTheOlderFileAsItWas) {
     w.ExportAs(file, {});
     EXPECT_EQ(messages.Count(), 1u);
   }
-  const std::string dxf = ReadAll(file);
-  EXPECT_EQ(DxfLines(dxf), 300 * 1000) << "a line from each node to the next";
-  EXPECT_TRUE(dxf.ends_with("\r\nENDSEC\r\n0\r\nEOF\r\n")) << "the file ends as a DXF file ends";
+  whole(ReadAll(file));
+}
+
+}  // namespace
+
+TEST(LongCommands, CancelDuringALongDxfExportLeavesTheOlderFileAsItWas) {
+  CancelLeavesTheOlderFile("large.dxf", [](const std::string& dxf) {
+    EXPECT_EQ(DxfLines(dxf), 300 * 1000) << "a line from each node to the next";
+    EXPECT_TRUE(dxf.ends_with("\r\nENDSEC\r\n0\r\nEOF\r\n")) << "the file ends as a DXF file ends";
+  });
+}
+
+// The same for the cutter's files, plot (HPGL) and LUN.
+TEST(LongCommands, CancelDuringALongCutterFileExportLeavesTheOlderFileAsItWas) {
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> types = {
+      {"large.plt", WholePlt}, {"large.lun", WholeLun}};
+  for (const auto& [name, whole] : types) {
+    SCOPED_TRACE(name);
+    CancelLeavesTheOlderFile(name, whole);
+  }
 }
 
 // A key typed in the contour page while the contour of long lettering is
@@ -821,3 +933,4 @@ TEST(LongCommands, CancelDuringTheContourOfLongLetteringLeavesTheDrawingAsItWas)
 }
 
 }  // namespace long_commands_gui_test
+
