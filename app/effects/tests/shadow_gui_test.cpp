@@ -58,6 +58,20 @@ struct ShadowWindow : EffectWindow {
     CMyPropertySheet* sheet = PropertySheet(frame);
     return sheet && sheet->ActivePage() == CMyPropertySheet::kShadowPage ? sheet->Shadow() : nullptr;
   }
+  // The shadow tab up with no shadow shown: a shadow started from the
+  // menu, then dropped with Escape, or the tab chosen from the contour tab.
+  void ShadowTabWithNoShadow(bool droppedWithEscape) {
+    if (droppedWithEscape) {
+      Run(kShadow);
+      ASSERT_FALSE(ShadowTool().m_shadow.empty());
+      view->setFocus();
+      QTest::keyClick(view, Qt::Key_Escape);
+    } else {
+      Run(33098);
+      ASSERT_NE(PropertySheet(frame), nullptr);
+      PropertySheet(frame)->Tabs()->setCurrentIndex(CMyPropertySheet::kShadowPage);
+    }
+  }
   std::vector<EPath*> Paths() {
     std::vector<EPath*> out;
     for (SElem* e : Live())
@@ -689,16 +703,8 @@ TEST(ShadowWindow, ApplyingWithNoShadowShownMakesTheShadowTheTabShows) {
     w.AddSquare(20000, 20000, 10000);
     const int steps = w.doc->m_undoStep;
     const auto before = w.doc->StoreToBytes();
-    if (c.droppedWithEscape) {
-      w.Run(kShadow);
-      ASSERT_FALSE(ShadowTool().m_shadow.empty());
-      w.view->setFocus();
-      QTest::keyClick(w.view, Qt::Key_Escape);
-    } else {
-      w.Run(33098);
-      ASSERT_NE(PropertySheet(w.frame), nullptr);
-      PropertySheet(w.frame)->Tabs()->setCurrentIndex(CMyPropertySheet::kShadowPage);
-    }
+    w.ShadowTabWithNoShadow(c.droppedWithEscape);
+    if (::testing::Test::HasFatalFailure()) return;
     CMyPropertyOmbrage* page = w.Page();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(ShadowTool().m_shadow.empty());
@@ -831,16 +837,8 @@ TEST(ShadowWindow, DistanceAndAngleTypedWithNoShadowShownStartTheShadowThere) {
     LanguageForScope lang(c.language);
     ShadowWindow w("shadow_distance_then_angle");
     w.AddSquare(20000, 20000, 10000);
-    if (c.droppedWithEscape) {
-      w.Run(kShadow);
-      ASSERT_FALSE(ShadowTool().m_shadow.empty());
-      w.view->setFocus();
-      QTest::keyClick(w.view, Qt::Key_Escape);
-    } else {
-      w.Run(33098);
-      ASSERT_NE(PropertySheet(w.frame), nullptr);
-      PropertySheet(w.frame)->Tabs()->setCurrentIndex(CMyPropertySheet::kShadowPage);
-    }
+    w.ShadowTabWithNoShadow(c.droppedWithEscape);
+    if (::testing::Test::HasFatalFailure()) return;
     CMyPropertyOmbrage* page = w.Page();
     ASSERT_NE(page, nullptr);
     SToolShadow& tool = ShadowTool();

@@ -440,6 +440,22 @@ TEST(NodeEditingWindow, AnEllipseTakesItsHandleAndOutlineDrags) {
   w.ExpectTheSameAfterReopening("node_ellipse.ovn");
 }
 
+// Scrolls the page's corner to the upper right of a large window, with the
+// drawing's scroll bars, so that what is drawn left of and below it lies
+// where the page's coordinates are negative; gives the corner on screen.
+QPoint ScrollPageCornerToUpperRight(RoadWindow& w) {
+  w.frame->resize(1280, 800);
+  QApplication::processEvents();
+  for (QScrollBar* bar : w.frame->findChildren<QScrollBar*>()) {
+    if (bar->maximum() - bar->minimum() < 1000) continue;  // not the drawing's
+    const bool across = bar->orientation() == Qt::Horizontal;
+    for (int i = 0; i < (across ? 11 : 8); ++i)
+      bar->triggerAction(across ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd);
+    QApplication::processEvents();
+  }
+  return w.Dev(CPoint(0, 0));
+}
+
 // The point editing tool on an ellipse left of and below the page's corner,
 // where the page's coordinates are negative: a handle dragged goes onto the
 // outline in the pointer's direction, and an outline dragged makes the
@@ -449,17 +465,7 @@ TEST(NodeEditingWindow, AnEllipseTakesItsHandleAndOutlineDrags) {
 // side of the outline.)
 TEST(NodeEditingWindow, AnEllipseBeyondThePagesCornerTakesItsDragsToTheNearestUnit) {
   RoadWindow w("node_ellipse_negative");
-  w.frame->resize(1280, 800);
-  QApplication::processEvents();
-  // The page's corner scrolled to the upper right, with its scroll bars.
-  for (QScrollBar* bar : w.frame->findChildren<QScrollBar*>()) {
-    if (bar->maximum() - bar->minimum() < 1000) continue;  // not the drawing's
-    const bool across = bar->orientation() == Qt::Horizontal;
-    for (int i = 0; i < (across ? 11 : 8); ++i)
-      bar->triggerAction(across ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd);
-    QApplication::processEvents();
-  }
-  const QPoint corner = w.Dev(CPoint(0, 0));
+  const QPoint corner = ScrollPageCornerToUpperRight(w);
   ASSERT_GT(corner.x(), 500);
   ASSERT_LT(corner.y(), 200);
   w.BarButton(Bar::kToolsPalette, 33061)->trigger();
@@ -530,17 +536,7 @@ TEST(NodeEditingWindow, AnEllipseBeyondThePagesCornerTakesItsDragsToTheNearestUn
 // on the outline to the nearest unit.
 TEST(NodeEditingWindow, ACircleBeyondThePagesCornerTakesItsDragsToTheNearestUnit) {
   RoadWindow w("node_circle_negative");
-  w.frame->resize(1280, 800);
-  QApplication::processEvents();
-  // The page's corner scrolled to the upper right, with its scroll bars.
-  for (QScrollBar* bar : w.frame->findChildren<QScrollBar*>()) {
-    if (bar->maximum() - bar->minimum() < 1000) continue;  // not the drawing's
-    const bool across = bar->orientation() == Qt::Horizontal;
-    for (int i = 0; i < (across ? 11 : 8); ++i)
-      bar->triggerAction(across ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd);
-    QApplication::processEvents();
-  }
-  const QPoint corner = w.Dev(CPoint(0, 0));
+  const QPoint corner = ScrollPageCornerToUpperRight(w);
   ASSERT_GT(corner.x(), 500);
   ASSERT_LT(corner.y(), 200);
   // The circle tool: pressed at the middle, released on the outline.
