@@ -1243,6 +1243,7 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
             } else {
                 CPrn writer(file, 0);
                 writer.ExportAi(view, &doc, selectionOnly);
+                cancelled = writer.Cancelled();
             }
         } catch (const CException& e) {
             failed = true;

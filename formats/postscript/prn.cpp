@@ -1,11 +1,14 @@
 #include "formats/postscript/prn.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <vector>
 
 #include "document/doc.h"
 #include "formats/postscript/ps_numbers.h"
 #include "formats/postscript/ps_reader.h"
+#include "path/path.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 
@@ -26,7 +29,15 @@ enum : UINT {
     IDS_PS_PART_MISSING_ONE = 29109,
     IDS_PS_CUT_SHORT_ONE = 98853,
     IDS_PS_END_MISSING_ONE = 98883,
+    // The captions of the progress window of a long write.
+    IDS_WRITING_EPS = 94200,
+    IDS_WRITING_AI = 94201,
 };
+
+// From this many nodes on a write shows its progress, and Cancel.
+constexpr long long kStepsShown = 20'000;
+// The program takes its events every so many lines written.
+constexpr long long kLinesBetweenEvents = 64;
 
 std::function<std::time_t()>& Clock()
 {
@@ -304,6 +315,47 @@ void ExportBounds(SDoc& doc, int selectionOnly, int& l, int& b, int& r, int& t)
 
 }  // namespace
 
+void CPrn::WriteString(const CString& text)
+{
+    CFichierImp::WriteString(text);
+    // Cancel drops the file: what the element still writes goes nowhere.
+    if (m_stepping && (++m_elementLines % kLinesBetweenEvents) == 0)
+        GoOn(m_weightWritten + std::min(m_elementLines, m_elementWeight));
+}
+
+bool CPrn::WriteElementsInSteps(SDoc& doc, int selectionOnly, unsigned captionId,
+                                const std::function<void(SElem&)>& write)
+{
+    auto weight = [](SElem* e) {
+        return e->IsPath() ? std::max(1LL, static_cast<long long>(static_cast<EPath*>(e)->m_kinds.size())) : 1LL;
+    };
+    std::vector<SElem*> chosen;
+    long long total = 0;
+    for (SElem* e : doc.m_elements) {
+        if (e->m_erased || (selectionOnly && !e->IsSelected()))
+            continue;
+        chosen.push_back(e);
+        total += weight(e);
+    }
+    BeginSteps(captionId, total, kStepsShown);
+    m_weightWritten = 0;
+    m_stepping = true;
+    struct Stop {
+        bool& stepping;
+        ~Stop() { stepping = false; }
+    } stop{m_stepping};
+    for (SElem* e : chosen) {
+        m_elementWeight = weight(e);
+        m_elementLines = 0;
+        write(*e);
+        m_weightWritten += m_elementWeight;
+        if (!GoOn(m_weightWritten))
+            break;
+    }
+    EndSteps();
+    return !Cancelled();
+}
+
 BOOL CPrn::ExportEps(DocView*, SDoc* doc, int selectionOnly)
 {
     if (!m_fileOpen || !m_writing || !doc)
@@ -320,14 +372,14 @@ BOOL CPrn::ExportEps(DocView*, SDoc* doc, int selectionOnly)
         if (const auto dot = title.find_last_of('.'); dot != std::string::npos && dot > 0)
             title.resize(dot);
         WriteEpsHeader(l, b, r, t, title);
-        for (SElem* e : doc->m_elements) {
-            if (e->m_erased || (selectionOnly && !e->IsSelected()))
-                continue;
-            e->WriteEPS(this, 1);
+        if (!WriteElementsInSteps(*doc, selectionOnly, IDS_WRITING_EPS, [this](SElem& e) { e.WriteEPS(this, 1); })) {
+            CloseProgress();
+            return FALSE;  // nothing written: the file being written is dropped
         }
         Write("end\n");
         Write("showpage\n");
     } catch (const CFileException& e) {
+        EndSteps();
         CloseProgress();
         AbortFile();
         ReportFileError(e.GetErrorMessage());
@@ -346,10 +398,10 @@ BOOL CPrn::ExportAi(void* target, SDoc* doc, int selectionOnly)
         int l, b, r, t;
         ExportBounds(*doc, selectionOnly, l, b, r, t);
         WriteAiHeader(l, b, r, t);
-        for (SElem* e : doc->m_elements) {
-            if (e->m_erased || (selectionOnly && !e->IsSelected()))
-                continue;
-            e->WriteAI(this, target);
+        if (!WriteElementsInSteps(*doc, selectionOnly, IDS_WRITING_AI,
+                                  [this, target](SElem& e) { e.WriteAI(this, target); })) {
+            CloseProgress();
+            return FALSE;  // nothing written: the file being written is dropped
         }
         Write("%%PageTrailer\n");
         Write("gsave annotatepage grestore showpage\n");
@@ -358,6 +410,7 @@ BOOL CPrn::ExportAi(void* target, SDoc* doc, int selectionOnly)
         Write("Adobe_level2_AI5 /terminate get exec\n");
         Write("%%EOF\n");
     } catch (const CFileException& e) {
+        EndSteps();
         CloseProgress();
         AbortFile();
         ReportFileError(e.GetErrorMessage());

@@ -51,6 +51,9 @@ public:
     PsLimits Limits;
 
     // ---- writing ----
+    // Write the drawing or its selection; FALSE when the file could not be
+    // written (reported) or the user cancelled a long write (Cancelled(),
+    // the target left as it was).
     BOOL ExportEps(DocView* view, SDoc* doc, int selectionOnly);
     BOOL ExportAi(void* target, SDoc* doc, int selectionOnly);
     // title: the drawing's name, written as the file's title; empty for a
@@ -59,7 +62,9 @@ public:
     void WriteAiHeader(int left, int bottom, int right, int top);
 
     // The text sink; the drawing primitives are those of ElemTextOutput.
-    void WriteString(const CString& text) override { CFichierImp::WriteString(text); }
+    // While the elements are written in steps, the program takes its
+    // events now and then from here, inside an element as between two.
+    void WriteString(const CString& text) override;
     // The gradient as bands, rings, rectangles or image rows.
     void WriteFillByKind(int left, int bottom, int right, int top, const SGradient* gradient) override;
     // Pixel rows as hexadecimal text (24-bit red, green, blue; 8-bit bytes;
@@ -80,6 +85,11 @@ public:
 
 private:
     void Write(const std::string& text) { CFichierImp::WriteString(text.c_str()); }
+    // Each element of the drawing or its selection handed to `write`, in
+    // steps (BeginSteps) captioned by the string id: a path weighs its
+    // nodes, any other element one. False once the user cancelled.
+    bool WriteElementsInSteps(SDoc& doc, int selectionOnly, unsigned captionId,
+                              const std::function<void(SElem& element)>& write);
     void WriteImageHeader(int width, int height);
     void ShowImportMessages()
     {
@@ -90,4 +100,10 @@ private:
     bool m_importFlag = false;
     CString m_typeWord;
     PsImportReport m_report;
+    // The write in steps under way: the weight of the elements written,
+    // that of the element being written and the lines it wrote so far.
+    bool m_stepping = false;
+    long long m_weightWritten = 0;
+    long long m_elementWeight = 0;
+    long long m_elementLines = 0;
 };

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -279,6 +280,34 @@ void WholeLun(const std::string& lun) {
   EXPECT_EQ(Occurrences(lun, "\nPD "), 300 * 1000) << "a stroke to each node from the one before";
   EXPECT_EQ(Occurrences(lun, "\nPU "), 300) << "the pen lifted to each ring's start and home at the end";
   EXPECT_TRUE(lun.ends_with(" ,226.06 \r\nPU 0,0\r\n")) << "the file ends as a LUN file ends";
+}
+
+// The same rings written as EPS: each a move to its start and a line to
+// each of its next 1,000 nodes, closed and stroked.
+void WholeEps(const std::string& eps) {
+  EXPECT_EQ(Occurrences(eps, " l\r\n"), 300 * 1000) << "a line to each node from the one before";
+  EXPECT_EQ(Occurrences(eps, " m\r\n"), 300) << "a move to each ring's start";
+  EXPECT_EQ(Occurrences(eps, "\ncp\r\n"), 300) << "each ring closed";
+  EXPECT_TRUE(eps.starts_with("%!PS-Adobe-2.0 EPSF-1.2\r\n")) << eps.substr(0, 40);
+  EXPECT_TRUE(eps.ends_with("\r\nn\r\nend\r\nshowpage\r\n")) << "the file ends as an EPS file ends";
+}
+
+// Ghostscript reads the PostScript file through to its end, without error.
+void GhostscriptReadsItThrough(const std::filesystem::path& file) {
+  QProcess gs;
+  gs.setProcessChannelMode(QProcess::MergedChannels);
+  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=nullpage", QString::fromStdString(file.string())});
+  ASSERT_TRUE(gs.waitForFinished(60000)) << "Ghostscript ran";
+  EXPECT_EQ(gs.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(gs.exitCode(), 0) << gs.readAll().toStdString();
+}
+
+// The same rings written as an Illustrator file.
+void WholeAi(const std::string& ai) {
+  EXPECT_EQ(Occurrences(ai, " l\r\n"), 300 * 1000) << "a line to each node from the one before";
+  EXPECT_EQ(Occurrences(ai, " m\r\n"), 300) << "a move to each ring's start";
+  EXPECT_TRUE(ai.starts_with("%!PS-Adobe-3.0\r\n")) << ai.substr(0, 40);
+  EXPECT_TRUE(ai.ends_with("\r\nAdobe_level2_AI5 /terminate get exec\r\n%%EOF\r\n")) << "the file ends as an AI file ends";
 }
 
 // "Texte séparé" ticked in the contour page of the effect sheet: the
@@ -555,11 +584,30 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
        },
        [](LongWindow& w) { EXPECT_EQ(w.Nodes(), 300u * 1001u); }},
       {"Fichier > Exporter to EPS, 300,000 nodes", ManyNodes,
-       [](LongWindow& w, Beat& b) { b.Measure([&] { w.ExportAs(w.box.dir / "large.eps", {}); }); },
+       [](LongWindow& w, Beat& b) {
+         b.Measure([&] { w.ExportAs(w.box.dir / "large.eps", {}); });
+         EXPECT_TRUE(b.waitCursor);
+         EXPECT_TRUE(b.progressShown) << "the progress window while the file is written";
+         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the file was written";
+       },
        [](LongWindow& w) {
          const std::string eps = ReadAll(w.box.dir / "large.eps");
          EXPECT_GT(std::count(eps.begin(), eps.end(), '\n'), 300000) << "every node written";
-       }},
+         WholeEps(eps);
+         GhostscriptReadsItThrough(w.box.dir / "large.eps");
+       },
+       // Written in steps, the window taking its events all along.
+       200},
+      {"Fichier > Exporter to AI, 300,000 nodes", ManyNodes,
+       [](LongWindow& w, Beat& b) {
+         b.Measure([&] { w.ExportAs(w.box.dir / "large.ai", {}); });
+         EXPECT_TRUE(b.waitCursor);
+         EXPECT_TRUE(b.progressShown) << "the progress window while the file is written";
+         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the file was written";
+       },
+       [](LongWindow& w) { WholeAi(ReadAll(w.box.dir / "large.ai")); },
+       // Written in steps, the window taking its events all along.
+       200},
       {"Fichier > Exporter to PLT, 300,000 nodes", ManyNodes,
        [](LongWindow& w, Beat& b) {
          b.Measure([&] { w.ExportAs(w.box.dir / "large.plt", {}); });
@@ -705,6 +753,16 @@ TEST(LongCommands, CancelDuringALongDxfExportLeavesTheOlderFileAsItWas) {
 TEST(LongCommands, CancelDuringALongCutterFileExportLeavesTheOlderFileAsItWas) {
   const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> types = {
       {"large.plt", WholePlt}, {"large.lun", WholeLun}};
+  for (const auto& [name, whole] : types) {
+    SCOPED_TRACE(name);
+    CancelLeavesTheOlderFile(name, whole);
+  }
+}
+
+// The same for the PostScript files, EPS and Illustrator.
+TEST(LongCommands, CancelDuringALongPostScriptExportLeavesTheOlderFileAsItWas) {
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> types = {
+      {"large.eps", WholeEps}, {"large.ai", WholeAi}};
   for (const auto& [name, whole] : types) {
     SCOPED_TRACE(name);
     CancelLeavesTheOlderFile(name, whole);
