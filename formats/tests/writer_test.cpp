@@ -3,17 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include "color/gradient.h"
 #include "formats/postscript/prn.h"
 #include "formats/tests/ps_support.h"
+#include "path/path.h"
+#include "path/path_booleans.h"
 #include "platform/gfx/raster_image.h"
 #include "platform/message.h"
 
@@ -262,6 +268,162 @@ TEST_F(WriterTest, AFailedExportLeavesTheOldFile)
     EXPECT_EQ(messages.Count(), 1u);
     SDoc doc;
     EXPECT_FALSE(nowhere.ExportEps(nullptr, &doc, 0));
+}
+
+// ---------------------------------------------------------------------------
+// Long writes in steps
+
+namespace {
+
+// The progress window a long write shows, as the writer sees it: its
+// openings and positions, and a Cancel pressed at the given poll.
+struct StepsSeen {
+    int opened = 0, closed = 0, polls = 0;
+    unsigned caption = 0;
+    std::vector<int> positions;
+    int cancelAtPoll = -1;  // never
+};
+
+class FakeSteps : public OperationProgress {
+public:
+    explicit FakeSteps(StepsSeen& seen) : m_seen(seen) {}
+    bool Open(unsigned captionId, int, int) override
+    {
+        ++m_seen.opened;
+        m_seen.caption = captionId;
+        return true;
+    }
+    void SetPos(int pos) override { m_seen.positions.push_back(pos); }
+    void Step() override {}
+    bool PollCancel() override { return ++m_seen.polls == m_seen.cancelAtPoll; }
+    void Close() override { ++m_seen.closed; }
+
+private:
+    StepsSeen& m_seen;
+};
+
+struct InstalledSteps {
+    explicit InstalledSteps(StepsSeen& seen)
+    {
+        SetFileStepsFactory([&seen] { return std::make_unique<FakeSteps>(seen); });
+    }
+    ~InstalledSteps() { SetFileStepsFactory({}); }
+};
+
+// One closed outline of n nodes along a line.
+EPath* Outline(int n)
+{
+    auto* p = new EPath();
+    for (int i = 0; i < n; ++i)
+        p->m_points.push_back(CPoint(i * 10, (i % 2) * 500));
+    p->m_points.push_back(p->m_points.front());
+    p->m_kinds.assign(p->m_points.size(), kNodeLine);
+    p->m_kinds.front() = kNodeMove;
+    p->m_closed = 1;
+    p->RecalcBounds(1);
+    return p;
+}
+
+struct LongDrawing {
+    const char* name;
+    std::function<void(SDoc&)> fill;
+    bool stepsShown;
+};
+
+}  // namespace
+
+// A large drawing is written under the progress window, which advances to
+// its end; the bytes are those written without it. Cancel pressed during
+// the write, between two elements or inside a long one, leaves the older
+// file of that name as it was and nothing beside it. A small drawing is
+// written without the window.
+TEST_F(WriterTest, ALongWriteShowsItsStepsAndCancelLeavesTheOlderFile)
+{
+    const std::vector<LongDrawing> drawings = {
+        {"20,000 elements",
+         [](SDoc& doc) {
+             for (int i = 0; i < 20000; ++i)
+                 doc.AddElement(new Probe(std::to_string(i).c_str(), 0, 0, 1000, 1000), false);
+         },
+         true},
+        {"one outline of 30,000 nodes", [](SDoc& doc) { doc.AddElement(Outline(30000), false); }, true},
+        {"100 elements", [](SDoc& doc) {
+             for (int i = 0; i < 100; ++i)
+                 doc.AddElement(new Probe(std::to_string(i).c_str(), 0, 0, 1000, 1000), false);
+         },
+         false},
+    };
+    struct Type {
+        const char* file;
+        unsigned caption;
+        std::function<BOOL(CPrn&, SDoc&)> write;
+    };
+    const std::vector<Type> types = {
+        {"long.eps", 94200, [](CPrn& w, SDoc& doc) { return w.ExportEps(nullptr, &doc, 0); }},
+        {"long.ai", 94201, [](CPrn& w, SDoc& doc) { return w.ExportAi(nullptr, &doc, 0); }},
+    };
+    for (const LongDrawing& d : drawings) {
+        for (const Type& t : types) {
+            SCOPED_TRACE(std::string(d.name) + ", " + t.file);
+            SDoc doc;
+            d.fill(doc);
+            const std::filesystem::path folder = std::filesystem::path(OutputPath("long_writes")) / t.file;
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            const std::filesystem::path file = folder / t.file;
+
+            // Without the window: the bytes to expect.
+            {
+                CPrn writer(file, 0);
+                ASSERT_TRUE(t.write(writer, doc));
+            }
+            const std::string whole = ReadFileText(file.string());
+            ASSERT_GT(whole.size(), 1000u);
+
+            StepsSeen seen;
+            InstalledSteps installed(seen);
+            std::filesystem::remove(file);
+            {
+                CPrn writer(file, 0);
+                EXPECT_TRUE(t.write(writer, doc));
+                EXPECT_FALSE(writer.Cancelled());
+            }
+            EXPECT_EQ(ReadFileText(file.string()), whole);
+            if (!d.stepsShown) {
+                EXPECT_EQ(seen.opened, 0) << "a short write shows no progress window";
+                EXPECT_EQ(seen.polls, 0);
+                continue;
+            }
+            EXPECT_EQ(seen.opened, 1);
+            EXPECT_EQ(seen.closed, 1);
+            EXPECT_EQ(seen.caption, t.caption);
+            EXPECT_GT(seen.polls, 50) << "the program took its events all along";
+            ASSERT_GE(seen.positions.size(), 10u) << "the window advanced";
+            EXPECT_TRUE(std::is_sorted(seen.positions.begin(), seen.positions.end()));
+            EXPECT_EQ(seen.positions.back(), 100);
+
+            // Cancel halfway.
+            const std::string older = "an older drawing, kept";
+            std::ofstream(file, std::ios::binary) << older;
+            seen = StepsSeen{};
+            seen.cancelAtPoll = 20;
+            {
+                ScopedMessageRecorder messages;
+                CPrn writer(file, 0);
+                EXPECT_FALSE(t.write(writer, doc));
+                EXPECT_TRUE(writer.Cancelled());
+                EXPECT_EQ(messages.Count(), 0u) << "nothing told";
+            }
+            EXPECT_EQ(seen.polls, 20) << "the write stopped at Cancel";
+            EXPECT_EQ(seen.closed, 1);
+            EXPECT_LT(seen.positions.back(), 100);
+            EXPECT_EQ(ReadFileText(file.string()), older);
+            std::vector<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(folder))
+                names.push_back(e.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{t.file}) << "nothing half written";
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
