@@ -142,10 +142,29 @@ struct Steps20 {
   }
 };
 
+// The same points, the ten steps from the start (t up to 9/19) and the ten
+// from the end each in a run of its own, with no choice made per step.
+void EvalCubic20(const CPoint* p, CPoint* out) {
+  static const Steps20 steps;
+  const double x0 = p[0].x, y0 = p[0].y, x1 = p[1].x, y1 = p[1].y;
+  const double x2 = p[2].x, y2 = p[2].y, x3 = p[3].x, y3 = p[3].y;
+  for (int k = 0; k < 10; ++k) {
+    const CubicStep s = steps.s[k];
+    const double sx = x0 * 1.0 + s.r * (x1 * 3.0 + s.r * (x2 * 3.0 + s.r * x3));
+    const double sy = y0 * 1.0 + s.r * (y1 * 3.0 + s.r * (y2 * 3.0 + s.r * y3));
+    out[k] = CPoint(static_cast<int>(sx * s.f), static_cast<int>(sy * s.f));
+  }
+  for (int k = 10; k < 20; ++k) {
+    const CubicStep s = steps.s[k];
+    const double sx = x3 * 1.0 + s.r * (x2 * 3.0 + s.r * (x1 * 3.0 + s.r * x0));
+    const double sy = y3 * 1.0 + s.r * (y2 * 3.0 + s.r * (y1 * 3.0 + s.r * y0));
+    out[k] = CPoint(static_cast<int>(sx * s.f), static_cast<int>(sy * s.f));
+  }
+}
+
 void EvalCubicPoints(const CPoint* p, CPoint* out, int n) {
   if (n == 20) {
-    static const Steps20 steps;
-    EvalCubicSteps(p, out, 20, [](int k) { return steps.s[k]; });
+    EvalCubic20(p, out);
   } else {
     EvalCubicSteps(p, out, n, [n](int k) { return CubicStepAt(k, n); });
   }

@@ -693,10 +693,51 @@ void EPath::RecalcBounds(int clean)
             const CPoint ctrl[4] = {prev, c1, c2, e};
             SCalcul::EvalBezierPoints(ctrl, 4, samples, 20);
             extend(samples[0]);
-            for (int s = 1; s < 20; ++s) {
-                if (visit(samples[s], samples[s - 1]) && measure && s == 19 && i + 3 == count) {
-                    m_topNext = wrapNext;
-                    pendingNext = false;
+            // Among the path's first two points visited (the second is where
+            // the top's successor wraps to), the samples go one by one.
+            if (firstVisit || wrapPending) {
+                for (int s = 1; s < 20; ++s) {
+                    if (visit(samples[s], samples[s - 1]) && measure && s == 19 && i + 3 == count) {
+                        m_topNext = wrapNext;
+                        pendingNext = false;
+                    }
+                }
+                break;
+            }
+            // Then all together, with what a visit of each in turn leaves: a
+            // top found just before takes the first sample as its successor;
+            // the highest sample becomes the top if it is as high as
+            // everything before it (the last of equal ones, as it would have
+            // replaced the others).
+            if (pendingNext) {
+                m_topNext = samples[1];
+                pendingNext = false;
+            }
+            int loX = samples[1].x, hiX = samples[1].x, loY = samples[1].y, hiY = samples[1].y, at = 1;
+            for (int s = 2; s < 20; ++s) {
+                loX = std::min(loX, samples[s].x);
+                hiX = std::max(hiX, samples[s].x);
+                loY = std::min(loY, samples[s].y);
+                if (samples[s].y >= hiY) {
+                    hiY = samples[s].y;
+                    at = s;
+                }
+            }
+            const bool top = hiY >= maxY;
+            minX = std::min(minX, loX);
+            maxX = std::max(maxX, hiX);
+            minY = std::min(minY, loY);
+            maxY = std::max(maxY, hiY);
+            if (top) {
+                m_top = samples[at];
+                if (measure) {
+                    m_topPrev = samples[at - 1];
+                    if (at < 19)
+                        m_topNext = samples[at + 1];
+                    else if (i + 3 == count)
+                        m_topNext = wrapNext;
+                    else
+                        pendingNext = true;
                 }
             }
             break;

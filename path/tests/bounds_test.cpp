@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -343,6 +344,86 @@ TEST(PathBounds, ColourPickOutlineUsesOnCurvePoints)
     EXPECT_EQ(ElemTop(r), 100);
     EXPECT_EQ(p.m_orientation, 0);
     EXPECT_EQ(p.m_erased, 0);
+}
+
+// A curve's samples count as if each were a line to it: a path whose curves
+// are replaced by lines through their samples has the same bounds, the same
+// top and the same points around it. The heights are few, so that samples
+// of equal height (the last of them is the top) are common; the start is
+// lower than everything else, so that it is never the top (its predecessor
+// is taken from the end of the nodes, which differ between the two forms).
+TEST(PathBounds, CurveSamplesBoundAndTopAsLinesThroughThemDo)
+{
+    std::mt19937 rng(2024);
+    auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1)); };
+    auto height = [&] { return pick(0, 3) == 0 ? pick(0, 900) : pick(0, 3) * 300; };
+    int topInsideACurve = 0, topBeforeACurve = 0, topEndingACurve = 0;
+    for (int n = 0; n < 800; ++n) {
+        Kinds kinds{kNodeMove}, lineKinds{kNodeMove};
+        Points pts{CPoint(pick(0, 2000), -100)};
+        Points linePts = pts;
+        std::vector<CPoint> nodeEnds{pts[0]};
+        const int nodes = pick(2, 12);
+        for (int k = 0; k < nodes; ++k) {
+            const CPoint prev = pts.back();
+            if (pick(0, 2) == 0) {
+                const CPoint e(pick(0, 2000), height());
+                kinds.push_back(kNodeLine);
+                pts.push_back(e);
+                lineKinds.push_back(kNodeLine);
+                linePts.push_back(e);
+                nodeEnds.push_back(e);
+                continue;
+            }
+            // A flat curve now and then: all its samples at one height.
+            const int flat = pick(0, 3) == 0 ? prev.y : -1;
+            const CPoint c1(pick(0, 2000), flat >= 0 ? flat : height());
+            const CPoint c2(pick(0, 2000), flat >= 0 ? flat : height());
+            const CPoint e(pick(0, 2000), flat >= 0 ? flat : height());
+            kinds.push_back(kNodeBezier);
+            pts.insert(pts.end(), {c1, c2, e});
+            nodeEnds.push_back(e);
+            const CPoint ctrl[4] = {prev, c1, c2, e};
+            CPoint samples[20];
+            SCalcul::EvalBezierPoints(ctrl, 4, samples, 20);
+            for (int s = 1; s < 20; ++s) {
+                lineKinds.push_back(kNodeLine);
+                linePts.push_back(samples[s]);
+            }
+        }
+        EPath curves, lines;
+        curves.SetGeometry(kinds, pts);
+        lines.SetGeometry(lineKinds, linePts);
+        curves.m_closed = lines.m_closed = 1;
+        curves.RecalcBounds(0);
+        lines.RecalcBounds(0);
+        SCOPED_TRACE(n);
+        CRect a, b;
+        curves.SElem::GetBounds(&a, 0);
+        lines.SElem::GetBounds(&b, 0);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(curves.m_top, lines.m_top);
+        EXPECT_EQ(curves.m_topPrev, lines.m_topPrev);
+        EXPECT_EQ(curves.m_topNext, lines.m_topNext);
+        const auto isNodeEnd = [&](CPoint p) { return std::find(nodeEnds.begin(), nodeEnds.end(), p) != nodeEnds.end(); };
+        topInsideACurve += !isNodeEnd(curves.m_top);
+        topBeforeACurve += isNodeEnd(curves.m_top) && !isNodeEnd(curves.m_topNext);
+        topEndingACurve += kinds.back() == kNodeBezier && curves.m_top == pts.back();
+    }
+    // Every place the top can take against the curves occurs.
+    EXPECT_GT(topInsideACurve, 50);
+    EXPECT_GT(topBeforeACurve, 20);
+    EXPECT_GT(topEndingACurve, 10);
+    // A curve ending at the top ends the path: the top's successor is the
+    // second point, open path or closed.
+    for (BOOL closed : {0, 1}) {
+        EPath p;
+        p.SetGeometry({kNodeMove, kNodeLine, kNodeBezier}, {{0, -100}, {100, 0}, {150, 200}, {250, 400}, {300, 900}});
+        p.m_closed = closed;
+        p.RecalcBounds(0);
+        EXPECT_EQ(p.m_top, CPoint(300, 900));
+        EXPECT_EQ(p.m_topNext, CPoint(100, 0));
+    }
 }
 
 // ---------------------------------------------------------------------------
