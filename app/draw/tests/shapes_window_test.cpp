@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <clocale>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -37,6 +38,7 @@
 #include "app/shell/shell_dialogs.h"
 #include "app/shell/texts.h"
 #include "document/doc.h"
+#include "elements/display_settings.h"
 #include "elements/services.h"
 #include "elements/shapes/circle.h"
 #include "elements/shapes/template.h"
@@ -507,8 +509,16 @@ TEST(ShapesWindow, PieChartWritesItsValuesInTheLanguagesForm) {
       EXPECT_EQ(percent->isChecked(), c.percent);
       QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
     });
+    // The chart leaves the program's language, unit and number form as they were.
+    const int unit = Prefs().displayUnit, documentUnit = g_displayUnit, decimals = DisplayDecimals;
+    const std::string numbers = std::setlocale(LC_NUMERIC, nullptr);
     d.MenuAction(cmd::kPieChart)->trigger();
     ASSERT_TRUE(shown);
+    EXPECT_EQ(GetStringLanguage(), c.language);
+    EXPECT_EQ(Prefs().displayUnit, unit);
+    EXPECT_EQ(g_displayUnit, documentUnit);
+    EXPECT_EQ(DisplayDecimals, decimals);
+    EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), numbers);
     ElemTextService* texts = GetElemTextService();
     ASSERT_NE(texts, nullptr);
     std::vector<std::string> written;
