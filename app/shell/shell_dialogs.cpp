@@ -141,6 +141,15 @@ CNouvelleJob::CNouvelleJob(ProfileStore& profile, bool firstRun, QWidget* parent
   col->setContentsMargins(18, 10, 18, 10);
   col->addLayout(top);
   col->addWidget(buttons);
+  // The window opens on its first line, the last size kept, in its unit.
+  // The list would choose that line only once it has the keyboard, which
+  // the desktop hands over when it will: until then the window showed
+  // another unit and size.
+  if (list_->count() > 0) {
+    list_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    model_.ChooseLine(0);
+    ShowLines();
+  }
   ShowModel();
 }
 

@@ -11,6 +11,7 @@
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "platform/gfx/gdi.h"
+#include "platform/language_number.h"
 
 using namespace shapes;
 
@@ -178,12 +179,7 @@ int ECircle::MakePieChart(ElemDocument* doc, ElemView* view, const PieChartData&
             const bool right = L2.x >= cx;
             SElem* valueText = nullptr;
             if (data.includeValues) {
-                CString s;
-                if (v == std::floor(v))
-                    s.Format("%d", static_cast<int>(v));
-                else
-                    s.Format("%f", v);
-                valueText = MakeText(view, s, 0.17, L2);
+                valueText = MakeText(view, LanguageNumberText(v, 6), 0.17, L2);
                 if (valueText) {
                     const CRect tb = BoundsOf(valueText, 0);
                     const int ax = right ? ElemLeft(tb) : ElemRight(tb);
@@ -195,8 +191,7 @@ int ECircle::MakePieChart(ElemDocument* doc, ElemView* view, const PieChartData&
                 }
             }
             if (data.percent) {
-                CString s;
-                s.Format("%.2f %%", 100.0 * v / total);
+                const CString s = LanguageNumberText(100.0 * v / total, 6, 2) + " %";
                 const bool withValue = data.includeValues != 0;
                 SElem* pct = MakeText(view, s, withValue ? 0.08 : 0.17, L2);
                 if (pct) {

@@ -115,7 +115,7 @@ TEST(ShapeTexts, PieChartLabelsAreTextElements) {
   std::vector<CString> texts;
   for (SElem* e : doc.m_elements)
     if (e->IsTextLine()) texts.push_back(static_cast<ETextLine*>(e)->GetString());
-  EXPECT_EQ(texts, (std::vector<CString>{"1", "25.00 %", "3", "75.00 %"}));
+  EXPECT_EQ(texts, (std::vector<CString>{"1", "25 %", "3", "75 %"}));
 }
 
 TEST(ShapeTexts, DrawingsWithLabelsAndShadowsOfTextReopenUnchanged) {

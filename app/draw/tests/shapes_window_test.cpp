@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <algorithm>
+#include <clocale>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -36,6 +38,8 @@
 #include "app/shell/shell_dialogs.h"
 #include "app/shell/texts.h"
 #include "document/doc.h"
+#include "elements/display_settings.h"
+#include "elements/services.h"
 #include "elements/shapes/circle.h"
 #include "elements/shapes/template.h"
 #include "elements/shapes/template_file.h"
@@ -458,6 +462,70 @@ TEST(ShapesWindow, PieChartValuesShowAndReadTheLanguagesDecimalMark) {
     for (SElem* e : d.Doc().m_elements)
       if (e->IsPath() && !e->m_erased) ++slices;
     EXPECT_EQ(slices, 2);
+  }
+}
+
+// The values written beside the slices read as a user writes them: no
+// trailing zeros and the decimal mark of the program's language, the
+// percentages too. 12.5 was written "12.500000", and with the point in
+// French.
+TEST(ShapesWindow, PieChartWritesItsValuesInTheLanguagesForm) {
+  struct Case {
+    const char* language;
+    const char* typed;  // the first value; the second is 3
+    bool percent;       // the share of each slice as well
+    std::vector<std::string> texts;  // on the drawing, in sorted order
+  };
+  const Case cases[] = {
+      {"fr", "12,5", false, {"12,5", "3"}},
+      {"en", "12.5", false, {"12.5", "3"}},
+      {"fr", "12,5", true, {"12,5", "19,35 %", "3", "80,65 %"}},
+      {"en", "0.25", true, {"0.25", "3", "7.69 %", "92.31 %"}},
+      {"fr", "3", true, {"3", "3", "50 %", "50 %"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.typed + (c.percent ? " %" : ""));
+    FrenchAfter restore;
+    App();
+    SetStringLanguage(c.language);
+    Drawing d(std::string("shapes_pie_texts_") + c.language);
+    d.AddSelectedCircle(-10000, -10000, 10000, 10000);
+    bool shown = false;
+    WhenModal<CDlgMakeTarte>([&](CDlgMakeTarte* dlg) {
+      shown = true;
+      QLineEdit* value = dlg->ValueEdit();
+      for (const char* v : {c.typed, "3"}) {
+        value->setFocus();
+        value->selectAll();
+        QTest::keyClicks(value, v);
+        QTest::mouseClick(dlg->AddButton(), Qt::LeftButton);
+      }
+      ASSERT_EQ(dlg->List()->count(), 2);
+      if (!dlg->IncludeValuesCheck()->isChecked()) QTest::mouseClick(dlg->IncludeValuesCheck(), Qt::LeftButton);
+      // On its round mark: a radio button answers on its mark and its words.
+      QRadioButton* percent = dlg->PercentButton();
+      if (c.percent) QTest::mouseClick(percent, Qt::LeftButton, {}, QPoint(6, percent->height() / 2));
+      EXPECT_TRUE(dlg->IncludeValuesCheck()->isChecked());
+      EXPECT_EQ(percent->isChecked(), c.percent);
+      QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+    });
+    // The chart leaves the program's language, unit and number form as they were.
+    const int unit = Prefs().displayUnit, documentUnit = g_displayUnit, decimals = DisplayDecimals;
+    const std::string numbers = std::setlocale(LC_NUMERIC, nullptr);
+    d.MenuAction(cmd::kPieChart)->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(GetStringLanguage(), c.language);
+    EXPECT_EQ(Prefs().displayUnit, unit);
+    EXPECT_EQ(g_displayUnit, documentUnit);
+    EXPECT_EQ(DisplayDecimals, decimals);
+    EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), numbers);
+    ElemTextService* texts = GetElemTextService();
+    ASSERT_NE(texts, nullptr);
+    std::vector<std::string> written;
+    for (SElem* e : d.Doc().m_elements)
+      if (e->IsTextLine() && !e->m_erased) written.push_back(texts->GetString(e).GetString());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, c.texts);
   }
 }
 

@@ -246,6 +246,53 @@ TEST(MainWindow, PageSizesAreListedInOneFormInTheUnitAndTheLanguagesMark) {
   }
 }
 
+// The page-size window opens on its first line, the last size kept, in its
+// unit, even when it is read before the desktop has handed it the keyboard:
+// until its list had the focus it showed the list and the size in the unit
+// the user works in ("7.874 x 3.937 \"" in inches), and a test that read it
+// a moment early, after a slower one, failed. The watch here is due before
+// the window is up and reads it in its first moment.
+TEST(MainWindow, PageSizesOpenOnTheLastSizeKeptBeforeTheKeyboardComes) {
+  struct Case {
+    const char* language;
+    int measure;
+    std::vector<std::string> lines;
+    const char* width;
+    const char* height;
+  };
+  const Case cases[] = {
+      {"en", 1, {"200 x 100 mm", "355.6 x 215.9 mm", "215.9 x 279.4 mm"}, "200", "100"},
+      {"fr", 0, {"200 x 100 mm", "355,6 x 215,9 mm", "600 x 600 mm"}, "200", "100"},
+      {"fr", 5, {"200 x 100 mm", "355,6 x 215,9 mm", "600 x 600 mm"}, "200", "100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.measure));
+    LanguageForScope language(c.language);
+    Sandbox box(std::string("page_first_") + c.language + std::to_string(c.measure));
+    box.profile.WriteInt("Settings", "FirstTime", 0);
+    box.profile.WriteInt("Preference", "Measure", c.measure);
+    box.profile.WriteString("Preference", "DefaultPage", "200.0 x 100.0mmF14 x 8.5 \"");
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    bool shown = false;
+    WhenModal<CNouvelleJob>([&](CNouvelleJob* d) {
+      shown = true;
+      std::vector<std::string> lines;
+      for (int i = 0; i < d->List()->count(); ++i) lines.push_back(d->List()->item(i)->text().toStdString());
+      EXPECT_EQ(lines, c.lines);
+      EXPECT_EQ(d->List()->currentRow(), 0);
+      EXPECT_EQ(d->WidthEdit()->text().toStdString(), c.width);
+      EXPECT_EQ(d->HeightEdit()->text().toStdString(), c.height);
+      EXPECT_TRUE(d->UnitButton(PageUnit::kMm)->isChecked());
+      d->reject();
+    });
+    QTest::qSleep(30);  // the watch is due before the window is up
+    app.OnNewDrawing();
+    EXPECT_TRUE(shown);
+    app.MainFrame()->close();
+  }
+}
+
 TEST(MainWindow, OutOfRangeSizeKeepsTheDialogOpen) {
   Sandbox box("range");
   COstravineApp app;

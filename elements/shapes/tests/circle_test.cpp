@@ -10,6 +10,7 @@
 #include "elements/shapes/tests/shape_fakes.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -264,28 +265,43 @@ TEST(PieChart, SlicesSweepByValueCounterClockwiseFromThreeOClock)
     EXPECT_EQ(scope.document.newSteps, (std::vector<bool>{true, false, false})) << "one undo step";
 }
 
+// The numbers are written as the user reads them: no trailing zeros and
+// the decimal mark of the program's language.
 TEST(PieChart, LabelsShowNumbersAndPercentagesBesideTheSlices)
 {
-    ShapeServicesScope scope;
-    ECircle c(-10000, -10000, 10000, 10000);
-    PieChartData data;
-    data.values = {12, 23, 45, 12.5};
-    data.colours = {RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0), RGB(4, 0, 0)};
-    data.includeValues = 1;
-    data.percent = 1;
-    ASSERT_EQ(c.MakePieChart(&scope.document, nullptr, data), 1);
-    std::vector<CString> texts;
-    for (SElem* e : scope.document.elements)
-        if (e->IsTextLine()) texts.push_back(static_cast<ETextLine*>(e)->m_text);
+    const CString was = GetStringLanguage();
+    struct Case {
+        const char* language;
+        std::vector<CString> texts;
+    };
     // 12, 23, 45 and 12.5 of 92.5.
-    EXPECT_EQ(texts, (std::vector<CString>{"12", "12.97 %", "23", "24.86 %", "45", "48.65 %", "12.500000",
-                                           "13.51 %"}));
-    // Label texts take the slice's colour and no outline.
-    for (SElem* e : scope.document.elements) {
-        if (!e->IsTextLine()) continue;
-        EXPECT_EQ(e->GetPenStyle(), 5);
-        EXPECT_NE(e->GetBrushColor(), 0u);
+    const Case cases[] = {
+        {"fr", {"12", "12,97 %", "23", "24,86 %", "45", "48,65 %", "12,5", "13,51 %"}},
+        {"en", {"12", "12.97 %", "23", "24.86 %", "45", "48.65 %", "12.5", "13.51 %"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.language);
+        ShapeServicesScope scope;  // French, unless told otherwise
+        SetStringLanguage(k.language);
+        ECircle c(-10000, -10000, 10000, 10000);
+        PieChartData data;
+        data.values = {12, 23, 45, 12.5};
+        data.colours = {RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0), RGB(4, 0, 0)};
+        data.includeValues = 1;
+        data.percent = 1;
+        ASSERT_EQ(c.MakePieChart(&scope.document, nullptr, data), 1);
+        std::vector<CString> texts;
+        for (SElem* e : scope.document.elements)
+            if (e->IsTextLine()) texts.push_back(static_cast<ETextLine*>(e)->m_text);
+        EXPECT_EQ(texts, k.texts);
+        // Label texts take the slice's colour and no outline.
+        for (SElem* e : scope.document.elements) {
+            if (!e->IsTextLine()) continue;
+            EXPECT_EQ(e->GetPenStyle(), 5);
+            EXPECT_NE(e->GetBrushColor(), 0u);
+        }
     }
+    SetStringLanguage(was);
 }
 
 TEST(PieChart, LabelAnchorsFollowTheSideOfTheCircle)
