@@ -477,6 +477,7 @@ void SView::CollectSelectionOutline(std::vector<std::vector<CPoint>>& out) const
 
 void SView::OnEditUndo() {
   if (!m_doc) return;
+  EndDrag();  // a drag under way is a step of its own, undone here
   // An envelope edit keeps its step open under the bent elements until it is
   // applied or cancelled: the history waits for it (the Ctrl+Z that reaches
   // the drawing while the Edit menu is greyed included).

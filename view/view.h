@@ -143,6 +143,11 @@ class SView : public DocView, public PathViewMetrics {
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void OnKeyUp(UINT key, UINT repeat, UINT flags);
   void OnMouseWheel(UINT flags, int delta);
+  // A key or a command that acts while the button is held ends the drag
+  // first, as letting go where the pointer last was would; the moves that
+  // follow are the pointer's alone and the release does nothing. False
+  // when no drag was under way (nor while a mouse message is being handled).
+  bool EndDrag();
   // The context menu of the current tool at a client point; Shift+F10 opens
   // it at (5, 5).
   void OnContextMenu(CPoint client);
@@ -270,6 +275,8 @@ class SView : public DocView, public PathViewMetrics {
 
  private:
   STool* CurrentTool() const;
+  // The press handed to the guides, the rotation handle or the tool.
+  void PressTool(UINT flags, int x, int y);
   void TrimZoomHistory();
   // Shows the picture moved by the given device distance after a scroll.
   void ShowScrolled(double dxDevice, double dyDevice);
@@ -289,6 +296,14 @@ class SView : public DocView, public PathViewMetrics {
   // after a press) is no drag and does not scroll the view. It is the
   // view's own: a view made where a closed one was starts without it.
   std::optional<CPoint> m_lastPointer;
+  // The drag under way: the button held since the press, the last flags
+  // and client point the tool was given, and whether a key or a command
+  // ended it before the release.
+  bool m_held = false;
+  bool m_dragEnded = false;
+  UINT m_heldFlags = 0;
+  CPoint m_heldAt;
+  int m_inMouse = 0;  // a mouse message is being handled
 };
 
 // The colour read-out: fed on every mouse move over a view (not while a guide

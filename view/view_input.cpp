@@ -1,6 +1,8 @@
 // Input dispatch: every mouse and key message of the window reaches the
 // current tool, with the guide-line drag, the rotation handle, auto-scroll,
 // read-outs, cursors, the space-bar switch, the wheel and the scroll bars.
+// A key that acts while the left button is held lets the drag go first, as
+// the release would there, then acts as it does with the button up.
 #include <algorithm>
 #include <cmath>
 
@@ -17,9 +19,41 @@ ViewCursor GuideCursor(int v, int h) {
   return v >= 0 ? ViewCursor::SizeWE : ViewCursor::SizeNS;
 }
 
+// Counts the mouse messages being handled: a command they run does not
+// end the drag they belong to.
+struct MouseBusy {
+  explicit MouseBusy(int& n) : n_(n) { ++n_; }
+  ~MouseBusy() { --n_; }
+  MouseBusy(const MouseBusy&) = delete;
+  MouseBusy& operator=(const MouseBusy&) = delete;
+  int& n_;
+};
+
+// The keys that act: all but Escape, which takes a drag back by itself,
+// and Shift and Ctrl, which shape the drag.
+bool KeyActs(UINT key) { return key != VK_ESCAPE && key != VK_SHIFT && key != VK_CONTROL; }
+
 }  // namespace
 
 void SView::OnLButtonDown(UINT flags, int x, int y) {
+  m_held = m_dragEnded = false;
+  {
+    MouseBusy busy(m_inMouse);
+    PressTool(flags, x, y);
+  }
+  m_held = true;
+  m_heldFlags = flags | MK_LBUTTON;
+  m_heldAt = CPoint(x, y);
+}
+
+bool SView::EndDrag() {
+  if (!m_held || m_dragEnded || m_inMouse) return false;
+  OnLButtonUp(m_heldFlags & ~MK_LBUTTON, m_heldAt.x, m_heldAt.y);
+  m_held = m_dragEnded = true;  // until the button comes up
+  return true;
+}
+
+void SView::PressTool(UINT flags, int x, int y) {
   m_lastPointer = CPoint(x, y);
   SetActiveView(this);
   auto dc = CreateClientDC();
@@ -40,6 +74,10 @@ void SView::OnLButtonDown(UINT flags, int x, int y) {
 }
 
 void SView::OnLButtonUp(UINT flags, int x, int y) {
+  const bool ended = m_dragEnded;
+  m_held = m_dragEnded = false;
+  if (ended) return;  // a key or a command let the drag go already
+  MouseBusy busy(m_inMouse);
   auto dc = CreateClientDC();
   OnPrepareDC(dc.get());
   if (m_draggedV < 0 && m_draggedH < 0) {
@@ -68,6 +106,12 @@ ColorReadoutFeed& ReadoutFeed() {
 void SetColorReadoutFeed(ColorReadoutFeed feed) { ReadoutFeed() = std::move(feed); }
 
 void SView::OnMouseMove(UINT flags, int x, int y) {
+  MouseBusy busy(m_inMouse);
+  // The button came up where the view did not see it: no drag is held.
+  if (m_held && !(flags & MK_LBUTTON)) m_held = m_dragEnded = false;
+  // Once a key or a command ended the drag, the pointer moves as with the
+  // button up.
+  if (m_dragEnded) flags &= ~static_cast<UINT>(MK_LBUTTON);
   if (!(flags & MK_CONTROL)) g_ctrlDown = false;
   if (!(flags & MK_SHIFT)) g_shiftDown = false;
   const bool moved = m_lastPointer != CPoint(x, y);
@@ -94,6 +138,10 @@ void SView::OnMouseMove(UINT flags, int x, int y) {
   ShowCoordinates(x, y);
   auto dc = CreateClientDC();
   OnPrepareDC(dc.get());
+  if (m_held && !m_dragEnded) {
+    m_heldFlags = flags;
+    m_heldAt = CPoint(x, y);
+  }
   if (m_draggedV < 0 && m_draggedH < 0) {
     if (STool* tool = CurrentTool()) tool->OnMouseMove(this, dc.get(), flags, x, y);
     if (ReadoutFeed()) ReadoutFeed()(this, dc.get(), x, y);
@@ -146,9 +194,17 @@ void SView::OnLButtonDblClk(UINT flags, int x, int y) {
       return;
     }
   }
-  auto dc = CreateClientDC();
-  OnPrepareDC(dc.get());
-  if (STool* tool = CurrentTool()) tool->OnLButtonDblClk(this, dc.get(), flags, x, y);
+  m_held = m_dragEnded = false;
+  {
+    MouseBusy busy(m_inMouse);
+    auto dc = CreateClientDC();
+    OnPrepareDC(dc.get());
+    if (STool* tool = CurrentTool()) tool->OnLButtonDblClk(this, dc.get(), flags, x, y);
+  }
+  // The button is held again: the tool may drag from the second press.
+  m_held = true;
+  m_heldFlags = flags | MK_LBUTTON;
+  m_heldAt = CPoint(x, y);
 }
 
 void SView::OnContextMenu(CPoint client) {
@@ -168,6 +224,7 @@ void SView::OnRButtonUp(UINT flags, int x, int y) {
 }
 
 void SView::OnChar(UINT ch, UINT repeat, UINT flags) {
+  if (ch != VK_ESCAPE) EndDrag();
   {
     auto dc = CreateClientDC();
     OnPrepareDC(dc.get());
@@ -190,6 +247,7 @@ void SView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     OnContextMenu(CPoint(5, 5));
     return;
   }
+  if (KeyActs(key)) EndDrag();
   bool refresh = false;
   if (GetCurrentToolId() == kToolSel && m_tracker && (flags & 1)) {
     RemoveTracker();
@@ -206,6 +264,7 @@ void SView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 }
 
 void SView::OnKeyUp(UINT key, UINT repeat, UINT flags) {
+  if (KeyActs(key)) EndDrag();
   {
     auto dc = CreateClientDC();
     OnPrepareDC(dc.get());

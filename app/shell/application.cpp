@@ -238,6 +238,7 @@ COstravineApp::COstravineApp() { g_app = this; }
 
 COstravineApp::~COstravineApp() {
   Router().SetChain(nullptr);
+  Router().SetBeforeCommand(nullptr);
   UninstallColorCommands();
   ReleaseFontServices();
   if (messages_ && GetMessageService() == messages_.get()) SetMessageService(nullptr);
@@ -408,6 +409,13 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
     CChildFrame* child = frame_ ? frame_->ActiveChild() : nullptr;
     return {child ? child->ViewTarget() : nullptr, child ? &child->Document() : nullptr, child,
             frame_.get(), this};
+  });
+  // A key that runs a command while the button is held over a drawing
+  // ends the drag first, as letting go would.
+  Router().SetBeforeCommand([this](CommandId) {
+    if (!frame_) return;
+    for (CChildFrame* c : frame_->Children())
+      if (SViewWidget* w = c->DrawingView()) w->View().EndDrag();
   });
   frame_->SetCloseGuard([this] {
     for (CChildFrame* c : frame_->Children())

@@ -60,6 +60,7 @@ std::vector<CommandTarget*> CommandRouter::Chain() const {
 }
 
 bool CommandRouter::Execute(CommandId id) {
+  BeforeCommand(id);
   for (CommandTarget* t : Chain())
     if (t->Execute(id)) return true;
   return false;

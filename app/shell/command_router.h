@@ -79,7 +79,16 @@ class CommandRouter {
   std::vector<CommandTarget*> Chain() const;
 
   // Runs the first handler along the chain; false when nobody takes the id.
+  // What is set with SetBeforeCommand runs first.
   bool Execute(CommandId id);
+
+  // Runs before every command, ahead of the check that it is available: a
+  // drag under way in a drawing ends there, so that the command finds the
+  // drawing as the drag leaves it.
+  void SetBeforeCommand(std::function<void(CommandId)> fn) { before_ = std::move(fn); }
+  void BeforeCommand(CommandId id) const {
+    if (before_) before_(id);
+  }
 
   // The first update handler along the chain decides. Without any, a command
   // is enabled exactly when some target along the chain handles it.
@@ -104,6 +113,7 @@ class CommandRouter {
 
  private:
   ChainProvider chain_;
+  std::function<void(CommandId)> before_;
   std::set<CommandId> declared_;
   std::set<CommandId> held_;
   std::function<bool()> lasting_;

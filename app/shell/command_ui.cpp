@@ -42,7 +42,9 @@ QAction* CommandBinder::Action(CommandId id) {
   a->setIconVisibleInMenu(false);  // menus show texts only
   a->setData(id);
   connect(a, &QAction::triggered, this, [this, id] {
-    // The state may have changed since the last idle update.
+    // The state may have changed since the last idle update, and changes
+    // again when a drag under way ends first.
+    router_.BeforeCommand(id);
     if (!router_.Update(id).enabled) return;
     router_.Execute(id);
     UpdateAll();

@@ -135,6 +135,73 @@ TEST_F(Dispatch, MovesWithoutTheButtonNeverScroll) {
   EXPECT_EQ(probe->calls.back().x, 1005);
 }
 
+// A key that acts, pressed or let go while the button is held: the tool
+// is released first where it last saw the pointer, with the modifiers it
+// last had, then takes the key; the moves that follow come without the
+// button and the release reaches the tool no more. Escape, Shift and Ctrl
+// leave the drag going.
+TEST_F(Dispatch, AKeyThatActsInADragReleasesTheToolFirst) {
+  struct Case {
+    const char* name;
+    UINT key;
+    bool keyUp;
+    bool ends;
+  };
+  const Case cases[] = {{"Left", VK_LEFT, false, true},      {"Delete let go", VK_DELETE, true, true},
+                        {"Z", 'Z', false, true},             {"Tab", VK_TAB, false, true},
+                        {"Escape", VK_ESCAPE, false, false}, {"Shift", VK_SHIFT, false, false},
+                        {"Ctrl let go", VK_CONTROL, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe->calls.clear();
+    view->OnLButtonDown(MK_LBUTTON, 100, 200);
+    view->OnMouseMove(MK_LBUTTON | MK_SHIFT, 120, 210);
+    if (c.keyUp)
+      view->OnKeyUp(c.key, 1, 0);
+    else
+      view->OnKeyDown(c.key, 1, 0);
+    view->OnMouseMove(MK_LBUTTON, 140, 230);
+    view->OnLButtonUp(0, 150, 240);
+    const std::string key = c.keyUp ? "KeyUp" : "KeyDown";
+    if (c.ends) {
+      ASSERT_EQ(probe->Names(), (std::vector<std::string>{"LButtonDown", "MouseMove", "LButtonUp", key, "MouseMove"}));
+      EXPECT_EQ(probe->calls[2].x, 120);
+      EXPECT_EQ(probe->calls[2].y, 210);
+      EXPECT_EQ(probe->calls[2].flags, static_cast<UINT>(MK_SHIFT));
+      EXPECT_EQ(probe->calls[4].flags & MK_LBUTTON, 0u) << "the move after the key still drags";
+    } else {
+      ASSERT_EQ(probe->Names(), (std::vector<std::string>{"LButtonDown", "MouseMove", key, "MouseMove", "LButtonUp"}));
+      EXPECT_EQ(probe->calls[4].x, 150);
+      EXPECT_EQ(probe->calls[3].flags & MK_LBUTTON, static_cast<UINT>(MK_LBUTTON));
+    }
+  }
+}
+
+// A command run in a drag ends it once; with no drag, or while the tool is
+// handling a mouse message of the drag (the command is then the tool's
+// own), it ends nothing.
+TEST_F(Dispatch, ADragEndsOnceAndNotFromWithinTheTool) {
+  struct EndingInMove : ProbeTool {
+    using ProbeTool::ProbeTool;
+    void OnMouseMove(SView* v, CDC* dc, UINT f, int x, int y) override {
+      ProbeTool::OnMouseMove(v, dc, f, x, y);
+      endedInMove = endedInMove || v->EndDrag();
+    }
+    bool endedInMove = false;
+  };
+  EXPECT_FALSE(view->EndDrag()) << "no drag was under way";
+  probe.reset();
+  EndingInMove tool(kProbeId);
+  view->OnLButtonDown(MK_LBUTTON, 100, 200);
+  view->OnMouseMove(MK_LBUTTON, 120, 210);
+  EXPECT_FALSE(tool.endedInMove);
+  EXPECT_TRUE(view->EndDrag());
+  EXPECT_FALSE(view->EndDrag()) << "the drag ended twice";
+  view->OnLButtonUp(0, 150, 240);
+  EXPECT_EQ(tool.Names(), (std::vector<std::string>{"LButtonDown", "MouseMove", "LButtonUp"}));
+  EXPECT_FALSE(view->EndDrag()) << "the release left a drag under way";
+}
+
 TEST_F(Dispatch, SpaceBarSwitchesToPointEditingAndBack) {
   ProbeTool pointEditing(kToolMan);
   view->OnChar(' ', 1, 0);

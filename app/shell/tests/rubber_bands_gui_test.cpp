@@ -35,6 +35,7 @@
 #include "tools/tool.h"
 #include "tools/tool_color.h"
 #include "tools/tool_copyrot.h"
+#include "tools/tool_man.h"
 #include "tools/tool_shape.h"
 #include "elements/shapes/circle.h"
 #include "elements/shapes/ellipse.h"
@@ -784,6 +785,187 @@ TEST(RubberBands, ThePointEditingToolsDragLeavesTheDrawingAsItWasOnEscape) {
       EXPECT_EQ(w.Live().size(), 2u) << "redo does not bring the rectangle back";
     }
   }
+}
+
+// What a drag under way, then a key, leave of the drawing.
+struct KeyInDrag {
+  std::vector<std::uint8_t> bytes;
+  int undo = 0, redo = 0;
+  bool modified = false;
+};
+
+enum DragKind { kDragNode, kDragSelectedNodes, kDragTextLine, kDragMove, kDragScale, kDragTurn, kDrawRect, kDrawEllipse };
+
+// The drag played in a window of its own on a drawing just saved, with a
+// step to redo and a copy of the drawing to paste; the key pressed in the
+// middle of the drag (the pointer going on after it before the release),
+// or just after the release. Then every step undone: the drawing as saved.
+inline void PlayKeyInDrag(DragKind kind, Qt::Key key, Qt::KeyboardModifiers mods, bool midway, KeyInDrag& out) {
+  BandWindow w("key_in_drag");
+  const QPoint topLeft(201, 151), bottomRight(352, 252);
+  if (kind == kDragTextLine) {
+    ASSERT_NE(w.TypeText(QPoint(80, 100), "CHEMIN"), nullptr);
+    w.Take(kDrawSegment);
+    w.Send(QEvent::MouseButtonPress, QPoint(100, 250), Qt::LeftButton);
+    w.Send(QEvent::MouseMove, QPoint(300, 250), Qt::LeftButton);
+    w.Send(QEvent::MouseMove, QPoint(500, 250), Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, QPoint(500, 250), Qt::NoButton);
+    w.Take(kSelectionTool);
+    w.Choose(kSelectAll);
+    w.MenuAction(cmd::kWriteOnPath)->trigger();
+    QApplication::processEvents();
+    DEcritureEnCercle* panel = TextOnPathPanel(w.frame);
+    ASSERT_NE(panel, nullptr);
+    panel->PositionButton(0)->click();
+    QApplication::processEvents();
+    w.Focus();
+  } else {
+    w.Take(kRectangle);
+    w.Send(QEvent::MouseButtonPress, topLeft, Qt::LeftButton);
+    w.Send(QEvent::MouseMove, bottomRight, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, bottomRight, Qt::NoButton);
+  }
+  ASSERT_EQ(w.Live().size(), 1u);
+  SElem* e = w.Live()[0];
+  // A copy to paste; a rectangle drawn aside and undone, a step to redo;
+  // everything selected, and saved.
+  w.Take(kSelectionTool);
+  w.Choose(kSelectAll);
+  w.Choose(cmd::kEditCopy);
+  w.Take(kRectangle);
+  w.Send(QEvent::MouseButtonPress, QPoint(420, 40), Qt::LeftButton);
+  w.Send(QEvent::MouseMove, QPoint(470, 80), Qt::LeftButton);
+  w.Send(QEvent::MouseButtonRelease, QPoint(470, 80), Qt::NoButton);
+  ASSERT_EQ(w.Live().size(), 2u);
+  w.Choose(cmd::kEditUndo);
+  ASSERT_EQ(w.Live().size(), 1u);
+  SDoc* doc = w.doc;
+  ASSERT_GT(doc->m_redoSteps, 0);
+  w.Take(kSelectionTool);
+  w.Choose(kSelectAll);
+  const std::filesystem::path file = w.box.dir / "key_in_drag.ovn";
+  w.app.SetFileNameProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
+  ASSERT_TRUE(w.app.SaveDocument(w.child, false));
+  ASSERT_FALSE(doc->IsModified());
+  w.Focus();
+  QPoint from = (topLeft + bottomRight) / 2, step(-7, 6);
+  switch (kind) {
+    case kDragNode:
+      w.Take(kPointEditing);
+      from = bottomRight;
+      break;
+    case kDragSelectedNodes: {
+      w.Take(kPointEditing);
+      // The band over the bottom side selects its two corners. Its press
+      // is a miss, the first: the tool counts them program-wide, and a
+      // second would take the selection away.
+      SToolMan::s_misses = 0;
+      const QPoint a = topLeft + QPoint(-12, 80), b = bottomRight + QPoint(12, 12);
+      w.Send(QEvent::MouseButtonPress, a, Qt::LeftButton);
+      w.Send(QEvent::MouseMove, (a + b) / 2, Qt::LeftButton);
+      w.Send(QEvent::MouseMove, b, Qt::LeftButton);
+      w.Send(QEvent::MouseButtonRelease, b, Qt::NoButton);
+      std::size_t selected = 0;
+      for (EPath* p : w.LivePaths()) selected += p->m_selPoints.size();
+      ASSERT_GE(selected, 2u) << "the band does not select the bottom corners";
+      from = bottomRight;
+      break;
+    }
+    case kDragTextLine: {
+      w.Take(kPointEditing);
+      ASSERT_TRUE(e->IsSuperPath());
+      EPath* line = static_cast<CSuperPath*>(e)->m_pathPart;
+      ASSERT_NE(line, nullptr);
+      from = w.Dev(line->m_points.back());
+      step = QPoint(-7, -9);
+      break;
+    }
+    case kDragMove:
+    case kDragScale:
+    case kDragTurn: {
+      w.view->RedrawAll();
+      const SSelTracker* t = w.view->View().GetTracker();
+      ASSERT_NE(t, nullptr) << "the selection has no frame";
+      const CRect r = kind == kDragScale  ? t->GetHandleRect(kHitBottomRight)
+                      : kind == kDragTurn ? t->GetRotationHandleRect()
+                                          : t->GetRect();
+      ASSERT_FALSE(r.IsRectEmpty()) << "the frame has no such handle";
+      from = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      if (kind == kDragTurn) step = QPoint(12, 9);
+      break;
+    }
+    case kDrawRect:
+    case kDrawEllipse:
+      w.Take(kind == kDrawRect ? kRectangle : kEllipse);
+      from = QPoint(80, 320);
+      step = QPoint(9, 7);
+      break;
+  }
+  const auto saved = w.Bytes();
+  const int base = doc->m_undoStep;
+  w.Send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  for (int i = 1; i <= 3; ++i) w.Send(QEvent::MouseMove, from + step * i, Qt::LeftButton);
+  if (midway) {
+    w.Key(key, mods);
+    for (int i = 4; i <= 6; ++i) w.Send(QEvent::MouseMove, from + step * i, Qt::LeftButton);
+    w.Send(QEvent::MouseButtonRelease, from + step * 6, Qt::NoButton);
+  } else {
+    w.Send(QEvent::MouseButtonRelease, from + step * 3, Qt::NoButton);
+    w.Key(key, mods);
+  }
+  w.ExpectNothingLeft(midway ? "the key in the drag" : "the key after the drag");
+  out = {w.Bytes(), doc->m_undoStep, doc->m_redoSteps, doc->IsModified() != FALSE};
+  w.Focus();
+  for (int i = doc->m_undoStep; i > base; --i) w.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(doc->m_undoStep, base) << "the steps are not undone";
+  EXPECT_TRUE(w.Bytes() == saved) << "undone, the drawing is not as it was saved";
+}
+
+// A key that acts (an arrow, Delete, Undo, Redo, Cut, Paste) pressed while
+// the button is still held: the drag ends there first, as its release
+// would, then the key does what it does with the button up, and the rest
+// of the drag moves nothing. The point editing tool dragging a
+// rectangle's corner, the selected corners or the end of a text's line;
+// the selection tool moving, scaling or turning the selection by its
+// frame; the rectangle and the ellipse tools drawing. Played against the
+// same drag released, then the same key: the same drawing, the same steps
+// to undo and to redo, marked changed alike, nothing left in the view; all
+// undone, the drawing as it was saved.
+TEST(RubberBands, AKeyInTheMiddleOfADragActsAsJustAfterItsRelease) {
+  SetStringLanguage("fr");
+  struct Drag {
+    const char* name;
+    DragKind kind;
+  };
+  const Drag drags[] = {{"a rectangle's corner", kDragNode},
+                        {"the selected corners", kDragSelectedNodes},
+                        {"the end of a text's line", kDragTextLine},
+                        {"the selection moved", kDragMove},
+                        {"the selection scaled", kDragScale},
+                        {"the selection turned", kDragTurn},
+                        {"a rectangle drawn", kDrawRect},
+                        {"an ellipse drawn", kDrawEllipse}};
+  struct Key {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+  };
+  const Key keys[] = {{"Left", Qt::Key_Left, Qt::NoModifier},        {"Delete", Qt::Key_Delete, Qt::NoModifier},
+                      {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier},    {"Ctrl+Y", Qt::Key_Y, Qt::ControlModifier},
+                      {"Ctrl+X", Qt::Key_X, Qt::ControlModifier},    {"Ctrl+V", Qt::Key_V, Qt::ControlModifier}};
+  for (const Drag& d : drags)
+    for (const Key& k : keys) {
+      SCOPED_TRACE(std::string(d.name) + ", " + k.name);
+      KeyInDrag midway, after;
+      PlayKeyInDrag(d.kind, k.key, k.mods, false, after);
+      if (::testing::Test::HasFatalFailure()) return;
+      PlayKeyInDrag(d.kind, k.key, k.mods, true, midway);
+      if (::testing::Test::HasFatalFailure()) return;
+      EXPECT_TRUE(midway.bytes == after.bytes) << "the drawing differs";
+      EXPECT_EQ(midway.undo, after.undo) << "steps to undo";
+      EXPECT_EQ(midway.redo, after.redo) << "steps to redo";
+      EXPECT_EQ(midway.modified, after.modified) << "marked changed";
+    }
 }
 
 // A segment drawn, then the freehand tool that continues the selected path
