@@ -927,7 +927,19 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
       auto inside = [&](QPoint p) { return p.x() >= il && p.x() <= ir && p.y() >= it && p.y() <= ib; };
       const Mix m = pc;
       LineJoins joined(f);
-      for (std::size_t i = 0; i + 1 < f.line.size(); ++i) {
+      // The pixels a few corners ahead are asked of the memory meanwhile:
+      // an outline's pixels lie on as many rows of the picture as it has
+      // steps, and each row is fetched afresh.
+      constexpr std::size_t kAhead = 16;
+      const std::size_t corners = f.line.size();
+      for (std::size_t i = 0; i + 1 < corners; ++i) {
+        if (i + kAhead < corners) {
+          const QPoint p = f.line[i + kAhead];
+          if (inside(p)) {
+            __builtin_prefetch(base + static_cast<std::ptrdiff_t>(p.y()) * bpl + p.x(), 1);
+            __builtin_prefetch(seen + ((static_cast<std::ptrdiff_t>(p.y() - bt) * seenRow + (p.x() - bl)) >> 6), 1);
+          }
+        }
         if (!joined(i)) continue;
         const QPoint a = f.line[i], e = f.line[i + 1];
         if (!inside(a) || !inside(e)) {
