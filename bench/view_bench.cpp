@@ -3,7 +3,8 @@
 // feedback (the work done for each mouse move of a drag). Then the real
 // window on the drawing of 20,000 stars (1,000,000 nodes) at 1920 x 1080:
 // a scroll by 50 pixels, a tracker drag with 500 paths selected, and a
-// zoom step with every path traced afresh.
+// zoom step with every path traced afresh. Beside the drags' warm steps, the
+// first step in a fresh process (the press and the first move).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "platform/gfx/dc.h"
 #include "platform/gfx/qt_surface.h"
 #include "tools/tool.h"
+#include "bench/fresh_process.h"
 #include "bench/star_drawing.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -75,6 +77,36 @@ void BM_FullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
 
+// The tracker of a view's selection, ready for a drag from its middle.
+struct TrackerGrip {
+  SSelTracker* tracker = nullptr;
+  CPoint start;
+  explicit TrackerGrip(SView& view) {
+    SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
+    view.RebuildTracker();
+    tracker = view.GetTracker();
+    if (!tracker) return;
+    const CRect r = tracker->GetRect();
+    start = CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  // The press and the first move of a drag.
+  void FirstStep(SView& view) {
+    if (!tracker) return;
+    auto dc = view.CreateClientDC();
+    view.OnPrepareDC(dc.get());
+    tracker->BeginDrag(kHitMiddle, start);
+    tracker->DragTo(CPoint(start.x + 3, start.y + 1), dc.get());
+  }
+};
+
+std::unique_ptr<Scene> firstScene;
+std::unique_ptr<TrackerGrip> firstGrip;
+const bool trackerFirstRegistered = first_call::Register("tracker_first_step", {[] {
+                                                                                   firstScene = std::make_unique<Scene>(500);
+                                                                                   firstGrip = std::make_unique<TrackerGrip>(*firstScene->view);
+                                                                                 },
+                                                                                 [] { firstGrip->FirstStep(*firstScene->view); }});
+
 // One iteration: press on the tracker, 100 pointer moves, release (the
 // feedback is erased; the change itself is not applied).
 void BM_TrackerDrag100(benchmark::State& state) {
@@ -97,6 +129,8 @@ void BM_TrackerDrag100(benchmark::State& state) {
   }
   state.counters["step_time"] =
       benchmark::Counter(100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // The press and the first move in a fresh process, the median of five.
+  if (state.range(0) == 500) state.counters["first_step_ms"] = first_call::MedianMilliseconds("tracker_first_step", 5);
 }
 BENCHMARK(BM_TrackerDrag100)->Arg(1)->Arg(500)->Unit(benchmark::kMillisecond);
 
@@ -173,6 +207,15 @@ void BM_WindowIdleRepaintStep(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowIdleRepaintStep)->ArgName("slice_ms")->Arg(-1)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+std::unique_ptr<StarWindow> firstWindow;
+std::unique_ptr<TrackerGrip> firstWindowGrip;
+const bool windowTrackerFirstRegistered =
+    first_call::Register("window_tracker_first_step", {[] {
+                                                         firstWindow = std::make_unique<StarWindow>(500);
+                                                         firstWindowGrip = std::make_unique<TrackerGrip>(firstWindow->widget->View());
+                                                       },
+                                                       [] { firstWindowGrip->FirstStep(firstWindow->widget->View()); }});
+
 // One iteration: press on the tracker round 500 selected stars, 100 moves,
 // release (the feedback erased, the change not applied).
 void BM_WindowTrackerDrag100(benchmark::State& state) {
@@ -196,6 +239,8 @@ void BM_WindowTrackerDrag100(benchmark::State& state) {
   }
   state.counters["step_time"] =
       benchmark::Counter(100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // The press and the first move in a fresh process, the median of five.
+  state.counters["first_step_ms"] = first_call::MedianMilliseconds("window_tracker_first_step", 5);
 }
 BENCHMARK(BM_WindowTrackerDrag100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -238,3 +283,5 @@ void BM_WindowZoomStep(benchmark::State& state) {
 BENCHMARK(BM_WindowZoomStep)->ArgName("slice_ms")->Arg(-1)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
 }  // namespace
+
+FIRST_CALL_MAIN()

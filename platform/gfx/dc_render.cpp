@@ -214,7 +214,7 @@ void lineExcludingEnd(QPoint a, QPoint b, const QRect& limit, F&& plot) {
 class LineJoins {
  public:
   explicit LineJoins(const Figure& f) : m_starts(f.lineStarts) {}
-  bool operator()(std::size_t i) {
+  __attribute__((always_inline)) bool operator()(std::size_t i) {
     while (m_next < m_starts.size() && m_starts[m_next] <= i) ++m_next;
     return m_next == m_starts.size() || m_starts[m_next] != i + 1;
   }
@@ -856,8 +856,8 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     const bool sameLine = (f.lentBy != 0 && f.lentBy == last.generation) ||
                           (last.line == f.line && last.starts == f.lineStarts);
     if (solid && last.valid && last.bpl == bpl && last.limit == limit && sameLine) {
-      for (const std::uint32_t o : last.at) {
-        QRgb& dst = base[o];
+      for (const PixelOffset o : last.at) {
+        QRgb& dst = base[o.v];
         dst = (pc.zero & ~dst) | (pc.one & dst);
       }
       if (!last.touched.isEmpty()) d.touched(last.touched);
@@ -894,29 +894,52 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     }
     const int bl = box.left(), br = box.right(), bt = box.top(), bb = box.bottom();
     // The line's box is reported as touched (every pixel mixed lies in it).
-    bool mixed = false;
+    // The offsets of the pixels mixed are written straight into the list,
+    // sized above for the most the walk can give.
+    if (record) last.at.resize(last.at.capacity());
+    PixelOffset* const recFrom = record ? last.at.data() : nullptr;
+    PixelOffset* rec = recFrom;
+    std::size_t mixed = 0;
     std::uint64_t* const seen = mask.bits.data();
     const std::ptrdiff_t seenRow = box.width();
-    auto mixAt = [&](int x, int y, const Mix& m) __attribute__((always_inline)) {
-      const std::size_t at = static_cast<std::size_t>((y - bt) * seenRow + (x - bl));
+    // The pixel at offset o of the picture, at of the box.
+    auto mixOnce = [&](std::ptrdiff_t o, std::ptrdiff_t at, const Mix& m) __attribute__((always_inline)) {
       const std::uint64_t bit = 1ULL << (at & 63);
-      if (seen[at >> 6] & bit) return;
-      seen[at >> 6] |= bit;
-      const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(y) * bpl + x;
+      std::uint64_t& word = seen[at >> 6];
+      if (word & bit) return;
+      word |= bit;
       QRgb& dst = base[o];
       dst = (m.zero & ~dst) | (m.one & dst);
-      if (record) last.at.push_back(static_cast<std::uint32_t>(o));
-      mixed = true;
+      if (record) (rec++)->v = static_cast<std::uint32_t>(o);
+      ++mixed;
+    };
+    auto mixAt = [&](int x, int y, const Mix& m) __attribute__((always_inline)) {
+      mixOnce(static_cast<std::ptrdiff_t>(y) * bpl + x, static_cast<std::ptrdiff_t>(y - bt) * seenRow + (x - bl), m);
     };
     if (solid) {
       // A solid pen: the segments that lie wholly inside the limit (all
       // but a few) are walked straight, by the same steps as
       // lineExcludingEnd from its start, no pixel tested against the limit
-      // (each lies in the line's box); the others take the general walk.
+      // (each lies in the line's box), the offsets in the picture and in
+      // the box moved along with the pixel; the others take the general
+      // walk.
       const int il = limit.left() + 1, ir = limit.right() - 1, it = limit.top() + 1, ib = limit.bottom() - 1;
       auto inside = [&](QPoint p) { return p.x() >= il && p.x() <= ir && p.y() >= it && p.y() <= ib; };
+      const Mix m = pc;
       LineJoins joined(f);
-      for (std::size_t i = 0; i + 1 < f.line.size(); ++i) {
+      // The pixels a few corners ahead are asked of the memory meanwhile:
+      // an outline's pixels lie on as many rows of the picture as it has
+      // steps, and each row is fetched afresh.
+      constexpr std::size_t kAhead = 16;
+      const std::size_t corners = f.line.size();
+      for (std::size_t i = 0; i + 1 < corners; ++i) {
+        if (i + kAhead < corners) {
+          const QPoint p = f.line[i + kAhead];
+          if (inside(p)) {
+            __builtin_prefetch(base + static_cast<std::ptrdiff_t>(p.y()) * bpl + p.x(), 1);
+            __builtin_prefetch(seen + ((static_cast<std::ptrdiff_t>(p.y() - bt) * seenRow + (p.x() - bl)) >> 6), 1);
+          }
+        }
         if (!joined(i)) continue;
         const QPoint a = f.line[i], e = f.line[i + 1];
         if (!inside(a) || !inside(e)) {
@@ -925,29 +948,32 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
           one.line = {a, e};
           walkCosmeticPixels(one, pen, false, limit, [&](int x, int y, bool) __attribute__((always_inline)) {
             if (x < bl || x > br || y < bt || y > bb) return;
-            mixAt(x, y, pc);
+            mixAt(x, y, m);
           });
           continue;
         }
         const int dx = std::abs(e.x() - a.x()), dy = std::abs(e.y() - a.y());
         const int sx = a.x() < e.x() ? 1 : -1, sy = a.y() < e.y() ? 1 : -1;
-        if (dx >= dy) {
-          // x major; ties step toward positive y.
-          long long err = 2LL * dy - dx;
-          int y = a.y();
-          for (int x = a.x(), n = 0; n < dx; ++n, x += sx) {
-            mixAt(x, y, pc);
-            if (err > 0 || (err == 0 && sy > 0)) { y += sy; err -= 2LL * dx; }
-            err += 2LL * dy;
+        std::ptrdiff_t o = static_cast<std::ptrdiff_t>(a.y()) * bpl + a.x();
+        std::ptrdiff_t at = static_cast<std::ptrdiff_t>(a.y() - bt) * seenRow + (a.x() - bl);
+        // The major step moves along the longer side, the minor one across;
+        // ties step toward the positive minor direction.
+        const bool xMajor = dx >= dy;
+        const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+        const std::ptrdiff_t majorO = xMajor ? sx : sy * bpl, majorAt = xMajor ? sx : sy * seenRow;
+        const std::ptrdiff_t minorO = xMajor ? sy * bpl : sx, minorAt = xMajor ? sy * seenRow : sx;
+        const long long tie = (xMajor ? sy : sx) > 0 ? 0 : 1;
+        long long err = 2LL * minor - major;
+        for (int n = 0; n < major; ++n) {
+          mixOnce(o, at, m);
+          if (err >= tie) {
+            o += minorO;
+            at += minorAt;
+            err -= 2LL * major;
           }
-        } else {
-          long long err = 2LL * dx - dy;
-          int x = a.x();
-          for (int y = a.y(), n = 0; n < dy; ++n, y += sy) {
-            mixAt(x, y, pc);
-            if (err > 0 || (err == 0 && sx > 0)) { x += sx; err -= 2LL * dy; }
-            err += 2LL * dx;
-          }
+          err += 2LL * minor;
+          o += majorO;
+          at += majorAt;
         }
       }
     } else {
@@ -956,7 +982,8 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
         mixAt(x, y, gap ? bk : pc);
       });
     }
-    const QRect touched = mixed ? box : QRect();
+    if (record) last.at.resize(static_cast<std::size_t>(rec - recFrom));
+    const QRect touched = mixed > 0 ? box : QRect();
     if (!touched.isEmpty()) d.touched(touched);
     if (record) {
       // The figure is done with: its corners are taken, not copied (the

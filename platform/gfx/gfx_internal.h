@@ -226,6 +226,14 @@ struct Figure {
   std::uint64_t lentBy = 0;
 };
 
+// A pixel's offset in a picture (y * bytes per line / 4 + x), made without a
+// value: room for a list of them is taken without being written first.
+struct PixelOffset {
+  std::uint32_t v;
+  PixelOffset() {}  // left unset on purpose
+  explicit PixelOffset(std::uint32_t o) : v(o) {}
+};
+
 // The last one-pixel outline of a solid pen mixed with what lies below (the
 // feedback drawn in XOR), kept by the thread with the pixels it mixed: the
 // same outline drawn again (erased) is mixed from that list. Each outline
@@ -235,7 +243,7 @@ struct LastOutline {
   std::vector<std::uint32_t> starts;
   QRect limit;
   std::ptrdiff_t bpl = 0;
-  std::vector<std::uint32_t> at;  // y * bpl + x, each pixel once
+  std::vector<PixelOffset> at;  // each pixel once
   QRect touched;
   bool valid = false;
   std::uint64_t generation = 0;
