@@ -4,6 +4,7 @@
 #include <sane/saneopts.h>
 
 #include <dirent.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -95,10 +96,37 @@ bool ThreadRunning(long id) {
   return close && close[1] == ' ' && close[2] == 'R';
 }
 
+// Backends that read through a thread of their own write to a pipe that a
+// cancel closes. They ignore the broken pipe signal while their thread lives
+// and, once it is waited for, put the default back (which ends the process),
+// process-wide, whoever had ignored it: a write of another thread at the
+// wrong moment, or of a reader not yet gone, ended the program. A handler of
+// our own, which they leave alone, is set once before the first scan: a write
+// to a closed pipe then fails with EPIPE and the program goes on.
+extern "C" void BrokenPipeHandled(int) {}
+
+void HandleBrokenPipes() {
+  static const bool done = [] {
+    struct sigaction now {};
+    if (sigaction(SIGPIPE, nullptr, &now) == 0 && (now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN)) {
+      struct sigaction handled {};
+      sigemptyset(&handled.sa_mask);
+      handled.sa_flags = SA_RESTART;
+      handled.sa_handler = BrokenPipeHandled;
+      sigaction(SIGPIPE, &handled, nullptr);
+    }
+    return true;
+  }();
+  (void)done;
+}
+
 // SANE opened for the duration of one call.
 class Session {
  public:
-  Session() : api_(SaneLibrary()) { ok_ = api_ && api_->init(nullptr, nullptr) == SANE_STATUS_GOOD; }
+  Session() : api_(SaneLibrary()) {
+    HandleBrokenPipes();
+    ok_ = api_ && api_->init(nullptr, nullptr) == SANE_STATUS_GOOD;
+  }
   ~Session() {
     if (handle_) api_->close(handle_);
     if (ok_) api_->exit();

@@ -4,6 +4,10 @@
 // ends with the reason and never leaves the program waiting, however often
 // it happens.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <chrono>
@@ -79,6 +83,31 @@ TEST(Scanner, AScanGivesThePictureAtTheDevicesResolution) {
 // first allocations or its last frees, which used to leave the allocator
 // locked and the next scan (or the program) waiting for ever, about once
 // in a few hundred scans.
+// The scanner library's reader thread writes to a pipe that a cancel closes,
+// and it put the broken pipe signal back to its default (ending the program)
+// after every scan: a write to a closed pipe, of the reader late in going or
+// of any other thread, ended the program. After scans, whole and cancelled,
+// such a write fails with EPIPE and the program goes on.
+TEST(Scanner, AfterScansAWriteToAClosedPipeFailsInsteadOfEndingTheProgram) {
+  ConfigureScanner("");
+  for (const bool cancel : {false, true}) {
+    RasterImage image;
+    scanning::ScanControl control;
+    if (cancel) control.Cancel();
+    scanning::Acquire("test:0", image, nullptr, 120, cancel ? &control : nullptr);
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(SIGPIPE, nullptr, &now), 0);
+    ASSERT_NE(now.sa_handler, SIG_DFL) << (cancel ? "after a cancelled scan" : "after a whole scan");
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    errno = 0;
+    EXPECT_EQ(write(ends[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    close(ends[1]);
+  }
+}
+
 TEST(Scanner, AScannerThatFailsWhileSendingNeverHangsTheProgram) {
   ConfigureScanner("read-status-code \"SANE_STATUS_IO_ERROR\"\n");
   int failed = 0;
