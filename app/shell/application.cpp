@@ -237,6 +237,7 @@ std::string NewDrawingName(int number) {
 COstravineApp::COstravineApp() { g_app = this; }
 
 COstravineApp::~COstravineApp() {
+  if (startSettings_.joinable()) startSettings_.join();
   Router().SetChain(nullptr);
   Router().SetBeforeCommand(nullptr);
   UninstallColorCommands();
@@ -265,8 +266,19 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   TellSettingsWritesThatFail(true);
   // The start's settings (the program folder, counters and flags): the
   // settings file replaced once, and a file that cannot be written reported
-  // once.
-  std::optional<ProfileWriteBatch> startBatch(std::in_place);
+  // once. They are written on the side once the window is up, while it is
+  // first painted.
+  auto startBatch = std::make_unique<ProfileWriteBatch>();
+  auto endStartBatch = [&startBatch] {
+    if (!startBatch) return;
+    EndSettingsBatch(*startBatch);
+    startBatch.reset();
+  };
+  auto endStartBatchAside = [this, &startBatch] {
+    if (!startBatch) return;
+    if (startSettings_.joinable()) startSettings_.join();
+    startSettings_ = EndSettingsBatchAside(std::move(startBatch));
+  };
 
   // The program folder is the user's data folder; no program is run from it
   // and the current folder stays as it is.
@@ -296,8 +308,6 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
 
   Preferences& prefs = Prefs();
   prefs.Load(profile);
-  EndSettingsBatch(*startBatch);
-  startBatch.reset();
   LoadCurrentColors();
   FollowLanguageInQtWindows();
   FitQtFileWindows();
@@ -398,6 +408,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareViewServiceCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
+    endStartBatch();
     // Settings are left alone: they are not what failed.
     Report(AppText(kStrMainWindowFailed), MB_OK | MB_ICONHAND);
     frame_.reset();
@@ -434,6 +445,10 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   RemoveOwnFonts(Folders().vlm);
   ReadCuttingStationSetting();
 
+  // A question at start (a window that waits for the user) does not wait
+  // with the start's settings unwritten.
+  if (!options.files.empty() || options.showStartScreen || options.newDocument || options.showTips)
+    endStartBatchAside();
   // Files named on the command line open; without any, a new drawing.
   if (!options.files.empty()) {
     // The window takes the size the system gives it first (it comes back
@@ -464,6 +479,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
     connect(recoveryTimer_, &QTimer::timeout, this, [this] { WriteRecoveryCopy(); });
     recoveryTimer_->start(recoverySeconds * 1000);
   }
+  endStartBatchAside();
   started_ = true;
   return true;
 }
@@ -496,6 +512,7 @@ void COstravineApp::WriteRecoveryCopy() {
 int COstravineApp::ExitInstance() {
   if (!started_) return 0;
   started_ = false;
+  if (startSettings_.joinable()) startSettings_.join();
   // A normal end: the user answered for every unsaved drawing.
   if (recoveryTimer_) recoveryTimer_->stop();
   std::error_code removeError;

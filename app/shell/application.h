@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/shell/command_router.h"
@@ -88,6 +89,8 @@ class COstravineApp : public QObject, public CommandTarget {
   RecentFiles recent_;
   bool firstRun_ = true;
   bool started_ = false;
+  // Writes the start's settings while the window is first painted.
+  std::thread startSettings_;
   QTimer* recoveryTimer_ = nullptr;
   int newDrawings_ = 0;  // made by File New in this run: the next one's number follows
   bool recoveryOffered_ = false;  // the first drawing window of the run has looked for a killed run's work

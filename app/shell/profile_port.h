@@ -4,7 +4,9 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 class ProfileWriteBatch;
@@ -52,6 +54,13 @@ void SetProgramProfile(ProfileStore* store);
 // not reach the settings file, says so in a message box, as other files that
 // cannot be written are reported; false then.
 bool EndSettingsBatch(::ProfileWriteBatch& batch);
+
+// The same on a thread of its own, which the caller joins before it ends
+// another batch: the caller goes on while the settings file is written and
+// waited for on the disk (the values are read from memory meanwhile). A file
+// that cannot be written is said from the application's thread, through its
+// event loop.
+std::thread EndSettingsBatchAside(std::unique_ptr<::ProfileWriteBatch> batch);
 
 // While on, a setting written outside a batch that does not reach the
 // settings file is reported in the same message (once for a run of

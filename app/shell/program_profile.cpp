@@ -58,6 +58,15 @@ bool EndSettingsBatch(::ProfileWriteBatch& batch) {
   return false;
 }
 
+std::thread EndSettingsBatchAside(std::unique_ptr<::ProfileWriteBatch> batch) {
+  return std::thread([batch = std::move(batch)] {
+    if (batch->End()) return;
+    const std::filesystem::path file = ProfileFilePath();
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, [file] { TellSettingsNotWritten(file); }, Qt::QueuedConnection);
+  });
+}
+
 void TellSettingsWritesThatFail(bool on) {
   if (!on) {
     SetProfileWriteFailureHandler(nullptr);

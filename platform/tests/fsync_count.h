@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace fsync_count {
 
@@ -18,6 +19,8 @@ struct State {
   std::mutex lock;
   std::string folder;  // watched; empty: none
   int count = 0;
+  std::thread::id watcher;  // the thread that made the watch
+  int watcherCount = 0;     // of the calls counted, those made on that thread
 };
 
 inline State& Watched() {
@@ -34,6 +37,8 @@ class Watch {
     std::lock_guard<std::mutex> lock(s.lock);
     s.folder = std::filesystem::canonical(folder).string();
     s.count = 0;
+    s.watcher = std::this_thread::get_id();
+    s.watcherCount = 0;
   }
   ~Watch() {
     State& s = Watched();
@@ -47,6 +52,12 @@ class Watch {
     State& s = Watched();
     std::lock_guard<std::mutex> lock(s.lock);
     return s.count;
+  }
+  // Those of them made on the thread that made the watch.
+  int CountOnThisThread() const {
+    State& s = Watched();
+    std::lock_guard<std::mutex> lock(s.lock);
+    return s.watcherCount;
   }
 };
 
@@ -63,7 +74,10 @@ extern "C" int fsync(int fd) {
       const std::string link = "/proc/self/fd/" + std::to_string(fd);
       const ssize_t n = ::readlink(link.c_str(), path, sizeof path - 1);
       const std::string target = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
-      if (target == s.folder || target.rfind(s.folder + "/", 0) == 0) ++s.count;
+      if (target == s.folder || target.rfind(s.folder + "/", 0) == 0) {
+        ++s.count;
+        if (std::this_thread::get_id() == s.watcher) ++s.watcherCount;
+      }
     }
   }
   return real(fd);
