@@ -133,27 +133,46 @@ class Session {
   }
 
   // Starts the scan, noting the threads there were before it; a scan
-  // already cancelled is not started.
+  // already cancelled is not started. A cancel asked for while the scan
+  // starts is sent once the start has returned: sent during it, it found no
+  // reader to stop yet, the reader started after it was never waited for,
+  // and the library unloaded at the session's end under its feet.
   SANE_Status Start() {
     {
       std::lock_guard<std::mutex> lock(cancelMutex_);
       if (cancelled_) return SANE_STATUS_CANCELLED;
       before_ = ProcessThreads();
+      starting_ = true;
     }
-    return api_->start(handle_);
+    const SANE_Status st = api_->start(handle_);
+    std::lock_guard<std::mutex> lock(cancelMutex_);
+    starting_ = false;
+    if (cancelled_) SendCancel();
+    return st;
   }
 
   // Ends the scan under way, once, from whichever thread asks first.
+  void Cancel() {
+    std::lock_guard<std::mutex> lock(cancelMutex_);
+    if (cancelled_ || !handle_) return;
+    cancelled_ = true;
+    if (!starting_) SendCancel();
+  }
+
+  const Sane* api_;
+  bool ok_ = false;
+  SANE_Handle handle_ = nullptr;
+
+ private:
   // Backends that read through a thread of their own stop it with an
   // asynchronous cancel: one stopped while it allocates or frees memory
   // leaves the allocator locked, and the next allocation in its place waits
   // for ever. So the threads started with the scan are first let reach a
   // wait (a full pipe, a pause, their end), where stopping them is safe;
-  // after a short bound the scan is ended anyway.
-  void Cancel() {
-    std::lock_guard<std::mutex> lock(cancelMutex_);
-    if (cancelled_ || !handle_) return;
-    cancelled_ = true;
+  // after a short bound the scan is ended anyway. Called with the lock held.
+  void SendCancel() {
+    if (sent_) return;
+    sent_ = true;
     const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (std::chrono::steady_clock::now() < bound) {
       bool busy = false;
@@ -165,14 +184,11 @@ class Session {
     api_->cancel(handle_);
   }
 
-  const Sane* api_;
-  bool ok_ = false;
-  SANE_Handle handle_ = nullptr;
-
- private:
   std::set<long> before_;
   std::mutex cancelMutex_;
   bool cancelled_ = false;
+  bool starting_ = false;  // the library's start is under way
+  bool sent_ = false;      // the library was told to cancel
 };
 
 std::vector<Device> List(std::string* error) {
