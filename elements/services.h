@@ -98,6 +98,9 @@ public:
     virtual void WriteImageHex1(const RasterImage& image);
     virtual void WriteImageHex8(const RasterImage& image);
     virtual void WriteImageHex24(const RasterImage& image);
+    // False once nothing more is wanted (the write was cancelled): the
+    // image rows left are not written.
+    virtual bool WantsMore() { return true; }
 };
 
 // Makes a group element (a picture of the kind: 0 plain, above 0 compound)

@@ -86,13 +86,14 @@ void ElemTextOutput::WriteImageHex1(const RasterImage& image)
 {
     if (!image.IsAllocated() || image.BitsPerPixel() != 1) return;
     const std::size_t n = (static_cast<std::size_t>(image.Width()) + 7) / 8;
-    for (int y = 0; y < image.Height(); ++y) HexRow(this, image.ScanLine(y), n);
+    for (int y = 0; y < image.Height() && WantsMore(); ++y) HexRow(this, image.ScanLine(y), n);
 }
 
 void ElemTextOutput::WriteImageHex8(const RasterImage& image)
 {
     if (!image.IsAllocated() || image.BitsPerPixel() != 8) return;
-    for (int y = 0; y < image.Height(); ++y) HexRow(this, image.ScanLine(y), static_cast<std::size_t>(image.Width()));
+    for (int y = 0; y < image.Height() && WantsMore(); ++y)
+        HexRow(this, image.ScanLine(y), static_cast<std::size_t>(image.Width()));
 }
 
 void ElemTextOutput::WriteImageHex24(const RasterImage& image)
@@ -103,7 +104,7 @@ void ElemTextOutput::WriteImageHex24(const RasterImage& image)
     const bool direct = image.BitsPerPixel() >= 24;
     const int step = image.BitsPerPixel() / 8;
     const bool bgr = image.Order() == ColorOrder::BGR;
-    for (int y = 0; y < image.Height(); ++y) {
+    for (int y = 0; y < image.Height() && WantsMore(); ++y) {
         const BYTE* row = image.ScanLine(y);
         for (int x = 0; x < w; ++x) {
             if (direct) {

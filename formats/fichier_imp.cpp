@@ -1,6 +1,10 @@
 #include "formats/fichier_imp.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <thread>
 
 #include "document/doc.h"
 #include "document/services.h"
@@ -42,6 +46,8 @@ constexpr std::size_t kWriteChunk = 64 * 1024;
 
 void SetFileProgressFactory(FileProgressFactory factory) { ProgressFactory() = std::move(factory); }
 void SetFileStepsFactory(FileStepsFactory factory) { StepsFactory() = std::move(factory); }
+
+std::unique_ptr<OperationProgress> MakeFileSteps() { return StepsFactory() ? StepsFactory()() : nullptr; }
 
 CFichierImp::CFichierImp() = default;
 
@@ -113,15 +119,30 @@ void CFichierImp::BeginSteps(unsigned captionId, long long total, long long step
 {
     m_cancelled = false;
     m_stepsTotal = std::max(1LL, total);
+    m_stepsFrom = steps;
+    m_stepsCaption = captionId;
     m_stepsShown = -1;
-    if (total < steps || !StepsFactory())
+    if (total >= steps)
+        OpenSteps();
+}
+
+void CFichierImp::GrowSteps(long long more)
+{
+    m_stepsTotal = std::max(1LL, m_stepsTotal + more);
+    if (!m_steps && !m_cancelled && m_stepsTotal >= m_stepsFrom)
+        OpenSteps();
+}
+
+void CFichierImp::OpenSteps()
+{
+    if (!StepsFactory())
         return;
     m_steps = StepsFactory()();
     if (!m_steps)
         return;
     // One window at a time: the progress window tells the work from now on.
     m_progress.reset();
-    if (!m_steps->Open(captionId, 0, 100))
+    if (!m_steps->Open(m_stepsCaption, 0, 100))
         m_steps.reset();
 }
 
@@ -296,11 +317,38 @@ bool CFichierImp::CommitFile()
     if (!m_writing || !m_writer)
         return false;
     try {
-        if (!m_writeBuffer.empty()) {
-            m_writer->File().Write(m_writeBuffer.data(), static_cast<UINT>(m_writeBuffer.size()));
-            m_writeBuffer.clear();
+        auto commit = [this] {
+            if (!m_writeBuffer.empty()) {
+                m_writer->File().Write(m_writeBuffer.data(), static_cast<UINT>(m_writeBuffer.size()));
+                m_writeBuffer.clear();
+            }
+            m_writer->Commit();
+        };
+        if (m_steps) {
+            // A long write: the file goes to the disk on a thread of its own
+            // while the progress window takes the events. The file is whole
+            // by now: a Cancel no longer stops it.
+            std::exception_ptr failure;
+            std::atomic<bool> done{false};
+            std::thread writer([&] {
+                try {
+                    commit();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                done = true;
+            });
+            while (!done) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                m_steps->PollCancel();
+            }
+            writer.join();
+            EndSteps();
+            if (failure)
+                std::rethrow_exception(failure);
+        } else {
+            commit();
         }
-        m_writer->Commit();
     } catch (const CFileException& e) {
         m_writer.reset();
         m_writing = false;

@@ -40,6 +40,8 @@ void SetFileProgressFactory(FileProgressFactory factory);
 // its end behind the working window).
 using FileStepsFactory = std::function<std::unique_ptr<OperationProgress>()>;
 void SetFileStepsFactory(FileStepsFactory factory);
+// That window, for another long write (a picture's); null when none is installed.
+std::unique_ptr<OperationProgress> MakeFileSteps();
 
 // The elements one import of a drawing file (HPGL, LUN, DXF) may make: a
 // file that draws more stops there, and says so.
@@ -77,6 +79,10 @@ public:
     // keeps the working window and is never cancelled.
     void BeginSteps(unsigned captionId, long long total, long long steps);
     bool GoOn(long long done);
+    // The write turned out `more` steps longer than its start said (a part
+    // whose size shows only as it is written): the progress window shows
+    // from now on if the write now reaches the steps given to BeginSteps.
+    void GrowSteps(long long more);
     void EndSteps();
     bool Cancelled() const { return m_cancelled; }
 
@@ -111,7 +117,8 @@ public:
     void WriteString(const CString& text);
     void WriteString(const char* text);
     // Writes everything out and gives the file its name; false (reported,
-    // the target untouched) when that fails.
+    // the target untouched) when that fails. The progress window of a long
+    // write keeps taking the events meanwhile, and closes.
     bool CommitFile();
     // Drops a file being written; the target stays as it was.
     void AbortFile();
@@ -126,6 +133,8 @@ public:
     std::unique_ptr<FileProgressWindow> m_progress;
     std::unique_ptr<OperationProgress> m_steps;
     long long m_stepsTotal = 0;
+    long long m_stepsFrom = 1LL << 62;  // the size from which the progress window shows
+    unsigned m_stepsCaption = 0;
     int m_stepsShown = -1;
     bool m_cancelled = false;
     int m_fileOpen = 0;
@@ -136,6 +145,8 @@ public:
 protected:
     // Reports a failure of the file (message box and error log).
     void ReportFileError(const CString& description);
+    // The progress window of the write in steps, in place of the working window.
+    void OpenSteps();
 
     CString m_path;                   // for messages and the error log
     std::filesystem::path m_filePath;  // the file itself

@@ -2,25 +2,32 @@
 #include "view/print_job.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
 #include <string_view>
+#include <thread>
 
 #include "document/doc.h"
 #include "document/draw_pass.h"
 #include "elements/display_settings.h"
 #include "elements/format_level.h"
 #include "formats/dxf.h"
+#include "formats/fichier_imp.h"
 #include "formats/join_paths.h"
 #include "formats/lun.h"
 #include "formats/metafile.h"
 #include "formats/plt.h"
 #include "formats/postscript/prn.h"
 #include "formats/txt.h"
+#include "path/path_booleans.h"
+#include "platform/atomic_write.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
 #include "platform/gfx/metafile_dc.h"
@@ -938,6 +945,117 @@ std::vector<std::pair<SElem*, bool>> SelectionFlags(SDoc& doc)
     return flags;
 }
 
+// The caption of the progress window of a long picture export.
+constexpr UINT kStrWritingPicture = 94500;
+// From this many nodes of the drawing, or pixels of the image, on a picture
+// export shows its progress, and Cancel.
+constexpr long long kPictureStepsShown = 20'000;
+constexpr long long kPicturePixelsShown = 8'000'000;
+
+// A picture export of a large drawing or a large image in steps: the
+// progress window with Cancel shows, the image is made and encoded on a
+// thread of its own while the window takes its events, and the drawing is
+// drawn into it element by element, the window taking its events now and
+// then. A smaller export runs in one go, as before.
+class PictureExportSteps : public RenderProgress {
+public:
+    explicit PictureExportSteps(bool shown)
+    {
+        if (!shown)
+            return;
+        steps_ = MakeFileSteps();
+        if (steps_ && !steps_->Open(kStrWritingPicture, 0, 100))
+            steps_.reset();
+    }
+    ~PictureExportSteps() override { Close(); }
+    PictureExportSteps(const PictureExportSteps&) = delete;
+    PictureExportSteps& operator=(const PictureExportSteps&) = delete;
+
+    void Close()
+    {
+        if (steps_)
+            steps_->Close();
+        steps_.reset();
+    }
+    // The part of the bar the next stage fills.
+    void Stage(int from, int to)
+    {
+        from_ = from;
+        to_ = to;
+        Take(from);
+    }
+    // Runs the work (which must not touch the window) and returns once it
+    // has ended; false once the user cancelled. A Cancel pressed meanwhile
+    // is heard as the work ends.
+    bool Aside(const std::function<void()>& work)
+    {
+        if (!steps_) {
+            work();
+            return true;
+        }
+        std::atomic<bool> done{false};
+        std::exception_ptr failure;
+        std::thread worker([&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+        });
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Take(from_);
+        }
+        worker.join();
+        if (failure)
+            std::rethrow_exception(failure);
+        return !cancelled_;
+    }
+
+    // The drawing drawn: a step at each element.
+    void SetRange(int low, int high) override
+    {
+        count_ = std::max(1, high - low);
+        drawn_ = 0;
+    }
+    void StepIt() override
+    {
+        ++drawn_;
+        if (std::chrono::steady_clock::now() - taken_ >= kBetweenTakes)
+            Take(from_ + static_cast<int>(static_cast<long long>(to_ - from_) * drawn_ / count_));
+    }
+    bool Cancelled() const override { return cancelled_; }
+
+private:
+    static constexpr std::chrono::milliseconds kBetweenTakes{25};
+    void Take(int percent)
+    {
+        taken_ = std::chrono::steady_clock::now();
+        if (!steps_ || cancelled_)
+            return;
+        steps_->SetPos(percent);
+        if (steps_->PollCancel())
+            cancelled_ = true;
+    }
+
+    std::unique_ptr<OperationProgress> steps_;
+    std::chrono::steady_clock::time_point taken_ = std::chrono::steady_clock::now();
+    std::atomic<bool> cancelled_{false};
+    int from_ = 0, to_ = 100;
+    int count_ = 1, drawn_ = 0;
+};
+
+// The nodes of the selected elements, any other element counted as one.
+long long SelectedNodes(SDoc& doc)
+{
+    long long n = 0;
+    for (SElem* e : doc.m_elements)
+        if (!e->m_erased && e->IsSelected())
+            n += e->IsPath() ? static_cast<long long>(static_cast<EPath*>(e)->m_kinds.size()) : 1;
+    return n;
+}
+
 void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const std::string& ext)
 {
     const bool hasSelection = !EmptyBounds(doc.GetSelectionBounds(true, 0, false));
@@ -983,20 +1101,36 @@ void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const s
     int w = 0, h = 0;
     ExportImageSize(b, o, w, h);
     RasterImage image;
-    if (w < 1 || h < 1 || w > imaging::kMaxSide || h > imaging::kMaxSide ||
-        static_cast<long long>(w) * h > imaging::kMaxResultPixels || !image.Create(w, h, 24)) {
+    const bool fits = w >= 1 && h >= 1 && w <= imaging::kMaxSide && h <= imaging::kMaxSide &&
+                      static_cast<long long>(w) * h <= imaging::kMaxResultPixels;
+    PictureExportSteps steps(fits && (SelectedNodes(doc) >= kPictureStepsShown ||
+                                      static_cast<long long>(w) * h >= kPicturePixelsShown));
+    bool made = false;
+    steps.Stage(0, 10);
+    if (fits && !steps.Aside([&] {
+            made = image.Create(w, h, 24);
+            if (made) {
+                image.SetResolution(o.xResolution, o.yResolution);
+                image.Fill(doc.m_pageColor);
+            }
+        }))
+        return;  // cancelled: nothing written
+    if (!made) {
+        steps.Close();
         AfxMessageBox(Fill(Text(IDS_IMAGE_TOO_LARGE, "An image of %d by %d pixels cannot be made: lower the resolution or the borders."),
                            {std::to_string(w), std::to_string(h)}),
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    image.SetResolution(o.xResolution, o.yResolution);
-    image.Fill(doc.m_pageColor);
     ui.BeginWait();
-    const int drawn = RenderSelectionBitmap(doc, nullptr, &image, ElemLeft(b), ElemBottom(b), ElemRight(b), ElemTop(b),
+    steps.Stage(10, 60);
+    const int drawn = RenderSelectionBitmap(doc, &steps, &image, ElemLeft(b), ElemBottom(b), ElemRight(b), ElemTop(b),
                                             o.borderX, o.borderY);
     ui.EndWait();
+    if (steps.Cancelled())
+        return;  // nothing written
     if (!drawn) {
+        steps.Close();
         AfxMessageBox(Text(IDS_IMAGE_NOT_DRAWN, "The drawing could not be drawn into the image."), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -1028,6 +1162,7 @@ void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const s
         format = imaging::ImageFormat::Png;
         name = "PNG";
         if (o.alpha) {
+            steps.Close();
             std::vector<COLORREF> clear;
             if (!ui.AskTransparentColours(image, doc.m_pageColor, clear))
                 return;
@@ -1064,7 +1199,24 @@ void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const s
         comments.rights = CString::FromUtf8(o.rights).str();
         comments.description = CString::FromUtf8(o.description).str();
     }
-    const imaging::CodecError e = imaging::SaveImage(target, image, format, quality, comments);
+    steps.Stage(60, 100);
+    imaging::CodecError e = imaging::CodecError::None;
+    bool written = false;
+    steps.Aside([&] {
+        std::vector<std::uint8_t> bytes;
+        e = imaging::SaveImage(image, format, quality, comments, bytes);
+        if (e != imaging::CodecError::None || steps.Cancelled())
+            return;
+        try {
+            WriteBytesAtomically(target, bytes.data(), bytes.size());
+            written = true;
+        } catch (const CException&) {
+            e = imaging::CodecError::WriteFailed;
+        }
+    });
+    steps.Close();
+    if (!written && steps.Cancelled())
+        return;  // the older file as it was
     if (e != imaging::CodecError::None) {
         CString line;
         line.Format(LoadStringId(IDS_LOG_EXPORT_FAILED).GetString(), name, CString::FromUtf8(path).GetString(),

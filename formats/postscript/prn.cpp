@@ -9,6 +9,7 @@
 #include "formats/postscript/ps_numbers.h"
 #include "formats/postscript/ps_reader.h"
 #include "path/path.h"
+#include "platform/gfx/raster_image.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 
@@ -38,6 +39,8 @@ enum : UINT {
 constexpr long long kStepsShown = 20'000;
 // The program takes its events every so many lines written.
 constexpr long long kLinesBetweenEvents = 64;
+// About the characters of the line of one node.
+constexpr long long kCharactersPerNode = 24;
 
 std::function<std::time_t()>& Clock()
 {
@@ -320,7 +323,39 @@ void CPrn::WriteString(const CString& text)
     CFichierImp::WriteString(text);
     // Cancel drops the file: what the element still writes goes nowhere.
     if (m_stepping && (++m_elementLines % kLinesBetweenEvents) == 0)
-        GoOn(m_weightWritten + std::min(m_elementLines, m_elementWeight));
+        GoOn(m_weightWritten + std::min(m_elementDone + m_elementLines * m_lineWeight, m_elementWeight));
+}
+
+void CPrn::WeighRows(long long rows, long long charactersPerRow)
+{
+    if (!m_stepping || rows <= 0)
+        return;
+    // A line of a path's node holds a few tens of characters: a row weighs
+    // as many nodes as it would take lines.
+    m_elementDone += m_elementLines * m_lineWeight;
+    m_elementLines = 0;
+    m_lineWeight = std::max(1LL, charactersPerRow / kCharactersPerNode);
+    const long long more = rows * m_lineWeight;
+    m_elementWeight += more;
+    GrowSteps(more);
+}
+
+void CPrn::WriteImageHex1(const RasterImage& image)
+{
+    WeighRows(image.Height(), 2LL * ((image.Width() + 7) / 8));
+    ElemTextOutput::WriteImageHex1(image);
+}
+
+void CPrn::WriteImageHex8(const RasterImage& image)
+{
+    WeighRows(image.Height(), 2LL * image.Width());
+    ElemTextOutput::WriteImageHex8(image);
+}
+
+void CPrn::WriteImageHex24(const RasterImage& image)
+{
+    WeighRows(image.Height(), 6LL * image.Width());
+    ElemTextOutput::WriteImageHex24(image);
 }
 
 bool CPrn::WriteElementsInSteps(SDoc& doc, int selectionOnly, unsigned captionId,
@@ -347,12 +382,14 @@ bool CPrn::WriteElementsInSteps(SDoc& doc, int selectionOnly, unsigned captionId
     for (SElem* e : chosen) {
         m_elementWeight = weight(e);
         m_elementLines = 0;
+        m_elementDone = 0;
+        m_lineWeight = 1;
         write(*e);
         m_weightWritten += m_elementWeight;
         if (!GoOn(m_weightWritten))
             break;
     }
-    EndSteps();
+    // The progress window stays while the file goes to the disk (CommitFile).
     return !Cancelled();
 }
 

@@ -72,6 +72,13 @@ public:
     void WriteHexRgb(const RasterImage& image) { WriteImageHex24(image); }
     void WriteHex8(const RasterImage& image) { WriteImageHex8(image); }
     void WriteHex1(const RasterImage& image) { WriteImageHex1(image); }
+    // The same, a picture's rows counted into the write in steps by their
+    // length: a large picture shows the progress window and takes the
+    // events as its rows are written.
+    void WriteImageHex1(const RasterImage& image) override;
+    void WriteImageHex8(const RasterImage& image) override;
+    void WriteImageHex24(const RasterImage& image) override;
+    bool WantsMore() override { return !Cancelled(); }
 
     void WriteLinearFill(int left, int bottom, int right, int top, const SGradient& gradient);
     void WriteRadialFill(int left, int bottom, int right, int top, const SGradient& gradient);
@@ -91,6 +98,9 @@ private:
     bool WriteElementsInSteps(SDoc& doc, int selectionOnly, unsigned captionId,
                               const std::function<void(SElem& element)>& write);
     void WriteImageHeader(int width, int height);
+    // Rows of so many characters each about to be written as part of the
+    // element being written in steps.
+    void WeighRows(long long rows, long long charactersPerRow);
     void ShowImportMessages()
     {
         if (!HoldMessages)
@@ -106,4 +116,9 @@ private:
     long long m_weightWritten = 0;
     long long m_elementWeight = 0;
     long long m_elementLines = 0;
+    // The weight of each line the element writes (more than one for the
+    // long lines of a picture's rows) and that of its lines written before
+    // the weight last changed.
+    long long m_lineWeight = 1;
+    long long m_elementDone = 0;
 };

@@ -1160,16 +1160,17 @@ CodecError SaveImage(const std::filesystem::path& path, const RasterImage& image
   return SaveImage(path, image, format, quality, ImageComments{});
 }
 
+CodecError SaveImage(const RasterImage& image, ImageFormat format, int quality, const ImageComments& comments,
+                     Bytes& out) {
+  if (format == ImageFormat::Tiff && image.IsAllocated()) return tiffEncode(image, out, &comments);
+  if (format == ImageFormat::Jpeg && image.IsAllocated()) return jpegEncode(image, quality, out, &comments);
+  return SaveImage(image, format, quality, out);
+}
+
 CodecError SaveImage(const std::filesystem::path& path, const RasterImage& image, ImageFormat format, int quality,
                      const ImageComments& comments) {
   Bytes bytes;
-  CodecError e;
-  if (format == ImageFormat::Tiff && image.IsAllocated())
-    e = tiffEncode(image, bytes, &comments);
-  else if (format == ImageFormat::Jpeg && image.IsAllocated())
-    e = jpegEncode(image, quality, bytes, &comments);
-  else
-    e = SaveImage(image, format, quality, bytes);
+  const CodecError e = SaveImage(image, format, quality, comments, bytes);
   if (e != CodecError::None) return e;
   try {
     WriteBytesAtomically(path, bytes.data(), bytes.size());

@@ -85,6 +85,8 @@ CodecError SaveImage(const std::filesystem::path& path, const RasterImage& image
 struct ImageComments {
   std::string software, author, rights, description, title;
 };
+CodecError SaveImage(const RasterImage& image, ImageFormat format, int quality, const ImageComments& comments,
+                     std::vector<std::uint8_t>& out);
 CodecError SaveImage(const std::filesystem::path& path, const RasterImage& image, ImageFormat format, int quality,
                      const ImageComments& comments);
 

@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QListWidget>
 #include <QFont>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -40,6 +42,7 @@
 #include "app/text/text_commands.h"
 #include "app/text/text_dialogs.h"
 #include "fonts/text_contour.h"
+#include "formats/widgets/format_dialogs.h"
 #include "offset/contour_doc.h"
 #include "path/path.h"
 #include "raster/tools/raster_tool.h"
@@ -343,6 +346,85 @@ CRect PreviewBox(LongWindow& w) {
   return box;
 }
 
+// The picture export's window: 600 dpi typed, then OK.
+void At600Dpi() {
+  WhenModal<CExportImage>([](CExportImage* options) {
+    options->XEdit()->selectAll();
+    QTest::keyClicks(options->XEdit(), "600");
+    options->YEdit()->selectAll();
+    QTest::keyClicks(options->YEdit(), "600");
+    options->accept();
+  });
+}
+
+// A picture export at 600 dpi, measured.
+void ExportPicture(LongWindow& w, Beat& b, const char* name) {
+  b.Measure([&] { w.ExportAs(w.box.dir / name, At600Dpi); });
+  EXPECT_TRUE(b.progressShown) << "the progress window while the picture is made";
+  EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the picture was made";
+}
+
+// The picture of a drawing `inches` wide and high at 600 dpi, with its
+// border of 75 pixels: black where the drawing's outlines are, the page's
+// white elsewhere.
+void WholePictureOf(const std::string& bytes, double widthInches, double heightInches) {
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  QImageReader reader(&buffer);
+  reader.setAllocationLimit(0);  // a picture of a large drawing
+  const QImage picture = reader.read();
+  ASSERT_FALSE(picture.isNull()) << reader.errorString().toStdString();
+  EXPECT_NEAR(picture.width(), widthInches * 600 + 150, 10);
+  EXPECT_NEAR(picture.height(), heightInches * 600 + 150, 10);
+  long dark = 0;
+  for (int y = 0; y < picture.height(); y += 7)
+    for (int x = 0; x < picture.width(); x += 7) dark += qGray(picture.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 1000) << "the outlines drawn";
+  EXPECT_GE(qGray(picture.pixel(10, 10)), 250) << "the border left white";
+}
+
+// The 20,000 squares of ManySquares: 11.98 by 5.98 inches.
+void WholePicture(LongWindow& w, const char* name) { WholePictureOf(ReadAll(w.box.dir / name), 11.98, 5.98); }
+
+// The 300 rings of ManyNodes: 11.9 by 8.9 inches.
+void WholeRingsPicture(const std::string& bytes) { WholePictureOf(bytes, 11.9, 8.9); }
+
+// The EPS of LargePictureIn: its 4,000 rows of 6,000 pixels, each pixel's
+// red, green and blue in hexadecimal.
+void WholePictureEps(const std::string& eps) {
+  EXPECT_TRUE(eps.starts_with("%!PS-Adobe-2.0 EPSF-1.2\r\n")) << eps.substr(0, 40);
+  EXPECT_TRUE(eps.ends_with("\r\nend\r\nshowpage\r\n")) << "the file ends as an EPS file ends";
+  EXPECT_EQ(Occurrences(eps, "colorimage\r\n"), 1);
+  // The first row: pixel x is (x & 255, 0, x & 255).
+  const std::size_t first = eps.find("colorimage\r\n") + 12;
+  EXPECT_EQ(eps.substr(first, 12), "000000010001");
+  EXPECT_EQ(eps[first + 6 * 6000], '\r') << "a row of 6,000 pixels";
+  long rows = 0;
+  for (std::size_t at = first; at < eps.size();) {
+    const std::size_t end = eps.find('\r', at);
+    if (end == std::string::npos || end - at != 6 * 6000) break;
+    ++rows;
+    at = end + 2;
+  }
+  EXPECT_EQ(rows, 4000) << "every row written";
+}
+
+// A 6,000 x 4,000 colour picture.
+void LargePictureIn(LongWindow& w) {
+  QImage art(6000, 4000, QImage::Format_RGB32);
+  for (int y = 0; y < art.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(art.scanLine(y));
+    for (int x = 0; x < art.width(); ++x) row[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
+  }
+  art.setDotsPerMeterX(11811);
+  art.setDotsPerMeterY(11811);
+  const std::filesystem::path file = w.box.dir / "large_picture.png";
+  ASSERT_TRUE(art.save(QString::fromStdString(file.string()), "PNG"));
+  ScopedMessageRecorder quiet;
+  ASSERT_NE(InsertPictureFromMenu(w, file), nullptr);
+  w.Ready();
+}
+
 struct Case {
   const char* name;
   std::function<void(LongWindow&)> build;
@@ -644,6 +726,27 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
        },
        // Written in steps, the window taking its events all along.
        200},
+      {"Fichier > Exporter to PNG at 600 dpi, 20,000 paths", ManySquares,
+       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.png"); }, [](LongWindow& w) { WholePicture(w, "large.png"); },
+       200},
+      {"Fichier > Exporter to JPG at 600 dpi, 20,000 paths", ManySquares,
+       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.jpg"); }, [](LongWindow& w) { WholePicture(w, "large.jpg"); },
+       200},
+      {"Fichier > Exporter to TIF at 600 dpi, 20,000 paths", ManySquares,
+       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.tif"); }, [](LongWindow& w) { WholePicture(w, "large.tif"); },
+       200},
+      {"Fichier > Exporter to BMP at 600 dpi, 20,000 paths", ManySquares,
+       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.bmp"); }, [](LongWindow& w) { WholePicture(w, "large.bmp"); },
+       200},
+      {"Fichier > Exporter to EPS, one 6,000 x 4,000 picture", LargePictureIn,
+       [](LongWindow& w, Beat& b) {
+         b.Measure([&] { w.ExportAs(w.box.dir / "picture.eps", {}); });
+         EXPECT_TRUE(b.progressShown) << "the progress window while the picture's rows are written";
+         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the rows were written";
+       },
+       [](LongWindow& w) { WholePictureEps(ReadAll(w.box.dir / "picture.eps")); },
+       // The picture's rows written in steps, the window taking its events.
+       200},
       {"Tout sélectionner and Déplacer, 20,000 paths", ManySquares,
        [](LongWindow& w, Beat& b) {
          b.Measure([&] { w.Choose(kSelectAll); });
@@ -694,9 +797,13 @@ namespace {
 // the name typed stops the export there: the older file keeps its bytes, no
 // half-written file is left beside it, and nothing is told. Exported again
 // to its end, the file holds the whole drawing (`whole` looks at it).
-void CancelLeavesTheOlderFile(const char* name, const std::function<void(const std::string&)>& whole) {
+// `build` makes the drawing, `dialogs` answers the windows the export opens
+// after its file window.
+void CancelLeavesTheOlderFile(const char* name, const std::function<void(const std::string&)>& whole,
+                              const std::function<void(LongWindow&)>& build = ManyNodes,
+                              const std::function<void()>& dialogs = {}) {
   LongWindow w("long_export_cancel");
-  ManyNodes(w);
+  build(w);
   const std::filesystem::path folder = w.box.dir / "export";
   std::filesystem::create_directories(folder);
   const std::filesystem::path file = folder / name;
@@ -718,7 +825,7 @@ void CancelLeavesTheOlderFile(const char* name, const std::function<void(const s
   {
     // Asked whether to replace the older file: Yes; then nothing more.
     ScopedMessageRecorder messages({IDYES});
-    beat.Measure([&] { w.ExportAs(file, {}); });
+    beat.Measure([&] { w.ExportAs(file, dialogs); });
     EXPECT_EQ(messages.Count(), 1u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
   }
   ASSERT_GE(pressedAt, 0) << "the progress window showed";
@@ -734,7 +841,7 @@ void CancelLeavesTheOlderFile(const char* name, const std::function<void(const s
   // Without Cancel the file is written over the older one.
   {
     ScopedMessageRecorder messages({IDYES});
-    w.ExportAs(file, {});
+    w.ExportAs(file, dialogs);
     EXPECT_EQ(messages.Count(), 1u);
   }
   whole(ReadAll(file));
@@ -759,13 +866,24 @@ TEST(LongCommands, CancelDuringALongCutterFileExportLeavesTheOlderFileAsItWas) {
   }
 }
 
-// The same for the PostScript files, EPS and Illustrator.
+// The same for the PostScript files, EPS and Illustrator, and for the EPS
+// of a drawing that is one large picture.
 TEST(LongCommands, CancelDuringALongPostScriptExportLeavesTheOlderFileAsItWas) {
   const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> types = {
       {"large.eps", WholeEps}, {"large.ai", WholeAi}};
   for (const auto& [name, whole] : types) {
     SCOPED_TRACE(name);
     CancelLeavesTheOlderFile(name, whole);
+  }
+  SCOPED_TRACE("picture.eps");
+  CancelLeavesTheOlderFile("picture.eps", WholePictureEps, LargePictureIn);
+}
+
+// The same for the pictures made at 600 dpi.
+TEST(LongCommands, CancelDuringALongPictureExportLeavesTheOlderFileAsItWas) {
+  for (const char* name : {"large.png", "large.jpg", "large.tif", "large.bmp"}) {
+    SCOPED_TRACE(name);
+    CancelLeavesTheOlderFile(name, WholeRingsPicture, ManyNodes, At600Dpi);
   }
 }
 
