@@ -49,6 +49,27 @@ void SetFileStepsFactory(FileStepsFactory factory) { StepsFactory() = std::move(
 
 std::unique_ptr<OperationProgress> MakeFileSteps() { return StepsFactory() ? StepsFactory()() : nullptr; }
 
+void RunAside(const std::function<void()>& work, const std::function<void()>& poll)
+{
+    std::exception_ptr failure;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        poll();
+    }
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 CFichierImp::CFichierImp() = default;
 
 CFichierImp::CFichierImp(const CString& path, int read) : CFichierImp(PathFromCString(path), read) {}
@@ -328,24 +349,13 @@ bool CFichierImp::CommitFile()
             // A long write: the file goes to the disk on a thread of its own
             // while the progress window takes the events. The file is whole
             // by now: a Cancel no longer stops it.
-            std::exception_ptr failure;
-            std::atomic<bool> done{false};
-            std::thread writer([&] {
-                try {
-                    commit();
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-                done = true;
-            });
-            while (!done) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                m_steps->PollCancel();
+            try {
+                RunAside(commit, [this] { m_steps->PollCancel(); });
+            } catch (...) {
+                EndSteps();
+                throw;
             }
-            writer.join();
             EndSteps();
-            if (failure)
-                std::rethrow_exception(failure);
         } else {
             commit();
         }

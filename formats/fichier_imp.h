@@ -42,6 +42,10 @@ using FileStepsFactory = std::function<std::unique_ptr<OperationProgress>()>;
 void SetFileStepsFactory(FileStepsFactory factory);
 // That window, for another long write (a picture's); null when none is installed.
 std::unique_ptr<OperationProgress> MakeFileSteps();
+// Runs work on a thread of its own and, on this thread, poll every 10 ms
+// until work has ended (a progress window takes its events there); what
+// work threw is thrown here once it has ended.
+void RunAside(const std::function<void()>& work, const std::function<void()>& poll);
 
 // The elements one import of a drawing file (HPGL, LUN, DXF) may make: a
 // file that draws more stops there, and says so.

@@ -6,13 +6,11 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
 #include <string_view>
-#include <thread>
 
 #include "document/doc.h"
 #include "document/draw_pass.h"
@@ -993,23 +991,7 @@ public:
             work();
             return true;
         }
-        std::atomic<bool> done{false};
-        std::exception_ptr failure;
-        std::thread worker([&] {
-            try {
-                work();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            done = true;
-        });
-        while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            Take(from_);
-        }
-        worker.join();
-        if (failure)
-            std::rethrow_exception(failure);
+        RunAside(work, [this] { Take(from_); });
         return !cancelled_;
     }
 
