@@ -86,6 +86,26 @@ struct BandWindow : ToolWindow {
     Choose(cmd::kPenBrushToggle);
     QApplication::processEvents();
   }
+  // "CHEMIN" typed, a line drawn with the tool below it, from (100, 250) to
+  // (500, 250), and the text laid on the line through the text-on-path
+  // panel, at its first position.
+  void TextOnALine(int lineTool) {
+    ASSERT_NE(TypeText(QPoint(80, 100), "CHEMIN"), nullptr);
+    const QPoint start(100, 250), end(500, 250);
+    Take(lineTool);
+    Send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    Send(QEvent::MouseMove, (start + end) / 2, Qt::LeftButton);
+    Send(QEvent::MouseMove, end, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, end, Qt::NoButton);
+    Take(kSelectionTool);
+    Choose(kSelectAll);
+    MenuAction(cmd::kWriteOnPath)->trigger();
+    QApplication::processEvents();
+    DEcritureEnCercle* panel = TextOnPathPanel(frame);
+    ASSERT_NE(panel, nullptr);
+    panel->PositionButton(0)->click();
+    QApplication::processEvents();
+  }
   // The band left nothing behind: the view as a full redraw shows it.
   void ExpectNothingLeft(const char* what) {
     const QImage now = Buffer();
@@ -681,20 +701,8 @@ TEST(RubberBands, ThePointEditingToolsDragLeavesTheDrawingAsItWasOnEscape) {
         from = QPoint(280, 260);  // its bottom
         break;
       case kTextLine: {
-        ASSERT_NE(w.TypeText(QPoint(80, 100), "CHEMIN"), nullptr);
-        w.Take(kDrawSegment);
-        w.Send(QEvent::MouseButtonPress, QPoint(100, 250), Qt::LeftButton);
-        w.Send(QEvent::MouseMove, QPoint(300, 250), Qt::LeftButton);
-        w.Send(QEvent::MouseMove, QPoint(500, 250), Qt::LeftButton);
-        w.Send(QEvent::MouseButtonRelease, QPoint(500, 250), Qt::NoButton);
-        w.Take(kSelectionTool);
-        w.Choose(kSelectAll);
-        w.MenuAction(cmd::kWriteOnPath)->trigger();
-        QApplication::processEvents();
-        DEcritureEnCercle* panel = TextOnPathPanel(w.frame);
-        ASSERT_NE(panel, nullptr);
-        panel->PositionButton(0)->click();
-        QApplication::processEvents();
+        w.TextOnALine(kDrawSegment);
+        if (::testing::Test::HasFatalFailure()) return;
         ASSERT_EQ(w.Live().size(), 1u);
         ASSERT_TRUE(w.Live()[0]->IsSuperPath());
         EPath* line = static_cast<CSuperPath*>(w.Live()[0])->m_pathPart;
@@ -804,20 +812,8 @@ inline void PlayKeyInDrag(DragKind kind, Qt::Key key, Qt::KeyboardModifiers mods
   BandWindow w("key_in_drag");
   const QPoint topLeft(201, 151), bottomRight(352, 252);
   if (kind == kDragTextLine) {
-    ASSERT_NE(w.TypeText(QPoint(80, 100), "CHEMIN"), nullptr);
-    w.Take(kDrawSegment);
-    w.Send(QEvent::MouseButtonPress, QPoint(100, 250), Qt::LeftButton);
-    w.Send(QEvent::MouseMove, QPoint(300, 250), Qt::LeftButton);
-    w.Send(QEvent::MouseMove, QPoint(500, 250), Qt::LeftButton);
-    w.Send(QEvent::MouseButtonRelease, QPoint(500, 250), Qt::NoButton);
-    w.Take(kSelectionTool);
-    w.Choose(kSelectAll);
-    w.MenuAction(cmd::kWriteOnPath)->trigger();
-    QApplication::processEvents();
-    DEcritureEnCercle* panel = TextOnPathPanel(w.frame);
-    ASSERT_NE(panel, nullptr);
-    panel->PositionButton(0)->click();
-    QApplication::processEvents();
+    w.TextOnALine(kDrawSegment);
+    if (::testing::Test::HasFatalFailure()) return;
     w.Focus();
   } else {
     w.Take(kRectangle);
@@ -1138,21 +1134,7 @@ TEST(RubberBands, ADashedPathsDraggedSegmentsNeighboursStartTheirDashesAtItsEnds
 TEST(RubberBands, TheDashedLineATextIsLaidOnHasItsFirstDashAtTheDraggedNode) {
   SetStringLanguage("fr");
   BandWindow w("dashed_text_on_path");
-  ASSERT_NE(w.TypeText(QPoint(80, 100), "CHEMIN"), nullptr);
-  const QPoint start(100, 250), end(500, 250);
-  w.Take(kKissCutLine);
-  w.Send(QEvent::MouseButtonPress, start, Qt::LeftButton);
-  w.Send(QEvent::MouseMove, (start + end) / 2, Qt::LeftButton);
-  w.Send(QEvent::MouseMove, end, Qt::LeftButton);
-  w.Send(QEvent::MouseButtonRelease, end, Qt::NoButton);
-  w.Take(kSelectionTool);
-  w.Choose(kSelectAll);
-  w.MenuAction(cmd::kWriteOnPath)->trigger();
-  QApplication::processEvents();
-  DEcritureEnCercle* panel = TextOnPathPanel(w.frame);
-  ASSERT_NE(panel, nullptr);
-  panel->PositionButton(0)->click();
-  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(w.TextOnALine(kKissCutLine));
   ASSERT_EQ(w.Live().size(), 1u);
   ASSERT_TRUE(w.Live()[0]->IsSuperPath());
   auto* compound = static_cast<CSuperPath*>(w.Live()[0]);
