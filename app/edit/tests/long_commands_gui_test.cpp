@@ -726,18 +726,18 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
        },
        // Written in steps, the window taking its events all along.
        200},
+      // A picture's making and encoding go on aside; its drawing into the
+      // image takes the events between elements, a few pauses of ~150 ms
+      // stay (the image's surface opened and let go): the limit of the
+      // heavy commands, with the progress window asked for.
       {"Fichier > Exporter to PNG at 600 dpi, 20,000 paths", ManySquares,
-       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.png"); }, [](LongWindow& w) { WholePicture(w, "large.png"); },
-       200},
+       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.png"); }, [](LongWindow& w) { WholePicture(w, "large.png"); }},
       {"Fichier > Exporter to JPG at 600 dpi, 20,000 paths", ManySquares,
-       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.jpg"); }, [](LongWindow& w) { WholePicture(w, "large.jpg"); },
-       200},
+       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.jpg"); }, [](LongWindow& w) { WholePicture(w, "large.jpg"); }},
       {"Fichier > Exporter to TIF at 600 dpi, 20,000 paths", ManySquares,
-       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.tif"); }, [](LongWindow& w) { WholePicture(w, "large.tif"); },
-       200},
+       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.tif"); }, [](LongWindow& w) { WholePicture(w, "large.tif"); }},
       {"Fichier > Exporter to BMP at 600 dpi, 20,000 paths", ManySquares,
-       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.bmp"); }, [](LongWindow& w) { WholePicture(w, "large.bmp"); },
-       200},
+       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.bmp"); }, [](LongWindow& w) { WholePicture(w, "large.bmp"); }},
       {"Fichier > Exporter to EPS, one 6,000 x 4,000 picture", LargePictureIn,
        [](LongWindow& w, Beat& b) {
          b.Measure([&] { w.ExportAs(w.box.dir / "picture.eps", {}); });
