@@ -61,6 +61,22 @@ void AnswerNewPage(PageUnit unit, const QString& w, const QString& h, bool accep
   });
 }
 
+// The lines of the new-page dialog's list of sizes, as shown.
+std::vector<std::string> PageLines(const CNouvelleJob* d) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < d->List()->count(); ++i) lines.push_back(d->List()->item(i)->text().toStdString());
+  return lines;
+}
+
+// The settings of a program used before: the unit of work `measure`, and
+// the page sizes kept as an older program wrote them, the last one
+// 200 x 100 mm, before it 14 x 8.5 inches.
+void KeepPageSizes(Sandbox& box, int measure) {
+  box.profile.WriteInt("Settings", "FirstTime", 0);
+  box.profile.WriteInt("Preference", "Measure", measure);
+  box.profile.WriteString("Preference", "DefaultPage", "200.0 x 100.0mmF14 x 8.5 \"");
+}
+
 }  // namespace
 
 TEST(MainWindow, StartsWithItsBarsPanesAndClock) {
@@ -215,27 +231,20 @@ TEST(MainWindow, PageSizesAreListedInOneFormInTheUnitAndTheLanguagesMark) {
     SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.measure));
     LanguageForScope language(c.language);
     Sandbox box(std::string("page_list_") + c.language + std::to_string(c.measure));
-    box.profile.WriteInt("Settings", "FirstTime", 0);
-    box.profile.WriteInt("Preference", "Measure", c.measure);
-    box.profile.WriteString("Preference", "DefaultPage", "200.0 x 100.0mmF14 x 8.5 \"");
+    KeepPageSizes(box, c.measure);
     COstravineApp app;
     ASSERT_TRUE(app.InitInstance(Quiet()));
-    auto linesOf = [](const CNouvelleJob* d) {
-      std::vector<std::string> lines;
-      for (int i = 0; i < d->List()->count(); ++i) lines.push_back(d->List()->item(i)->text().toStdString());
-      return lines;
-    };
     bool shown = false;
     WhenModal<CNouvelleJob>([&](CNouvelleJob* d) {
       shown = true;
-      EXPECT_EQ(linesOf(d), c.lines);
+      EXPECT_EQ(PageLines(d), c.lines);
       d->List()->setCurrentRow(1);
       EXPECT_EQ(d->WidthEdit()->text().toStdString(), "14");
       EXPECT_EQ(d->HeightEdit()->text().toStdString(), c.height);
       EXPECT_TRUE(d->UnitButton(PageUnit::kInch)->isChecked());
-      EXPECT_EQ(linesOf(d)[1], "14 x " + std::string(c.height) + " \"");
+      EXPECT_EQ(PageLines(d)[1], "14 x " + std::string(c.height) + " \"");
       QTest::mouseClick(d->UnitButton(c.other), Qt::LeftButton);
-      EXPECT_EQ(linesOf(d), c.otherLines);
+      EXPECT_EQ(PageLines(d), c.otherLines);
       d->reject();
     });
     app.OnNewDrawing();
@@ -269,17 +278,13 @@ TEST(MainWindow, PageSizesOpenOnTheLastSizeKeptBeforeTheKeyboardComes) {
     SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.measure));
     LanguageForScope language(c.language);
     Sandbox box(std::string("page_first_") + c.language + std::to_string(c.measure));
-    box.profile.WriteInt("Settings", "FirstTime", 0);
-    box.profile.WriteInt("Preference", "Measure", c.measure);
-    box.profile.WriteString("Preference", "DefaultPage", "200.0 x 100.0mmF14 x 8.5 \"");
+    KeepPageSizes(box, c.measure);
     COstravineApp app;
     ASSERT_TRUE(app.InitInstance(Quiet()));
     bool shown = false;
     WhenModal<CNouvelleJob>([&](CNouvelleJob* d) {
       shown = true;
-      std::vector<std::string> lines;
-      for (int i = 0; i < d->List()->count(); ++i) lines.push_back(d->List()->item(i)->text().toStdString());
-      EXPECT_EQ(lines, c.lines);
+      EXPECT_EQ(PageLines(d), c.lines);
       EXPECT_EQ(d->List()->currentRow(), 0);
       EXPECT_EQ(d->WidthEdit()->text().toStdString(), c.width);
       EXPECT_EQ(d->HeightEdit()->text().toStdString(), c.height);
