@@ -233,7 +233,13 @@ void InstallCuttingCommands(CChildFrame* child) {
     SDoc* doc = w ? w->View().GetDocument() : nullptr;
     ui.Enable(doc && doc->HasSelection());
   };
-  child->OnCommand(kSetupCutter, [child] { SetupCutterCommand(child); });
+  child->OnCommand(kSetupCutter, [child] {
+    SetupCutterCommand(child);
+    // The cutting panel left open shows and uses the cutters as now set up.
+    CMainFrame* frame = child->MainFrame();
+    if (auto* panel = dynamic_cast<cutting::CColorCutDialog*>(frame ? frame->Panel(kMsgCuttingPanel) : nullptr))
+      panel->FollowCutterSetup();
+  });
   child->OnUpdate(kSetupCutter, [](CmdUI& ui) { ui.Enable(true); });
   auto pathSelected = [child](CmdUI& ui) {
     SViewWidget* w = child->DrawingView();

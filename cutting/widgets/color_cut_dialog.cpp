@@ -1007,23 +1007,7 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   connect(plotterSetting, &QPushButton::clicked, this, [this] {
     if (!onPlotterSetting) return;
     onPlotterSetting();
-    // A model may have been added and a port changed: the list shows the
-    // models installed, on the cutter chosen, and the controls follow its
-    // port.
-    panel_->RereadPlotters();
-    {
-      const QSignalBlocker block(plotterList);
-      plotterList->clear();
-      for (int i = 0; i < panel_->PlotterCount(); ++i)
-        plotterList->addItem(QString::fromStdString(panel_->Plotter(i)[1]));
-      plotterList->setCurrentIndex(panel_->SelectedPlotter());
-    }
-    // The controls follow the cutter as set up again, as when it is chosen.
-    SetUpFamily();
-    ShowMarkDistances();
-    FillMedia();
-    RefreshPanels();
-    ShowMembers();
+    FollowCutterSetup();
   });
   connect(flatGlass, &QPushButton::clicked, this, [this] { OnFlatGlass(); });
   connect(readMarks, &QPushButton::clicked, this, [this] { OnReadRegistration(); });
@@ -1299,6 +1283,26 @@ QDialog* CColorCutDialog::FlatGlassWindow() const { return flatGlassWnd_; }
 void CColorCutDialog::DestroyFlatGlass() {
   delete flatGlassWnd_.data();
   flatGlassWnd_ = nullptr;
+}
+
+void CColorCutDialog::FollowCutterSetup() {
+  // A model may have been added and a port changed: the list shows the
+  // models installed, on the cutter chosen, and the controls follow its
+  // port.
+  panel_->RereadPlotters();
+  {
+    const QSignalBlocker block(plotterList);
+    plotterList->clear();
+    for (int i = 0; i < panel_->PlotterCount(); ++i)
+      plotterList->addItem(QString::fromStdString(panel_->Plotter(i)[1]));
+    plotterList->setCurrentIndex(panel_->SelectedPlotter());
+  }
+  // The controls follow the cutter as set up again, as when it is chosen.
+  SetUpFamily();
+  ShowMarkDistances();
+  FillMedia();
+  RefreshPanels();
+  ShowMembers();
 }
 
 void CColorCutDialog::SetUpFamily() {

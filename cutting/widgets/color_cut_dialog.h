@@ -391,6 +391,10 @@ class CColorCutDialog : public QDialog {
   // "Plotter setting": the cutter set-up of the program.
   QPushButton* plotterSetting = nullptr;
   std::function<void()> onPlotterSetting;
+  // The cutter set-up was run (from the panel or from the program's menu):
+  // the panel reads the installed cutters again and shows and uses the
+  // chosen one as it is now set up.
+  void FollowCutterSetup();
   // "Flat Glass": the modeless Flat Glass window over the drawing's view
   // (flatGlassParent, set by whoever opens the panel), made at the first
   // press and shown again on later ones; it goes when the panel closes.

@@ -1239,4 +1239,110 @@ TEST(CutterControl, ALongCutDownASlowLineKeepsThePanelAliveAndAnnulerStopsIt) {
   }
 }
 
+
+// The cutters set up again from the program's menu ("Configuration >
+// Découpeur") while the cutting panel is open: the panel shows and uses the
+// chosen cutter as it is now set up, at once, as after its own "Plotter
+// setting" (it kept the port it opened with until it was opened again). A
+// Graphtec cutter moved from USB back to a serial line has its arrows
+// unavailable (they kept moving the head over USB), and a cut down a line
+// that cannot be opened says why; a Refine cutter moved to another line has
+// its head at the start there, so that the down arrow does not take it
+// below.
+TEST(CutterControl, TheCutterSetUpFromTheMenuIsTheOneTheOpenPanelShowsAndUses) {
+  FrenchAfter french;
+  constexpr CommandId kCutterSetUp = 33006;
+  const std::string missing = "/dev/pavrino-cutter-not-plugged-in";
+  struct Case {
+    const char* family;
+    const char* language;
+    bool fromUsb;
+    bool toMissingLine;  // the new line cannot be opened
+    const char* says;    // a part of the cut's message then
+  };
+  const Case cases[] = {
+      {"GRAPHTEC", "fr", true, false, ""},
+      {"GRAPHTEC", "en", true, true, "this device does not exist on this computer"},
+      {"GRAPHTEC", "fr", true, true, "ce p\xC3\xA9riph\xC3\xA9rique n'existe pas sur cet ordinateur"},
+      {"REFINE", "en", false, false, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + " " + c.language + (c.toMissingLine ? " to a missing line" : ""));
+    SetStringLanguage(c.language);
+    Sandbox box("cutter_control_menu_setup");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    auto* square = new EPath();
+    square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
+    square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+    square->m_closed = 1;
+    square->SetPenColor(RGB(255, 0, 0), 0);
+    square->RecalcBounds(1);
+    w.doc->m_elements.push_back(square);
+    CutterLine before(300), after(300);
+    ASSERT_FALSE(before.path.empty());
+    ASSERT_FALSE(after.path.empty());
+    auto owned = std::make_unique<LineUsb>();
+    owned->line = before.path;
+    cutting::SetUsbBackend(std::move(owned));
+    InstallCutter(c.family, c.fromUsb ? "USB" : before.path);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    if (panel->toFile->isChecked()) Tick(panel->toFile);
+    ASSERT_FALSE(panel->toFile->isChecked());
+    before.Take();
+    // The head moved up on the first port.
+    ASSERT_TRUE(panel->jogPlusY->isEnabled());
+    QTest::mouseClick(panel->jogPlusY, Qt::LeftButton);
+    Flush();
+    ASSERT_FALSE(before.Take().empty()) << "the arrow moves the cutter on its first port";
+
+    const std::string target = c.toMissingLine ? missing : after.path;
+    bool setUp = false;
+    WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+      dlg->port->setEditText(QString::fromStdString(target));
+      setUp = true;
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    QAction* entry = CommandEntry(w.app.MainFrame(), kCutterSetUp);
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    Flush();
+    ASSERT_TRUE(setUp);
+    EXPECT_EQ(panel->Panel().Plotter(panel->Panel().SelectedPlotter())[25], target);
+    EXPECT_EQ(panel->Panel().m_jogTotalY, 0);
+    if (c.fromUsb) {
+      EXPECT_FALSE(panel->jogPlusY->isEnabled()) << "a Graphtec cutter off USB has no arrows";
+      EXPECT_EQ(panel->jogPlusY->toolTip().toStdString(), StringIdText(98802).toStdString());
+      QTest::mouseClick(panel->jogPlusY, Qt::LeftButton);
+      Flush();
+      EXPECT_FALSE(panel->Panel().UsbOpen());
+      EXPECT_EQ(Printable(before.Take()), "") << "nothing more over USB";
+    } else {
+      QTest::mouseClick(panel->jogMinusY, Qt::LeftButton);
+      Flush();
+      EXPECT_EQ(Printable(after.Take()), "") << "the head on the new line is at its start";
+    }
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    Flush();
+    if (c.toMissingLine) {
+      ASSERT_GE(messages.Count(), 1u);
+      const std::string said = messages.Messages()[0].text.ToUtf8();
+      EXPECT_NE(said.find(missing), std::string::npos) << said;
+      EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+      const std::string cut = after.Take();
+      EXPECT_NE(cut.find(std::string(c.family) == "REFINE" ? "PD" : "E2032,0,0,2032"), std::string::npos)
+          << Printable(cut);
+      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    }
+    EXPECT_EQ(Printable(before.Take()), "") << "nothing more down the port left";
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+    cutting::SetUsbBackend(nullptr);
+  }
+}
+
 }  // namespace cutter_control_test
