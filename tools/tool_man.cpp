@@ -426,7 +426,7 @@ void SToolMan::OnKeyDown(SView* view, CDC* dc, UINT key, UINT /*repeat*/, UINT f
   if (!view) return;
   if (key == VK_ESCAPE && CancelDrag(view, dc)) return;
   if (key == 0x5A) {
-    if (FindTool(kToolZoo)) SetCurrentTool(view, nullptr, kToolZoo, TRUE);
+    if (!MenuModifierDown() && FindTool(kToolZoo)) SetCurrentTool(view, nullptr, kToolZoo, TRUE);
     return;
   }
   if (key == VK_TAB) {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/colour/palette_window.h"
+#include "app/edit/transform_commands.h"
+#include "app/edit/transform_panel.h"
 #include "app/path/offset_dialogs.h"
 #include "app/shell/shell_dialogs.h"
 #include "app/testing/two_rectangles_window.h"
@@ -52,6 +54,13 @@ struct KeysWindow : TwoRectanglesWindow {
     QApplication::processEvents();
   }
   std::string MenuText(CommandId id) { return MenuAction(id)->text().toStdString(); }
+  // The key is that of a command of the window available at the moment.
+  bool RunsACommand(const QKeySequence& key) {
+    frame->Commands().UpdateAll();
+    for (QAction* a : frame->actions())
+      if (a->isEnabled() && a->shortcuts().contains(key)) return true;
+    return false;
+  }
 };
 
 }  // namespace
@@ -420,6 +429,168 @@ TEST(KeysWalk, CutCopyAndPasteWhileTypingWorkOnTheCharacters) {
   ETextLine* pasted = d.Live().back()->GetTextLine();
   ASSERT_NE(pasted, nullptr);
   EXPECT_EQ(std::string(pasted->GetString().GetString()), "worl");
+}
+
+}  // namespace keys_walk_gui_test
+
+namespace keys_walk_gui_test {
+
+namespace {
+
+STransformDlg* TransformPanel(KeysWindow& d) {
+  return dynamic_cast<STransformDlg*>(d.frame->Panel(kMsgTransformPanel));
+}
+
+void CloseTransformPanel(KeysWindow& d) {
+  d.frame->ClosePanel(kMsgTransformPanel);
+  QApplication::processEvents();
+  d.Focus();
+}
+
+}  // namespace
+
+// With the selection tool a letter the Transform entries show opens the
+// transformation panel; the same letter with Ctrl or Alt is a menu's key or
+// nothing. Ctrl+Y with nothing to redo, Ctrl+X and Ctrl+C with nothing
+// selected leave the drawing, the selection and the windows as they are.
+TEST(KeysWalk, LettersWithCtrlOrAltNeverOpenTheTransformationPanel) {
+  KeysWindow d("keys_letters_modified");
+  d.DrawTwo();
+  d.Choose(kSelectionTool);
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* what;
+  };
+  const std::vector<Case> cases = {
+      {Qt::Key_Y, Qt::ControlModifier, "Ctrl+Y"},   {Qt::Key_X, Qt::ControlModifier, "Ctrl+X"},
+      {Qt::Key_C, Qt::ControlModifier, "Ctrl+C"},   {Qt::Key_H, Qt::ControlModifier, "Ctrl+H"},
+      {Qt::Key_M, Qt::ControlModifier, "Ctrl+M"},   {Qt::Key_R, Qt::ControlModifier, "Ctrl+R"},
+      {Qt::Key_X, Qt::AltModifier, "Alt+X"},        {Qt::Key_Y, Qt::AltModifier, "Alt+Y"},
+      {Qt::Key_L, Qt::AltModifier, "Alt+L"},        {Qt::Key_M, Qt::AltModifier, "Alt+M"},
+      {Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+X"},
+      {Qt::Key_H, Qt::ControlModifier | Qt::AltModifier, "Ctrl+Alt+H"},
+  };
+  for (const bool selected : {false, true}) {
+    d.Click(QPoint(200, 280));  // away from both
+    if (selected) d.Click(QPoint(260, 120));  // the big rectangle's left side
+    ASSERT_EQ(d.Selected().size(), selected ? 1u : 0u);
+    ASSERT_FALSE(d.MenuAction(cmd::kEditRedo)->isEnabled());
+    for (const Case& c : cases) {
+      // A key of a command available at the moment runs it (Ctrl+X, Ctrl+C
+      // and Ctrl+R with a selection); the others must do nothing.
+      if (d.RunsACommand(QKeySequence(c.key | c.mods))) continue;
+      d.Focus();
+      const auto before = d.doc->StoreToBytes();
+      const int steps = d.doc->m_undoStep;
+      const std::vector<SElem*> selection = d.Selected();
+      d.Key(c.key, c.mods);
+      EXPECT_EQ(TransformPanel(d), nullptr) << c.what << (selected ? " with a selection" : "");
+      EXPECT_EQ(d.doc->StoreToBytes(), before) << c.what;
+      EXPECT_EQ(d.doc->m_undoStep, steps) << c.what;
+      EXPECT_EQ(d.Selected(), selection) << c.what;
+      EXPECT_EQ(GetCurrentToolId(), kToolSel) << c.what;
+      if (TransformPanel(d)) CloseTransformPanel(d);
+    }
+  }
+}
+
+// Each letter shown after an entry of "Outils > Transformer", in either
+// language, opens the panel in the mode that entry opens it in, and only
+// the letter alone does.
+TEST(KeysWalk, TheLettersTheTransformEntriesShowOpenThePanelInTheirMode) {
+  for (const char* lang : {"fr", "en"}) {
+    LanguageForScope language(lang);
+    KeysWindow d(lang[0] == 'f' ? "keys_transform_fr" : "keys_transform_en");
+    d.DrawTwo();
+    d.Choose(kSelectionTool);
+    d.Click(QPoint(260, 120));
+    ASSERT_EQ(d.Selected().size(), 1u);
+    int letters = 0;
+    for (CommandId id : {cmd::kTransformPosition, cmd::kTransformWidth, cmd::kTransformHeight,
+                         cmd::kTransformCondense, cmd::kTransformMirror}) {
+      QAction* entry = d.MenuAction(id);
+      ASSERT_NE(entry, nullptr) << lang << " " << id;
+      const QStringList shown = entry->text().section('\t', 1).split(',', Qt::SkipEmptyParts);
+      ASSERT_FALSE(shown.isEmpty()) << lang << " " << entry->text().toStdString();
+      d.Choose(id);
+      ASSERT_NE(TransformPanel(d), nullptr) << lang << " " << id;
+      const int mode = TransformPanel(d)->CurrentMode();
+      CloseTransformPanel(d);
+      for (const QString& s : shown) {
+        const QKeySequence seq(s.trimmed());
+        ASSERT_EQ(seq.count(), 1) << lang << " " << s.toStdString();
+        const Qt::Key key = seq[0].key();
+        ASSERT_TRUE(key >= Qt::Key_A && key <= Qt::Key_Z) << lang << " " << s.toStdString();
+        for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers(Qt::NoModifier)}) {
+          d.Key(key, mods);
+          // Alt+H opens the English Help menu.
+          if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+          const bool alone = mods == Qt::NoModifier;
+          STransformDlg* panel = TransformPanel(d);
+          EXPECT_EQ(panel != nullptr, alone) << lang << " " << s.toStdString() << (alone ? "" : " with Alt");
+          if (alone && panel) {
+            EXPECT_EQ(panel->CurrentMode(), mode) << lang << " " << s.toStdString();
+          }
+          if (panel) CloseTransformPanel(d);
+        }
+        ++letters;
+      }
+    }
+    EXPECT_EQ(letters, 6) << lang;
+  }
+}
+
+// The system's Undo and Redo keys on the drawing (Ctrl+Z, Alt+Backspace;
+// Ctrl+Y, Ctrl+Shift+Z, Alt+Shift+Backspace) do what the Edit menu's Undo
+// and Redo do: the drawing is marked changed and the entries follow. While
+// an entry is greyed its keys do nothing at all.
+TEST(KeysWalk, UndoAndRedoKeysDoWhatTheEditMenuDoesAndNothingWhileItIsGreyed) {
+  KeysWindow d("keys_history");
+  d.DrawTwo();
+  d.Choose(kSelectionTool);
+  d.Click(QPoint(260, 120));
+  ASSERT_EQ(d.Selected(), std::vector<SElem*>{d.big});
+  struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* what;
+  };
+  const std::vector<Press> undoKeys = {{Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"},
+                                       {Qt::Key_Backspace, Qt::AltModifier, "Alt+Backspace"}};
+  const std::vector<Press> redoKeys = {{Qt::Key_Y, Qt::ControlModifier, "Ctrl+Y"},
+                                       {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Z"},
+                                       {Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier, "Alt+Shift+Backspace"}};
+  // Nothing to redo: the keys of Redo change nothing, not even the tool.
+  ASSERT_FALSE(d.MenuAction(cmd::kEditRedo)->isEnabled());
+  const auto drawn = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+  for (const Press& p : redoKeys) {
+    d.Key(p.key, p.mods);
+    EXPECT_EQ(d.doc->StoreToBytes(), drawn) << p.what;
+    EXPECT_EQ(d.doc->m_undoStep, steps) << p.what;
+    EXPECT_EQ(GetCurrentToolId(), kToolSel) << p.what;
+    EXPECT_EQ(d.Selected(), std::vector<SElem*>{d.big}) << p.what;
+  }
+  // Each key of Undo with each key of Redo, the drawing saved in between.
+  for (const Press& u : undoKeys)
+    for (const Press& r : redoKeys) {
+      const std::string pair = std::string(u.what) + " then " + r.what;
+      d.Focus();
+      d.doc->SetModified(FALSE);
+      d.Key(u.key, u.mods);
+      EXPECT_EQ(d.doc->m_undoStep, steps - 1) << pair;
+      EXPECT_NE(d.doc->StoreToBytes(), drawn) << pair;
+      EXPECT_TRUE(d.doc->IsModified()) << pair << ": the drawing undone is unsaved work";
+      EXPECT_TRUE(d.MenuAction(cmd::kEditRedo)->isEnabled()) << pair;
+      d.doc->SetModified(FALSE);
+      d.Key(r.key, r.mods);
+      EXPECT_EQ(d.doc->m_undoStep, steps) << pair;
+      EXPECT_EQ(d.doc->StoreToBytes(), drawn) << pair;
+      EXPECT_TRUE(d.doc->IsModified()) << pair << ": the drawing redone is unsaved work";
+      EXPECT_FALSE(d.MenuAction(cmd::kEditRedo)->isEnabled()) << pair;
+      EXPECT_EQ(GetCurrentToolId(), kToolSel) << pair;
+    }
 }
 
 }  // namespace keys_walk_gui_test
