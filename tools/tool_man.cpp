@@ -49,8 +49,6 @@ void Repaint(SView* view) {
 
 }  // namespace
 
-int SToolMan::s_misses = 0;
-
 void MovePathPoint(EPath& path, int i, CPoint p) {
   const int n = static_cast<int>(path.m_points.size());
   if (i < 0 || i >= n) return;
@@ -121,6 +119,8 @@ void SToolMan::DrawFeedback(SView* view, CDC* dc) {
 
 void SToolMan::Deactivate(SView* view, CDC* dc) {
   STool::Deactivate(view, dc);
+  m_missView = nullptr;
+  m_misses = 0;
   if (!view) return;
   bool any = false;
   for (EPath* p : LivePaths(view->GetDocument())) {
@@ -142,6 +142,9 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   m_ellipse = nullptr;
   m_nodeElement = nullptr;
   m_handlePoint = -1;
+  // The misses of another view do not count here.
+  if (view != m_missView) m_misses = 0;
+  m_missView = view;
   SDoc* doc = view->GetDocument();
   if (!doc) return;
   // Ctrl: the segment under the point turns from a line into an arc or back;
@@ -214,11 +217,11 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
     return;
   }
   m_band = true;
-  if (++s_misses >= 2) {
+  if (++m_misses >= 2) {
     // A second miss: the element under the point becomes the selection; a
     // group is broken into its elements, so that its paths' nodes can be
     // edited (one undo step).
-    s_misses = 0;
+    m_misses = 0;
     doc->InvalidateSelectionArea(view);
     doc->ClearSelection();
     if (doc->HitTestSelectedAt(view, x, y, false)) {

@@ -42,10 +42,6 @@ class SToolMan : public STool {
   void BeforeVScroll(SView* view, CDC* dc) override { DrawFeedback(view, dc); }
   void AfterVScroll(SView* view, CDC* dc) override { DrawFeedback(view, dc); }
 
-  // Button-downs that hit nothing; the second selects the element under
-  // the point and breaks it into its elements when it is a group.
-  static int s_misses;
-
  private:
   CPoint Constrain(SView* view, UINT flags, int x, int y) const;
   // Tab: a node put on the segment under the pointer by the break tool.
@@ -91,6 +87,12 @@ class SToolMan : public STool {
   bool m_nodesKept = false;  // the dragged paths are kept in m_nodesWere
   bool m_pressed = false;     // the left button is down
   bool m_cancelled = false;  // Escape took this press's drag back
+  // Presses that hit nothing, and the view they were made in; the second
+  // selects the element under the point and breaks it into its elements
+  // when it is a group. A press in another view and another tool start the
+  // count again.
+  SView* m_missView = nullptr;
+  int m_misses = 0;
 };
 
 // Moves point i of the path to p: the point closing a closed contour moves

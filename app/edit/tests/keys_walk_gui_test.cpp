@@ -593,4 +593,77 @@ TEST(KeysWalk, UndoAndRedoKeysDoWhatTheEditMenuDoesAndNothingWhileItIsGreyed) {
     }
 }
 
+// Point editing: a second press on nothing selects the element under it
+// and breaks it when it is a group. The first must have been made in the
+// same drawing, with point editing taken since: a press on nothing in
+// another drawing, or before another tool was taken, does not count here.
+TEST(KeysWalk, PointEditingCountsTheMissesOfItsOwnDrawingOnly) {
+  constexpr CommandId kPointEditing = 33109, kGroup = 33146, kSelectAll = 33090;
+  KeysWindow d("keys_point_misses");
+  d.DrawTwo();
+  d.Choose(kSelectionTool);
+  d.Choose(kSelectAll);
+  d.Choose(kGroup);
+  ASSERT_EQ(d.Live().size(), 1u);
+  SViewWidget* drawing = d.view;
+  WhenModal<CNouvelleJob>([](CNouvelleJob* dlg) { dlg->accept(); });
+  d.app.OnNewDrawing();
+  QApplication::processEvents();
+  CChildFrame* other = d.frame->ActiveChild();
+  ASSERT_NE(other, d.child);
+  SViewWidget* otherView = other->DrawingView();
+  const auto pressOn = [](SViewWidget* view, QPoint p) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::LeftButton,
+                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(view, &ev);
+    }
+    QApplication::processEvents();
+  };
+  const QPoint nothing(200, 280), insideTheGroup(360, 120);
+  const auto backToTheDrawing = [&] {
+    drawing->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(d.frame->ActiveChild(), d.child);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // what comes before the press inside the group
+    bool breaks;
+  };
+  const std::vector<Case> cases = {
+      {"a press on nothing in another drawing",
+       [&] {
+         otherView->setFocus();
+         pressOn(otherView, nothing);
+         backToTheDrawing();
+       },
+       false},
+      {"a press on nothing, then another tool and point editing again",
+       [&] {
+         pressOn(drawing, nothing);
+         d.Choose(kSelectionTool);
+         d.Choose(kPointEditing);
+       },
+       false},
+      {"a press on nothing in the same drawing", [&] { pressOn(drawing, nothing); }, true},
+  };
+  for (const Case& c : cases) {
+    backToTheDrawing();
+    d.Choose(kSelectionTool);
+    d.Choose(kPointEditing);
+    const auto before = d.doc->StoreToBytes();
+    const int steps = d.doc->m_undoStep;
+    c.before();
+    pressOn(drawing, insideTheGroup);
+    EXPECT_EQ(d.Live().size(), c.breaks ? 2u : 1u) << c.what;
+    EXPECT_EQ(d.doc->m_undoStep, c.breaks ? steps + 1 : steps) << c.what;
+    if (!c.breaks) {
+      EXPECT_EQ(d.doc->StoreToBytes(), before) << c.what;
+    }
+  }
+  for (SElem* e : static_cast<SDocDocument&>(other->Document()).Doc().m_elements) EXPECT_TRUE(e->m_erased);
+  other->Document().SetModified(false);
+}
+
 }  // namespace keys_walk_gui_test
