@@ -47,7 +47,20 @@ void Repaint(SView* view) {
   if (view) view->InvalidateArea(nullptr, TRUE);
 }
 
+// Presses that hit nothing, and the view they were made in; the second
+// selects the element under the point and breaks it into its elements when
+// it is a group. A press in another view and another tool start the count
+// again.
+const SView* g_missView = nullptr;
+int g_misses = 0;
+
 }  // namespace
+
+void ForgetPointEditingMisses(const SView* view) {
+  if (view != g_missView) return;
+  g_missView = nullptr;
+  g_misses = 0;
+}
 
 void MovePathPoint(EPath& path, int i, CPoint p) {
   const int n = static_cast<int>(path.m_points.size());
@@ -119,8 +132,8 @@ void SToolMan::DrawFeedback(SView* view, CDC* dc) {
 
 void SToolMan::Deactivate(SView* view, CDC* dc) {
   STool::Deactivate(view, dc);
-  m_missView = nullptr;
-  m_misses = 0;
+  g_missView = nullptr;
+  g_misses = 0;
   if (!view) return;
   bool any = false;
   for (EPath* p : LivePaths(view->GetDocument())) {
@@ -143,8 +156,8 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   m_nodeElement = nullptr;
   m_handlePoint = -1;
   // The misses of another view do not count here.
-  if (view != m_missView) m_misses = 0;
-  m_missView = view;
+  if (view != g_missView) g_misses = 0;
+  g_missView = view;
   SDoc* doc = view->GetDocument();
   if (!doc) return;
   // Ctrl: the segment under the point turns from a line into an arc or back;
@@ -217,11 +230,11 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
     return;
   }
   m_band = true;
-  if (++m_misses >= 2) {
+  if (++g_misses >= 2) {
     // A second miss: the element under the point becomes the selection; a
     // group is broken into its elements, so that its paths' nodes can be
     // edited (one undo step).
-    m_misses = 0;
+    g_misses = 0;
     doc->InvalidateSelectionArea(view);
     doc->ClearSelection();
     if (doc->HitTestSelectedAt(view, x, y, false)) {

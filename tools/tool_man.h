@@ -87,13 +87,11 @@ class SToolMan : public STool {
   bool m_nodesKept = false;  // the dragged paths are kept in m_nodesWere
   bool m_pressed = false;     // the left button is down
   bool m_cancelled = false;  // Escape took this press's drag back
-  // Presses that hit nothing, and the view they were made in; the second
-  // selects the element under the point and breaks it into its elements
-  // when it is a group. A press in another view and another tool start the
-  // count again.
-  SView* m_missView = nullptr;
-  int m_misses = 0;
 };
+
+// A view going away: the presses on nothing made in it count for no view
+// made later.
+void ForgetPointEditingMisses(const SView* view);
 
 // Moves point i of the path to p: the point closing a closed contour moves
 // with the one it repeats, and the control points next to a curve's end
