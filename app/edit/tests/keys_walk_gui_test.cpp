@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QtTest/QTest>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "app/edit/transform_commands.h"
 #include "app/edit/transform_panel.h"
 #include "app/path/offset_dialogs.h"
+#include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/shell_dialogs.h"
 #include "app/testing/two_rectangles_window.h"
 #include "text/text_line.h"
@@ -54,6 +56,19 @@ struct KeysWindow : TwoRectanglesWindow {
     QApplication::processEvents();
   }
   std::string MenuText(CommandId id) { return MenuAction(id)->text().toStdString(); }
+  // A tool taken from its button on a bar, or from its menu entry.
+  void Take(CommandId id) {
+    frame->Commands().UpdateAll();
+    QAction* button = nullptr;
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+      for (QAction* a : bar->actions())
+        if (!button && a->data().toUInt() == id) button = a;
+    if (!button) button = FindMenuAction(frame->menuBar(), id);
+    ASSERT_NE(button, nullptr) << id << " is on no bar and in no menu";
+    ASSERT_TRUE(button->isEnabled()) << id;
+    button->trigger();
+    QApplication::processEvents();
+  }
   // The key is that of a command of the window available at the moment.
   bool RunsACommand(const QKeySequence& key) {
     frame->Commands().UpdateAll();
@@ -664,6 +679,61 @@ TEST(KeysWalk, PointEditingCountsTheMissesOfItsOwnDrawingOnly) {
   }
   for (SElem* e : static_cast<SDocDocument&>(other->Document()).Doc().m_elements) EXPECT_TRUE(e->m_erased);
   other->Document().SetModified(false);
+}
+
+// The tools' own letters (Z for the zoom, R for the round corners' radius,
+// S for the registration marks round the selection) act alone; with Ctrl
+// or Alt they are a menu's key or nothing.
+TEST(KeysWalk, TheToolsLettersActAloneOnly) {
+  constexpr CommandId kPointEditing = 33109, kDrawSegment = 33063, kRoundCorner = 33181,
+                      kRegistrationMark = 33299;
+  KeysWindow d("keys_tool_letters");
+  d.DrawTwo();
+  struct Letter {
+    const char* what;
+    CommandId tool;
+    Qt::Key key;
+    // How the letter acts: the zoom tool taken, the radius asked, marks added.
+    std::function<bool()> acted;
+  };
+  int asked = 0;
+  std::size_t elements = 0;
+  const auto zoomTaken = [] { return GetCurrentToolId() == kToolZoo; };
+  const std::vector<Letter> letters = {
+      {"selection tool, Z", kSelectionTool, Qt::Key_Z, zoomTaken},
+      {"point editing, Z", kPointEditing, Qt::Key_Z, zoomTaken},
+      {"segment tool, Z", kDrawSegment, Qt::Key_Z, zoomTaken},
+      {"round corners, R", kRoundCorner, Qt::Key_R, [&] { return asked > 0; }},
+      {"registration marks, S", kRegistrationMark, Qt::Key_S, [&] { return d.Live().size() > elements; }},
+  };
+  const std::vector<Qt::KeyboardModifiers> modified = {Qt::ControlModifier | Qt::ShiftModifier, Qt::AltModifier,
+                                                       Qt::ControlModifier | Qt::AltModifier, Qt::ControlModifier};
+  for (const Letter& l : letters) {
+    for (const bool alone : {false, true})
+      for (Qt::KeyboardModifiers mods : alone ? std::vector<Qt::KeyboardModifiers>{Qt::NoModifier} : modified) {
+        const QKeySequence key(l.key | mods);
+        const std::string what = std::string(l.what) + " " + key.toString().toStdString();
+        d.Focus();
+        d.Choose(kSelectionTool);
+        d.Click(QPoint(260, 120));  // the big rectangle, for the marks round it
+        ASSERT_FALSE(d.Selected().empty()) << what;
+        d.Take(l.tool);
+        ASSERT_NE(GetCurrentToolId(), kToolZoo) << what;
+        // A key of a command available at the moment runs that command.
+        if (!alone && d.RunsACommand(key)) continue;
+        asked = 0;
+        elements = d.Live().size();
+        ModalWatch prompt = WhenModal<SDlgGetReal>([&](SDlgGetReal* p) {
+          ++asked;
+          p->reject();
+        });
+        d.Key(l.key, mods);
+        prompt.Stop();
+        EXPECT_EQ(l.acted(), alone) << what;
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        while (d.Live().size() > elements) d.Key(Qt::Key_Z, Qt::ControlModifier);
+      }
+  }
 }
 
 }  // namespace keys_walk_gui_test
