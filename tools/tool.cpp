@@ -142,7 +142,8 @@ void STool::OnChar(SView*, CDC*, UINT, UINT, UINT) { EnsureRubberPen(); }
 
 void STool::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT, UINT) {
   EnsureRubberPen();
-  if (GetCurrentToolId() != kToolTex && key == 0x5A && FindTool(kToolZoo)) SetCurrentTool(view, nullptr, kToolZoo, TRUE);
+  if (GetCurrentToolId() != kToolTex && key == 0x5A && !MenuModifierDown() && FindTool(kToolZoo))
+    SetCurrentTool(view, nullptr, kToolZoo, TRUE);
 }
 
 void STool::OnKeyUp(SView* view, CDC*, UINT, UINT, UINT) {

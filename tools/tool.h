@@ -117,6 +117,12 @@ inline bool LeavesToolForHistory(int id) {
 // Shared keyboard flags.
 inline bool g_shiftDown = false;
 inline bool g_ctrlDown = false;
+inline bool g_altDown = false;
+
+// A letter pressed with Ctrl or Alt belongs to the menus' keys: it runs
+// their command or, unavailable, nothing; the tools' letters are no
+// fallback for it.
+inline bool MenuModifierDown() { return g_ctrlDown || g_altDown; }
 
 // Registry.
 const std::vector<STool*>& ToolRegistry();

@@ -47,9 +47,20 @@ void Repaint(SView* view) {
   if (view) view->InvalidateArea(nullptr, TRUE);
 }
 
+// Presses that hit nothing, and the view they were made in; the second
+// selects the element under the point and breaks it into its elements when
+// it is a group. A press in another view and another tool start the count
+// again.
+const SView* g_missView = nullptr;
+int g_misses = 0;
+
 }  // namespace
 
-int SToolMan::s_misses = 0;
+void ForgetPointEditingMisses(const SView* view) {
+  if (view != g_missView) return;
+  g_missView = nullptr;
+  g_misses = 0;
+}
 
 void MovePathPoint(EPath& path, int i, CPoint p) {
   const int n = static_cast<int>(path.m_points.size());
@@ -121,6 +132,8 @@ void SToolMan::DrawFeedback(SView* view, CDC* dc) {
 
 void SToolMan::Deactivate(SView* view, CDC* dc) {
   STool::Deactivate(view, dc);
+  g_missView = nullptr;
+  g_misses = 0;
   if (!view) return;
   bool any = false;
   for (EPath* p : LivePaths(view->GetDocument())) {
@@ -142,6 +155,9 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   m_ellipse = nullptr;
   m_nodeElement = nullptr;
   m_handlePoint = -1;
+  // The misses of another view do not count here.
+  if (view != g_missView) g_misses = 0;
+  g_missView = view;
   SDoc* doc = view->GetDocument();
   if (!doc) return;
   // Ctrl: the segment under the point turns from a line into an arc or back;
@@ -214,11 +230,11 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
     return;
   }
   m_band = true;
-  if (++s_misses >= 2) {
+  if (++g_misses >= 2) {
     // A second miss: the element under the point becomes the selection; a
     // group is broken into its elements, so that its paths' nodes can be
     // edited (one undo step).
-    s_misses = 0;
+    g_misses = 0;
     doc->InvalidateSelectionArea(view);
     doc->ClearSelection();
     if (doc->HitTestSelectedAt(view, x, y, false)) {
@@ -426,7 +442,7 @@ void SToolMan::OnKeyDown(SView* view, CDC* dc, UINT key, UINT /*repeat*/, UINT f
   if (!view) return;
   if (key == VK_ESCAPE && CancelDrag(view, dc)) return;
   if (key == 0x5A) {
-    if (FindTool(kToolZoo)) SetCurrentTool(view, nullptr, kToolZoo, TRUE);
+    if (!MenuModifierDown() && FindTool(kToolZoo)) SetCurrentTool(view, nullptr, kToolZoo, TRUE);
     return;
   }
   if (key == VK_TAB) {

@@ -42,10 +42,6 @@ class SToolMan : public STool {
   void BeforeVScroll(SView* view, CDC* dc) override { DrawFeedback(view, dc); }
   void AfterVScroll(SView* view, CDC* dc) override { DrawFeedback(view, dc); }
 
-  // Button-downs that hit nothing; the second selects the element under
-  // the point and breaks it into its elements when it is a group.
-  static int s_misses;
-
  private:
   CPoint Constrain(SView* view, UINT flags, int x, int y) const;
   // Tab: a node put on the segment under the pointer by the break tool.
@@ -92,6 +88,10 @@ class SToolMan : public STool {
   bool m_pressed = false;     // the left button is down
   bool m_cancelled = false;  // Escape took this press's drag back
 };
+
+// A view going away: the presses on nothing made in it count for no view
+// made later.
+void ForgetPointEditingMisses(const SView* view);
 
 // Moves point i of the path to p: the point closing a closed contour moves
 // with the one it repeats, and the control points next to a curve's end

@@ -259,5 +259,5 @@ void S3Arc::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
 }
 
 void S3Arc::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UINT /*flags*/) {
-  if (key == kKeyZ && FindTool(kToolZoo)) SetCurrentTool(view, nullptr, kToolZoo, TRUE);
+  if (key == kKeyZ && !MenuModifierDown() && FindTool(kToolZoo)) SetCurrentTool(view, nullptr, kToolZoo, TRUE);
 }

@@ -51,7 +51,7 @@ void SToolRoundCorner::OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, 
 }
 
 void SToolRoundCorner::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UINT /*flags*/) {
-  if (key == 0x52) AskRadius(view);
+  if (key == 0x52 && !MenuModifierDown()) AskRadius(view);
 }
 
 // ---------------------------------------------------------------------------

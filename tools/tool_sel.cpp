@@ -286,9 +286,11 @@ void SToolSel::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UI
       }
       break;
     case 'Z':
-      if (FindTool(kToolZoo)) SetCurrentTool(view, nullptr, kToolZoo, TRUE);
+      if (!MenuModifierDown() && FindTool(kToolZoo)) SetCurrentTool(view, nullptr, kToolZoo, TRUE);
       break;
     case 'X': case 'Y': case 'L': case 'H': case 'C': case 'I': case 'R': case 'M': {
+      // The letter alone, as the Transform entries show it.
+      if (MenuModifierDown() || g_shiftDown) break;
       int mode = 1;
       switch (key) {
         case 'L': mode = 2; break;

@@ -9,8 +9,8 @@
 
 // Opens (or brings back) the transformation panel in a mode and puts the
 // focus on a field: 1 position (xFirst: the X field, else Y), 2 width,
-// 3 height, 4 condense, 5 italic, 6 rotation, 7 mirror.  Installed by the
-// shell; unset, the letter keys do nothing.
+// 3 height, 4 condense, 5 italic, 6 rotation, 7 mirror.  Installed by the shell; unset, the
+// letter keys do nothing. Only a letter typed alone opens it (no Ctrl, Alt or Shift).
 inline std::function<void(SView*, int mode, bool xFirst)> g_openTransformPanel;
 
 // Called after the selection tool changed the selection (the palette window

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "tools/tool.h"
+#include "tools/tool_man.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ SView::SView(SDoc* doc, ViewHost* host) : m_doc(doc), m_host(host ? host : &Null
 
 SView::~SView() {
   if (g_activeView == this) g_activeView = nullptr;
+  ForgetPointEditingMisses(this);
 }
 
 void SView::SetHost(ViewHost* host) { m_host = host ? host : &NullHost(); }

@@ -604,8 +604,16 @@ void SViewWidget::wheelEvent(QWheelEvent* e) {
 }
 
 void SViewWidget::keyPressEvent(QKeyEvent* e) {
-  if (e->matches(QKeySequence::Undo)) {
-    m_view->OnEditUndo();
+  // The system's Undo and Redo keys that come this far (a greyed entry's
+  // key, or one the menus do not show): the frame runs its Edit menu's
+  // command, or nothing while it is greyed. A view without a frame undoes
+  // by itself.
+  const bool undo = e->matches(QKeySequence::Undo), redo = e->matches(QKeySequence::Redo);
+  if (undo || redo) {
+    if (m_hooks.historyKey)
+      m_hooks.historyKey(redo);
+    else if (undo)
+      m_view->OnEditUndo();
     return;
   }
   const UINT vk = VirtualKeyOf(e->key());
@@ -615,6 +623,7 @@ void SViewWidget::keyPressEvent(QKeyEvent* e) {
   }
   g_ctrlDown = (e->modifiers() & Qt::ControlModifier) != 0;  // the tools read the event's state
   g_shiftDown = (e->modifiers() & Qt::ShiftModifier) != 0;
+  g_altDown = (e->modifiers() & Qt::AltModifier) != 0;
   if (vk) m_view->OnKeyDown(vk, static_cast<UINT>(e->count()), 0);
   // The Delete key deletes: the DEL code the keyboard gives it is no
   // character the tools are sent.

@@ -44,6 +44,8 @@ struct ViewFrameHooks {
   std::function<void()> focusGained;
   // Another tool became current, chosen by the user or by a command.
   std::function<void(int id)> toolChanged;
+  // A key of the system's Undo (redo false) or Redo reached the view.
+  std::function<void(bool redo)> historyKey;
 };
 
 class SViewWidget : public QWidget, public ViewHost {

@@ -325,6 +325,11 @@ void CChildFrame::AttachView(SDoc& doc) {
     if (id == kToolSel && !view_->View().m_rotationDrag && main_ && !main_->IsBarVisible(Bar::kSelection))
       main_->ShowAndDockBar(Bar::kSelection);
   };
+  // The Edit menu's Undo and Redo, as their entries run them: nothing while
+  // they are greyed.
+  hooks.historyKey = [this](bool redo) {
+    if (main_) main_->Commands().Action(redo ? cmd::kEditRedo : cmd::kEditUndo)->trigger();
+  };
   view_->SetFrameHooks(std::move(hooks));
   ViewCommands::Host host;
   host.showAndDockBar = [this](Bar bar) {

@@ -141,7 +141,7 @@ void SToolRegistre::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT 
   if (key == VK_TAB) {
     m_style = m_style >= 5 ? 1 : m_style + 1;
     StoreStyle();
-  } else if (key == 'S') {
+  } else if (key == 'S' && !MenuModifierDown()) {
     m_lastMark = nullptr;
     PlaceFrame(view);
   }

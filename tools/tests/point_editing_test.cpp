@@ -24,7 +24,6 @@ class PointEditing : public ::testing::Test {
     SetMapping(*view, 100.0, 0, 0, 1000, 500);
     square = MakeSquare(10000, 10000, 20000);
     doc.AddElement(square, true);
-    SToolMan::s_misses = 0;
     SetCurrentTool(view.get(), nullptr, kToolMan, TRUE);
   }
   void TearDown() override {

@@ -20,7 +20,7 @@ class SelTool : public ::testing::Test {
     view = std::make_unique<SView>(&doc, &host);
     SetMapping(*view, 10.0, 0, 0, 1000, 500);
     SetCurrentTool(view.get(), nullptr, kToolSel, FALSE);
-    g_shiftDown = g_ctrlDown = false;
+    g_shiftDown = g_ctrlDown = g_altDown = false;
     // Two overlapping squares and one apart (document units, 10 per pixel).
     low = MakeSquare(1000, 1000, 1000);   // pixels 100-200
     high = MakeSquare(1500, 1500, 1000);  // pixels 150-250
@@ -250,6 +250,20 @@ TEST_F(SelTool, LetterKeysOpenTheTransformationPanelInTheirMode) {
   const std::vector<std::pair<int, bool>> expected{{1, true}, {1, false}, {2, true}, {3, true},
                                                    {4, true}, {5, true}, {6, true}, {7, true}};
   EXPECT_EQ(opened, expected);
+}
+
+// With Ctrl, Alt or Shift held the letters are no panel's: Ctrl+Y with
+// nothing to redo, Alt+X of no menu, Shift+C.
+TEST_F(SelTool, LetterKeysWithAModifierOpenNothing) {
+  std::vector<std::pair<int, bool>> opened;
+  g_openTransformPanel = [&](SView*, int mode, bool xFirst) { opened.emplace_back(mode, xFirst); };
+  for (bool* held : {&g_ctrlDown, &g_altDown, &g_shiftDown}) {
+    *held = true;
+    for (UINT k : {'X', 'Y', 'L', 'H', 'C', 'I', 'R', 'M'}) view->OnKeyDown(k, 1, 0);
+    *held = false;
+  }
+  g_openTransformPanel = nullptr;
+  EXPECT_TRUE(opened.empty()) << opened.size() << " letters opened the panel";
 }
 
 TEST_F(SelTool, DoubleClickOnASelectedPathBringsPointEditing) {

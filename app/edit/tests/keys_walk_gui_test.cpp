@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QtTest/QTest>
 #include <cstring>
 #include <functional>
@@ -15,7 +16,10 @@
 #include <vector>
 
 #include "app/colour/palette_window.h"
+#include "app/edit/transform_commands.h"
+#include "app/edit/transform_panel.h"
 #include "app/path/offset_dialogs.h"
+#include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/shell_dialogs.h"
 #include "app/testing/two_rectangles_window.h"
 #include "text/text_line.h"
@@ -52,6 +56,26 @@ struct KeysWindow : TwoRectanglesWindow {
     QApplication::processEvents();
   }
   std::string MenuText(CommandId id) { return MenuAction(id)->text().toStdString(); }
+  // A tool taken from its button on a bar, or from its menu entry.
+  void Take(CommandId id) {
+    frame->Commands().UpdateAll();
+    QAction* button = nullptr;
+    for (QToolBar* bar : frame->findChildren<QToolBar*>())
+      for (QAction* a : bar->actions())
+        if (!button && a->data().toUInt() == id) button = a;
+    if (!button) button = FindMenuAction(frame->menuBar(), id);
+    ASSERT_NE(button, nullptr) << id << " is on no bar and in no menu";
+    ASSERT_TRUE(button->isEnabled()) << id;
+    button->trigger();
+    QApplication::processEvents();
+  }
+  // The key is that of a command of the window available at the moment.
+  bool RunsACommand(const QKeySequence& key) {
+    frame->Commands().UpdateAll();
+    for (QAction* a : frame->actions())
+      if (a->isEnabled() && a->shortcuts().contains(key)) return true;
+    return false;
+  }
 };
 
 }  // namespace
@@ -420,6 +444,296 @@ TEST(KeysWalk, CutCopyAndPasteWhileTypingWorkOnTheCharacters) {
   ETextLine* pasted = d.Live().back()->GetTextLine();
   ASSERT_NE(pasted, nullptr);
   EXPECT_EQ(std::string(pasted->GetString().GetString()), "worl");
+}
+
+}  // namespace keys_walk_gui_test
+
+namespace keys_walk_gui_test {
+
+namespace {
+
+STransformDlg* TransformPanel(KeysWindow& d) {
+  return dynamic_cast<STransformDlg*>(d.frame->Panel(kMsgTransformPanel));
+}
+
+void CloseTransformPanel(KeysWindow& d) {
+  d.frame->ClosePanel(kMsgTransformPanel);
+  QApplication::processEvents();
+  d.Focus();
+}
+
+}  // namespace
+
+// With the selection tool a letter the Transform entries show opens the
+// transformation panel; the same letter with Ctrl or Alt is a menu's key or
+// nothing. Ctrl+Y with nothing to redo, Ctrl+X and Ctrl+C with nothing
+// selected leave the drawing, the selection and the windows as they are.
+TEST(KeysWalk, LettersWithCtrlOrAltNeverOpenTheTransformationPanel) {
+  KeysWindow d("keys_letters_modified");
+  d.DrawTwo();
+  d.Choose(kSelectionTool);
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* what;
+  };
+  const std::vector<Case> cases = {
+      {Qt::Key_Y, Qt::ControlModifier, "Ctrl+Y"},   {Qt::Key_X, Qt::ControlModifier, "Ctrl+X"},
+      {Qt::Key_C, Qt::ControlModifier, "Ctrl+C"},   {Qt::Key_H, Qt::ControlModifier, "Ctrl+H"},
+      {Qt::Key_M, Qt::ControlModifier, "Ctrl+M"},   {Qt::Key_R, Qt::ControlModifier, "Ctrl+R"},
+      {Qt::Key_X, Qt::AltModifier, "Alt+X"},        {Qt::Key_Y, Qt::AltModifier, "Alt+Y"},
+      {Qt::Key_L, Qt::AltModifier, "Alt+L"},        {Qt::Key_M, Qt::AltModifier, "Alt+M"},
+      {Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+X"},
+      {Qt::Key_H, Qt::ControlModifier | Qt::AltModifier, "Ctrl+Alt+H"},
+  };
+  for (const bool selected : {false, true}) {
+    d.Click(QPoint(200, 280));  // away from both
+    if (selected) d.Click(QPoint(260, 120));  // the big rectangle's left side
+    ASSERT_EQ(d.Selected().size(), selected ? 1u : 0u);
+    ASSERT_FALSE(d.MenuAction(cmd::kEditRedo)->isEnabled());
+    for (const Case& c : cases) {
+      // A key of a command available at the moment runs it (Ctrl+X, Ctrl+C
+      // and Ctrl+R with a selection); the others must do nothing.
+      if (d.RunsACommand(QKeySequence(c.key | c.mods))) continue;
+      d.Focus();
+      const auto before = d.doc->StoreToBytes();
+      const int steps = d.doc->m_undoStep;
+      const std::vector<SElem*> selection = d.Selected();
+      d.Key(c.key, c.mods);
+      EXPECT_EQ(TransformPanel(d), nullptr) << c.what << (selected ? " with a selection" : "");
+      EXPECT_EQ(d.doc->StoreToBytes(), before) << c.what;
+      EXPECT_EQ(d.doc->m_undoStep, steps) << c.what;
+      EXPECT_EQ(d.Selected(), selection) << c.what;
+      EXPECT_EQ(GetCurrentToolId(), kToolSel) << c.what;
+      if (TransformPanel(d)) CloseTransformPanel(d);
+    }
+  }
+}
+
+// Each letter shown after an entry of "Outils > Transformer", in either
+// language, opens the panel in the mode that entry opens it in, and only
+// the letter alone does.
+TEST(KeysWalk, TheLettersTheTransformEntriesShowOpenThePanelInTheirMode) {
+  for (const char* lang : {"fr", "en"}) {
+    LanguageForScope language(lang);
+    KeysWindow d(lang[0] == 'f' ? "keys_transform_fr" : "keys_transform_en");
+    d.DrawTwo();
+    d.Choose(kSelectionTool);
+    d.Click(QPoint(260, 120));
+    ASSERT_EQ(d.Selected().size(), 1u);
+    int letters = 0;
+    for (CommandId id : {cmd::kTransformPosition, cmd::kTransformWidth, cmd::kTransformHeight,
+                         cmd::kTransformCondense, cmd::kTransformMirror}) {
+      QAction* entry = d.MenuAction(id);
+      ASSERT_NE(entry, nullptr) << lang << " " << id;
+      const QStringList shown = entry->text().section('\t', 1).split(',', Qt::SkipEmptyParts);
+      ASSERT_FALSE(shown.isEmpty()) << lang << " " << entry->text().toStdString();
+      d.Choose(id);
+      ASSERT_NE(TransformPanel(d), nullptr) << lang << " " << id;
+      const int mode = TransformPanel(d)->CurrentMode();
+      CloseTransformPanel(d);
+      for (const QString& s : shown) {
+        const QKeySequence seq(s.trimmed());
+        ASSERT_EQ(seq.count(), 1) << lang << " " << s.toStdString();
+        const Qt::Key key = seq[0].key();
+        ASSERT_TRUE(key >= Qt::Key_A && key <= Qt::Key_Z) << lang << " " << s.toStdString();
+        for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers(Qt::NoModifier)}) {
+          d.Key(key, mods);
+          // Alt+H opens the English Help menu.
+          if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+          const bool alone = mods == Qt::NoModifier;
+          STransformDlg* panel = TransformPanel(d);
+          EXPECT_EQ(panel != nullptr, alone) << lang << " " << s.toStdString() << (alone ? "" : " with Alt");
+          if (alone && panel) {
+            EXPECT_EQ(panel->CurrentMode(), mode) << lang << " " << s.toStdString();
+          }
+          if (panel) CloseTransformPanel(d);
+        }
+        ++letters;
+      }
+    }
+    EXPECT_EQ(letters, 6) << lang;
+  }
+}
+
+// The system's Undo and Redo keys on the drawing (Ctrl+Z, Alt+Backspace;
+// Ctrl+Y, Ctrl+Shift+Z, Alt+Shift+Backspace) do what the Edit menu's Undo
+// and Redo do: the drawing is marked changed and the entries follow. While
+// an entry is greyed its keys do nothing at all.
+TEST(KeysWalk, UndoAndRedoKeysDoWhatTheEditMenuDoesAndNothingWhileItIsGreyed) {
+  KeysWindow d("keys_history");
+  d.DrawTwo();
+  d.Choose(kSelectionTool);
+  d.Click(QPoint(260, 120));
+  ASSERT_EQ(d.Selected(), std::vector<SElem*>{d.big});
+  struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* what;
+  };
+  const std::vector<Press> undoKeys = {{Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"},
+                                       {Qt::Key_Backspace, Qt::AltModifier, "Alt+Backspace"}};
+  const std::vector<Press> redoKeys = {{Qt::Key_Y, Qt::ControlModifier, "Ctrl+Y"},
+                                       {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Z"},
+                                       {Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier, "Alt+Shift+Backspace"}};
+  // Nothing to redo: the keys of Redo change nothing, not even the tool.
+  ASSERT_FALSE(d.MenuAction(cmd::kEditRedo)->isEnabled());
+  const auto drawn = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+  for (const Press& p : redoKeys) {
+    d.Key(p.key, p.mods);
+    EXPECT_EQ(d.doc->StoreToBytes(), drawn) << p.what;
+    EXPECT_EQ(d.doc->m_undoStep, steps) << p.what;
+    EXPECT_EQ(GetCurrentToolId(), kToolSel) << p.what;
+    EXPECT_EQ(d.Selected(), std::vector<SElem*>{d.big}) << p.what;
+  }
+  // Each key of Undo with each key of Redo, the drawing saved in between.
+  for (const Press& u : undoKeys)
+    for (const Press& r : redoKeys) {
+      const std::string pair = std::string(u.what) + " then " + r.what;
+      d.Focus();
+      d.doc->SetModified(FALSE);
+      d.Key(u.key, u.mods);
+      EXPECT_EQ(d.doc->m_undoStep, steps - 1) << pair;
+      EXPECT_NE(d.doc->StoreToBytes(), drawn) << pair;
+      EXPECT_TRUE(d.doc->IsModified()) << pair << ": the drawing undone is unsaved work";
+      EXPECT_TRUE(d.MenuAction(cmd::kEditRedo)->isEnabled()) << pair;
+      d.doc->SetModified(FALSE);
+      d.Key(r.key, r.mods);
+      EXPECT_EQ(d.doc->m_undoStep, steps) << pair;
+      EXPECT_EQ(d.doc->StoreToBytes(), drawn) << pair;
+      EXPECT_TRUE(d.doc->IsModified()) << pair << ": the drawing redone is unsaved work";
+      EXPECT_FALSE(d.MenuAction(cmd::kEditRedo)->isEnabled()) << pair;
+      EXPECT_EQ(GetCurrentToolId(), kToolSel) << pair;
+    }
+}
+
+// Point editing: a second press on nothing selects the element under it
+// and breaks it when it is a group. The first must have been made in the
+// same drawing, with point editing taken since: a press on nothing in
+// another drawing, or before another tool was taken, does not count here.
+TEST(KeysWalk, PointEditingCountsTheMissesOfItsOwnDrawingOnly) {
+  constexpr CommandId kPointEditing = 33109, kGroup = 33146, kSelectAll = 33090;
+  KeysWindow d("keys_point_misses");
+  d.DrawTwo();
+  d.Choose(kSelectionTool);
+  d.Choose(kSelectAll);
+  d.Choose(kGroup);
+  ASSERT_EQ(d.Live().size(), 1u);
+  SViewWidget* drawing = d.view;
+  WhenModal<CNouvelleJob>([](CNouvelleJob* dlg) { dlg->accept(); });
+  d.app.OnNewDrawing();
+  QApplication::processEvents();
+  CChildFrame* other = d.frame->ActiveChild();
+  ASSERT_NE(other, d.child);
+  SViewWidget* otherView = other->DrawingView();
+  const auto pressOn = [](SViewWidget* view, QPoint p) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::LeftButton,
+                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(view, &ev);
+    }
+    QApplication::processEvents();
+  };
+  const QPoint nothing(200, 280), insideTheGroup(360, 120);
+  const auto backToTheDrawing = [&] {
+    drawing->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(d.frame->ActiveChild(), d.child);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // what comes before the press inside the group
+    bool breaks;
+  };
+  const std::vector<Case> cases = {
+      {"a press on nothing in another drawing",
+       [&] {
+         otherView->setFocus();
+         pressOn(otherView, nothing);
+         backToTheDrawing();
+       },
+       false},
+      {"a press on nothing, then another tool and point editing again",
+       [&] {
+         pressOn(drawing, nothing);
+         d.Choose(kSelectionTool);
+         d.Choose(kPointEditing);
+       },
+       false},
+      {"a press on nothing in the same drawing", [&] { pressOn(drawing, nothing); }, true},
+  };
+  for (const Case& c : cases) {
+    backToTheDrawing();
+    d.Choose(kSelectionTool);
+    d.Choose(kPointEditing);
+    const auto before = d.doc->StoreToBytes();
+    const int steps = d.doc->m_undoStep;
+    c.before();
+    pressOn(drawing, insideTheGroup);
+    EXPECT_EQ(d.Live().size(), c.breaks ? 2u : 1u) << c.what;
+    EXPECT_EQ(d.doc->m_undoStep, c.breaks ? steps + 1 : steps) << c.what;
+    if (!c.breaks) {
+      EXPECT_EQ(d.doc->StoreToBytes(), before) << c.what;
+    }
+  }
+  for (SElem* e : static_cast<SDocDocument&>(other->Document()).Doc().m_elements) EXPECT_TRUE(e->m_erased);
+  other->Document().SetModified(false);
+}
+
+// The tools' own letters (Z for the zoom, R for the round corners' radius,
+// S for the registration marks round the selection) act alone; with Ctrl
+// or Alt they are a menu's key or nothing.
+TEST(KeysWalk, TheToolsLettersActAloneOnly) {
+  constexpr CommandId kPointEditing = 33109, kDrawSegment = 33063, kRoundCorner = 33181,
+                      kRegistrationMark = 33299;
+  KeysWindow d("keys_tool_letters");
+  d.DrawTwo();
+  struct Letter {
+    const char* what;
+    CommandId tool;
+    Qt::Key key;
+    // How the letter acts: the zoom tool taken, the radius asked, marks added.
+    std::function<bool()> acted;
+  };
+  int asked = 0;
+  std::size_t elements = 0;
+  const auto zoomTaken = [] { return GetCurrentToolId() == kToolZoo; };
+  const std::vector<Letter> letters = {
+      {"selection tool, Z", kSelectionTool, Qt::Key_Z, zoomTaken},
+      {"point editing, Z", kPointEditing, Qt::Key_Z, zoomTaken},
+      {"segment tool, Z", kDrawSegment, Qt::Key_Z, zoomTaken},
+      {"round corners, R", kRoundCorner, Qt::Key_R, [&] { return asked > 0; }},
+      {"registration marks, S", kRegistrationMark, Qt::Key_S, [&] { return d.Live().size() > elements; }},
+  };
+  const std::vector<Qt::KeyboardModifiers> modified = {Qt::ControlModifier | Qt::ShiftModifier, Qt::AltModifier,
+                                                       Qt::ControlModifier | Qt::AltModifier, Qt::ControlModifier};
+  for (const Letter& l : letters) {
+    for (const bool alone : {false, true})
+      for (Qt::KeyboardModifiers mods : alone ? std::vector<Qt::KeyboardModifiers>{Qt::NoModifier} : modified) {
+        const QKeySequence key(l.key | mods);
+        const std::string what = std::string(l.what) + " " + key.toString().toStdString();
+        d.Focus();
+        d.Choose(kSelectionTool);
+        d.Click(QPoint(260, 120));  // the big rectangle, for the marks round it
+        ASSERT_FALSE(d.Selected().empty()) << what;
+        d.Take(l.tool);
+        ASSERT_NE(GetCurrentToolId(), kToolZoo) << what;
+        // A key of a command available at the moment runs that command.
+        if (!alone && d.RunsACommand(key)) continue;
+        asked = 0;
+        elements = d.Live().size();
+        ModalWatch prompt = WhenModal<SDlgGetReal>([&](SDlgGetReal* p) {
+          ++asked;
+          p->reject();
+        });
+        d.Key(l.key, mods);
+        prompt.Stop();
+        EXPECT_EQ(l.acted(), alone) << what;
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        while (d.Live().size() > elements) d.Key(Qt::Key_Z, Qt::ControlModifier);
+      }
+  }
 }
 
 }  // namespace keys_walk_gui_test

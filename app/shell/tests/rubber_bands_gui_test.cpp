@@ -853,9 +853,8 @@ inline void PlayKeyInDrag(DragKind kind, Qt::Key key, Qt::KeyboardModifiers mods
     case kDragSelectedNodes: {
       w.Take(kPointEditing);
       // The band over the bottom side selects its two corners. Its press
-      // is a miss, the first: the tool counts them program-wide, and a
-      // second would take the selection away.
-      SToolMan::s_misses = 0;
+      // is a miss, the first since the tool was taken: a second would take
+      // the selection away.
       const QPoint a = topLeft + QPoint(-12, 80), b = bottomRight + QPoint(12, 12);
       w.Send(QEvent::MouseButtonPress, a, Qt::LeftButton);
       w.Send(QEvent::MouseMove, (a + b) / 2, Qt::LeftButton);
