@@ -11,6 +11,7 @@
 #include "elements/services.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
+#include "path/path_booleans.h"
 #include "platform/file.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
@@ -26,6 +27,22 @@ namespace {
 constexpr double kPoints = 0.0072;
 
 int Luminance(const RGBQUAD& q) { return q.rgbRed * 30 + q.rgbGreen * 59 + q.rgbBlue * 11; }
+
+// The progress of a PNG write passed on to the caller, which answers
+// whether to go on.
+class PassedOnProgress : public OperationProgress {
+public:
+    explicit PassedOnProgress(const std::function<bool(int)>& goOn) : m_goOn(goOn) {}
+    bool Open(unsigned, int, int) override { return true; }
+    void SetPos(int pos) override { m_percent = pos; }
+    void Step() override {}
+    bool PollCancel() override { return !m_goOn(m_percent); }
+    void Close() override {}
+
+private:
+    const std::function<bool(int)>& m_goOn;
+    int m_percent = 0;
+};
 
 }  // namespace
 
@@ -338,7 +355,8 @@ int EBitmap::ExportPng(const CString& path, const RasterImage* image, int bitsPe
 }
 
 int EBitmap::ExportPng(const std::filesystem::path& path, const RasterImage* image, int bitsPerPixel, int alpha,
-                       const RasterImage* alphaImage, const CString texts[4])
+                       const RasterImage* alphaImage, const CString texts[4],
+                       const std::function<bool(int percent)>& goOn)
 {
     const RasterImage& img = image ? *image : m_pImage->m_bitmap;
     if (img.BitsPerPixel() != 24) throw LoadStringId(IDS_PNG_NOT_24_BITS);
@@ -361,6 +379,7 @@ int EBitmap::ExportPng(const std::filesystem::path& path, const RasterImage* ima
         }
     }
     PngWriter writer;
+    if (goOn) writer.UseProgress(std::make_unique<PassedOnProgress>(goOn));
     if (texts) {
         writer.m_title = texts[0];
         writer.m_author = texts[1];
@@ -368,9 +387,15 @@ int EBitmap::ExportPng(const std::filesystem::path& path, const RasterImage* ima
         writer.m_copyright = texts[3];
     }
     writer.m_software.Format("Ostravine PRO ver: %.2f", g_formatLevel / 10.0);
+    // A cancel is heard between the long steps that make ready the pixels.
+    auto goOnOrStop = [&goOn] {
+        if (goOn && !goOn(0)) throw LoadStringId(IDS_PNG_CANCELLED);
+    };
+    goOnOrStop();
     writer.SetImage(rows.data(), w, h, bitsPerPixel);
     rows.clear();
     rows.shrink_to_fit();
+    goOnOrStop();
     if (alpha) {
         const int aw = alphaImage->Width(), ah = alphaImage->Height();
         std::vector<BYTE> plane;
@@ -380,7 +405,9 @@ int EBitmap::ExportPng(const std::filesystem::path& path, const RasterImage* ima
             throw LoadStringId(IDS_PNG_NO_MEMORY_ALPHA_IMAGE);
         }
         for (int y = 0; y < ah; ++y) std::copy_n(alphaImage->ScanLine(y), aw, plane.data() + static_cast<std::size_t>(y) * aw);
+        goOnOrStop();
         writer.MergeAlpha(plane.data(), aw, ah, alphaImage->BitsPerPixel());
+        goOnOrStop();
     }
     if (!writer.Write(path)) {
         CString msg;
