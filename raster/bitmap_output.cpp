@@ -107,14 +107,9 @@ void EBitmap::WriteEPS(ElemTextOutput* out, int)
             out->WriteString(CString("image\n"));
             out->WriteImageHex1(*rows);
         } else if (grey > 0) {
-            // Grey images are written as 8-bit grey levels; a copy is made
-            // when the image holds its levels another way.
-            RasterImage copy;
-            const RasterImage* rows = &img;
-            if (grey != 8) {
-                imaging::ToGrey8(img, copy);
-                rows = &copy;
-            }
+            // Grey images are written as 8-bit grey levels, made row by row
+            // as the rows are written when the image holds its levels
+            // another way.
             s.Format("/picstr %d string def ", w);
             out->WriteString(s);
             s.Format("%d %d 8 ", w, h);
@@ -123,7 +118,16 @@ void EBitmap::WriteEPS(ElemTextOutput* out, int)
             out->WriteString(s);
             out->WriteString(CString("{ currentfile picstr readhexstring pop } "));
             out->WriteString(CString("image\n"));
-            out->WriteImageHex8(*rows);
+            if (grey == 8) {
+                out->WriteImageHex8(img);
+            } else {
+                std::vector<COLORREF> colours;
+                std::vector<BYTE> levels(static_cast<std::size_t>(w));
+                out->WriteRowsHex8(w, h, [&](int y) {
+                    imaging::GreyRow(img, y, colours, levels.data());
+                    return levels.data();
+                });
+            }
         } else {
             s.Format("/picstr %d string def ", 3 * w);
             out->WriteString(s);

@@ -484,6 +484,46 @@ void ExportLargePicture(LongWindow& w, Beat& b, const char* name, int bits) {
   EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the picture was made";
 }
 
+// A 6,000 x 4,000 picture in greys, its pixels held in colour as a
+// photograph's often are: the grey of pixel x of row y is (x ^ y) & 255.
+void LargeGreyPictureIn(LongWindow& w) {
+  QImage art(6000, 4000, QImage::Format_RGB32);
+  for (int y = 0; y < art.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(art.scanLine(y));
+    for (int x = 0; x < art.width(); ++x) row[x] = qRgb((x ^ y) & 255, (x ^ y) & 255, (x ^ y) & 255);
+  }
+  art.setDotsPerMeterX(11811);
+  art.setDotsPerMeterY(11811);
+  const std::filesystem::path file = w.box.dir / "large_grey_picture.png";
+  ASSERT_TRUE(art.save(QString::fromStdString(file.string()), "PNG"));
+  ScopedMessageRecorder quiet;
+  EBitmap* image = InsertPictureFromMenu(w, file);
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->m_pImage->m_bitmap.BitsPerPixel(), 24) << "the picture held in colour";
+  w.Ready();
+}
+
+// The EPS of LargeGreyPictureIn: its 4,000 rows of 6,000 grey levels in
+// hexadecimal.
+void WholeGreyPictureEps(const std::string& eps) {
+  EXPECT_TRUE(eps.starts_with("%!PS-Adobe-2.0 EPSF-1.2\r\n")) << eps.substr(0, 40);
+  EXPECT_TRUE(eps.ends_with("\r\nend\r\nshowpage\r\n")) << "the file ends as an EPS file ends";
+  EXPECT_EQ(Occurrences(eps, "colorimage\r\n"), 0) << "written as greys";
+  EXPECT_EQ(Occurrences(eps, "6000 4000 8 [6000 0 0 4000 neg 0 4000]"), 1) << "one picture of 8-bit greys";
+  const std::size_t first = eps.find("} image\r\n") + 9;
+  // Row 0: 00 01 02 ...; row 1: 01 00 03 02 ...
+  EXPECT_EQ(eps.substr(first, 8), "00010203");
+  EXPECT_EQ(eps.substr(first + 2 * 6000 + 2, 8), "01000302");
+  long rows = 0;
+  for (std::size_t at = first; at < eps.size();) {
+    const std::size_t end = eps.find('\r', at);
+    if (end == std::string::npos || end - at != 2 * 6000) break;
+    ++rows;
+    at = end + 2;
+  }
+  EXPECT_EQ(rows, 4000) << "every row written";
+}
+
 struct Case {
   const char* name;
   std::function<void(LongWindow&)> build;
@@ -809,6 +849,15 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
        [](LongWindow& w) { WholePictureEps(ReadAll(w.box.dir / "picture.eps")); },
        // The picture's rows written in steps, the window taking its events.
        200},
+      {"Fichier > Exporter to EPS, one 6,000 x 4,000 picture in greys", LargeGreyPictureIn,
+       [](LongWindow& w, Beat& b) {
+         b.Measure([&] { w.ExportAs(w.box.dir / "grey.eps", {}); });
+         EXPECT_TRUE(b.progressShown) << "the progress window while the picture's rows are written";
+         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the rows were written";
+       },
+       [](LongWindow& w) { WholeGreyPictureEps(ReadAll(w.box.dir / "grey.eps")); },
+       // The picture's greys made row by row as the rows are written.
+       80},
       // The colours of a large picture lowered, and its clear pixels
       // found, aside as the picture is drawn and encoded. With
       // transparency the window that asks for the clear colours shows the
@@ -958,7 +1007,7 @@ TEST(LongCommands, CancelDuringALongCutterFileExportLeavesTheOlderFileAsItWas) {
 }
 
 // The same for the PostScript files, EPS and Illustrator, and for the EPS
-// of a drawing that is one large picture.
+// of a drawing that is one large picture, in colours or in greys.
 TEST(LongCommands, CancelDuringALongPostScriptExportLeavesTheOlderFileAsItWas) {
   const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> types = {
       {"large.eps", WholeEps}, {"large.ai", WholeAi}};
@@ -968,6 +1017,8 @@ TEST(LongCommands, CancelDuringALongPostScriptExportLeavesTheOlderFileAsItWas) {
   }
   SCOPED_TRACE("picture.eps");
   CancelLeavesTheOlderFile("picture.eps", WholePictureEps, LargePictureIn);
+  SCOPED_TRACE("grey.eps");
+  CancelLeavesTheOlderFile("grey.eps", WholeGreyPictureEps, LargeGreyPictureIn);
 }
 
 // The same for the pictures made at 600 dpi.
