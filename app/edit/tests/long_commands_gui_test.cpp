@@ -524,6 +524,19 @@ void WholeGreyPictureEps(const std::string& eps) {
   EXPECT_EQ(rows, 4000) << "every row written";
 }
 
+// Fichier > Imprimer to a PDF file, measured.
+void PrintMeasured(LongWindow& w, Beat& b, const char* name) {
+  b.Measure([&] { w.PrintToPdf(w.box.dir / name); });
+  EXPECT_TRUE(b.progressShown) << "the progress window while the pages are printed";
+}
+
+// A PDF file of so many pages, whole.
+void WholePdf(const std::string& pdf, long pages) {
+  EXPECT_TRUE(pdf.starts_with("%PDF")) << pdf.substr(0, 10);
+  EXPECT_NE(pdf.rfind("%%EOF"), std::string::npos) << "the file ends as a PDF file ends";
+  EXPECT_EQ(Occurrences(pdf, "/Type /Page\n") + Occurrences(pdf, "/Type /Page\r"), pages);
+}
+
 struct Case {
   const char* name;
   std::function<void(LongWindow&)> build;
@@ -885,6 +898,15 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
       {"Fichier > Exporter to PNG with transparency, one 6,000 x 4,000 picture", LargePictureIn,
        [](LongWindow& w, Beat& b) { ExportLargePicture(w, b, "clear.png", 5); },
        [](LongWindow& w) { WholeLargePicture(ReadAll(w.box.dir / "clear.png"), 0, true); }},
+      // A long print shows its progress and takes the events between its
+      // pages: a page of a large picture holds the window for a while.
+      {"Fichier > Imprimer to a file, 20,000 paths", ManySquares,
+       [](LongWindow& w, Beat& b) { PrintMeasured(w, b, "squares.pdf"); },
+       [](LongWindow& w) { WholePdf(ReadAll(w.box.dir / "squares.pdf"), 2); },
+       250},
+      {"Fichier > Imprimer to a file, one 6,000 x 4,000 picture", LargePictureIn,
+       [](LongWindow& w, Beat& b) { PrintMeasured(w, b, "picture.pdf"); },
+       [](LongWindow& w) { WholePdf(ReadAll(w.box.dir / "picture.pdf"), 6); }},
       {"Tout sélectionner and Déplacer, 20,000 paths", ManySquares,
        [](LongWindow& w, Beat& b) {
          b.Measure([&] { w.Choose(kSelectAll); });
@@ -1076,6 +1098,50 @@ TEST(LongCommands, ThePictureExportsOfASmallPictureKeepTheirBytes) {
             .toHex();
     EXPECT_EQ(digest.toStdString(), e.digest);
   }
+}
+
+// Cancel pressed while a large picture is printed to a file of the name of
+// an older one stops the print there: the older file keeps its bytes,
+// nothing is left beside it and nothing is told. Printed again to its end,
+// the file holds every page.
+TEST(LongCommands, CancelDuringALongPrintToAFileLeavesTheOlderFileAsItWas) {
+  LongWindow w("long_print_cancel");
+  LargePictureIn(w);
+  if (::testing::Test::HasFatalFailure()) return;
+  const std::filesystem::path folder = w.box.dir / "print";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "picture.pdf";
+  const std::string older = "an older print, kept";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << older;
+  }
+  Beat beat;
+  qint64 pressedAt = -1;
+  beat.whileProgress = [&](CProgressDlg* p, qint64 now) {
+    if (pressedAt < 0) {
+      pressedAt = now;
+      QTest::mouseClick(p->CancelButton(), Qt::LeftButton);
+    }
+  };
+  {
+    ScopedMessageRecorder messages;
+    beat.Measure([&] { w.PrintToPdf(file); });
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  }
+  ASSERT_GE(pressedAt, 0) << "the progress window showed";
+  EXPECT_LT(beat.took - pressedAt, 700) << "the print stopped at the next page";
+  EXPECT_EQ(ReadAll(file), older) << "the older file as it was";
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"picture.pdf"}) << "nothing half written";
+
+  {
+    ScopedMessageRecorder messages;
+    w.PrintToPdf(file);
+    EXPECT_EQ(messages.Count(), 0u);
+  }
+  WholePdf(ReadAll(file), 6);
 }
 
 // A key typed in the contour page while the contour of long lettering is
