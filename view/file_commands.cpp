@@ -1171,6 +1171,7 @@ void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const s
             };
         }
     } else if (ext == "bmp") {
+        // The colours lowered only.
     } else if (ext == "png") {
         format = imaging::ImageFormat::Png;
         name = "PNG";

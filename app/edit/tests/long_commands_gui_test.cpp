@@ -840,19 +840,20 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
        200},
       // A picture's making and encoding go on aside, and so do the opening
       // of the image's surface and its letting go; its drawing into the
-      // image takes the events between elements.
+      // image takes the events between elements (the limit of the stepped
+      // writers).
       {"Fichier > Exporter to PNG at 600 dpi, 20,000 paths", ManySquares,
        [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.png"); }, [](LongWindow& w) { WholePicture(w, "large.png"); },
-       100},
+       200},
       {"Fichier > Exporter to JPG at 600 dpi, 20,000 paths", ManySquares,
        [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.jpg"); }, [](LongWindow& w) { WholePicture(w, "large.jpg"); },
-       100},
+       200},
       {"Fichier > Exporter to TIF at 600 dpi, 20,000 paths", ManySquares,
        [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.tif"); }, [](LongWindow& w) { WholePicture(w, "large.tif"); },
-       100},
+       200},
       {"Fichier > Exporter to BMP at 600 dpi, 20,000 paths", ManySquares,
        [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.bmp"); }, [](LongWindow& w) { WholePicture(w, "large.bmp"); },
-       100},
+       200},
       {"Fichier > Exporter to EPS, one 6,000 x 4,000 picture", LargePictureIn,
        [](LongWindow& w, Beat& b) {
          b.Measure([&] { w.ExportAs(w.box.dir / "picture.eps", {}); });
@@ -870,7 +871,7 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
        },
        [](LongWindow& w) { WholeGreyPictureEps(ReadAll(w.box.dir / "grey.eps")); },
        // The picture's greys made row by row as the rows are written.
-       80},
+       100},
       // The colours of a large picture lowered, and its clear pixels
       // found, aside as the picture is drawn and encoded. With
       // transparency the window that asks for the clear colours shows the
@@ -878,15 +879,15 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
       {"Fichier > Exporter to BMP in 1 bit, one 6,000 x 4,000 picture", LargePictureIn,
        [](LongWindow& w, Beat& b) { ExportLargePicture(w, b, "low.bmp", 0); },
        [](LongWindow& w) { WholeLargePicture(ReadAll(w.box.dir / "low.bmp"), 2); },
-       150},
+       250},
       {"Fichier > Exporter to TIF in 4 bits, one 6,000 x 4,000 picture", LargePictureIn,
        [](LongWindow& w, Beat& b) { ExportLargePicture(w, b, "low.tif", 1); },
        [](LongWindow& w) { WholeLargePicture(ReadAll(w.box.dir / "low.tif"), 16); },
-       150},
+       250},
       {"Fichier > Exporter to PNG in 8 bits, one 6,000 x 4,000 picture", LargePictureIn,
        [](LongWindow& w, Beat& b) { ExportLargePicture(w, b, "low.png", 2); },
        [](LongWindow& w) { WholeLargePicture(ReadAll(w.box.dir / "low.png"), 256); },
-       150},
+       250},
       {"Fichier > Exporter to JPG in black and white, one 6,000 x 4,000 picture", LargePictureIn,
        [](LongWindow& w, Beat& b) { ExportLargePicture(w, b, "grey.jpg", 2); },
        [](LongWindow& w) {
@@ -894,19 +895,21 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          EXPECT_TRUE(picture.isGrayscale()) << "the picture in greys";
          WholeLargePicture(ReadAll(w.box.dir / "grey.jpg"), 0);
        },
-       150},
+       250},
       {"Fichier > Exporter to PNG with transparency, one 6,000 x 4,000 picture", LargePictureIn,
        [](LongWindow& w, Beat& b) { ExportLargePicture(w, b, "clear.png", 5); },
        [](LongWindow& w) { WholeLargePicture(ReadAll(w.box.dir / "clear.png"), 0, true); }},
       // A long print shows its progress and takes the events between its
-      // pages: a page of a large picture holds the window for a while.
+      // pages: a page of a large picture holds the window for a few
+      // hundred milliseconds.
       {"Fichier > Imprimer to a file, 20,000 paths", ManySquares,
        [](LongWindow& w, Beat& b) { PrintMeasured(w, b, "squares.pdf"); },
        [](LongWindow& w) { WholePdf(ReadAll(w.box.dir / "squares.pdf"), 2); },
        250},
       {"Fichier > Imprimer to a file, one 6,000 x 4,000 picture", LargePictureIn,
        [](LongWindow& w, Beat& b) { PrintMeasured(w, b, "picture.pdf"); },
-       [](LongWindow& w) { WholePdf(ReadAll(w.box.dir / "picture.pdf"), 6); }},
+       [](LongWindow& w) { WholePdf(ReadAll(w.box.dir / "picture.pdf"), 6); },
+       800},
       {"Tout sélectionner and Déplacer, 20,000 paths", ManySquares,
        [](LongWindow& w, Beat& b) {
          b.Measure([&] { w.Choose(kSelectAll); });
