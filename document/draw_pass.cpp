@@ -206,7 +206,12 @@ int RenderSelectionBitmap(SDoc& doc, RenderProgress* progress, RasterImage* bitm
     }
     if (drawList.empty()) return 0;
 
-    std::unique_ptr<CImageDC> dc = DcOpener() ? DcOpener()(*bitmap) : bitmap->CreateDC();
+    std::unique_ptr<CImageDC> dc;
+    auto open = [&] { dc = DcOpener() ? DcOpener()(*bitmap) : bitmap->CreateDC(); };
+    if (progress)
+        progress->PixelsAside(open);
+    else
+        open();
     if (!dc) {
         // Nothing was drawn: the caller must not take the image as rendered.
         GetDocApp().LogError(LoadStringId(kExportDcError));
@@ -235,9 +240,16 @@ int RenderSelectionBitmap(SDoc& doc, RenderProgress* progress, RasterImage* bitm
         rec.offsetX = offsetX;
         rec.offsetY = offsetY;
         rec.fit = fit;
-        e->DrawInBitmapDC(rec);
+        // A picture is pixels drawn into pixels: aside, as the surface is.
+        if (progress && e->IsBitmap())
+            progress->PixelsAside([&] { e->DrawInBitmapDC(rec); });
+        else
+            e->DrawInBitmapDC(rec);
         PrintingInProgress = saved;
     }
-    dc->Release();
+    if (progress)
+        progress->PixelsAside([&] { dc->Release(); });
+    else
+        dc->Release();
     return cancelled ? 0 : 1;
 }

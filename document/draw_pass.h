@@ -46,6 +46,11 @@ public:
     virtual void SetRange(int low, int high) = 0;
     virtual void StepIt() = 0;
     virtual bool Cancelled() const = 0;
+    // Runs pixel work that touches no window (the image's surface opened
+    // and let go, a picture drawn into it) and returns once it has ended;
+    // a long export runs it on a thread of its own, the window taking its
+    // events meanwhile.
+    virtual void PixelsAside(const std::function<void()>& work) { work(); }
 };
 
 // Draws the selected elements (every live element while the high-quality

@@ -3,6 +3,7 @@
 // the document's history, the cutting engine, the export writers, the envelope
 // tool).  The higher subsystems implement them; tests use small doubles.
 
+#include <functional>
 #include <vector>
 
 #include "color/device_map.h"
@@ -96,8 +97,12 @@ public:
     // 24 bits: red, green and blue of every pixel (another depth is read
     // through a copy; the image itself is not changed).
     virtual void WriteImageHex1(const RasterImage& image);
-    virtual void WriteImageHex8(const RasterImage& image);
+    void WriteImageHex8(const RasterImage& image);
     virtual void WriteImageHex24(const RasterImage& image);
+    // Rows of 8 bits given one by one, top row first: row(y) answers the
+    // `width` bytes of row y (made as they are asked for, a large picture
+    // is never converted whole before its first row is written).
+    virtual void WriteRowsHex8(int width, int height, const std::function<const BYTE*(int y)>& row);
     // False once nothing more is wanted (the write was cancelled): the
     // image rows left are not written.
     virtual bool WantsMore() { return true; }

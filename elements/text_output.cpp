@@ -92,8 +92,12 @@ void ElemTextOutput::WriteImageHex1(const RasterImage& image)
 void ElemTextOutput::WriteImageHex8(const RasterImage& image)
 {
     if (!image.IsAllocated() || image.BitsPerPixel() != 8) return;
-    for (int y = 0; y < image.Height() && WantsMore(); ++y)
-        HexRow(this, image.ScanLine(y), static_cast<std::size_t>(image.Width()));
+    WriteRowsHex8(image.Width(), image.Height(), [&image](int y) { return image.ScanLine(y); });
+}
+
+void ElemTextOutput::WriteRowsHex8(int width, int height, const std::function<const BYTE*(int)>& row)
+{
+    for (int y = 0; y < height && WantsMore(); ++y) HexRow(this, row(y), static_cast<std::size_t>(width));
 }
 
 void ElemTextOutput::WriteImageHex24(const RasterImage& image)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "elements/elem.h"
@@ -170,10 +171,14 @@ public:
     CRect RulerBadgeRect(ElemView* view) const;
 
     // ---- output ----
-    // Throws a CString carrying the reason when the file cannot be written;
-    // nothing is left at the path then.
+    // Throws a CString carrying the reason when the file cannot be written
+    // or the write was cancelled; nothing is left at the path then. Given
+    // `goOn`, the write tells it how far it is (in percent) in place of
+    // showing its own window, and is cancelled once it answers false (a
+    // write done away from the window's thread).
     int ExportPng(const std::filesystem::path& path, const RasterImage* image, int bitsPerPixel, int alpha,
-                  const RasterImage* alphaImage, const CString texts[4]);
+                  const RasterImage* alphaImage, const CString texts[4],
+                  const std::function<bool(int percent)>& goOn = {});
     int ExportPng(const CString& path, const RasterImage* image, int bitsPerPixel, int alpha,
                   const RasterImage* alphaImage, const CString texts[4]);
 

@@ -11,6 +11,7 @@
 #include "elements/services.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
+#include "path/path_booleans.h"
 #include "platform/file.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
@@ -26,6 +27,22 @@ namespace {
 constexpr double kPoints = 0.0072;
 
 int Luminance(const RGBQUAD& q) { return q.rgbRed * 30 + q.rgbGreen * 59 + q.rgbBlue * 11; }
+
+// The progress of a PNG write passed on to the caller, which answers
+// whether to go on.
+class PassedOnProgress : public OperationProgress {
+public:
+    explicit PassedOnProgress(const std::function<bool(int)>& goOn) : m_goOn(goOn) {}
+    bool Open(unsigned, int, int) override { return true; }
+    void SetPos(int pos) override { m_percent = pos; }
+    void Step() override {}
+    bool PollCancel() override { return !m_goOn(m_percent); }
+    void Close() override {}
+
+private:
+    const std::function<bool(int)>& m_goOn;
+    int m_percent = 0;
+};
 
 }  // namespace
 
@@ -90,14 +107,9 @@ void EBitmap::WriteEPS(ElemTextOutput* out, int)
             out->WriteString(CString("image\n"));
             out->WriteImageHex1(*rows);
         } else if (grey > 0) {
-            // Grey images are written as 8-bit grey levels; a copy is made
-            // when the image holds its levels another way.
-            RasterImage copy;
-            const RasterImage* rows = &img;
-            if (grey != 8) {
-                imaging::ToGrey8(img, copy);
-                rows = &copy;
-            }
+            // Grey images are written as 8-bit grey levels, made row by row
+            // as the rows are written when the image holds its levels
+            // another way.
             s.Format("/picstr %d string def ", w);
             out->WriteString(s);
             s.Format("%d %d 8 ", w, h);
@@ -106,7 +118,16 @@ void EBitmap::WriteEPS(ElemTextOutput* out, int)
             out->WriteString(s);
             out->WriteString(CString("{ currentfile picstr readhexstring pop } "));
             out->WriteString(CString("image\n"));
-            out->WriteImageHex8(*rows);
+            if (grey == 8) {
+                out->WriteImageHex8(img);
+            } else {
+                std::vector<COLORREF> colours;
+                std::vector<BYTE> levels(static_cast<std::size_t>(w));
+                out->WriteRowsHex8(w, h, [&](int y) {
+                    imaging::GreyRow(img, y, colours, levels.data());
+                    return levels.data();
+                });
+            }
         } else {
             s.Format("/picstr %d string def ", 3 * w);
             out->WriteString(s);
@@ -338,7 +359,8 @@ int EBitmap::ExportPng(const CString& path, const RasterImage* image, int bitsPe
 }
 
 int EBitmap::ExportPng(const std::filesystem::path& path, const RasterImage* image, int bitsPerPixel, int alpha,
-                       const RasterImage* alphaImage, const CString texts[4])
+                       const RasterImage* alphaImage, const CString texts[4],
+                       const std::function<bool(int percent)>& goOn)
 {
     const RasterImage& img = image ? *image : m_pImage->m_bitmap;
     if (img.BitsPerPixel() != 24) throw LoadStringId(IDS_PNG_NOT_24_BITS);
@@ -361,6 +383,7 @@ int EBitmap::ExportPng(const std::filesystem::path& path, const RasterImage* ima
         }
     }
     PngWriter writer;
+    if (goOn) writer.UseProgress(std::make_unique<PassedOnProgress>(goOn));
     if (texts) {
         writer.m_title = texts[0];
         writer.m_author = texts[1];
@@ -368,9 +391,15 @@ int EBitmap::ExportPng(const std::filesystem::path& path, const RasterImage* ima
         writer.m_copyright = texts[3];
     }
     writer.m_software.Format("Ostravine PRO ver: %.2f", g_formatLevel / 10.0);
+    // A cancel is heard between the long steps that make ready the pixels.
+    auto goOnOrStop = [&goOn] {
+        if (goOn && !goOn(0)) throw LoadStringId(IDS_PNG_CANCELLED);
+    };
+    goOnOrStop();
     writer.SetImage(rows.data(), w, h, bitsPerPixel);
     rows.clear();
     rows.shrink_to_fit();
+    goOnOrStop();
     if (alpha) {
         const int aw = alphaImage->Width(), ah = alphaImage->Height();
         std::vector<BYTE> plane;
@@ -380,7 +409,9 @@ int EBitmap::ExportPng(const std::filesystem::path& path, const RasterImage* ima
             throw LoadStringId(IDS_PNG_NO_MEMORY_ALPHA_IMAGE);
         }
         for (int y = 0; y < ah; ++y) std::copy_n(alphaImage->ScanLine(y), aw, plane.data() + static_cast<std::size_t>(y) * aw);
+        goOnOrStop();
         writer.MergeAlpha(plane.data(), aw, ah, alphaImage->BitsPerPixel());
+        goOnOrStop();
     }
     if (!writer.Write(path)) {
         CString msg;

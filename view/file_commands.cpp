@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -957,14 +958,7 @@ constexpr long long kPicturePixelsShown = 8'000'000;
 // then. A smaller export runs in one go, as before.
 class PictureExportSteps : public RenderProgress {
 public:
-    explicit PictureExportSteps(bool shown)
-    {
-        if (!shown)
-            return;
-        steps_ = MakeFileSteps();
-        if (steps_ && !steps_->Open(kStrWritingPicture, 0, 100))
-            steps_.reset();
-    }
+    explicit PictureExportSteps(bool shown) : shown_(shown) { Open(); }
     ~PictureExportSteps() override { Close(); }
     PictureExportSteps(const PictureExportSteps&) = delete;
     PictureExportSteps& operator=(const PictureExportSteps&) = delete;
@@ -975,6 +969,17 @@ public:
             steps_->Close();
         steps_.reset();
     }
+    // The window again after another window came between (a long export
+    // only).
+    void Open()
+    {
+        if (!shown_ || steps_)
+            return;
+        steps_ = MakeFileSteps();
+        if (steps_ && !steps_->Open(kStrWritingPicture, 0, 100))
+            steps_.reset();
+    }
+    bool Shown() const { return steps_ != nullptr; }
     // The part of the bar the next stage fills.
     void Stage(int from, int to)
     {
@@ -991,7 +996,15 @@ public:
             work();
             return true;
         }
-        RunAside(work, [this] { Take(from_); });
+        asideDone_ = 0;
+        RunAside(work, [this] { Take(from_ + (to_ - from_) * asideDone_ / 100); });
+        return !cancelled_;
+    }
+    // How far the work aside has gone (in percent of its stage); false once
+    // the user cancelled. Called from the work's own thread.
+    bool AsideAt(int percent)
+    {
+        asideDone_ = std::clamp(percent, 0, 100);
         return !cancelled_;
     }
 
@@ -1001,16 +1014,31 @@ public:
         count_ = std::max(1, high - low);
         drawn_ = 0;
     }
+    // The element about to be drawn.
     void StepIt() override
     {
         ++drawn_;
         if (std::chrono::steady_clock::now() - taken_ >= kBetweenTakes)
-            Take(from_ + static_cast<int>(static_cast<long long>(to_ - from_) * drawn_ / count_));
+            Take(Drawn());
     }
     bool Cancelled() const override { return cancelled_; }
+    void PixelsAside(const std::function<void()>& work) override
+    {
+        if (!steps_) {
+            work();
+            return;
+        }
+        const int at = Drawn();
+        RunAside(work, [this, at] { Take(at); });
+    }
 
 private:
     static constexpr std::chrono::milliseconds kBetweenTakes{25};
+    // The part of the bar of the elements drawn so far.
+    int Drawn() const
+    {
+        return from_ + static_cast<int>(static_cast<long long>(to_ - from_) * std::max(0, drawn_ - 1) / count_);
+    }
     void Take(int percent)
     {
         taken_ = std::chrono::steady_clock::now();
@@ -1023,7 +1051,9 @@ private:
 
     std::unique_ptr<OperationProgress> steps_;
     std::chrono::steady_clock::time_point taken_ = std::chrono::steady_clock::now();
+    bool shown_ = false;
     std::atomic<bool> cancelled_{false};
+    std::atomic<int> asideDone_{0};
     int from_ = 0, to_ = 100;
     int count_ = 1, drawn_ = 0;
 };
@@ -1116,9 +1146,11 @@ void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const s
         AfxMessageBox(Text(IDS_IMAGE_NOT_DRAWN, "The drawing could not be drawn into the image."), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    auto lowerDepth = [&] {
+    // The colours lowered as the window's choice asks, aside as the
+    // picture is encoded.
+    std::function<void()> lower = [&] {
         if (o.bitsPerPixel < 16 && o.bitsPerPixel > 0)
-            image.ChangeColorResolution(o.bitsPerPixel);
+            image.ChangeColorResolution(o.bitsPerPixel, [&steps](int percent) { return steps.AsideAt(percent); });
     };
     const fs::path target(path);
     imaging::ImageComments comments;
@@ -1132,14 +1164,14 @@ void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const s
         // The compression factor: 2 keeps the most, 255 the least.
         quality = std::clamp(100 - (std::clamp(o.compression, 2, 255) - 2) * 99 / 253, 1, 100);
         if (o.bitsPerPixel == 8) {
-            RasterImage grey;
-            if (imaging::ToGrey8(image, grey))
-                image = std::move(grey);
-        } else {
-            lowerDepth();
+            lower = [&] {
+                RasterImage grey;
+                if (imaging::ToGrey8(image, grey))
+                    image = std::move(grey);
+            };
         }
     } else if (ext == "bmp") {
-        lowerDepth();
+        // The colours lowered only.
     } else if (ext == "png") {
         format = imaging::ImageFormat::Png;
         name = "PNG";
@@ -1149,28 +1181,46 @@ void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const s
             if (!ui.AskTransparentColours(image, doc.m_pageColor, clear))
                 return;
             // Opaque but for the pixels of the chosen colours.
+            steps.Open();
+            steps.Stage(60, 80);
             RasterImage mask;
-            mask.Create(image.Width(), image.Height(), 8);
-            for (int y = 0; y < image.Height(); ++y) {
-                BYTE* m = mask.ScanLine(y);
-                for (int x = 0; x < image.Width(); ++x)
-                    m[x] = std::find(clear.begin(), clear.end(), image.GetPixelColor(x, y)) != clear.end() ? 0 : 255;
-            }
+            if (!steps.Aside([&] {
+                    mask.Create(image.Width(), image.Height(), 8);
+                    for (int y = 0; y < image.Height() && steps.AsideAt(y * 100 / image.Height()); ++y) {
+                        BYTE* m = mask.ScanLine(y);
+                        for (int x = 0; x < image.Width(); ++x)
+                            m[x] = std::find(clear.begin(), clear.end(), image.GetPixelColor(x, y)) != clear.end() ? 0 : 255;
+                    }
+                }))
+                return;  // cancelled: nothing written
             const CString texts[4] = {CString::FromUtf8(o.title), CString::FromUtf8(o.author),
                                       CString::FromUtf8(o.description), CString::FromUtf8(o.rights)};
-            EBitmap writer;
-            try {
-                writer.ExportPng(target, &image, 24, 1, &mask, texts);
-            } catch (const CString& reason) {
-                ReportExportFailure(reason);
-            }
+            steps.Stage(80, 100);
+            CString failure;
+            bool failed = false;
+            steps.Aside([&] {
+                EBitmap writer;
+                try {
+                    // A short write shows the writer's own window, as it always has.
+                    std::function<bool(int)> goOn;
+                    if (steps.Shown())
+                        goOn = [&steps](int percent) { return steps.AsideAt(percent); };
+                    writer.ExportPng(target, &image, 24, 1, &mask, texts, goOn);
+                } catch (const CString& reason) {
+                    failure = reason;
+                    failed = true;
+                }
+            });
+            steps.Close();
+            if (steps.Cancelled())
+                return;  // the older file as it was
+            if (failed)
+                ReportExportFailure(failure);
             return;
         }
-        lowerDepth();
     } else {
         format = imaging::ImageFormat::Tiff;
         name = "TIF";
-        lowerDepth();
         char software[64];
         std::snprintf(software, sizeof software, "PavrinoCraft PRO ver: %.2f", g_formatLevel / 10.0);
         comments.software = software;
@@ -1181,7 +1231,10 @@ void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const s
         comments.rights = CString::FromUtf8(o.rights).str();
         comments.description = CString::FromUtf8(o.description).str();
     }
-    steps.Stage(60, 100);
+    steps.Stage(60, 75);
+    if (!steps.Aside(lower))
+        return;  // cancelled: nothing written
+    steps.Stage(75, 100);
     imaging::CodecError e = imaging::CodecError::None;
     bool written = false;
     steps.Aside([&] {

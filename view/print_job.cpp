@@ -374,6 +374,7 @@ int PrintDocument(SDoc& doc, const PrinterSetup& setup, const PrintOptions& o) {
   int printed = 0;
   for (int page = range.first; page <= range.last; ++page) {
     if (o.cancelled && o.cancelled()) break;
+    if (o.goOn && !o.goOn(printed, range.last - range.first + 1)) break;
     if (dc.StartPage() <= 0) break;
     PageMapping m;
     int c = 1, r = 1;

@@ -66,6 +66,9 @@ struct PrintOptions {
   int fromPage = 1, toPage = INT_MAX;  // of the poster, from 1
   // Polled between pages; true stops the job (the pages printed stay).
   std::function<bool()> cancelled;
+  // Told before each page the pages printed so far and those of the job;
+  // false stops the job as a cancel does.
+  std::function<bool(int printed, int pages)> goOn;
   // Told when the drawing has effect elements (shadows) but their page
   // image could not be made: the pages then print without them.
   std::function<void()> effectsLeftOut;

@@ -9,16 +9,23 @@
 #include <QToolBar>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QApplication>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 #include <vector>
 
+#include "app/path/offset_dialogs.h"
 #include "app/shell/child_drawing.h"
 #include "app/shell/child_frame.h"
 #include "app/shell/texts.h"
 #include "color/device_map.h"
 #include "document/doc.h"
 #include "elements/display_settings.h"
+#include "path/path.h"
+#include "raster/bitmap.h"
 #include "platform/gfx/qt_surface.h"
 #include "platform/message.h"
 #include "view/view.h"
@@ -78,14 +85,66 @@ void TellEffectsLeftOut() {
 
 namespace {
 
+// The caption of the progress window of a long print.
+constexpr unsigned kStrPrinting = 95100;
+// From this many nodes of the drawing, or pixels of its pictures, on a
+// print shows its progress page by page, and Cancel.
+constexpr long long kPrintNodesShown = 20'000;
+constexpr long long kPrintPixelsShown = 8'000'000;
+
+bool LongPrint(SDoc& doc) {
+  long long nodes = 0, pixels = 0;
+  for (SElem* e : doc.m_elements) {
+    if (e->m_erased) continue;
+    if (e->IsPath()) {
+      nodes += static_cast<long long>(static_cast<EPath*>(e)->m_kinds.size());
+    } else if (auto* picture = dynamic_cast<EBitmap*>(e); picture && picture->m_pImage) {
+      const RasterImage& image = picture->m_pImage->m_bitmap;
+      pixels += static_cast<long long>(image.Width()) * image.Height();
+    }
+  }
+  return nodes >= kPrintNodesShown || pixels >= kPrintPixelsShown;
+}
+
 // Prints the request; tells the user when nothing could be printed, or when
-// the pages printed without the drawing's shadows.
+// the pages printed without the drawing's shadows. A long print shows its
+// progress with Cancel, the program taking its events between pages; its
+// file is written beside the one named and takes its name once whole, so a
+// cancelled print leaves an older file as it was.
 void PrintAndTell(SDoc& doc, PrintRequest& request) {
   bool effectsLeftOut = false;
   request.options.effectsLeftOut = [&effectsLeftOut] { effectsLeftOut = true; };
-  const int printed = printing::PrintDocument(doc, request.setup, request.options);
+  std::unique_ptr<QtOperationProgress> progress;
+  if (LongPrint(doc)) {
+    progress = std::make_unique<QtOperationProgress>(QApplication::activeWindow());
+    if (!progress->Open(kStrPrinting, 0, 100)) progress.reset();
+  }
+  bool cancelled = false;
+  const std::string target = request.setup.pdfFile;
+  PrinterSetup setup = request.setup;
+  if (progress) {
+    request.options.goOn = [&](int printed, int pages) {
+      progress->SetPos(pages > 0 ? printed * 100 / pages : 0);
+      if (progress->PollCancel()) cancelled = true;
+      return !cancelled;
+    };
+    if (!target.empty()) setup.pdfFile = target + ".printing~";
+  }
+  const int printed = printing::PrintDocument(doc, setup, request.options);
   request.options.effectsLeftOut = nullptr;
-  if (printed < 0)
+  request.options.goOn = nullptr;
+  if (progress) progress->Close();
+  bool placed = setup.pdfFile == target;
+  if (!placed) {
+    std::error_code error;
+    if (!cancelled && printed >= 0) {
+      std::filesystem::rename(setup.pdfFile, target, error);
+      placed = !error;
+    }
+    if (!placed) std::filesystem::remove(setup.pdfFile, error);
+  }
+  if (cancelled) return;
+  if (printed < 0 || !placed)
     TellPrintFailed(request.setup);
   else if (effectsLeftOut)
     TellEffectsLeftOut();

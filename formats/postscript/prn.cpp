@@ -346,10 +346,10 @@ void CPrn::WriteImageHex1(const RasterImage& image)
     ElemTextOutput::WriteImageHex1(image);
 }
 
-void CPrn::WriteImageHex8(const RasterImage& image)
+void CPrn::WriteRowsHex8(int width, int height, const std::function<const BYTE*(int)>& row)
 {
-    WeighRows(image.Height(), 2LL * image.Width());
-    ElemTextOutput::WriteImageHex8(image);
+    WeighRows(height, 2LL * width);
+    ElemTextOutput::WriteRowsHex8(width, height, row);
 }
 
 void CPrn::WriteImageHex24(const RasterImage& image)

@@ -76,7 +76,7 @@ public:
     // length: a large picture shows the progress window and takes the
     // events as its rows are written.
     void WriteImageHex1(const RasterImage& image) override;
-    void WriteImageHex8(const RasterImage& image) override;
+    void WriteRowsHex8(int width, int height, const std::function<const BYTE*(int y)>& row) override;
     void WriteImageHex24(const RasterImage& image) override;
     bool WantsMore() override { return !Cancelled(); }
 

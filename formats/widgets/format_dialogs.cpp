@@ -586,11 +586,22 @@ void CDlgChoixTransparent::SetImage(const RasterImage& picture, COLORREF colour)
     m_initial = colour;
     const int W = m_image.Width(), H = m_image.Height();
     m_shown = QImage(W, H, QImage::Format_ARGB32);
-    for (int y = 0; y < H; ++y)
+    const bool direct = m_image.BitsPerPixel() == 24;
+    const bool bgr = m_image.Order() == ColorOrder::BGR;
+    for (int y = 0; y < H; ++y) {
+        auto* shown = reinterpret_cast<QRgb*>(m_shown.scanLine(y));
+        if (direct) {
+            // A large picture's pixels read row by row.
+            const BYTE* row = m_image.ScanLine(y);
+            for (int x = 0; x < W; ++x, row += 3)
+                shown[x] = bgr ? qRgb(row[2], row[1], row[0]) : qRgb(row[0], row[1], row[2]);
+            continue;
+        }
         for (int x = 0; x < W; ++x) {
             const COLORREF c = m_image.GetPixelColor(x, y);
-            m_shown.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+            shown[x] = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
         }
+    }
     // The picture fitted into the area with its proportions, 10 pixels in.
     const int L = 0, T = 0, R = m_picture->width(), B = m_picture->height();
     QRect r;

@@ -241,7 +241,8 @@ bool RasterImage::CopyRect(RasterImage& out, const CRect& rect) const {
   return true;
 }
 
-bool RasterImage::ChangeColorResolution(int bitsPerPixel) {
+bool RasterImage::ChangeColorResolution(int bitsPerPixel, const std::function<bool(int)>& goOn) {
+  auto stopped = [&](int y) { return goOn && !goOn(static_cast<int>(static_cast<long long>(y) * 100 / m_height)); };
   if (!IsAllocated()) return false;
   if (bitsPerPixel == m_bpp) return true;
   RasterImage img;
@@ -272,6 +273,7 @@ bool RasterImage::ChangeColorResolution(int bitsPerPixel) {
     for (int k = 0; k < 4; ++k)
       pair[k] = static_cast<BYTE>((to[static_cast<std::size_t>(k >> 1)] << 4) | to[static_cast<std::size_t>(k & 1)]);
     for (int y = 0; y < m_height; ++y) {
+      if (stopped(y)) return false;
       const BYTE* in = ScanLine(y);
       BYTE* out = img.ScanLine(y);
       for (int b = 0; b < whole; ++b) {
@@ -292,7 +294,8 @@ bool RasterImage::ChangeColorResolution(int bitsPerPixel) {
     *this = std::move(img);
     return true;
   }
-  for (int y = 0; y < m_height; ++y)
+  for (int y = 0; y < m_height; ++y) {
+    if (stopped(y)) return false;
     for (int x = 0; x < m_width; ++x) {
       COLORREF c = GetPixelColor(x, y);
       if (bitsPerPixel == 1) {
@@ -302,6 +305,7 @@ bool RasterImage::ChangeColorResolution(int bitsPerPixel) {
       if (bitsPerPixel <= 8) putIndex(img.ScanLine(y), bitsPerPixel, x, map(c));
       else img.SetPixelColor(x, y, c);
     }
+  }
   *this = std::move(img);
   return true;
 }

@@ -3,6 +3,7 @@
 // BGR or RGB byte order, with the operations the drawing code needs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,7 +72,10 @@ class RasterImage {
   // Converts to another depth. Down to 8 bits: a 256-colour palette
   // (6 x 6 x 6 cube and a grey ramp); 4 bits: the 16 standard colours;
   // 1 bit: black and white by luminance.
-  bool ChangeColorResolution(int bitsPerPixel);
+  // Given `goOn`, it is told how far the change is (in percent) row after
+  // row and stops it, the image unchanged and false answered, once it
+  // answers false.
+  bool ChangeColorResolution(int bitsPerPixel, const std::function<bool(int percent)>& goOn = {});
   bool ChangeColorOrder(ColorOrder order);
   bool ChangeViewPerspective(int viewPerspective);
   // Mixes the source rectangle (sx, sy, w, h) into this image at (dx, dy).

@@ -365,16 +365,17 @@ bool ToGrey8(const RasterImage& image, RasterImage& out) {
   const std::vector<RGBQUAD> ramp = greyRamp256();
   if (!img.Create(image.Width(), image.Height(), 8, ColorOrder::BGR, VIEW_TOP_LEFT, &ramp)) return false;
   std::vector<COLORREF> colors;
-  for (int y = 0; y < image.Height(); ++y) {
-    readRowColors(image, y, colors);
-    BYTE* row = img.ScanLine(y);
-    for (int x = 0; x < image.Width(); ++x) {
-      const COLORREF c = colors[static_cast<std::size_t>(x)];
-      row[x] = static_cast<BYTE>(effect_pixels::Grey(GetRValue(c), GetGValue(c), GetBValue(c)));
-    }
-  }
+  for (int y = 0; y < image.Height(); ++y) GreyRow(image, y, colors, img.ScanLine(y));
   out = std::move(img);
   return true;
+}
+
+void GreyRow(const RasterImage& image, int y, std::vector<COLORREF>& colours, BYTE* out) {
+  readRowColors(image, y, colours);
+  for (int x = 0; x < image.Width(); ++x) {
+    const COLORREF c = colours[static_cast<std::size_t>(x)];
+    out[x] = static_cast<BYTE>(effect_pixels::Grey(GetRValue(c), GetGValue(c), GetBValue(c)));
+  }
 }
 
 bool Invert(RasterImage& image) {

@@ -41,6 +41,9 @@ int GreyscaleKind(const RasterImage& image);
 // Makes an 8-bit image whose palette is the grey ramp and whose bytes are
 // the luminance of each pixel.
 bool ToGrey8(const RasterImage& image, RasterImage& out);
+// The same luminance for row y of the image alone (top row 0), into out
+// (width bytes); colours is the room the row's colours are read into.
+void GreyRow(const RasterImage& image, int y, std::vector<COLORREF>& colours, BYTE* out);
 
 // Inverts every colour (palette images invert their palette).
 bool Invert(RasterImage& image);

@@ -33,6 +33,8 @@ void PutBigEndian(BYTE* at, std::uint32_t v)
 
 void PngWriter::SetProgressFactory(ProgressFactory factory) { Factory() = std::move(factory); }
 
+void PngWriter::UseProgress(std::unique_ptr<OperationProgress> progress) { m_progress = std::move(progress); }
+
 PngWriter::PngWriter()
     : m_window(kWindowSize, 0), m_ring(kRingSize, 0), m_chunk(kChunkSize, 0)
 {

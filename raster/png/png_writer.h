@@ -59,6 +59,10 @@ public:
     // one at start; without it a write shows none and cannot be cancelled).
     using ProgressFactory = std::function<std::unique_ptr<OperationProgress>()>;
     static void SetProgressFactory(ProgressFactory factory);
+    // The progress this write reports to and asks for a cancel, in place
+    // of the factory's window: a write done away from the window's thread
+    // is given one that only passes the news on.
+    void UseProgress(std::unique_ptr<OperationProgress> progress);
 
 protected:
     // ---- the compressor ----

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QFont>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QImageReader>
 #include <QLineEdit>
@@ -425,6 +426,117 @@ void LargePictureIn(LongWindow& w) {
   w.Ready();
 }
 
+// The picture export's window: `dpi` typed and the bits button of `bits`
+// (0 "1", 1 "4", 2 "8" or black and white, 4 "24", 5 "24 + Alpha")
+// chosen, then OK; with "24 + Alpha", the page's colour taken as the
+// transparent one.
+std::function<void()> PictureOptions(const char* dpi, int bits) {
+  return [dpi, bits] {
+    WhenModal<CExportImage>([dpi, bits](CExportImage* options) {
+      options->XEdit()->selectAll();
+      QTest::keyClicks(options->XEdit(), dpi);
+      options->YEdit()->selectAll();
+      QTest::keyClicks(options->YEdit(), dpi);
+      options->BitsButton(bits)->click();
+      options->accept();
+    });
+    if (bits == 5) WhenModal<CDlgChoixTransparent>([](CDlgChoixTransparent* d) { d->accept(); });
+  };
+}
+
+// The picture read back from the bytes of a picture export.
+QImage PictureRead(const std::string& bytes) {
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  QImageReader reader(&buffer);
+  reader.setAllocationLimit(0);
+  return reader.read();
+}
+
+// The picture of LargePictureIn exported at its 300 dpi with its border:
+// `colours` at most (0: any), its inside not all one, and with "24 +
+// Alpha" its border (the page's colour) clear and the picture opaque.
+void WholeLargePicture(const std::string& bytes, int colours, bool alpha = false) {
+  const QImage picture = PictureRead(bytes);
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_GE(picture.width(), 6000);
+  EXPECT_LT(picture.width(), 6300);
+  EXPECT_GE(picture.height(), 4000);
+  EXPECT_LT(picture.height(), 4300);
+  std::set<QRgb> seen;
+  for (int y = 200; y < 3800; y += 37)
+    for (int x = 200; x < 5800; x += 41) seen.insert(picture.pixel(x, y) & 0xFFFFFF);
+  EXPECT_GE(seen.size(), 2u) << "the picture drawn";
+  if (colours > 0) {
+    EXPECT_LE(seen.size(), static_cast<std::size_t>(colours)) << "the colours lowered";
+  }
+  EXPECT_EQ(picture.hasAlphaChannel(), alpha);
+  if (alpha) {
+    EXPECT_EQ(qAlpha(picture.pixel(2, 2)), 0) << "the border clear";
+    EXPECT_EQ(qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2)), 255) << "the picture opaque";
+  }
+}
+
+// A picture export of LargePictureIn with the bits button `bits`, measured.
+void ExportLargePicture(LongWindow& w, Beat& b, const char* name, int bits) {
+  b.Measure([&] { w.ExportAs(w.box.dir / name, PictureOptions("300", bits)); });
+  EXPECT_TRUE(b.progressShown) << "the progress window while the picture is made";
+  EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the picture was made";
+}
+
+// A 6,000 x 4,000 picture in greys, its pixels held in colour as a
+// photograph's often are: the grey of pixel x of row y is (x ^ y) & 255.
+void LargeGreyPictureIn(LongWindow& w) {
+  QImage art(6000, 4000, QImage::Format_RGB32);
+  for (int y = 0; y < art.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(art.scanLine(y));
+    for (int x = 0; x < art.width(); ++x) row[x] = qRgb((x ^ y) & 255, (x ^ y) & 255, (x ^ y) & 255);
+  }
+  art.setDotsPerMeterX(11811);
+  art.setDotsPerMeterY(11811);
+  const std::filesystem::path file = w.box.dir / "large_grey_picture.png";
+  ASSERT_TRUE(art.save(QString::fromStdString(file.string()), "PNG"));
+  ScopedMessageRecorder quiet;
+  EBitmap* image = InsertPictureFromMenu(w, file);
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->m_pImage->m_bitmap.BitsPerPixel(), 24) << "the picture held in colour";
+  w.Ready();
+}
+
+// The EPS of LargeGreyPictureIn: its 4,000 rows of 6,000 grey levels in
+// hexadecimal.
+void WholeGreyPictureEps(const std::string& eps) {
+  EXPECT_TRUE(eps.starts_with("%!PS-Adobe-2.0 EPSF-1.2\r\n")) << eps.substr(0, 40);
+  EXPECT_TRUE(eps.ends_with("\r\nend\r\nshowpage\r\n")) << "the file ends as an EPS file ends";
+  EXPECT_EQ(Occurrences(eps, "colorimage\r\n"), 0) << "written as greys";
+  EXPECT_EQ(Occurrences(eps, "6000 4000 8 [6000 0 0 4000 neg 0 4000]"), 1) << "one picture of 8-bit greys";
+  const std::size_t first = eps.find("} image\r\n") + 9;
+  // Row 0: 00 01 02 ...; row 1: 01 00 03 02 ...
+  EXPECT_EQ(eps.substr(first, 8), "00010203");
+  EXPECT_EQ(eps.substr(first + 2 * 6000 + 2, 8), "01000302");
+  long rows = 0;
+  for (std::size_t at = first; at < eps.size();) {
+    const std::size_t end = eps.find('\r', at);
+    if (end == std::string::npos || end - at != 2 * 6000) break;
+    ++rows;
+    at = end + 2;
+  }
+  EXPECT_EQ(rows, 4000) << "every row written";
+}
+
+// Fichier > Imprimer to a PDF file, measured.
+void PrintMeasured(LongWindow& w, Beat& b, const char* name) {
+  b.Measure([&] { w.PrintToPdf(w.box.dir / name); });
+  EXPECT_TRUE(b.progressShown) << "the progress window while the pages are printed";
+}
+
+// A PDF file of so many pages, whole.
+void WholePdf(const std::string& pdf, long pages) {
+  EXPECT_TRUE(pdf.starts_with("%PDF")) << pdf.substr(0, 10);
+  EXPECT_NE(pdf.rfind("%%EOF"), std::string::npos) << "the file ends as a PDF file ends";
+  EXPECT_EQ(Occurrences(pdf, "/Type /Page\n") + Occurrences(pdf, "/Type /Page\r"), pages);
+}
+
 struct Case {
   const char* name;
   std::function<void(LongWindow&)> build;
@@ -726,18 +838,22 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
        },
        // Written in steps, the window taking its events all along.
        200},
-      // A picture's making and encoding go on aside; its drawing into the
-      // image takes the events between elements, a few pauses of ~150 ms
-      // stay (the image's surface opened and let go): the limit of the
-      // heavy commands, with the progress window asked for.
+      // A picture's making and encoding go on aside, and so do the opening
+      // of the image's surface and its letting go; its drawing into the
+      // image takes the events between elements (the limit of the stepped
+      // writers).
       {"Fichier > Exporter to PNG at 600 dpi, 20,000 paths", ManySquares,
-       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.png"); }, [](LongWindow& w) { WholePicture(w, "large.png"); }},
+       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.png"); }, [](LongWindow& w) { WholePicture(w, "large.png"); },
+       200},
       {"Fichier > Exporter to JPG at 600 dpi, 20,000 paths", ManySquares,
-       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.jpg"); }, [](LongWindow& w) { WholePicture(w, "large.jpg"); }},
+       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.jpg"); }, [](LongWindow& w) { WholePicture(w, "large.jpg"); },
+       200},
       {"Fichier > Exporter to TIF at 600 dpi, 20,000 paths", ManySquares,
-       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.tif"); }, [](LongWindow& w) { WholePicture(w, "large.tif"); }},
+       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.tif"); }, [](LongWindow& w) { WholePicture(w, "large.tif"); },
+       200},
       {"Fichier > Exporter to BMP at 600 dpi, 20,000 paths", ManySquares,
-       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.bmp"); }, [](LongWindow& w) { WholePicture(w, "large.bmp"); }},
+       [](LongWindow& w, Beat& b) { ExportPicture(w, b, "large.bmp"); }, [](LongWindow& w) { WholePicture(w, "large.bmp"); },
+       200},
       {"Fichier > Exporter to EPS, one 6,000 x 4,000 picture", LargePictureIn,
        [](LongWindow& w, Beat& b) {
          b.Measure([&] { w.ExportAs(w.box.dir / "picture.eps", {}); });
@@ -747,6 +863,53 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
        [](LongWindow& w) { WholePictureEps(ReadAll(w.box.dir / "picture.eps")); },
        // The picture's rows written in steps, the window taking its events.
        200},
+      {"Fichier > Exporter to EPS, one 6,000 x 4,000 picture in greys", LargeGreyPictureIn,
+       [](LongWindow& w, Beat& b) {
+         b.Measure([&] { w.ExportAs(w.box.dir / "grey.eps", {}); });
+         EXPECT_TRUE(b.progressShown) << "the progress window while the picture's rows are written";
+         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the rows were written";
+       },
+       [](LongWindow& w) { WholeGreyPictureEps(ReadAll(w.box.dir / "grey.eps")); },
+       // The picture's greys made row by row as the rows are written.
+       100},
+      // The colours of a large picture lowered, and its clear pixels
+      // found, aside as the picture is drawn and encoded. With
+      // transparency the window that asks for the clear colours shows the
+      // whole picture: the limit of the heavy commands.
+      {"Fichier > Exporter to BMP in 1 bit, one 6,000 x 4,000 picture", LargePictureIn,
+       [](LongWindow& w, Beat& b) { ExportLargePicture(w, b, "low.bmp", 0); },
+       [](LongWindow& w) { WholeLargePicture(ReadAll(w.box.dir / "low.bmp"), 2); },
+       250},
+      {"Fichier > Exporter to TIF in 4 bits, one 6,000 x 4,000 picture", LargePictureIn,
+       [](LongWindow& w, Beat& b) { ExportLargePicture(w, b, "low.tif", 1); },
+       [](LongWindow& w) { WholeLargePicture(ReadAll(w.box.dir / "low.tif"), 16); },
+       250},
+      {"Fichier > Exporter to PNG in 8 bits, one 6,000 x 4,000 picture", LargePictureIn,
+       [](LongWindow& w, Beat& b) { ExportLargePicture(w, b, "low.png", 2); },
+       [](LongWindow& w) { WholeLargePicture(ReadAll(w.box.dir / "low.png"), 256); },
+       250},
+      {"Fichier > Exporter to JPG in black and white, one 6,000 x 4,000 picture", LargePictureIn,
+       [](LongWindow& w, Beat& b) { ExportLargePicture(w, b, "grey.jpg", 2); },
+       [](LongWindow& w) {
+         const QImage picture = PictureRead(ReadAll(w.box.dir / "grey.jpg"));
+         EXPECT_TRUE(picture.isGrayscale()) << "the picture in greys";
+         WholeLargePicture(ReadAll(w.box.dir / "grey.jpg"), 0);
+       },
+       250},
+      {"Fichier > Exporter to PNG with transparency, one 6,000 x 4,000 picture", LargePictureIn,
+       [](LongWindow& w, Beat& b) { ExportLargePicture(w, b, "clear.png", 5); },
+       [](LongWindow& w) { WholeLargePicture(ReadAll(w.box.dir / "clear.png"), 0, true); }},
+      // A long print shows its progress and takes the events between its
+      // pages: a page of a large picture holds the window for a few
+      // hundred milliseconds.
+      {"Fichier > Imprimer to a file, 20,000 paths", ManySquares,
+       [](LongWindow& w, Beat& b) { PrintMeasured(w, b, "squares.pdf"); },
+       [](LongWindow& w) { WholePdf(ReadAll(w.box.dir / "squares.pdf"), 2); },
+       250},
+      {"Fichier > Imprimer to a file, one 6,000 x 4,000 picture", LargePictureIn,
+       [](LongWindow& w, Beat& b) { PrintMeasured(w, b, "picture.pdf"); },
+       [](LongWindow& w) { WholePdf(ReadAll(w.box.dir / "picture.pdf"), 6); },
+       800},
       {"Tout sélectionner and Déplacer, 20,000 paths", ManySquares,
        [](LongWindow& w, Beat& b) {
          b.Measure([&] { w.Choose(kSelectAll); });
@@ -798,10 +961,11 @@ namespace {
 // half-written file is left beside it, and nothing is told. Exported again
 // to its end, the file holds the whole drawing (`whole` looks at it).
 // `build` makes the drawing, `dialogs` answers the windows the export opens
-// after its file window.
+// after its file window; Cancel is pressed once the progress window has
+// gone `pressFrom` percent of its way.
 void CancelLeavesTheOlderFile(const char* name, const std::function<void(const std::string&)>& whole,
                               const std::function<void(LongWindow&)>& build = ManyNodes,
-                              const std::function<void()>& dialogs = {}) {
+                              const std::function<void()>& dialogs = {}, int pressFrom = 0) {
   LongWindow w("long_export_cancel");
   build(w);
   const std::filesystem::path folder = w.box.dir / "export";
@@ -817,7 +981,8 @@ void CancelLeavesTheOlderFile(const char* name, const std::function<void(const s
   Beat beat;
   qint64 pressedAt = -1;
   beat.whileProgress = [&](CProgressDlg* p, qint64 now) {
-    if (pressedAt < 0) {
+    auto* bar = p->findChild<QProgressBar*>();
+    if (pressedAt < 0 && bar && bar->value() >= pressFrom) {
       pressedAt = now;
       QTest::mouseClick(p->CancelButton(), Qt::LeftButton);
     }
@@ -867,7 +1032,7 @@ TEST(LongCommands, CancelDuringALongCutterFileExportLeavesTheOlderFileAsItWas) {
 }
 
 // The same for the PostScript files, EPS and Illustrator, and for the EPS
-// of a drawing that is one large picture.
+// of a drawing that is one large picture, in colours or in greys.
 TEST(LongCommands, CancelDuringALongPostScriptExportLeavesTheOlderFileAsItWas) {
   const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> types = {
       {"large.eps", WholeEps}, {"large.ai", WholeAi}};
@@ -877,6 +1042,8 @@ TEST(LongCommands, CancelDuringALongPostScriptExportLeavesTheOlderFileAsItWas) {
   }
   SCOPED_TRACE("picture.eps");
   CancelLeavesTheOlderFile("picture.eps", WholePictureEps, LargePictureIn);
+  SCOPED_TRACE("grey.eps");
+  CancelLeavesTheOlderFile("grey.eps", WholeGreyPictureEps, LargeGreyPictureIn);
 }
 
 // The same for the pictures made at 600 dpi.
@@ -885,6 +1052,99 @@ TEST(LongCommands, CancelDuringALongPictureExportLeavesTheOlderFileAsItWas) {
     SCOPED_TRACE(name);
     CancelLeavesTheOlderFile(name, WholeRingsPicture, ManyNodes, At600Dpi);
   }
+  // A large picture's colours lowered, and its transparency: Cancel
+  // pressed as the picture is encoded.
+  SCOPED_TRACE("low.bmp");
+  CancelLeavesTheOlderFile(
+      "low.bmp", [](const std::string& bmp) { WholeLargePicture(bmp, 2); }, LargePictureIn, PictureOptions("300", 0),
+      60);
+  SCOPED_TRACE("clear.png");
+  CancelLeavesTheOlderFile(
+      "clear.png", [](const std::string& png) { WholeLargePicture(png, 0, true); }, LargePictureIn,
+      PictureOptions("300", 5), 80);
+}
+
+// A picture of 300 x 200 pixels exported in each of the picture types and
+// colour choices: the files hold the bytes these exports have always
+// written (their SHA-1 digests), whether the export runs in one go or in
+// steps aside.
+TEST(LongCommands, ThePictureExportsOfASmallPictureKeepTheirBytes) {
+  const struct {
+    const char* name;
+    int bits;
+    const char* digest;
+  } exports[] = {
+      {"low.bmp", 0, "40dbe2ba55fa9d0c77c1ec5be53de399c8d5654f"}, {"low.tif", 1, "4c4e86c8ce96c027a0ab4b1ae0e1a6ebfe893396"}, {"low.png", 2, "619b6177bd223161f2ed1d0d6f806de210bea8d4"},
+      {"grey.jpg", 2, "8ec99c6c9d0f0592341ebd144b5ec36f86501d79"}, {"clear.png", 5, "fbc8dbcae3bfb14d4aee30dafc2a5d795d9f0d75"}, {"whole.tif", 4, "ec705d1d2d5da40b1d3a0a814febea9434b72e72"},
+  };
+  for (const auto& e : exports) {
+    SCOPED_TRACE(e.name);
+    LongWindow w("small_picture_exports");
+    QImage art(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < art.height(); ++y)
+      for (int x = 0; x < art.width(); ++x) art.setPixel(x, y, qRgb(x & 255, (y * 5) & 255, (x ^ y) & 255));
+    art.setDotsPerMeterX(11811);
+    art.setDotsPerMeterY(11811);
+    const std::filesystem::path file = w.box.dir / "small_picture.png";
+    ASSERT_TRUE(art.save(QString::fromStdString(file.string()), "PNG"));
+    {
+      ScopedMessageRecorder quiet;
+      ASSERT_NE(InsertPictureFromMenu(w, file), nullptr);
+    }
+    w.Ready();
+    w.ExportAs(w.box.dir / e.name, PictureOptions("300", e.bits));
+    const std::string bytes = ReadAll(w.box.dir / e.name);
+    ASSERT_FALSE(bytes.empty());
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                 QCryptographicHash::Sha1)
+            .toHex();
+    EXPECT_EQ(digest.toStdString(), e.digest);
+  }
+}
+
+// Cancel pressed while a large picture is printed to a file of the name of
+// an older one stops the print there: the older file keeps its bytes,
+// nothing is left beside it and nothing is told. Printed again to its end,
+// the file holds every page.
+TEST(LongCommands, CancelDuringALongPrintToAFileLeavesTheOlderFileAsItWas) {
+  LongWindow w("long_print_cancel");
+  LargePictureIn(w);
+  if (::testing::Test::HasFatalFailure()) return;
+  const std::filesystem::path folder = w.box.dir / "print";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "picture.pdf";
+  const std::string older = "an older print, kept";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << older;
+  }
+  Beat beat;
+  qint64 pressedAt = -1;
+  beat.whileProgress = [&](CProgressDlg* p, qint64 now) {
+    if (pressedAt < 0) {
+      pressedAt = now;
+      QTest::mouseClick(p->CancelButton(), Qt::LeftButton);
+    }
+  };
+  {
+    ScopedMessageRecorder messages;
+    beat.Measure([&] { w.PrintToPdf(file); });
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  }
+  ASSERT_GE(pressedAt, 0) << "the progress window showed";
+  EXPECT_LT(beat.took - pressedAt, 700) << "the print stopped at the next page";
+  EXPECT_EQ(ReadAll(file), older) << "the older file as it was";
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"picture.pdf"}) << "nothing half written";
+
+  {
+    ScopedMessageRecorder messages;
+    w.PrintToPdf(file);
+    EXPECT_EQ(messages.Count(), 0u);
+  }
+  WholePdf(ReadAll(file), 6);
 }
 
 // A key typed in the contour page while the contour of long lettering is

@@ -170,6 +170,36 @@ TEST(RasterImage, ChangeColorResolutionBetweenPaletteDepths) {
   }
 }
 
+// A change of depth told how far it is row after row: from colour and from
+// a palette, it goes to its end while the answer is yes, the same pixels as
+// without being told; stopped half way, the image stays as it was.
+TEST(RasterImage, ChangeColorResolutionToldRowAfterRowStopsWhenAsked) {
+  for (const int from : {24, 4}) {
+    SCOPED_TRACE(from);
+    RasterImage img;
+    ASSERT_TRUE(img.Create(9, 10, from));
+    const COLORREF colours[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 0, 0), RGB(0, 0, 255)};
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 9; ++x) ASSERT_TRUE(img.SetPixelColor(x, y, colours[(x + 2 * y) % 4]));
+    RasterImage told = img, plain = img;
+    std::vector<int> percents;
+    ASSERT_TRUE(told.ChangeColorResolution(1, [&](int percent) {
+      percents.push_back(percent);
+      return true;
+    }));
+    ASSERT_TRUE(plain.ChangeColorResolution(1));
+    EXPECT_EQ(told.Bits(), plain.Bits());
+    EXPECT_EQ(percents, (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90}));
+
+    RasterImage stopped = img;
+    int rows = 0;
+    EXPECT_FALSE(stopped.ChangeColorResolution(1, [&](int) { return ++rows <= 5; }));
+    EXPECT_EQ(rows, 6) << "stopped at the row it was told to";
+    EXPECT_EQ(stopped.BitsPerPixel(), from);
+    EXPECT_EQ(stopped.Bits(), img.Bits()) << "the image as it was";
+  }
+}
+
 TEST(RasterImage, CombineSubtractSourceClampsAtZero) {
   RasterImage back, shadow;
   ASSERT_TRUE(back.Create(3, 1, 24));
