@@ -339,13 +339,31 @@ void CloseHairlineGaps(EPathList& outlines) {
   }
   // Moves the edges of outline `moved` that run a hair along an edge of
   // outline `still` onto it.
+  // Only edges that reach where the two boxes meet are looked at.
+  auto near = [](const std::vector<CPoint>& pts, const std::vector<std::pair<int, int>>& list, const CRect& where,
+                 std::vector<std::pair<int, int>>& out) {
+    out.clear();
+    for (const auto& edge : list) {
+      const CPoint p = pts[static_cast<std::size_t>(edge.first)], q = pts[static_cast<std::size_t>(edge.second)];
+      if (std::max(p.x, q.x) >= where.left && std::min(p.x, q.x) <= where.right && std::max(p.y, q.y) >= where.top &&
+          std::min(p.y, q.y) <= where.bottom)
+        out.push_back(edge);
+    }
+  };
+  std::vector<std::pair<int, int>> movable, targets;
   auto closeOnto = [&](std::size_t moved, std::size_t still) {
     EPath& m = *all[moved];
     const EPath& s = *all[still];
     auto& pts = m.m_points;
+    const CRect where(std::max(boxes[moved].left, boxes[still].left), std::max(boxes[moved].top, boxes[still].top),
+                      std::min(boxes[moved].right, boxes[still].right),
+                      std::min(boxes[moved].bottom, boxes[still].bottom));
+    near(pts, edges[moved].movable, where, movable);
+    if (movable.empty()) return;
+    near(s.m_points, edges[still].all, where, targets);
     bool changed = false;
-    for (const auto& [from, to] : edges[moved].movable) {
-      for (const auto& [a, b] : edges[still].all) {
+    for (const auto& [from, to] : movable) {
+      for (const auto& [a, b] : targets) {
         const CPoint pa = s.m_points[static_cast<std::size_t>(a)], pb = s.m_points[static_cast<std::size_t>(b)];
         const double ex = static_cast<double>(pb.x) - pa.x, ey = static_cast<double>(pb.y) - pa.y;
         const double length = std::hypot(ex, ey);
