@@ -179,21 +179,39 @@ EPath* SplitAtNode(EPath* x, int k) {
   std::vector<int> offsets;
   if (!docnodes::PointOffsets(*x, offsets)) return nullptr;
   const int n = static_cast<int>(x->m_kinds.size());
-  const bool oneContour = std::count(x->m_kinds.begin(), x->m_kinds.end(), static_cast<int>(kNodeMove)) == 1;
   std::vector<int> headKinds, tailKinds;
   std::vector<CPoint> headPoints, tailPoints;
-  docnodes::Slice(*x, offsets, 0, k, headKinds, headPoints);
-  docnodes::Slice(*x, offsets, k, n - 1, tailKinds, tailPoints);
-  if (x->m_closed && oneContour) {
-    // The whole outline from node k round to it, running the other way.
+  if (x->m_closed) {
+    // The contour of node k opens there, and only there: the whole contour
+    // from node k round to it, running the other way; the other contours
+    // (the holes of a letter, a frame's opening) stay as they are.
+    int first = k, end = k + 1;
+    while (first > 0 && x->m_kinds[static_cast<std::size_t>(first)] != kNodeMove) --first;
+    while (end < n && x->m_kinds[static_cast<std::size_t>(end)] != kNodeMove) ++end;
+    docnodes::Slice(*x, offsets, first, k, headKinds, headPoints);
+    docnodes::Slice(*x, offsets, k, end - 1, tailKinds, tailPoints);
     tailKinds.insert(tailKinds.end(), headKinds.begin() + 1, headKinds.end());
     tailPoints.insert(tailPoints.end(), headPoints.begin() + 1, headPoints.end());
-    x->SetGeometry(tailKinds, tailPoints);
-    x->Reverse();
+    EPath opened;
+    opened.SetGeometry(tailKinds, tailPoints);
+    opened.Reverse();
+    std::vector<int> kinds, beforeKinds, afterKinds;
+    std::vector<CPoint> points, beforePoints, afterPoints;
+    docnodes::Slice(*x, offsets, 0, first - 1, beforeKinds, beforePoints);
+    docnodes::Slice(*x, offsets, end, n - 1, afterKinds, afterPoints);
+    kinds = beforeKinds;
+    points = beforePoints;
+    kinds.insert(kinds.end(), opened.m_kinds.begin(), opened.m_kinds.end());
+    points.insert(points.end(), opened.m_points.begin(), opened.m_points.end());
+    kinds.insert(kinds.end(), afterKinds.begin(), afterKinds.end());
+    points.insert(points.end(), afterPoints.begin(), afterPoints.end());
+    x->SetGeometry(kinds, points);
     x->m_closed = 0;
     x->RecalcBounds(1);
     return nullptr;
   }
+  docnodes::Slice(*x, offsets, 0, k, headKinds, headPoints);
+  docnodes::Slice(*x, offsets, k, n - 1, tailKinds, tailPoints);
   auto* rest = new EPath();
   rest->CopyStyleFrom(x);
   rest->SetGeometry(tailKinds, tailPoints);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 #include <climits>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -241,6 +242,167 @@ bool IsOddlyNested(const std::vector<EPath*>& paths, SElem* element, int skipped
   return count % 2 == 1;
 }
 
+// Outlines that butt against each other may lie a hair apart or a hair over
+// each other, their coordinates rounded to whole units on their own: a
+// slit narrower than the cutter's step would be cut as a seam. A straight
+// edge that runs along a straight edge of another outline within kHairline
+// (a unit, and the rounding of a slanted edge) is moved onto that edge's
+// line, its ends on the nearest whole points on it or inside that outline,
+// so that the weld finds the two butting.
+constexpr double kHairline = 1.5;
+
+// The straight edges of one closed contour whose ends may move (corners
+// with straight edges on both sides), as indices of their end points; and
+// which way it turns: 1 counter-clockwise (its inside on the left of its
+// edges), -1 clockwise.
+struct StraightEdges {
+  std::vector<std::pair<int, int>> movable;
+  std::vector<std::pair<int, int>> all;
+  int turning = 1;
+};
+
+StraightEdges StraightEdgesOf(const EPath& path) {
+  StraightEdges edges;
+  const auto& kinds = path.m_kinds;
+  const auto& pts = path.m_points;
+  const int n = static_cast<int>(pts.size());
+  if (kinds.empty() || std::count(kinds.begin(), kinds.end(), static_cast<int>(kNodeMove)) != 1) return edges;
+  // Whether the segment that ends at each point is straight.
+  std::vector<char> lineInto(static_cast<std::size_t>(n), 0);
+  int q = 0;
+  for (int kind : kinds) {
+    if (kind == kNodeLine && q > 0 && q < n) lineInto[static_cast<std::size_t>(q)] = 1;
+    q += NodePointCount(kind);
+  }
+  if (q != n || n < 4 || pts.front() != pts.back()) return edges;
+  double twiceArea = 0;
+  for (std::size_t k = 0; k + 1 < pts.size(); ++k)
+    twiceArea += static_cast<double>(pts[k].x) * pts[k + 1].y - static_cast<double>(pts[k + 1].x) * pts[k].y;
+  edges.turning = twiceArea < 0 ? -1 : 1;
+  // A point of the contour (the last repeats the first) with straight edges
+  // on both sides.
+  auto corner = [&](int k) {
+    if (k == 0 || k == n - 1) return lineInto[1] && lineInto[static_cast<std::size_t>(n - 1)];
+    return lineInto[static_cast<std::size_t>(k)] && lineInto[static_cast<std::size_t>(k + 1)];
+  };
+  for (int k = 1; k < n; ++k) {
+    if (!lineInto[static_cast<std::size_t>(k)]) continue;
+    edges.all.emplace_back(k - 1, k);
+    if (corner(k - 1) && corner(k)) edges.movable.emplace_back(k - 1, k);
+  }
+  return edges;
+}
+
+// The line through a and b, of an outline turning as `turning` says.
+struct EdgeLine {
+  CPoint a;
+  double ex, ey, length;
+  int turning;
+  // The distance of (x, y) from the line, positive on the outline's inside.
+  double Inside(double x, double y) const { return turning * (ex * (y - a.y) - ey * (x - a.x)) / length; }
+  // Where (x, y) falls along the edge: 0 at a, 1 at b.
+  double Along(double x, double y) const { return ((x - a.x) * ex + (y - a.y) * ey) / (length * length); }
+};
+
+// The whole point nearest to p's foot on the line, on the line or on the
+// outline's inside.
+CPoint OntoLine(CPoint p, const EdgeLine& line) {
+  const double t = line.Along(p.x, p.y);
+  const double fx = line.a.x + t * line.ex, fy = line.a.y + t * line.ey;
+  CPoint onto = p;
+  double best = -1;
+  for (const double x : {std::floor(fx), std::ceil(fx)})
+    for (const double y : {std::floor(fy), std::ceil(fy)}) {
+      if (line.Inside(x, y) < -1e-9) continue;
+      const double d = std::hypot(x - fx, y - fy);
+      if (best < 0 || d < best) {
+        best = d;
+        onto = CPoint(static_cast<int>(x), static_cast<int>(y));
+      }
+    }
+  return onto;
+}
+
+void CloseHairlineGaps(EPathList& outlines) {
+  std::vector<EPath*> all(outlines.begin(), outlines.end());
+  std::vector<StraightEdges> edges;
+  std::vector<CRect> boxes;
+  edges.reserve(all.size());
+  boxes.reserve(all.size());
+  for (EPath* p : all) {
+    edges.push_back(StraightEdgesOf(*p));
+    CRect b;
+    p->GetBounds(&b, 0);
+    b.NormalizeRect();
+    b.InflateRect(2, 2);
+    boxes.push_back(b);
+  }
+  // Moves the edges of outline `moved` that run a hair along an edge of
+  // outline `still` onto it.
+  // Only edges that reach where the two boxes meet are looked at.
+  auto near = [](const std::vector<CPoint>& pts, const std::vector<std::pair<int, int>>& list, const CRect& where,
+                 std::vector<std::pair<int, int>>& out) {
+    out.clear();
+    for (const auto& edge : list) {
+      const CPoint p = pts[static_cast<std::size_t>(edge.first)], q = pts[static_cast<std::size_t>(edge.second)];
+      if (std::max(p.x, q.x) >= where.left && std::min(p.x, q.x) <= where.right && std::max(p.y, q.y) >= where.top &&
+          std::min(p.y, q.y) <= where.bottom)
+        out.push_back(edge);
+    }
+  };
+  std::vector<std::pair<int, int>> movable, targets;
+  auto closeOnto = [&](std::size_t moved, std::size_t still) {
+    EPath& m = *all[moved];
+    const EPath& s = *all[still];
+    auto& pts = m.m_points;
+    const CRect where(std::max(boxes[moved].left, boxes[still].left), std::max(boxes[moved].top, boxes[still].top),
+                      std::min(boxes[moved].right, boxes[still].right),
+                      std::min(boxes[moved].bottom, boxes[still].bottom));
+    near(pts, edges[moved].movable, where, movable);
+    if (movable.empty()) return;
+    near(s.m_points, edges[still].all, where, targets);
+    bool changed = false;
+    for (const auto& [from, to] : movable) {
+      for (const auto& [a, b] : targets) {
+        const CPoint pa = s.m_points[static_cast<std::size_t>(a)], pb = s.m_points[static_cast<std::size_t>(b)];
+        const double ex = static_cast<double>(pb.x) - pa.x, ey = static_cast<double>(pb.y) - pa.y;
+        const double length = std::hypot(ex, ey);
+        if (length == 0) continue;
+        const EdgeLine line{pa, ex, ey, length, edges[still].turning};
+        const CPoint p = pts[static_cast<std::size_t>(from)], q = pts[static_cast<std::size_t>(to)];
+        const double dp = std::fabs(line.Inside(p.x, p.y)), dq = std::fabs(line.Inside(q.x, q.y));
+        if (dp > kHairline || dq > kHairline || (dp == 0 && dq == 0)) continue;
+        // The two edges share a stretch, running the opposite way.
+        const double tp = line.Along(p.x, p.y), tq = line.Along(q.x, q.y);
+        if (!(tp > tq) || std::min(tp, 1.0) - std::max(tq, 0.0) <= 0) continue;
+        for (const int k : {from, to}) {
+          const CPoint onto = OntoLine(pts[static_cast<std::size_t>(k)], line);
+          pts[static_cast<std::size_t>(k)] = onto;
+          if (k == 0) pts.back() = onto;
+          if (k == static_cast<int>(pts.size()) - 1) pts.front() = onto;
+        }
+        changed = true;
+        break;
+      }
+    }
+    if (changed) m.RecalcBounds(1);
+  };
+  // The outlines by their left side: only those whose boxes meet are looked at.
+  std::vector<std::size_t> order(all.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](std::size_t u, std::size_t v) { return boxes[u].left < boxes[v].left; });
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::size_t u = order[i];
+    if (edges[u].all.empty()) continue;
+    for (std::size_t j = i + 1; j < order.size() && boxes[order[j]].left <= boxes[u].right; ++j) {
+      const std::size_t v = order[j];
+      if (edges[v].all.empty() || boxes[v].top > boxes[u].bottom || boxes[v].bottom < boxes[u].top) continue;
+      closeOnto(v, u);
+      closeOnto(u, v);
+    }
+  }
+}
+
 bool WeldSelectedElements(SDoc& doc, DocView* view, CDC* dc, OperationProgress* progress) {
   // The selected list, each entry with the document element it belongs to.
   struct Entry {
@@ -321,6 +483,7 @@ bool WeldSelectedElements(SDoc& doc, DocView* view, CDC* dc, OperationProgress* 
   doc.EndRecordBatch();
   if (view) view->DiscardTracker();
 
+  CloseHairlineGaps(outer);
   EPathList welded, holeResults;
   EPath scratch;
   const int done = scratch.WeldElementList(progress, outer, holes, welded, holeResults);

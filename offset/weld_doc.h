@@ -28,9 +28,10 @@ bool OutlineHolds(EPath* outer, EPath* inner);
 // gave outlines to the weld are erased and the kept results inserted where
 // the first of them stood, selected, all in one undo step; the holes of the
 // weld (the counters of letters) are inner contours of the outline they lie
-// in, so they show and cut as holes. Elements the weld
-// cannot take (bitmaps, templates, dimension lines, open paths) stay as they
-// are. Returns false when nothing was welded: the document is then as before.
+// in, so they show and cut as holes. Outlines a hair apart (a unit or so,
+// as rounding leaves shapes meant to butt) are welded as butting. Elements
+// the weld cannot take (bitmaps, templates, dimension lines, open paths)
+// stay as they are. Returns false when nothing was welded: the document is then as before.
 bool WeldSelectedElements(SDoc& doc, DocView* view, CDC* dc, OperationProgress* progress);
 
 // Group keys over an outline array (-1 for none).

@@ -259,5 +259,13 @@ void S3Arc::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
 }
 
 void S3Arc::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UINT /*flags*/) {
+  // Escape gives up the arc begun: the node put in at the first click goes.
+  if (key == VK_ESCAPE && m_stage == 1 && !m_moving && view) {
+    if (m_path) m_before.PutBack();
+    view->InvalidateArea(nullptr, TRUE);
+    Reset();
+    Forget();
+    return;
+  }
   if (key == kKeyZ && !MenuModifierDown() && FindTool(kToolZoo)) SetCurrentTool(view, nullptr, kToolZoo, TRUE);
 }

@@ -66,7 +66,8 @@ class S2Seg : public SReplaceSection {
 
 // "Remplacer par un arc" (F3): a click on the first node, then a press on
 // the point the arc passes through, a drag to the last node and a release:
-// the stretch becomes the arc through the three points. Z takes the zoom.
+// the stretch becomes the arc through the three points. Escape after the
+// first click gives the arc up; Z takes the zoom.
 class S3Arc : public SReplaceSection {
  public:
   S3Arc() : SReplaceSection(kToolThreePointArc) {}

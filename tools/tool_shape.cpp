@@ -60,7 +60,10 @@ void CommitShape(SView* view, SElem* shape) {
 
 bool ReleasedAtPress(SView* view, int x, int y) { return view->DevToDoc(x, y) == Tools().downPoint; }
 
-int TruncDistance(CPoint a, CPoint b) { return static_cast<int>(SCalcul::Distance(a.x, a.y, b.x, b.y)); }
+// The distance between two drawing points, on the nearest whole unit.
+int RoundedDistance(CPoint a, CPoint b) {
+  return static_cast<int>(std::lround(SCalcul::Distance(a.x, a.y, b.x, b.y)));
+}
 
 }  // namespace
 
@@ -103,7 +106,7 @@ void SToolCir::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
   if (!(flags & MK_LBUTTON) || !m_element) return;
   const CPoint D = Tools().downPoint;
   const CPoint p = view->DevToDoc(x, y);
-  const int r = TruncDistance(D, p);
+  const int r = RoundedDistance(D, p);
   CPoint lo(D.x - r, D.y - r), hi(D.x + r, D.y + r);
   if (GridSnapApplies(view)) {
     hi = SnapPoint(view, hi);
@@ -176,7 +179,7 @@ void SToolEll::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
     const int dx = std::abs(p.x - D.x), dy = std::abs(p.y - D.y);
     l = D.x - dx, b = D.y - dy, r = D.x + dx, t = D.y + dy;
   } else if (flags & MK_SHIFT) {
-    const int rad = TruncDistance(D, p);
+    const int rad = RoundedDistance(D, p);
     l = D.x - rad, b = D.y - rad, r = D.x + rad, t = D.y + rad;
   } else {
     const CPoint d = view->DocToDev(D.x, D.y);
@@ -315,7 +318,7 @@ void SToolSta::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
   const CPoint s = SnapDevicePoint(view, x, y);
   CPoint p = view->DevToDoc(s.x, s.y);
   CPoint centre = Tools().downPoint;
-  if (TruncDistance(centre, p) == 0) {
+  if (RoundedDistance(centre, p) == 0) {
     centre = CPoint(centre.x - 100, centre.y - 100);
     p = CPoint(p.x + 100, p.y + 100);
   }

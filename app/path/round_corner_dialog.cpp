@@ -15,6 +15,13 @@
 
 namespace pavrino::app {
 
+namespace {
+
+// The largest radius the window takes, in the display unit.
+constexpr double kLargestRadius = 99999.0;
+
+}  // namespace
+
 RoudCorner::RoudCorner(QWidget* parent, int angle, double radius, double unitScale)
     : FramedDialog(parent), angleValue_(angle), radiusValue_(radius), unitScale_(unitScale) {
   setWindowTitle(QText(round_corner_text::kCaption));
@@ -54,9 +61,8 @@ bool RoudCorner::Apply() {
       return false;
     }
   }
-  if (!(radiusValue_ >= 0.0 && radiusValue_ <= 99999.0)) {
-    radius_->setFocus();
-    radius_->selectAll();
+  if (!(radiusValue_ >= 0.0 && radiusValue_ <= kLargestRadius)) {
+    RefuseField(radius_, EnterNumberBetween("0", LanguageNumber(kLargestRadius, 6).toStdString()));
     return false;
   }
   // The keys the document's smoothing reads, in the program's settings file.

@@ -39,7 +39,8 @@ class RoudCorner : public FramedDialog {
   double Radius() const { return radiusValue_; }
 
   // Writes "Preference" "ANGLE" and "RAYON" and asks the active drawing to
-  // smooth; false (nothing written) when the radius lies outside 0 .. 99999.
+  // smooth; false (nothing written, the range said) when the radius lies
+  // outside 0 .. 99999.
   bool Apply();
   void reject() override;
 

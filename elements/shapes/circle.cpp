@@ -3,6 +3,7 @@
 
 #include "elements/shapes/circle.h"
 
+#include <climits>
 #include <cmath>
 
 #include "color/block_io.h"
@@ -262,21 +263,23 @@ void ECircle::Flatten(const CRect& r, CPoint p1, CPoint p2, double resolution, s
 void ECircle::ArcThroughPoints(ElemView* view, int x1, int y1, int x2, int y2, int x3, int y3)
 {
     if (!view) return;
-    const int dx12 = x2 - x1, dy12 = y2 - y1, dx23 = x3 - x2, dy23 = y3 - y2, ex = x1 - x3, ey = y1 - y3;
-    const long long g = static_cast<long long>(dx23) * ex + static_cast<long long>(dy23) * ey;
-    long long d = -static_cast<long long>(dy12) * ex + static_cast<long long>(dx12) * ey;
-    if (d == 0) d = 1;
-    const double k = static_cast<double>(g) / static_cast<double>(d);
-    const int cx = static_cast<int>(x1 + (static_cast<int>(-dy12 * k) + dx12) * 0.5);
-    const int cy = static_cast<int>(y1 + (static_cast<int>(k * dx12) + dy12) * 0.5);
-    const CPoint c = view->DevToDocPoint(cx, cy);
-    const CPoint p1 = view->DevToDocPoint(x1, y1), p2 = view->DevToDocPoint(x2, y2);
-    const double R = SCalcul::Distance(p1.x, p1.y, p2.x, p2.y) / 2 * std::sqrt(k * k + 1);
-    const int left = c.x + (-static_cast<int>(R)), bottom = c.y + (-static_cast<int>(R));
-    SetBounds(ElemRect(left, bottom, left + static_cast<int>(2 * R), bottom + static_cast<int>(2 * R)));
-    CRect b;
-    SElem::GetBounds(&b, 0);
-    m_startPoint = m_endPoint = CPoint(ElemRight(b), ElemBottom(b) + (ElemTop(b) - ElemBottom(b)) / 2);
+    // The circle through the three points where they lie in the drawing,
+    // its centre and radius on the nearest whole units.
+    const CPoint a = view->DevToDocPoint(x1, y1), b = view->DevToDocPoint(x2, y2), c = view->DevToDocPoint(x3, y3);
+    const double bx = static_cast<double>(b.x) - a.x, by = static_cast<double>(b.y) - a.y;
+    const double cx = static_cast<double>(c.x) - a.x, cy = static_cast<double>(c.y) - a.y;
+    const double d = 2.0 * (bx * cy - by * cx);
+    if (d == 0) return;  // on one line: no circle goes through them
+    const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    const double ux = (cy * b2 - by * c2) / d, uy = (bx * c2 - cx * b2) / d;
+    const long long centreX = std::llround(a.x + ux), centreY = std::llround(a.y + uy);
+    const long long r = std::llround(std::hypot(ux, uy));
+    if (centreX - r < INT_MIN || centreX + r > INT_MAX || centreY - r < INT_MIN || centreY + r > INT_MAX) return;
+    const int left = static_cast<int>(centreX - r), bottom = static_cast<int>(centreY - r);
+    SetBounds(ElemRect(left, bottom, static_cast<int>(centreX + r), static_cast<int>(centreY + r)));
+    CRect box;
+    SElem::GetBounds(&box, 0);
+    m_startPoint = m_endPoint = CPoint(ElemRight(box), ElemBottom(box) + (ElemTop(box) - ElemBottom(box)) / 2);
 }
 
 // ---------------------------------------------------------------------------

@@ -35,7 +35,8 @@ public:
 
     bool IsWhole() const { return m_startPoint == m_endPoint; }
 
-    // The full circle through three device points of the view.
+    // The full circle through three device points of the view; left as it
+    // is for points on one line.
     void ArcThroughPoints(ElemView* view, int x1, int y1, int x2, int y2, int x3, int y3);
     void AddMeasureInfo(int ignored, std::vector<CMesureInfo>* out, BOOL flag);
     void SetRadiusThroughPoint(ElemView* view, int x, int y);

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -451,6 +452,40 @@ TEST(DrawingTools, TheDrawMenusShapesReachTheCuttersStream) {
   QApplication::processEvents();
   star->m_vertices = vertices;
   polygon->m_sides = sides;
+}
+
+// The circle tool's circle reaches the point the mouse is let go at: its
+// radius is the distance from the press to it on the nearest whole unit,
+// not cut down to the unit below.
+TEST(DrawingTools, ADraggedCircleReachesThePointOfRelease) {
+  Drawing d("draw_circle_radius");
+  struct DragCase {
+    QPoint from, to;
+  };
+  const DragCase drags[] = {
+      {{120, 120}, {157, 143}}, {{300, 150}, {331, 189}}, {{150, 300}, {203, 271}},
+      {{420, 260}, {389, 301}}, {{250, 220}, {277, 263}}, {{500, 120}, {543, 141}},
+  };
+  bool halfwayOrMore = false;
+  for (const DragCase& g : drags) {
+    SCOPED_TRACE(::testing::Message() << g.from.x() << "," << g.from.y());
+    d.Choose(kCircle);
+    const std::size_t before = d.Live().size();
+    d.Drag(g.from, g.to);
+    ASSERT_EQ(d.Live().size(), before + 1);
+    SElem* circle = d.Live().back();
+    ASSERT_TRUE(circle->IsCircle());
+    const CPoint centre = d.view->View().DevToDoc(g.from.x(), g.from.y());
+    const CPoint released = d.view->View().DevToDoc(g.to.x(), g.to.y());
+    const double distance = std::hypot(double(released.x - centre.x), double(released.y - centre.y));
+    halfwayOrMore = halfwayOrMore || distance - std::floor(distance) >= 0.5;
+    CRect b = BoundsOf(circle);
+    b.NormalizeRect();
+    EXPECT_EQ((b.left + b.right) / 2, centre.x);
+    EXPECT_EQ((b.top + b.bottom) / 2, centre.y);
+    EXPECT_EQ(b.Width(), 2 * std::lround(distance)) << distance;
+  }
+  EXPECT_TRUE(halfwayOrMore) << "a drag whose distance lies halfway or more past a whole unit";
 }
 
 }  // namespace

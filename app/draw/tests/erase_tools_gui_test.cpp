@@ -302,6 +302,60 @@ TEST(EraseTools, TheScissorsCutAPathWhereTheClickFalls) {
   EXPECT_EQ(d.doc->m_undoStep, step);
 }
 
+// A frame (an outline and its opening, one path) cut with the scissors
+// opens the contour clicked, at the click only, into one line from the cut
+// round to it; the other contour stays as it was, in the same path. One
+// Undo brings the frame back.
+TEST(EraseTools, TheScissorsOpenOneContourOfAFrameAtTheClickOnly) {
+  EraseDrawing d("erase_tools_scissors_frame");
+  const auto& v = d.view->View();
+  auto at = [&](int x, int y) { return v.DevToDoc(x, y); };
+  const std::vector<CPoint> outline = {at(100, 200), at(300, 200), at(300, 60), at(100, 60), at(100, 200)};
+  const std::vector<CPoint> opening = {at(150, 160), at(150, 100), at(250, 100), at(250, 160), at(150, 160)};
+  auto* frame = new EPath();
+  std::vector<CPoint> points = outline;
+  points.insert(points.end(), opening.begin(), opening.end());
+  frame->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine, kNodeMove, kNodeLine, kNodeLine,
+                      kNodeLine, kNodeLine},
+                     points);
+  frame->m_closed = 1;
+  frame->RecalcBounds(1);
+  d.doc->AddElement(frame, true);
+  const auto before = d.doc->StoreToBytes();
+  d.ChooseInContext(kPointMenu, kScissors);
+  struct Cut {
+    const char* name;
+    QPoint click;
+    bool onOutline;  // or on the opening
+  };
+  for (const Cut& c : {Cut{"the outline", {200, 200}, true}, Cut{"the opening", {200, 100}, false}}) {
+    SCOPED_TRACE(c.name);
+    d.Click(c.click);
+    const std::vector<EPath*> paths = d.LivePaths();
+    ASSERT_EQ(paths.size(), 1u) << "still one path";
+    ASSERT_EQ(paths[0], frame);
+    EXPECT_FALSE(frame->m_closed);
+    std::unique_ptr<EPath> copy(static_cast<EPath*>(frame->Clone()));
+    EPathList split;
+    copy->SplitContours(split);
+    const std::vector<EPath*> contours(split.begin(), split.end());
+    ASSERT_EQ(contours.size(), 2u);
+    const std::vector<CPoint>& cutOne = contours[c.onOutline ? 0 : 1]->m_points;
+    const std::vector<CPoint>& other = contours[c.onOutline ? 1 : 0]->m_points;
+    EXPECT_EQ(other, c.onOutline ? opening : outline) << "the other contour as it was";
+    // The cut contour runs from the cut round to it, through every corner.
+    const CPoint cut = at(c.click.x(), c.click.y());
+    ASSERT_FALSE(cutOne.empty());
+    EXPECT_EQ(cutOne.front(), cutOne.back());
+    EXPECT_LT(std::abs(cutOne.front().x - cut.x) + std::abs(cutOne.front().y - cut.y), 300);
+    EXPECT_EQ(cutOne.size(), 6u);
+    for (const CPoint& corner : c.onOutline ? outline : opening)
+      EXPECT_NE(std::find(cutOne.begin(), cutOne.end(), corner), cutOne.end());
+    for (EPath* p : contours) delete p;
+    d.UndoRedoUndo(before, c.name);
+  }
+}
+
 TEST(NodeTools, JoinSeparateAndStraightenEachUndoneInOneStep) {
   EraseDrawing d("node_tools");
   EPath* a = d.DrawLine(QPoint(60, 250), QPoint(300, 250));

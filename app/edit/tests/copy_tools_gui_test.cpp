@@ -487,6 +487,38 @@ TEST(CopyToolsWindow, TheKeysF2AndF3ReplaceAStretchOfAPathBySegmentOrArc) {
 
 }  // namespace
 
+// F3's first click puts a node in where it falls on a side; Escape then
+// gives the arc up and takes the node out again, as changing tools does,
+// and the next click begins a new arc.
+TEST(CopyToolsWindow, EscapeAfterTheFirstClickOfF3TakesItsNodeOut) {
+  CopyDrawing d("copy_tools_arc_escape");
+  const auto& v = d.view->View();
+  const CPoint a = v.DevToDoc(100, 200), b = v.DevToDoc(300, 200), c = v.DevToDoc(300, 100), e = v.DevToDoc(100, 100);
+  auto* path = new EPath();
+  path->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine}, {a, b, c, e, a});
+  path->m_closed = 1;
+  path->SetPenWidth(200, 0);
+  path->RecalcBounds(1);
+  d.doc->AddElement(path, true);
+  const auto before = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+  d.Key(Qt::Key_F3);
+  ASSERT_EQ(GetCurrentToolId(), kToolThreePointArc);
+  d.Click(QPoint(200, 200));  // the middle of the lower side
+  ASSERT_EQ(path->m_kinds.size(), 6u) << "the first click's node";
+  d.Key(Qt::Key_Escape);
+  EXPECT_EQ(d.doc->StoreToBytes(), before) << "the node taken out";
+  EXPECT_EQ(d.doc->m_undoStep, steps);
+  EXPECT_EQ(GetCurrentToolId(), kToolThreePointArc);
+  // A new arc from the lower right corner over the right side.
+  d.Click(d.Dev(b));
+  d.Drag(QPoint(340, 150), d.Dev(c));
+  EXPECT_EQ(std::count(path->m_kinds.begin(), path->m_kinds.end(), kNodeArc), 1) << "the right side an arc";
+  EXPECT_EQ(path->m_kinds.size(), 5u) << "no node left where Escape was pressed";
+  const CPoint given = v.DevToDoc(200, 200);
+  EXPECT_EQ(std::find(path->m_points.begin(), path->m_points.end(), given), path->m_points.end());
+}
+
 // F3 on a stretch that starts where an arc ends: the arc before keeps its
 // centre and its end, so that the file opens both arcs as drawn; the new
 // arc's end, which nothing follows, may give way by a unit or two. A table

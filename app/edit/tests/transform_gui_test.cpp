@@ -1157,6 +1157,54 @@ TEST(PathToCircleTool, CircleBarButtonTurnsTheClickedPathIntoItsCircleAndUndoTak
   EXPECT_EQ(d.Live().size(), 1u);
 }
 
+// The circle of "Trois points cercle" goes through the three clicks where
+// they fall in the drawing, its centre and radius on the nearest whole units,
+// whatever pixel the exact centre falls between.
+TEST(PathToCircleTool, TheCircleOfThreeClicksGoesThroughThem) {
+  InchUnit inch;
+  Drawing d("circle_three_points");
+  ASSERT_TRUE(d.Open(true));
+  SViewWidget* w = d.child->DrawingView();
+  struct Clicks {
+    QPoint a, b, c;
+  };
+  const Clicks cases[] = {
+      {{300, 300}, {341, 257}, {377, 311}},
+      {{500, 200}, {523, 171}, {561, 229}},
+      {{150, 400}, {208, 333}, {263, 407}},
+      {{620, 350}, {647, 303}, {699, 361}},
+  };
+  d.Action(cmd::kCircleThreePoints)->trigger();
+  d.app.MainFrame()->Commands().UpdateAll();
+  ASSERT_TRUE(d.Action(cmd::kCircleThreePoints)->isChecked());
+  for (const Clicks& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.a.x() << "," << k.a.y());
+    const std::size_t before = d.Live().size();
+    for (QPoint p : {k.a, k.b, k.c}) {
+      Mouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton);
+      Mouse(w, QEvent::MouseButtonRelease, p, Qt::NoButton);
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(d.Live().size(), before + 1) << "the third click makes the circle";
+    SElem* circle = d.Live().back();
+    ASSERT_TRUE(circle->IsCircle());
+    // The circle through the clicks' drawing points, worked out exactly.
+    const CPoint a = w->View().DevToDoc(k.a.x(), k.a.y()), b = w->View().DevToDoc(k.b.x(), k.b.y()),
+                 c = w->View().DevToDoc(k.c.x(), k.c.y());
+    const double bx = b.x - a.x, by = b.y - a.y, cx = c.x - a.x, cy = c.y - a.y;
+    const double twice = 2 * (bx * cy - by * cx);
+    const double ux = (cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / twice;
+    const double uy = (bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / twice;
+    CRect r;
+    circle->GetBounds(&r, FALSE);
+    r.NormalizeRect();
+    EXPECT_EQ(r.Width(), r.Height());
+    EXPECT_NEAR((r.left + r.right) / 2.0, a.x + ux, 0.5);
+    EXPECT_NEAR((r.top + r.bottom) / 2.0, a.y + uy, 0.5);
+    EXPECT_NEAR(r.Width() / 2.0, std::hypot(ux, uy), 0.5);
+  }
+}
+
 TEST(RoundCornerTool, ManipulationBarButtonAsksTheRadiusWithRAndRoundsTheClickedCorner) {
   InchUnit inch;
   Drawing d("round_corner");

@@ -392,6 +392,86 @@ TEST(OffsetCommands, WeldOfShapesSharingAnEdgeIsOneOutline) {
   EXPECT_EQ(d.Live().size(), welded + 1);
 }
 
+// Shapes meant to butt whose coordinates came out a unit apart (each
+// rounded on its own) weld through the Tools menu into one outline all the
+// same: the slit between them, far narrower than a cutter's step, would be
+// cut as a seam. Shapes further apart stay apart.
+TEST(OffsetCommands, ShapesAHairApartWeldIntoOneOutline) {
+  DrawingWindow d("weld_hair_apart");
+  ScopedMessageRecorder messages;
+  auto areaOf = [](const std::vector<CPoint>& v) {
+    double twice = 0;
+    for (std::size_t k = 0; k + 1 < v.size(); ++k)
+      twice += static_cast<double>(v[k].x) * v[k + 1].y - static_cast<double>(v[k + 1].x) * v[k].y;
+    return std::fabs(twice) / 2;
+  };
+  auto rect = [](int l, int b, int r, int t) { return std::vector<CPoint>{{l, b}, {r, b}, {r, t}, {l, t}, {l, b}}; };
+  struct Arrangement {
+    const char* name;
+    std::vector<CPoint> first, second;
+    bool welded;  // one outline, or the two apart
+  };
+  const Arrangement arrangements[] = {
+      {"side by side", rect(10000, 10000, 11000, 11000), rect(11001, 10000, 12000, 11000), true},
+      {"side by side, the right one drawn first", rect(21001, 10000, 22000, 11000), rect(20000, 10000, 21000, 11000),
+       true},
+      {"one on the other", rect(30000, 10000, 32000, 11000), rect(30000, 11001, 32000, 12000), true},
+      {"side by side, a unit higher", rect(40000, 10000, 41000, 11000), rect(41001, 10001, 42000, 11001), true},
+      {"along a slanted edge",
+       {{50000, 10000}, {51000, 10000}, {50300, 11000}, {50000, 11000}, {50000, 10000}},
+       {{51001, 10000}, {52000, 10000}, {52000, 11000}, {50301, 11000}, {51001, 10000}},
+       true},
+      {"side by side, one drawn the other way round", rect(60000, 10000, 61000, 11000),
+       {{61001, 10000}, {61001, 11000}, {62000, 11000}, {62000, 10000}, {61001, 10000}},
+       true},
+      {"two units apart", rect(70000, 10000, 71000, 11000), rect(71002, 10000, 72000, 11000), false},
+  };
+  for (const Arrangement& a : arrangements) {
+    SCOPED_TRACE(a.name);
+    for (SElem* e : d.Live()) e->Select(0);
+    std::vector<EPath*> shapes;
+    CRect together;
+    for (const std::vector<CPoint>* points : {&a.first, &a.second}) {
+      auto* p = new EPath();
+      p->m_points = *points;
+      p->m_kinds.assign(points->size(), kNodeLine);
+      p->m_kinds[0] = kNodeMove;
+      p->m_closed = 1;
+      p->RecalcBounds(1);
+      p->Select(1);
+      d.doc->AddElement(p, false);
+      CRect b;
+      p->GetBounds(&b, 0);
+      b.NormalizeRect();
+      together = shapes.empty() ? b : (together | b);
+      shapes.push_back(p);
+    }
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    const std::size_t before = d.Live().size();
+    d.Choose(cmd::kWeld);
+    const std::vector<SElem*> live = d.Live();
+    if (!a.welded) {
+      EXPECT_EQ(live.size(), before) << "two outlines";
+      continue;
+    }
+    ASSERT_EQ(live.size(), before - 1) << "the two shapes give one outline";
+    auto* welded = dynamic_cast<EPath*>(live.back());
+    ASSERT_NE(welded, nullptr);
+    EXPECT_TRUE(welded->m_closed);
+    EXPECT_EQ(std::count(welded->m_kinds.begin(), welded->m_kinds.end(), kNodeMove), 1) << "no seam between them";
+    CRect got;
+    welded->GetBounds(&got, 0);
+    got.NormalizeRect();
+    EXPECT_LE(std::abs(got.left - together.left) + std::abs(got.right - together.right) +
+                  std::abs(got.top - together.top) + std::abs(got.bottom - together.bottom),
+              2);
+    // Both shapes' area and no more than the hairline between them.
+    const double area = areaOf(a.first) + areaOf(a.second);
+    EXPECT_GE(areaOf(welded->m_points), area - 1500);
+    EXPECT_LE(areaOf(welded->m_points), area + 2500);
+  }
+}
+
 TEST(OffsetCommands, UnionOfTwoPickedPathsInTheOperationWindow) {
   Sandbox box("union");
   Drawing d;

@@ -14,6 +14,7 @@
 #include <QtTest/QTest>
 
 #include "app/path/round_corner_dialog.h"
+#include "app/shell/texts.h"
 #include "app/shell/view_commands.h"
 #include "document/doc.h"
 #include "app/testing/drawing_window.h"
@@ -90,10 +91,14 @@ TEST(RoundCornerWindow, AppliedFromThePathMenuUndoneByteForByteAndKeptInTheFile)
   d.Choose(cmd::kEditRedo);
   EXPECT_EQ(d.doc->StoreToBytes(), rounded);
 
-  // A radius out of range writes nothing and changes nothing.
-  dlg->RadiusEdit()->setText("123456");
-  QTest::mouseClick(dlg->ApplyButton(), Qt::LeftButton);
-  QApplication::processEvents();
+  // A radius out of range writes nothing and changes nothing; it is said.
+  {
+    ScopedMessageRecorder messages;
+    dlg->RadiusEdit()->setText("123456");
+    QTest::mouseClick(dlg->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(messages.Count(), 1u);
+  }
   EXPECT_EQ(d.doc->StoreToBytes(), rounded);
 
   // Closing the window frees its slot.
@@ -148,6 +153,59 @@ TEST(RoundCornerWindow, SettingsThatCannotBeWrittenAreReportedOnce) {
   EXPECT_NE(text.find("ANGLE=dword:00000032"), std::string::npos) << text;
   EXPECT_NE(text.find("RAYON="), std::string::npos) << text;
   EXPECT_EQ(reports(), 1);
+  dlg->reject();
+  QApplication::processEvents();
+}
+
+// A radius the window cannot take is refused in the way a field that holds
+// no number is: the range is said, the field is given back with its text
+// selected, nothing is written and the outline keeps its sharp corners.
+TEST(RoundCornerWindow, ARadiusOutOfRangeIsRefusedWithTheRange) {
+  DrawingWindow d("round_corner_out_of_range");
+  auto* p = new EPath();
+  p->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine},
+                 {CPoint(10000, 5000), CPoint(40000, 5000), CPoint(40000, 30000), CPoint(10000, 30000),
+                  CPoint(10000, 5000)});
+  p->m_closed = 1;
+  p->RecalcBounds(1);
+  p->Select(TRUE);
+  d.doc->AddElement(p, true);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const auto before = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+  const int storedRadius = static_cast<int>(GetProfileInt("Preference", "RAYON", -7));
+
+  d.Choose(4235);
+  auto* dlg = dynamic_cast<RoudCorner*>(d.frame->Panel(kMsgRoundCornerDialog));
+  ASSERT_NE(dlg, nullptr);
+  dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+  dlg->AngleEdit()->setText("45");
+  // The user clicks into the radius field to type.
+  QTest::mouseClick(dlg->RadiusEdit(), Qt::LeftButton);
+  QApplication::processEvents();
+  const std::string range = EnterNumberBetween("0", "99999");
+  ASSERT_NE(range.find("99999"), std::string::npos) << range;
+  for (const char* typed : {"123456", "-1", "99999.5", "-0.001"}) {
+    SCOPED_TRACE(typed);
+    ScopedMessageRecorder messages;
+    dlg->RadiusEdit()->setText(typed);
+    QTest::keyClick(dlg->RadiusEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(messages.Count(), 1u) << "the refusal is said";
+    EXPECT_EQ(messages.Last().text.ToUtf8(), range);
+    EXPECT_EQ(dlg->RadiusEdit()->selectedText(), QString(typed)) << "the field is given back to type over";
+    EXPECT_EQ(static_cast<int>(GetProfileInt("Preference", "RAYON", -7)), storedRadius) << "nothing written";
+    EXPECT_EQ(d.doc->StoreToBytes(), before) << "the corners stay sharp";
+    EXPECT_EQ(d.doc->m_undoStep, steps);
+  }
+  // A radius in range is taken without a word.
+  ScopedMessageRecorder messages;
+  dlg->RadiusEdit()->setText(QString::number(4.0 * SCalcul::UnitsPerInch(g_displayUnit) / 10.0));
+  QTest::mouseClick(dlg->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(messages.Count(), 0u);
+  EXPECT_EQ(std::count(p->m_kinds.begin(), p->m_kinds.end(), kNodeArc), 4);
   dlg->reject();
   QApplication::processEvents();
 }
