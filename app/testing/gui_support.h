@@ -7,9 +7,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QWidget>
 #include <QtTest/QTest>
 #include <QDeadlineTimer>
@@ -133,6 +135,12 @@ struct Sandbox {
     SetUserDataDir(dir / "data");
     SetProfileFolder(dir / "settings");
     SetProgramProfile(&profile);
+    // The mouse starts over no window, wherever the last test left it: a
+    // test that moves it to the place an earlier test moved it to would move
+    // nothing, and the windows would keep the last test's pointer.
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    QCursor::setPos(desktop.topLeft() - QPoint(1000, 1000));
+    QApplication::processEvents();
   }
   ~Sandbox() {
     SetProgramProfile(nullptr);
