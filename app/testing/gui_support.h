@@ -273,6 +273,11 @@ void WatchForModal(std::function<void(Dialog*)> fn, QDeadlineTimer deadline, uns
         keyboardDeadline = QDeadlineTimer(kKeyboardPatienceMs);
       }
       const std::string why = WhyNoKeyboard(d);
+      // On top, but no window active, or another one (a progress window gone
+      // left the activation nowhere): the window takes it back, as a desktop
+      // gives it back to the modal window; it is handed over once it has it.
+      if (!why.empty() && QApplication::activeModalWidget() == d && QApplication::activeWindow() != d)
+        d->activateWindow();
       if (why.empty() || (++looks >= kKeyboardPatienceLooks && keyboardDeadline.hasExpired())) {
         if (!why.empty())
           std::fprintf(stderr, "WhenModal: %s handed over without the keyboard: %s\n", Demangled(typeid(Dialog)).c_str(),
