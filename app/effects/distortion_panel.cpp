@@ -256,6 +256,13 @@ void CDistortionDlg::OnPresetChanging(int item) {
   }
 }
 
+CDistortionDlg::~CDistortionDlg() {
+  // Gone with the program window in the middle of an edit: the tool forgets
+  // it, and the next edit opens a panel of its own.
+  SToolDistortion& tool = DistortionTool();
+  if (tool.m_panel == this) tool.m_panel = nullptr;
+}
+
 void CDistortionDlg::reject() {
   // "Annuler", Escape and the close box end the edit; the tool has the panel
   // closed once this event is handled.

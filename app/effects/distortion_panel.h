@@ -20,6 +20,7 @@ inline constexpr unsigned kMsgDistortionPanel = 0x40F;
 class CDistortionDlg : public FramedDialog, public DistortionPanelPort {
  public:
   CDistortionDlg(SViewWidget* view, QWidget* parent = nullptr);
+  ~CDistortionDlg() override;
 
   void SetView(SView* view) override;
   void ResetPanel() override;

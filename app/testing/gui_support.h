@@ -7,19 +7,28 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QWidget>
 #include <QtTest/QTest>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QTimer>
 #include <chrono>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <filesystem>
 #include <fstream>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <sstream>
+#include <string>
+#include <typeinfo>
 
 #include "app/shell/application.h"
 #include "app/shell/document_port.h"
@@ -126,6 +135,12 @@ struct Sandbox {
     SetUserDataDir(dir / "data");
     SetProfileFolder(dir / "settings");
     SetProgramProfile(&profile);
+    // The mouse starts over no window, wherever the last test left it: a
+    // test that moves it to the place an earlier test moved it to would move
+    // nothing, and the windows would keep the last test's pointer.
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    QCursor::setPos(desktop.topLeft() - QPoint(1000, 1000));
+    QApplication::processEvents();
   }
   ~Sandbox() {
     SetProgramProfile(nullptr);
@@ -179,10 +194,66 @@ class ModalWatch {
 // has answered, or when its test is over.
 inline constexpr int kModalPatienceMs = 10000;
 
+// How long a window found may stay without the keyboard before the watch
+// hands it over all the same, saying why (a window left modal by an earlier
+// test standing above it, say). Counted in looks as well as on the clock: on
+// a loaded machine the clock runs while the events that give the window the
+// keyboard wait.
+inline constexpr int kKeyboardPatienceMs = 2000;
+inline constexpr int kKeyboardPatienceLooks = 20;
+
+// The name of a class as written in the code (the window's own class, even
+// one that declares no meta-object of its own).
+inline std::string Demangled(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? name.get() : type.name();
+}
+
+inline std::string ClassOf(const QObject* o) { return o ? Demangled(typeid(*o)) : "none"; }
+
+// Why the user could not type into the window yet; empty once it is the
+// active modal window and the keyboard is on it or on one of its controls.
+inline std::string WhyNoKeyboard(QWidget* window) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal != window) return "the modal window on top is " + ClassOf(modal);
+  QWidget* active = QApplication::activeWindow();
+  if (active != window) return "the active window is " + ClassOf(active);
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus->window() != window) return "the keyboard is on " + ClassOf(focus) + " of another window";
+  return {};
+}
+
+// After a watch gave up, the test has failed: every modal window that comes
+// up until the test ends is closed, the one waited for, come too late, as
+// well as any other, so that no modal loop is left running with nobody to
+// answer it.
+inline void CloseModalWindowsUntilTestEnds(unsigned test, QPointer<QWidget> lastClosed = nullptr) {
+  QTimer::singleShot(20, [test, lastClosed]() mutable {
+    if (TestsEnded() != test) return;
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      if (w != lastClosed)
+        std::fprintf(stderr, "WhenModal: closing %s, up after the watch of its test gave up\n", ClassOf(w).c_str());
+      lastClosed = w;
+      if (auto* dialog = qobject_cast<QDialog*>(w))
+        dialog->reject();
+      else
+        w->close();
+    }
+    CloseModalWindowsUntilTestEnds(test, lastClosed);
+  });
+}
+
+struct WatchPlace {
+  std::string file;
+  int line;
+};
+
 template <class Dialog>
 void WatchForModal(std::function<void(Dialog*)> fn, QDeadlineTimer deadline, unsigned test,
-                   std::shared_ptr<bool> on) {
-  QTimer::singleShot(10, [fn, deadline, test, on] {
+                   std::shared_ptr<bool> on, WatchPlace where, QPointer<Dialog> seen = nullptr, int looks = 0,
+                   QDeadlineTimer keyboardDeadline = QDeadlineTimer()) {
+  QTimer::singleShot(10, [=]() mutable {
     if (!*on) return;                   // stopped by its test
     if (TestsEnded() != test) return;  // its test is over
     Dialog* d = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
@@ -194,30 +265,54 @@ void WatchForModal(std::function<void(Dialog*)> fn, QDeadlineTimer deadline, uns
       }
     }
     if (d) {
-      *on = false;
-      fn(d);
-    } else if (!deadline.hasExpired()) {
-      WatchForModal<Dialog>(fn, deadline, test, on);
-    } else {
-      *on = false;
-      if (auto* other = QApplication::activeModalWidget()) {
-        std::fprintf(stderr, "WhenModal: another modal window is up: %s\n", other->metaObject()->className());
-        other->close();  // not the dialog expected: end it so the test fails instead of hanging
+      // Handed over once the user can type into it: until the window has
+      // been activated, keys sent to the keyboard's widget go elsewhere.
+      if (d != seen) {
+        seen = d;
+        looks = 0;
+        keyboardDeadline = QDeadlineTimer(kKeyboardPatienceMs);
+      }
+      const std::string why = WhyNoKeyboard(d);
+      // On top, but no window active, or another one (a progress window gone
+      // left the activation nowhere): the window takes it back, as a desktop
+      // gives it back to the modal window; it is handed over once it has it.
+      if (!why.empty() && QApplication::activeModalWidget() == d && QApplication::activeWindow() != d)
+        d->activateWindow();
+      if (why.empty() || (++looks >= kKeyboardPatienceLooks && keyboardDeadline.hasExpired())) {
+        if (!why.empty())
+          std::fprintf(stderr, "WhenModal: %s handed over without the keyboard: %s\n", Demangled(typeid(Dialog)).c_str(),
+                       why.c_str());
+        *on = false;
+        fn(d);
+        return;
       }
     }
+    if (!deadline.hasExpired()) {
+      WatchForModal<Dialog>(fn, deadline, test, on, where, seen, looks, keyboardDeadline);
+      return;
+    }
+    *on = false;
+    QWidget* other = QApplication::activeModalWidget();
+    ADD_FAILURE_AT(where.file.c_str(), where.line)
+        << "WhenModal: no " << Demangled(typeid(Dialog)) << " came up in time; modal window up: " << ClassOf(other)
+        << (other ? " (closed so that the test ends)" : "");
+    CloseModalWindowsUntilTestEnds(test);
   });
 }
 
-// Runs fn on the next modal dialog once it is up. The watch keeps looking
-// for patienceMs of the clock (not a number of looks, which a loaded machine
-// spends faster than the windows open), at most until the test that asked
-// ends; if another modal window is up when it gives up, that window is
-// closed so that the test fails instead of hanging.
+// Runs fn on the next modal dialog once it is up and has the keyboard. The
+// watch keeps looking for patienceMs of the clock (not a number of looks,
+// which a loaded machine spends faster than the windows open), at most until
+// the test that asked ends. A watch that gives up fails its test, and closes
+// every modal window that comes up after, until its test ends, so that the
+// test fails in seconds instead of hanging.
 template <class Dialog>
-ModalWatch WhenModal(std::function<void(Dialog*)> fn, std::chrono::milliseconds patience =
-                                                          std::chrono::milliseconds(kModalPatienceMs)) {
+ModalWatch WhenModal(std::function<void(Dialog*)> fn,
+                     std::chrono::milliseconds patience = std::chrono::milliseconds(kModalPatienceMs),
+                     std::source_location where = std::source_location::current()) {
   auto on = std::make_shared<bool>(true);
-  WatchForModal<Dialog>(std::move(fn), QDeadlineTimer(patience), TestsEnded(), on);
+  WatchForModal<Dialog>(std::move(fn), QDeadlineTimer(patience), TestsEnded(), on,
+                        WatchPlace{where.file_name(), static_cast<int>(where.line())});
   return ModalWatch(on);
 }
 

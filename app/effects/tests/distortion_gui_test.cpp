@@ -348,4 +348,42 @@ TEST(DistortionWindow, NothingSelectedLeavesTheCommandGreyed) {
   EXPECT_EQ(d.Panel(), nullptr);
 }
 
+// The program window closed in the middle of an edit takes the panel with
+// it. The next window's edit opens a panel of its own, and the preset chosen
+// on it bends that window's drawing.
+TEST(DistortionWindow, AWindowClosedMidEditLeavesTheNextWindowsEditAPanelOfItsOwn) {
+  {
+    Sandbox box("distortion_closed_mid_edit");
+    PanelWindow first;
+    ASSERT_TRUE(first.Open(true));
+    EPath* square = Box(20000, 20000, 50000, 35000);
+    square->Select(1);
+    first.doc->AddElement(square, false);
+    first.doc->RecomputeSelectionKinds(first.doc->m_elements);
+    first.app.MainFrame()->Commands().UpdateAll();
+    first.Action(kDistortion)->trigger();
+    ASSERT_NE(first.app.MainFrame()->Panel(kMsgDistortionPanel), nullptr);
+    first.child->Document().SetModified(false);
+    first.app.MainFrame()->close();
+  }
+  Sandbox box("distortion_after_closed_window");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  EPath* word = Box(20000, 20000, 50000, 35000);
+  word->Select(1);
+  d.doc->AddElement(word, false);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.app.MainFrame()->Commands().UpdateAll();
+  d.Action(kDistortion)->trigger();
+  CDistortionDlg* panel = d.Panel();
+  ASSERT_NE(panel, nullptr) << "the edit opened no panel";
+  EXPECT_TRUE(panel->isVisible());
+  // The arch (preset 3): the upper side of this window's square rises.
+  panel->Presets()->setCurrentRow(3);
+  CRect b;
+  word->GetBounds(&b, 0);
+  b.NormalizeRect();
+  EXPECT_GT(b.bottom, 35000 + 1000);
+}
+
 }  // namespace distortion_gui_test

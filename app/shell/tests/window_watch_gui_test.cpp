@@ -3,13 +3,16 @@
 // watch whose window never comes ends (with the wrong window in its way) so
 // that its test fails instead of hanging, and a command's entry greyed by an
 // idle update made before the selection runs once brought up to date.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
 #include <chrono>
+#include <thread>
 
 #include "app/shell/command_router.h"
 #include "app/testing/drawing_window.h"
@@ -47,22 +50,102 @@ TEST(WindowWatch, TheWindowExpectedIsAnsweredWhenItOpensBehindASlowOne) {
   EXPECT_TRUE(answered);
 }
 
+// The failures reported while `body` runs (given them as they come), kept
+// from the test so that the test can check them.
+template <class Body>
+std::vector<std::string> WatchFailures(Body body) {
+  ::testing::TestPartResultArray results;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    body(results);
+  }
+  std::vector<std::string> failures;
+  for (int i = 0; i < results.size(); ++i) failures.push_back(results.GetTestPartResult(i).message());
+  return failures;
+}
+
 TEST(WindowWatch, AWatchWhoseWindowNeverOpensEndsAndClosesTheWindowInItsWay) {
   App();
   bool answered = false;
-  WhenModal<ExpectedWindow>(
-      [&answered](ExpectedWindow* w) {
-        answered = true;
-        w->accept();
-      },
-      std::chrono::milliseconds(300));
-  SlowWindow wrong;
   QElapsedTimer clock;
-  clock.start();
-  ShowModal(wrong, 60000);
+  SlowWindow wrong;
+  const std::vector<std::string> failures = WatchFailures([&](const ::testing::TestPartResultArray&) {
+    WhenModal<ExpectedWindow>(
+        [&answered](ExpectedWindow* w) {
+          answered = true;
+          w->accept();
+        },
+        std::chrono::milliseconds(300));
+    clock.start();
+    ShowModal(wrong, 60000);
+  });
   EXPECT_LT(clock.elapsed(), 30000) << "the wrong window was left up";
   EXPECT_FALSE(answered);
   EXPECT_FALSE(wrong.isVisible());
+  // The test that waited is told which window never came, and which stood in its way.
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("ExpectedWindow"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[0].find("SlowWindow"), std::string::npos) << failures[0];
+}
+
+// A watch that gave up fails its test at once, and keeps closing every modal
+// window that opens after it until its test ends: the window it waited for,
+// come too late, as well as any other. None is left up with nobody to close it.
+class LateWindow : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LateWindow, OpenedAfterTheWatchGaveUpIsClosed) {
+  App();
+  const bool theWindowWaitedFor = GetParam();
+  bool answered = false;
+  const std::vector<std::string> failures = WatchFailures([&](const ::testing::TestPartResultArray& results) {
+    WhenModal<ExpectedWindow>(
+        [&answered](ExpectedWindow* w) {
+          answered = true;
+          w->accept();
+        },
+        std::chrono::milliseconds(200));
+    const bool failed = QTest::qWaitFor([&results] { return results.size() > 0; }, 5000);
+    (void)failed;  // checked below, once the failures are the test's again
+  });
+  EXPECT_EQ(failures.size(), 1u) << "the watch that gave up did not fail its test";
+  std::unique_ptr<QDialog> late;
+  if (theWindowWaitedFor)
+    late = std::make_unique<ExpectedWindow>();
+  else
+    late = std::make_unique<SlowWindow>();
+  QElapsedTimer clock;
+  clock.start();
+  ShowModal(*late, 60000);
+  EXPECT_LT(clock.elapsed(), 30000) << "the late window was left up";
+  EXPECT_FALSE(answered);
+  EXPECT_FALSE(late->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowWatch, LateWindow, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "TheWindowWaitedFor" : "AnotherWindow");
+});
+
+// The watch hands its window over once the user can type into it: the
+// window is the active modal window and the keys sent to the keyboard's
+// widget reach its line. Its first look is due before the window opens, as
+// on a loaded machine, where it comes before the window has the keyboard.
+TEST(WindowWatch, TheWindowIsHandedOverOnceItHasTheKeyboard) {
+  App();
+  bool active = false;
+  QString typed;
+  WhenModal<ExpectedWindow>([&](ExpectedWindow* w) {
+    active = QApplication::activeWindow() == w && QApplication::activeModalWidget() == w;
+    if (QWidget* keyboard = QApplication::focusWidget()) QTest::keyClicks(keyboard, "abc");
+    typed = w->findChild<QLineEdit*>()->text();
+    w->accept();
+  });
+  ExpectedWindow window;
+  new QLineEdit(&window);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ShowModal(window, 15000), QDialog::Accepted);
+  EXPECT_TRUE(active);
+  EXPECT_EQ(typed, "abc");
 }
 
 TEST(WindowWatch, AStoppedWatchAnswersNoLaterWindow) {
