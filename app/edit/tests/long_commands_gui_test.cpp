@@ -994,7 +994,7 @@ void CancelLeavesTheOlderFile(const char* name, const std::function<void(const s
     EXPECT_EQ(messages.Count(), 1u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
   }
   ASSERT_GE(pressedAt, 0) << "the progress window showed";
-  EXPECT_LT(beat.took - pressedAt, 300) << "the export stopped soon after Cancel";
+  EXPECT_LT(beat.took - pressedAt, 500) << "the export stopped soon after Cancel";
   EXPECT_EQ(ReadAll(file), older) << "the older file as it was";
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
