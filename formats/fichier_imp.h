@@ -75,12 +75,13 @@ public:
     void CloseProgress();
     bool ProgressShown() const { return m_progress != nullptr; }
 
-    // A long write in steps: from `steps` on, the working window gives way
-    // to the progress window with Cancel, captioned by the string id, over
-    // `total` steps. GoOn(done) moves it on (the program takes its events
-    // now and then) and is false once the user cancelled: the file being
-    // written is then dropped, the target left as it was. A shorter write
-    // keeps the working window and is never cancelled.
+    // A long write (or read) in steps: from `steps` on, the working window
+    // gives way to the progress window with Cancel, captioned by the string
+    // id, over `total` steps. GoOn(done) moves it on (the program takes its
+    // events now and then) and is false once the user cancelled: the file
+    // being written is then dropped, the target left as it was (a reader
+    // drops what it read). A shorter one keeps the working window and is
+    // never cancelled.
     void BeginSteps(unsigned captionId, long long total, long long steps);
     bool GoOn(long long done);
     // The write turned out `more` steps longer than its start said (a part

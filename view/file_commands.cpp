@@ -530,7 +530,7 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         FileFolders().plt = FolderOf(path);
         Wait wait(ui);
         Frame frame(view, doc);
-        bool opened = false, limit = false;
+        bool opened = false, limit = false, cancelled = false;
         std::vector<std::string> passedOver;
         frame.Read([&] {
             CPlt reader(file, 1);
@@ -539,13 +539,14 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
             reader.Import(&doc);
             passedOver = reader.PassedOver();
             limit = reader.LimitReached();
+            cancelled = reader.Cancelled();
         });
         JoinPathEnds(doc);
         GroupNewElements(doc, frame.mark);
         const bool nothing = doc.m_elements.empty();
         frame.Merge(keepOrigin ? 0 : 1);
-        if (!opened || frame.failed)
-            return;  // already told
+        if (!opened || frame.failed || cancelled)
+            return;  // already told, or the user stopped it
         if (limit)
             TellFileBeyondBudget(IDS_PLOT_TOO_LARGE,
                                  "This plot draws more than %d elements, more than an import takes: only the first %d were imported.",
