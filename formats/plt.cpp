@@ -38,10 +38,8 @@ void CloseIfEndsMeet(EPath& p)
 constexpr unsigned kStrWritingPlt = 94150;
 // From this many nodes on a write shows its progress, and Cancel.
 constexpr long long kPltStepsShown = 20'000;
-// The caption of the progress window of a long read, and the size of a
-// file (in bytes) from which the read shows it, with Cancel.
+// The caption of the progress window of a long read.
 constexpr unsigned kStrReadingPlt = 95200;
-constexpr long long kPltReadShown = 1 << 20;
 
 }  // namespace
 
@@ -645,10 +643,7 @@ int CPlt::Import(SDoc* doc)
     m_file.SetTextMode(false);
     ShowProgress(nullptr);
     Reader reader(*this, doc);
-    // A large file is read under the progress window with Cancel; the
-    // program takes its events as each block of the file is read.
-    BeginSteps(kStrReadingPlt, static_cast<long long>(m_file.GetLength()), kPltReadShown);
-    reader.in.OnBlock([this](unsigned long long read) { return GoOn(static_cast<long long>(read)); });
+    ReadInSteps(reader.in, kStrReadingPlt);
     // All paths, then all circles; paths of fewer than two nodes are dropped.
     // Cancelled, the reading adds nothing.
     auto hand = [&] {

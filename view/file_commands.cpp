@@ -557,19 +557,20 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         FileFolders().dxf = FolderOf(path);
         Wait wait(ui);
         Frame frame(view, doc);
-        bool opened = false, limit = false;
+        bool opened = false, limit = false, cancelled = false;
         frame.Read([&] {
             CLun reader(file, 1);
             opened = reader.IsOpen();
             reader.Import(&doc);
             limit = reader.LimitReached();
+            cancelled = reader.Cancelled();
         });
         JoinPathEnds(doc);
         GroupNewElements(doc, frame.mark);
         const bool nothing = doc.m_elements.empty();
         frame.Merge(1);
-        if (!opened || frame.failed)
-            return;  // already told
+        if (!opened || frame.failed || cancelled)
+            return;  // already told, or the user stopped it
         if (limit)
             TellFileBeyondBudget(IDS_LUN_TOO_LARGE, "This LUN file draws more than %d elements, more than an import takes: only the first %d were imported.");
         else
@@ -578,7 +579,7 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         FileFolders().dxf = FolderOf(path);
         Wait wait(ui);
         Frame frame(view, doc);
-        bool opened = false, binary = false, limit = false, ended = false;
+        bool opened = false, binary = false, limit = false, ended = false, cancelled = false;
         frame.Read([&] {
             CDxf reader(file, 1);
             opened = reader.IsOpen();
@@ -586,12 +587,14 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
             binary = reader.Report().binary;
             limit = reader.Report().limitReached;
             ended = reader.Report().endOfFile;
+            cancelled = reader.Cancelled();
         });
         const bool added = !doc.m_elements.empty();
         OneStep(doc, frame.mark);
         frame.Merge(1);
-        if (!opened || frame.failed) {
-            // Already told: the file did not open, or its reading failed.
+        if (!opened || frame.failed || cancelled) {
+            // Already told (the file did not open, or its reading failed),
+            // or the user stopped it.
         } else if (binary) {
             AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
         } else if (limit) {
