@@ -23,7 +23,8 @@ enum : UINT {
     IDS_PS_PART_MISSING = 29106,
     IDS_PS_CUT_SHORT = 98852,
     IDS_PS_END_MISSING = 98877,
-    IDS_PS_LIMIT_FIRST = 29110,  // one name per PsLimit, in its order
+    IDS_PS_LIMIT_FIRST = 29110,  // one name per PsLimit, in its order (to the dictionary's)
+    kStrLimitCrossings = 95203,  // that of the crossings
     // The same texts when one element was imported.
     IDS_PS_LIMIT_ONE = 29107,
     IDS_PS_READ_ERROR_ONE = 29108,
@@ -171,7 +172,9 @@ void CPrn::TellImportProblems(const PsImportReport& r)
         return;
     }
     if (r.limitReached) {
-        const CString name = TextOf(IDS_PS_LIMIT_FIRST + static_cast<UINT>(r.limit), PsLimitName(r.limit));
+        const UINT nameId = r.limit == PsLimit::crossings ? kStrLimitCrossings
+                                                          : IDS_PS_LIMIT_FIRST + static_cast<UINT>(r.limit);
+        const CString name = TextOf(nameId, PsLimitName(r.limit));
         AfxMessageBox(Fill(r.elements == 1 ? TextOf(IDS_PS_LIMIT_ONE, "The import stopped: the file goes beyond a limit (%s). %d element was imported.")
                                 : TextOf(IDS_PS_LIMIT, "The import stopped: the file goes beyond a limit (%s). %d elements were imported."),
                            {name.str(), PsFormatInt(r.elements)}),
