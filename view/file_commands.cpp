@@ -432,7 +432,7 @@ void ImportPostScript(SView* view, SDoc& doc, FileCommandUi& ui, const std::stri
         return;
     FileFolders().eps = FolderOf(path);
     WriteProfileString("Preference", "ImportEps", FileFolders().eps.c_str());
-    bool nothing = false, told = false;
+    bool nothing = false, told = false, cancelled = false;
     PsImportReport report;
     {
         Wait wait(ui);
@@ -444,12 +444,15 @@ void ImportPostScript(SView* view, SDoc& doc, FileCommandUi& ui, const std::stri
             report = prn.LastReport();
             // A file that did not open was told so as the reader was made.
             told = !prn.IsOpen();
+            cancelled = prn.Cancelled();
         });
         JoinPathEnds(doc);
         GroupNewElements(doc, frame.mark, CString::FromUtf8(path));
         nothing = doc.m_elements.empty();
         frame.Merge(1);
     }
+    if (cancelled)
+        return;  // the user stopped it: nothing added, nothing told
     // What the reader could not read is told once it is known that the file
     // is not a picture under a PostScript name, which would then be told as
     // not imported while it is.

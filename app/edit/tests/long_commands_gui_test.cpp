@@ -932,6 +932,19 @@ std::filesystem::path LargeDxfFile(const std::filesystem::path& dir) {
                    });
 }
 
+// The same as an Illustrator file in points, each ring one stroked outline.
+std::filesystem::path LargeEpsFile(const std::filesystem::path& dir) {
+  return RingsFile(dir / "large.eps",
+                   "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Adobe Illustrator(TM) 5.0\n"
+                   "%%BoundingBox: 0 0 7200 2000\n%%EndComments\n%%BeginProlog\n%%EndProlog\n"
+                   "%%BeginSetup\n%%EndSetup\n0 0 0 1 K\n",
+                   "s\n%%Trailer\n", [started = false](std::ostream& out, bool first, long x, long y) mutable {
+                     if (first && started) out << "s\n";
+                     started = true;
+                     out << x / 14.0 << ' ' << y / 14.0 << (first ? " m\n" : " l\n");
+                   });
+}
+
 struct ImportCase {
   const char* name;
   CommandId command;
@@ -1019,6 +1032,8 @@ TEST(LongCommands, CancelDuringALongImportAddsNothing) {
        [] { WhenModal<CDlgHpglImport>([](CDlgHpglImport* h) { h->accept(); }); }, 1000},
       {"large.lun", filecmd::kImportLun, LargeLunFile, {}, 1000},
       {"large.dxf", filecmd::kImportDxf, LargeDxfFile, {}, 1000},
+      {"large.eps", filecmd::kImportEps, LargeEpsFile,
+       [] { WhenModal<CDlgWmfToVec>([](CDlgWmfToVec* v) { v->VectorButton()->click(); }); }, 1000},
   };
   for (const ImportCase& c : cases) {
     SCOPED_TRACE(c.name);
