@@ -43,7 +43,7 @@ struct PsLimits {
     int maxFountainBands = 4096;             // bands of one fountain segment
     int maxElements = 1000000;               // elements handed to the document
     std::size_t maxDictionary = 200000;      // dictionary entries
-    long maxCrossings = 20000;               // edges crossing when a clip cuts a shape or another clip
+    long maxCrossings = 100000;              // edges crossing where a clip cuts a filled shape or another clip
 };
 
 enum class PsLimit {

@@ -651,7 +651,6 @@ void CPile::ClipSubpathsForStroke()
     std::vector<PostscriptChemin> kept;
     EPath line;
     std::vector<double> at;
-    long crossings = 0;  // of the lines with the clip's edges
     for (int i = 0; i < static_cast<int>(Subpaths.m_paths.size()); ++i) {
         const PostscriptChemin& sub = Subpaths.m_paths[static_cast<std::size_t>(i)];
         if (!ConvertSubpath(i, line, Subpaths)) {
@@ -690,9 +689,6 @@ void CPile::ClipSubpathsForStroke()
             at.clear();
             CrossingsOf(clip, s, at);
             crossed = crossed || !at.empty();
-            crossings += static_cast<long>(at.size());
-            if (crossings > Limits.maxCrossings)
-                throw PsLimitReached{PsLimit::crossings};
             std::sort(at.begin(), at.end());
             at.insert(at.begin(), 0.0);
             at.push_back(1.0);
