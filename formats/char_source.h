@@ -3,6 +3,7 @@
 // time as the scanners want it, read from the file in large blocks (a CR LF
 // pair arrives as one line feed, as the text file gives it).
 
+#include <functional>
 #include <vector>
 
 #include "formats/fichier_imp.h"
@@ -37,6 +38,9 @@ public:
         m_total = 0;
         m_end = false;
     }
+    // Called as each block is read, with the bytes read so far: false ends
+    // the reading there, as the end of the file would.
+    void OnBlock(std::function<bool(unsigned long long)> onBlock) { m_onBlock = std::move(onBlock); }
     // Bytes handed out so far.
     unsigned long long Consumed() const { return m_total - (m_len - m_pos); }
 
@@ -53,6 +57,11 @@ private:
         m_pos = 0;
         m_len = got;
         m_total += got;
+        if (m_onBlock && !m_onBlock(m_total)) {
+            m_end = true;
+            m_len = 0;
+            return false;
+        }
         return true;
     }
 
@@ -62,4 +71,5 @@ private:
     std::size_t m_len = 0;
     unsigned long long m_total = 0;
     bool m_end = false;
+    std::function<bool(unsigned long long)> m_onBlock;
 };

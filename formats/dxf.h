@@ -42,7 +42,9 @@ public:
     // Compares a without its leading blanks with b.
     int CompareToken(CString a, CString b) override;
 
-    // Reads the whole file and adds at most one group to the document.
+    // Reads the whole file and adds at most one group to the document.  A
+    // large file is read under the progress window: Cancel there adds
+    // nothing (Cancelled()).
     void Import(SDoc* doc);
     // Writes the drawing or its selection; FALSE when the file could not be
     // written (reported) or the user cancelled a long write (Cancelled(),

@@ -507,6 +507,9 @@ void CDxf::Reader::Skip()
 
 namespace {
 
+// The caption of the progress window of a long read.
+constexpr unsigned kStrReadingDxf = 95202;
+
 // Inches per drawing unit of $INSUNITS (0 when the code names no length).
 double InchesPerUnit(int units)
 {
@@ -943,9 +946,18 @@ void CDxf::Import(SDoc* doc)
         }
     }
     ShowProgress(nullptr);
+    ReadInSteps(reader.in, kStrReadingDxf);
     reader.topGroup = std::make_unique<Group>();
     auto hand = [&] {
+        EndSteps();
         CloseProgress();
+        if (Cancelled()) {
+            // Nothing is built of what was read.
+            reader.topGroup.reset();
+            reader.blocks.clear();
+            m_file.Abort();
+            return;
+        }
         reader.ExpandPending(*reader.topGroup, 0);
         std::vector<SElem*> made;
         reader.topGroup->Build(made);

@@ -8,6 +8,7 @@
 
 #include "document/doc.h"
 #include "document/services.h"
+#include "formats/char_source.h"
 #include "formats/export_walk.h"
 #include "path/path.h"
 #include "path/path_booleans.h"
@@ -184,6 +185,12 @@ bool CFichierImp::GoOn(long long done)
     AbortFile();
     EndSteps();
     return false;
+}
+
+void CFichierImp::ReadInSteps(CharSource& in, unsigned captionId, long long shownFrom)
+{
+    BeginSteps(captionId, static_cast<long long>(m_file.GetLength()), shownFrom);
+    in.OnBlock([this](unsigned long long read) { return GoOn(static_cast<long long>(read)); });
 }
 
 bool CFichierImp::WriteOutlineNodes(SDoc& doc, int selectionOnly, unsigned captionId, long long steps,

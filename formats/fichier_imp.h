@@ -25,6 +25,7 @@ class EPath;
 class SElem;
 class SDoc;
 class OperationProgress;
+class CharSource;
 
 // The feedback window shown while a file is read or written ("En travail
 // ... ..."); the application installs a factory, tests may count calls.
@@ -75,12 +76,13 @@ public:
     void CloseProgress();
     bool ProgressShown() const { return m_progress != nullptr; }
 
-    // A long write in steps: from `steps` on, the working window gives way
-    // to the progress window with Cancel, captioned by the string id, over
-    // `total` steps. GoOn(done) moves it on (the program takes its events
-    // now and then) and is false once the user cancelled: the file being
-    // written is then dropped, the target left as it was. A shorter write
-    // keeps the working window and is never cancelled.
+    // A long write (or read) in steps: from `steps` on, the working window
+    // gives way to the progress window with Cancel, captioned by the string
+    // id, over `total` steps. GoOn(done) moves it on (the program takes its
+    // events now and then) and is false once the user cancelled: the file
+    // being written is then dropped, the target left as it was (a reader
+    // drops what it read). A shorter one keeps the working window and is
+    // never cancelled.
     void BeginSteps(unsigned captionId, long long total, long long steps);
     bool GoOn(long long done);
     // The write turned out `more` steps longer than its start said (a part
@@ -89,6 +91,14 @@ public:
     void GrowSteps(long long more);
     void EndSteps();
     bool Cancelled() const { return m_cancelled; }
+
+    // A long read: a file of `shownFrom` bytes or more is read under the
+    // progress window with Cancel, captioned by the string id; `in` lets the
+    // program take its events as it reads each block of the file, and ends
+    // there once the user cancelled (Cancelled(): the reader drops what it
+    // read).
+    void ReadInSteps(CharSource& in, unsigned captionId, long long shownFrom = kReadStepsShown);
+    static constexpr long long kReadStepsShown = 1 << 20;
 
     // The plotter-style writers' walk (CollectFlattenedOutlines): each node
     // of each flattened outline in turn, its path, kind and point given to

@@ -20,6 +20,8 @@ int Upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 constexpr unsigned kStrWritingLun = 94151;
 // From this many nodes on a write shows its progress, and Cancel.
 constexpr long long kLunStepsShown = 20'000;
+// The caption of the progress window of a long read.
+constexpr unsigned kStrReadingLun = 95201;
 
 }  // namespace
 
@@ -215,8 +217,13 @@ void CLun::Import(SDoc* doc)
         return;
     ShowProgress(nullptr);
     Reader reader(*this);
+    ReadInSteps(reader.in, kStrReadingLun);
+    // Cancelled, the reading adds nothing.
     auto hand = [&] {
+        EndSteps();
         CloseProgress();
+        if (Cancelled())
+            reader.paths.clear();
         for (auto& p : reader.paths) {
             if (p->m_kinds.size() < 2)
                 continue;

@@ -24,7 +24,8 @@ public:
     int IsNumberChar(char c) override;
 
     // Reads the whole file and adds its paths to the document (the import
-    // command makes them one undo step).
+    // command makes them one undo step).  A large file is read under the
+    // progress window: Cancel there adds nothing (Cancelled()).
     void Import(SDoc* doc);
     // Writes the file; FALSE when it could not be written (reported) or the
     // user cancelled a long write (Cancelled(), the target left as it was).

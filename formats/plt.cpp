@@ -38,6 +38,8 @@ void CloseIfEndsMeet(EPath& p)
 constexpr unsigned kStrWritingPlt = 94150;
 // From this many nodes on a write shows its progress, and Cancel.
 constexpr long long kPltStepsShown = 20'000;
+// The caption of the progress window of a long read.
+constexpr unsigned kStrReadingPlt = 95200;
 
 }  // namespace
 
@@ -641,9 +643,16 @@ int CPlt::Import(SDoc* doc)
     m_file.SetTextMode(false);
     ShowProgress(nullptr);
     Reader reader(*this, doc);
+    ReadInSteps(reader.in, kStrReadingPlt);
     // All paths, then all circles; paths of fewer than two nodes are dropped.
+    // Cancelled, the reading adds nothing.
     auto hand = [&] {
+        EndSteps();
         CloseProgress();
+        if (Cancelled()) {
+            reader.paths.clear();
+            reader.circles.clear();
+        }
         for (auto& p : reader.paths) {
             if (p->m_kinds.size() < 2)
                 continue;

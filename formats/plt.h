@@ -38,8 +38,9 @@ public:
     int IsNumberChar(char c) override;
 
     // Reads the whole file and adds its paths, then its circles, to the
-    // document; the import command makes them one undo step.  1, also when
-    // the file was not open.
+    // document; the import command makes them one undo step.  A large file
+    // is read under the progress window: Cancel there adds nothing
+    // (Cancelled()).  1, also when the file was not open.
     int Import(SDoc* doc);
     // Writes the file; FALSE when it could not be written (reported) or the
     // user cancelled a long write (Cancelled(), the target left as it was).

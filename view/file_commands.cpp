@@ -433,7 +433,7 @@ void ImportPostScript(SView* view, SDoc& doc, FileCommandUi& ui, const std::stri
         return;
     FileFolders().eps = FolderOf(path);
     WriteProfileString("Preference", "ImportEps", FileFolders().eps.c_str());
-    bool nothing = false, told = false;
+    bool nothing = false, told = false, cancelled = false;
     PsImportReport report;
     {
         Wait wait(ui);
@@ -445,12 +445,15 @@ void ImportPostScript(SView* view, SDoc& doc, FileCommandUi& ui, const std::stri
             report = prn.LastReport();
             // A file that did not open was told so as the reader was made.
             told = !prn.IsOpen();
+            cancelled = prn.Cancelled();
         });
         JoinPathEnds(doc);
         GroupNewElements(doc, frame.mark, CString::FromUtf8(path));
         nothing = doc.m_elements.empty();
         frame.Merge(1);
     }
+    if (cancelled)
+        return;  // the user stopped it: nothing added, nothing told
     // What the reader could not read is told once it is known that the file
     // is not a picture under a PostScript name, which would then be told as
     // not imported while it is.
@@ -531,7 +534,7 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         FileFolders().plt = FolderOf(path);
         Wait wait(ui);
         Frame frame(view, doc);
-        bool opened = false, limit = false;
+        bool opened = false, limit = false, cancelled = false;
         std::vector<std::string> passedOver;
         frame.Read([&] {
             CPlt reader(file, 1);
@@ -540,13 +543,14 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
             reader.Import(&doc);
             passedOver = reader.PassedOver();
             limit = reader.LimitReached();
+            cancelled = reader.Cancelled();
         });
         JoinPathEnds(doc);
         GroupNewElements(doc, frame.mark);
         const bool nothing = doc.m_elements.empty();
         frame.Merge(keepOrigin ? 0 : 1);
-        if (!opened || frame.failed)
-            return;  // already told
+        if (!opened || frame.failed || cancelled)
+            return;  // already told, or the user stopped it
         if (limit)
             TellFileBeyondBudget(IDS_PLOT_TOO_LARGE,
                                  "This plot draws more than %d elements, more than an import takes: only the first %d were imported.",
@@ -557,19 +561,20 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         FileFolders().dxf = FolderOf(path);
         Wait wait(ui);
         Frame frame(view, doc);
-        bool opened = false, limit = false;
+        bool opened = false, limit = false, cancelled = false;
         frame.Read([&] {
             CLun reader(file, 1);
             opened = reader.IsOpen();
             reader.Import(&doc);
             limit = reader.LimitReached();
+            cancelled = reader.Cancelled();
         });
         JoinPathEnds(doc);
         GroupNewElements(doc, frame.mark);
         const bool nothing = doc.m_elements.empty();
         frame.Merge(1);
-        if (!opened || frame.failed)
-            return;  // already told
+        if (!opened || frame.failed || cancelled)
+            return;  // already told, or the user stopped it
         if (limit)
             TellFileBeyondBudget(IDS_LUN_TOO_LARGE, "This LUN file draws more than %d elements, more than an import takes: only the first %d were imported.");
         else
@@ -578,7 +583,7 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         FileFolders().dxf = FolderOf(path);
         Wait wait(ui);
         Frame frame(view, doc);
-        bool opened = false, binary = false, limit = false, ended = false;
+        bool opened = false, binary = false, limit = false, ended = false, cancelled = false;
         frame.Read([&] {
             CDxf reader(file, 1);
             opened = reader.IsOpen();
@@ -586,12 +591,14 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
             binary = reader.Report().binary;
             limit = reader.Report().limitReached;
             ended = reader.Report().endOfFile;
+            cancelled = reader.Cancelled();
         });
         const bool added = !doc.m_elements.empty();
         OneStep(doc, frame.mark);
         frame.Merge(1);
-        if (!opened || frame.failed) {
-            // Already told: the file did not open, or its reading failed.
+        if (!opened || frame.failed || cancelled) {
+            // Already told (the file did not open, or its reading failed),
+            // or the user stopped it.
         } else if (binary) {
             AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
         } else if (limit) {

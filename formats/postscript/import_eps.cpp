@@ -317,6 +317,7 @@ BOOL CImportEpsCorel::Import(const std::filesystem::path& path, SDoc* doc, DocVi
         AfxMessageBox(LoadStringId(IDS_CANNOT_OPEN), MB_OK);
         return TRUE;
     }
+    file.OnBlock(OnBlock);
     return Run(file, CStringFromPath(path), doc, view, type, title);
 }
 

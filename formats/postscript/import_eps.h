@@ -58,6 +58,9 @@ public:
     const PsImportReport& Report() const { return m_report; }
     // Bounds applied to the interpreter of the next run.
     PsLimits Limits;
+    // Called as each block of the file is read, with the bytes read so far:
+    // false ends the reading there (the user cancelled it).
+    std::function<bool(std::size_t)> OnBlock;
 
     // Header scan; the findings go to the out arguments.  ext is the file's
     // extension, upper-cased.

@@ -43,6 +43,7 @@ struct PsLimits {
     int maxFountainBands = 4096;             // bands of one fountain segment
     int maxElements = 1000000;               // elements handed to the document
     std::size_t maxDictionary = 200000;      // dictionary entries
+    long maxCrossings = 100000;              // edges crossing where a clip cuts a filled shape or another clip
 };
 
 enum class PsLimit {
@@ -55,6 +56,7 @@ enum class PsLimit {
     fountain,
     elements,
     dictionary,
+    crossings,
 };
 
 // Thrown when a bound of PsLimits is passed.

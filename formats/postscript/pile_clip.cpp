@@ -240,6 +240,47 @@ bool InsideRings(const std::vector<std::vector<CPoint>>& rings, double x, double
     return nonzero ? winding != 0 : (winding & 1) != 0;
 }
 
+// Whether the edges of the rings, those of `a` and of `b` together, cross
+// one another more than `budget` times (an edge crossing another of its
+// own ring counts too; edges that only touch do not). The count stops past
+// the budget: the cost of cutting outlines grows with their crossings,
+// that of counting them stays bounded.
+bool CrossingsBeyond(const std::vector<std::vector<CPoint>>& a, const std::vector<std::vector<CPoint>>& b,
+                     long budget)
+{
+    struct Edge {
+        double x0, y0, x1, y1, minX, maxX, minY, maxY;
+    };
+    std::vector<Edge> edges;
+    for (const auto* rings : {&a, &b})
+        for (const std::vector<CPoint>& ring : *rings)
+            for (std::size_t i = 1; i < ring.size(); ++i) {
+                const double x0 = ring[i - 1].x, y0 = ring[i - 1].y, x1 = ring[i].x, y1 = ring[i].y;
+                edges.push_back({x0, y0, x1, y1, std::min(x0, x1), std::max(x0, x1), std::min(y0, y1),
+                                 std::max(y0, y1)});
+            }
+    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.minX < r.minX; });
+    const auto side = [](const Edge& e, double x, double y) {
+        const double cross = (e.x1 - e.x0) * (y - e.y0) - (e.y1 - e.y0) * (x - e.x0);
+        return (cross > 0) - (cross < 0);
+    };
+    // A sweep from left to right over the edges whose widths overlap.
+    std::vector<const Edge*> open;
+    long crossings = 0;
+    for (const Edge& e : edges) {
+        std::erase_if(open, [&](const Edge* o) { return o->maxX < e.minX; });
+        for (const Edge* o : open) {
+            if (o->maxY < e.minY || o->minY > e.maxY)
+                continue;
+            if (side(e, o->x0, o->y0) * side(e, o->x1, o->y1) < 0 && side(*o, e.x0, e.y0) * side(*o, e.x1, e.y1) < 0 &&
+                ++crossings > budget)
+                return true;
+        }
+        open.push_back(&e);
+    }
+    return false;
+}
+
 // A subpath record holding the nodes [from, to) of a path in document
 // units, its style taken from the template.
 PostscriptChemin SubpathOf(const EPath& path, std::size_t from, std::size_t to, std::size_t point,
@@ -463,6 +504,8 @@ void CPile::IntersectClip(std::unique_ptr<EPath> outline, bool nonzero)
         Clip = added;  // no way to intersect: the last clip holds
         return;
     }
+    if (CrossingsBeyond(old.rings, added->rings, Limits.maxCrossings))
+        throw PsLimitReached{PsLimit::crossings};
     // The intersection's contours no longer overlap: even-odd from here on.
     EPath* both = engine->CombineByRules(*old.outline, old.nonzero, *added->outline, added->nonzero, 2);
     if (!both) {
@@ -587,6 +630,8 @@ void CPile::ClipSubpathsForFill(bool evenOdd)
     PathBooleanEngine* engine = GetPathBooleanEngine();
     if (!engine)
         return;
+    if (CrossingsBeyond(rings, clip.rings, Limits.maxCrossings))
+        throw PsLimitReached{PsLimit::crossings};
     std::unique_ptr<EPath> cut(engine->CombineByRules(shape, nonzero, *clip.outline, clip.nonzero, 2));
     const PostscriptChemin style = Subpaths.m_paths.front();
     Subpaths.m_paths.clear();

@@ -61,6 +61,8 @@ const char* PsLimitName(PsLimit limit)
         return "element count";
     case PsLimit::dictionary:
         return "dictionary size";
+    case PsLimit::crossings:
+        return "outlines that cross too many times where a clip cuts them";
     }
     return "limit";
 }

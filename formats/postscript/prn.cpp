@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "document/doc.h"
@@ -23,7 +25,8 @@ enum : UINT {
     IDS_PS_PART_MISSING = 29106,
     IDS_PS_CUT_SHORT = 98852,
     IDS_PS_END_MISSING = 98877,
-    IDS_PS_LIMIT_FIRST = 29110,  // one name per PsLimit, in its order
+    IDS_PS_LIMIT_FIRST = 29110,  // one name per PsLimit, in its order (to the dictionary's)
+    kStrLimitCrossings = 95203,  // that of the crossings
     // The same texts when one element was imported.
     IDS_PS_LIMIT_ONE = 29107,
     IDS_PS_READ_ERROR_ONE = 29108,
@@ -33,6 +36,8 @@ enum : UINT {
     // The captions of the progress window of a long write.
     IDS_WRITING_EPS = 94200,
     IDS_WRITING_AI = 94201,
+    // The caption of the progress window of a long read.
+    IDS_READING_POSTSCRIPT = 95204,
 };
 
 // From this many nodes on a write shows its progress, and Cancel.
@@ -152,8 +157,25 @@ BOOL CPrn::Import(SDoc* doc, DocView* view)
     m_file.Abort();
     CImportEpsCorel importer;
     importer.Limits = Limits;
+    // A large file is read under the progress window with Cancel; the
+    // program takes its events as each block of the file is read.
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(m_filePath, sizeError);
+    BeginSteps(IDS_READING_POSTSCRIPT, sizeError ? 0 : static_cast<long long>(size), kReadStepsShown);
+    importer.OnBlock = [this](std::size_t read) { return GoOn(static_cast<long long>(read)); };
+    const std::size_t before = doc ? doc->m_elements.size() : 0;
     CString title;
     const BOOL result = importer.Import(m_filePath, doc, view, m_typeWord, &title, &m_importFlag);
+    EndSteps();
+    if (Cancelled()) {
+        // Cancelled: what was read goes, and nothing is told.
+        while (doc && doc->m_elements.size() > before) {
+            delete doc->m_elements.back();
+            doc->m_elements.pop_back();
+        }
+        m_report = PsImportReport{};
+        return TRUE;
+    }
     m_report = importer.Report();
     ShowImportMessages();
     return result;
@@ -171,7 +193,9 @@ void CPrn::TellImportProblems(const PsImportReport& r)
         return;
     }
     if (r.limitReached) {
-        const CString name = TextOf(IDS_PS_LIMIT_FIRST + static_cast<UINT>(r.limit), PsLimitName(r.limit));
+        const UINT nameId = r.limit == PsLimit::crossings ? kStrLimitCrossings
+                                                          : IDS_PS_LIMIT_FIRST + static_cast<UINT>(r.limit);
+        const CString name = TextOf(nameId, PsLimitName(r.limit));
         AfxMessageBox(Fill(r.elements == 1 ? TextOf(IDS_PS_LIMIT_ONE, "The import stopped: the file goes beyond a limit (%s). %d element was imported.")
                                 : TextOf(IDS_PS_LIMIT, "The import stopped: the file goes beyond a limit (%s). %d elements were imported."),
                            {name.str(), PsFormatInt(r.elements)}),

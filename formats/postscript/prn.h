@@ -34,8 +34,10 @@ public:
     // the user (a bound reached, nothing drawable found, a read error),
     // unless HoldMessages is set: the caller then tells them with
     // TellImportProblems once it knows the file is not something else (a
-    // picture under a PostScript name).  The elements read are kept.  The
-    // result is that of CImportEpsCorel.
+    // picture under a PostScript name).  The elements read are kept.  A
+    // large file is read under the progress window: Cancel there adds
+    // nothing and tells nothing (Cancelled()).  The result is that of
+    // CImportEpsCorel.
     BOOL Import(SDoc* doc, DocView* view);
     bool HoldMessages = false;
     static void TellImportProblems(const PsImportReport& report);

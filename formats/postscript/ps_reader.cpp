@@ -69,6 +69,8 @@ bool PsByteReader::Fill()
         return false;
     const std::size_t want = std::min(m_buffer.size(), m_limit - m_consumed);
     const UINT got = m_file.Read(m_buffer.data(), static_cast<UINT>(want));
+    if (got > 0 && m_onBlock && !m_onBlock(m_consumed + got))
+        return false;
     m_end = got;
     return got > 0;
 }

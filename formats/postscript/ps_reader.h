@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "platform/file.h"
@@ -42,6 +43,9 @@ public:
     // section only; true when the file had such a header.  Reading starts
     // again at the beginning of what is read.
     bool SkipBinaryHeader();
+    // Called as each block of the file is read, with the bytes read so far:
+    // false ends the reading there, as the end of the file would.
+    void OnBlock(std::function<bool(std::size_t)> onBlock) { m_onBlock = std::move(onBlock); }
     // Bytes consumed so far.
     std::size_t Position() const { return m_consumed + m_pos; }
 
@@ -56,4 +60,5 @@ private:
     std::size_t m_consumed = 0;  // bytes of the buffers before the current one
     std::size_t m_begin = 0;     // where reading starts
     std::size_t m_limit = static_cast<std::size_t>(-1);  // where it ends
+    std::function<bool(std::size_t)> m_onBlock;
 };

@@ -46,6 +46,7 @@
 #include "formats/widgets/format_dialogs.h"
 #include "offset/contour_doc.h"
 #include "path/path.h"
+#include "raster/picture.h"
 #include "raster/tools/raster_tool.h"
 #include "text/text_line.h"
 #include "tools/effects/tool_distortion.h"
@@ -1145,6 +1146,159 @@ TEST(LongCommands, CancelDuringALongPrintToAFileLeavesTheOlderFileAsItWas) {
     EXPECT_EQ(messages.Count(), 0u);
   }
   WholePdf(ReadAll(file), 6);
+}
+
+namespace {
+
+// 1,000 rings of 2,000 nodes round the page, in plotter units: `node`
+// writes each node (the first of a ring with `first`) between `head` and
+// `tail`.
+std::filesystem::path RingsFile(const std::filesystem::path& file, const char* head, const char* tail,
+                                const std::function<void(std::ostream&, bool first, long x, long y)>& node) {
+  std::ofstream out(file, std::ios::binary);
+  out << head;
+  for (int ring = 0; ring < 1000; ++ring) {
+    const int cx = 2000 + (ring % 40) * 2500, cy = 2000 + (ring / 40) * 2500;
+    for (int i = 0; i <= 2000; ++i) {
+      const double a = 2 * kPi * i / 2000;
+      node(out, i == 0, cx + std::lround(1000 * std::cos(a)), cy + std::lround(1000 * std::sin(a)));
+    }
+  }
+  out << tail;
+  return file;
+}
+
+// The rings as a plot file: the pen lifted to each ring's start, then
+// lowered round it.
+std::filesystem::path LargePlotFile(const std::filesystem::path& dir) {
+  return RingsFile(dir / "large.plt", "IN;SP1;", "", [](std::ostream& out, bool first, long x, long y) {
+    out << (first ? "PU" : "PD") << x << ',' << y << ";\n";
+  });
+}
+
+// The same as a LUN file, in millimetres.
+std::filesystem::path LargeLunFile(const std::filesystem::path& dir) {
+  return RingsFile(dir / "large.lun", "", "PU 0,0\r\n", [](std::ostream& out, bool first, long x, long y) {
+    out << (first ? "PU " : "PD ") << x / 40.0 << ',' << y / 40.0 << "\r\n";
+  });
+}
+
+// The same as a DXF drawing in inches, each ring one closed polyline.
+std::filesystem::path LargeDxfFile(const std::filesystem::path& dir) {
+  return RingsFile(dir / "large.dxf", "0\nSECTION\n2\nENTITIES\n", "0\nENDSEC\n0\nEOF\n",
+                   [](std::ostream& out, bool first, long x, long y) {
+                     if (first) out << "0\nLWPOLYLINE\n8\n0\n90\n2001\n70\n1\n";
+                     out << "10\n" << x / 1000.0 << "\n20\n" << y / 1000.0 << '\n';
+                   });
+}
+
+// The same as an Illustrator file in points, each ring one stroked outline.
+std::filesystem::path LargeEpsFile(const std::filesystem::path& dir) {
+  return RingsFile(dir / "large.eps",
+                   "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Adobe Illustrator(TM) 5.0\n"
+                   "%%BoundingBox: 0 0 7200 2000\n%%EndComments\n%%BeginProlog\n%%EndProlog\n"
+                   "%%BeginSetup\n%%EndSetup\n0 0 0 1 K\n",
+                   "s\n%%Trailer\n", [started = false](std::ostream& out, bool first, long x, long y) mutable {
+                     if (first && started) out << "s\n";
+                     started = true;
+                     out << x / 14.0 << ' ' << y / 14.0 << (first ? " m\n" : " l\n");
+                   });
+}
+
+struct ImportCase {
+  const char* name;
+  CommandId command;
+  std::function<std::filesystem::path(const std::filesystem::path&)> file;
+  // Answers the windows the file type brings after the file window.
+  std::function<void()> dialogs;
+  std::size_t elements;  // the elements the whole file adds, grouped or not
+};
+
+// The elements of the drawing, those of its groups counted one by one.
+std::size_t Elements(LongWindow& w) {
+  std::size_t n = 0;
+  std::function<void(SElem*)> count = [&](SElem* e) {
+    if (auto* group = dynamic_cast<EPicture*>(e)) {
+      for (int i = 0; i < group->GetCount(); ++i) count(group->GetAt(i));
+      return;
+    }
+    ++n;
+  };
+  for (SElem* e : w.Live()) count(e);
+  return n;
+}
+
+// Cancel pressed in the progress window while a large file is imported
+// stops the reading there: nothing is added to the drawing, no step to the
+// history, nothing is told, and the window takes its events all along.
+// Imported again to its end, the file is one step of the history.
+void CancelTheImport(const ImportCase& c) {
+  LongWindow w("long_import_cancel");
+  w.Add(Round(3000, 3000, 2000, 24));
+  w.Ready();
+  const std::filesystem::path file = c.file(w.box.dir);
+  const auto before = w.Bytes();
+  const int steps = w.doc->m_undoStep;
+  const QImage shown = w.Picture();
+  QImage during;
+  Beat beat;
+  qint64 pressedAt = -1;
+  beat.whileProgress = [&](CProgressDlg* p, qint64 now) {
+    if (pressedAt < 0) {
+      // The drawing stays on the screen while the file is read.
+      during = w.view->grab().toImage();
+      pressedAt = now;
+      QTest::mouseClick(p->CancelButton(), Qt::LeftButton);
+    }
+  };
+  {
+    ScopedMessageRecorder messages;
+    beat.Measure([&] { w.Import(c.command, file, c.dialogs); });
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  }
+  std::printf("%s: import cancelled at %lld ms, done at %lld ms, longest gap %lld ms\n", c.name,
+              static_cast<long long>(pressedAt), static_cast<long long>(beat.took),
+              static_cast<long long>(beat.longestGap));
+  EXPECT_LT(beat.longestGap, 500) << "the window stood still";
+  ASSERT_GE(pressedAt, 0) << "the progress window with Cancel showed";
+  EXPECT_LT(beat.took - pressedAt, 300) << "the import stopped soon after Cancel";
+  EXPECT_EQ(during, shown) << "the drawing shown while the file was read";
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor stayed";
+  EXPECT_EQ(w.Bytes(), before) << "the drawing as it was";
+  EXPECT_EQ(w.doc->m_undoStep, steps) << "no step left in the history";
+  EXPECT_EQ(w.Live().size(), 1u);
+
+  // Without Cancel the whole file comes in, as one step.
+  Beat whole;
+  {
+    ScopedMessageRecorder messages;
+    whole.Measure([&] { w.Import(c.command, file, c.dialogs); });
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  }
+  std::printf("%s: whole import in %lld ms, longest gap %lld ms\n", c.name, static_cast<long long>(whole.took),
+              static_cast<long long>(whole.longestGap));
+  EXPECT_TRUE(whole.progressShown);
+  EXPECT_GE(whole.percents.size(), 3u) << "the progress window advanced as the file was read";
+  EXPECT_LT(whole.longestGap, 500) << "the window stood still";
+  EXPECT_EQ(Elements(w), 1 + c.elements) << "the whole file read";
+  w.OneStep(before, steps, c.name);
+}
+
+}  // namespace
+
+TEST(LongCommands, CancelDuringALongImportAddsNothing) {
+  const std::vector<ImportCase> cases = {
+      {"large.plt", filecmd::kImportPlt, LargePlotFile,
+       [] { WhenModal<CDlgHpglImport>([](CDlgHpglImport* h) { h->accept(); }); }, 1000},
+      {"large.lun", filecmd::kImportLun, LargeLunFile, {}, 1000},
+      {"large.dxf", filecmd::kImportDxf, LargeDxfFile, {}, 1000},
+      {"large.eps", filecmd::kImportEps, LargeEpsFile,
+       [] { WhenModal<CDlgWmfToVec>([](CDlgWmfToVec* v) { v->VectorButton()->click(); }); }, 1000},
+  };
+  for (const ImportCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CancelTheImport(c);
+  }
 }
 
 // A key typed in the contour page while the contour of long lettering is

@@ -203,6 +203,19 @@ void PathExtent(EPicture* group, int& width, int& height)
     height = box[3] - box[1];
 }
 
+// An Illustrator file whose body is `body` after a path of `segments`
+// random segments across the page, closed and made the clip.
+std::string TangledClip(int segments, const std::string& body)
+{
+    std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Adobe Illustrator(TM) 5.0\n"
+                      "%%BoundingBox: 0 0 1000 1000\n%%EndComments\n%%BeginProlog\n%%EndProlog\n"
+                      "%%BeginSetup\n%%EndSetup\n500 500 m\n";
+    std::srand(7);
+    for (int i = 0; i < segments; ++i)
+        eps += std::to_string(std::rand() % 1000) + " " + std::to_string(std::rand() % 1000) + " l\n";
+    return eps + "h W n\n" + body + "%%Trailer\n";
+}
+
 }  // namespace
 
 // Each hostile file through its import command: the message shown (a
@@ -250,6 +263,14 @@ TEST(ImportHostileFiles, EachIsToldAndAddsOnlyWhatWasRead)
          "une partie du dessin peut manquer", 1, 2},
         {"a drawing whose path has kinds that are none", kImportOvn, Write(dir / "kinds.ovn", broken),
          "some part of your file can be missing", -1, -1},
+        {"a square filled within a clip of 8,000 random segments", kImportEps,
+         Write(dir / "tangled_clip.eps", TangledClip(8000, "0 0 0 1 k\n100 100 m 900 100 l 900 900 l 100 900 l F\n")),
+         "le fichier dépasse une limite (des contours qui se croisent trop de fois", 0, -1},
+        {"a round clip within a clip of 8,000 random segments", kImportEps,
+         Write(dir / "tangled_clips.eps",
+               TangledClip(8000, "500 100 m 900 500 l 500 900 l 100 500 l h W n\n"
+                                 "0 0 0 1 k\n0 0 m 1000 0 l 1000 1000 l 0 1000 l F\n")),
+         "le fichier dépasse une limite (des contours qui se croisent trop de fois", 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
