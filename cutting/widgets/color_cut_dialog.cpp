@@ -864,13 +864,7 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
       const QSignalBlocker block(plotterList);
       plotterList->setCurrentIndex(panel_->SelectedPlotter());
     }
-    SetUpFamily();
-    ShowMarkDistances();
-    FillMedia();
-    // The cutter's material width: the field and the panels show the width
-    // the cut takes.
-    RefreshPanels();
-    ShowMembers();
+    ShowChosenCutter();
   });
   connect(addMediaButton, &QPushButton::clicked, this, [this] { OnAddMedia(); });
   connect(mediaCombo, &QComboBox::activated, this, [this](int i) {
@@ -1298,9 +1292,15 @@ void CColorCutDialog::FollowCutterSetup() {
     plotterList->setCurrentIndex(panel_->SelectedPlotter());
   }
   // The controls follow the cutter as set up again, as when it is chosen.
+  ShowChosenCutter();
+}
+
+void CColorCutDialog::ShowChosenCutter() {
   SetUpFamily();
   ShowMarkDistances();
   FillMedia();
+  // The cutter's material width: the field and the panels show the width
+  // the cut takes.
   RefreshPanels();
   ShowMembers();
 }

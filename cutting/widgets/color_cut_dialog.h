@@ -464,6 +464,9 @@ class CColorCutDialog : public QDialog {
   bool jogging_ = false;
   std::vector<std::function<void()>> pendingJogs_;
   void SetUpFamily();
+  // The controls set up for the cutter chosen: its family, marks, media,
+  // material width and panels.
+  void ShowChosenCutter();
   // The distances between the drawing's registration marks, in the mark
   // fields of a Graphtec cutter (when the cutter is chosen: a medium chosen
   // later keeps what the user typed).

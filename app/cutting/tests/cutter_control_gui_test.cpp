@@ -994,6 +994,36 @@ TEST(CutterControl, EachFamilyCuttersArrowClickMovesTheHeadByItsSteps) {
   }
 }
 
+// A red square in the drawing of the panel's window, the cutter of
+// `family` installed on USB (the USB line being `first`) or on `first`
+// itself, and the panel opened on it, its "to file" box cleared; the arrow
+// moves the head up on that first line.
+void OpenOnARedSquare(CutPanelWindow& w, const char* family, bool fromUsb, CutterLine& first,
+                      cutting::CColorCutDialog*& panel) {
+  ASSERT_FALSE(first.path.empty());
+  auto* square = new EPath();
+  square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
+  square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  square->m_closed = 1;
+  square->SetPenColor(RGB(255, 0, 0), 0);
+  square->RecalcBounds(1);
+  w.doc->m_elements.push_back(square);
+  auto owned = std::make_unique<LineUsb>();
+  owned->line = first.path;
+  cutting::SetUsbBackend(std::move(owned));
+  InstallCutter(family, fromUsb ? "USB" : first.path);
+  panel = w.OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  cutting::CutEnv().deviceTimeoutMs = 3000;
+  if (panel->toFile->isChecked()) Tick(panel->toFile);
+  ASSERT_FALSE(panel->toFile->isChecked());
+  first.Take();
+  ASSERT_TRUE(panel->jogPlusY->isEnabled());
+  QTest::mouseClick(panel->jogPlusY, Qt::LeftButton);
+  Flush();
+  ASSERT_FALSE(first.Take().empty()) << "the arrow moves the cutter on its first line";
+}
+
 // A cutter moved to another line with the panel's "Plotter setting": a
 // Graphtec cutter from USB to a serial line, a Refine cutter from one
 // serial line to another. The next cut goes down the line chosen and
@@ -1018,32 +1048,11 @@ TEST(CutterControl, ACutterMovedToAnotherLineCutsDownItAndIsSetUpForIt) {
     Sandbox box("cutter_control_moved_line");
     CutPanelWindow w;
     ASSERT_TRUE(w.Open());
-    auto* square = new EPath();
-    square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
-    square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-    square->m_closed = 1;
-    square->SetPenColor(RGB(255, 0, 0), 0);
-    square->RecalcBounds(1);
-    w.doc->m_elements.push_back(square);
     CutterLine before(300), after(300);
-    ASSERT_FALSE(before.path.empty());
     ASSERT_FALSE(after.path.empty());
-    auto owned = std::make_unique<LineUsb>();
-    owned->line = before.path;
-    cutting::SetUsbBackend(std::move(owned));
-    InstallCutter(c.family, c.fromUsb ? "USB" : before.path);
     ScopedMessageRecorder messages;
-    cutting::CColorCutDialog* panel = w.OpenPanel();
-    ASSERT_NE(panel, nullptr);
-    cutting::CutEnv().deviceTimeoutMs = 3000;
-    if (panel->toFile->isChecked()) Tick(panel->toFile);
-    ASSERT_FALSE(panel->toFile->isChecked());
-    before.Take();
-    // The head moved up on the first line (two steps).
-    ASSERT_TRUE(panel->jogPlusY->isEnabled());
-    QTest::mouseClick(panel->jogPlusY, Qt::LeftButton);
-    Flush();
-    EXPECT_FALSE(before.Take().empty()) << "the arrow moves the cutter on its first port";
+    cutting::CColorCutDialog* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenOnARedSquare(w, c.family, c.fromUsb, before, panel));
 
     bool setUp = false;
     WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
@@ -1271,32 +1280,11 @@ TEST(CutterControl, TheCutterSetUpFromTheMenuIsTheOneTheOpenPanelShowsAndUses) {
     Sandbox box("cutter_control_menu_setup");
     CutPanelWindow w;
     ASSERT_TRUE(w.Open());
-    auto* square = new EPath();
-    square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
-    square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-    square->m_closed = 1;
-    square->SetPenColor(RGB(255, 0, 0), 0);
-    square->RecalcBounds(1);
-    w.doc->m_elements.push_back(square);
     CutterLine before(300), after(300);
-    ASSERT_FALSE(before.path.empty());
     ASSERT_FALSE(after.path.empty());
-    auto owned = std::make_unique<LineUsb>();
-    owned->line = before.path;
-    cutting::SetUsbBackend(std::move(owned));
-    InstallCutter(c.family, c.fromUsb ? "USB" : before.path);
     ScopedMessageRecorder messages;
-    cutting::CColorCutDialog* panel = w.OpenPanel();
-    ASSERT_NE(panel, nullptr);
-    cutting::CutEnv().deviceTimeoutMs = 3000;
-    if (panel->toFile->isChecked()) Tick(panel->toFile);
-    ASSERT_FALSE(panel->toFile->isChecked());
-    before.Take();
-    // The head moved up on the first port.
-    ASSERT_TRUE(panel->jogPlusY->isEnabled());
-    QTest::mouseClick(panel->jogPlusY, Qt::LeftButton);
-    Flush();
-    ASSERT_FALSE(before.Take().empty()) << "the arrow moves the cutter on its first port";
+    cutting::CColorCutDialog* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenOnARedSquare(w, c.family, c.fromUsb, before, panel));
 
     const std::string target = c.toMissingLine ? missing : after.path;
     bool setUp = false;
