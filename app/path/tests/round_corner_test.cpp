@@ -32,6 +32,20 @@ namespace round_corner_test {
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
+// A square path added to the drawing, its one selected element.
+EPath* SelectedSquare(DrawingWindow& d) {
+  auto* p = new EPath();
+  p->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine},
+                 {CPoint(10000, 5000), CPoint(40000, 5000), CPoint(40000, 30000), CPoint(10000, 30000),
+                  CPoint(10000, 5000)});
+  p->m_closed = 1;
+  p->RecalcBounds(1);
+  p->Select(TRUE);
+  d.doc->AddElement(p, true);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  return p;
+}
+
 TEST(RoundCornerWindow, AppliedFromThePathMenuUndoneByteForByteAndKeptInTheFile) {
   DrawingWindow d("round_corner_window");
   auto* p = new EPath();
@@ -117,15 +131,7 @@ TEST(RoundCornerWindow, SettingsThatCannotBeWrittenAreReportedOnce) {
   std::ofstream(folder) << "x";  // a file where the settings folder should be
   SetProfileFolder(folder);
   const SettingsNotWrittenReports reports(folder);
-  auto* p = new EPath();
-  p->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine},
-                 {CPoint(10000, 5000), CPoint(40000, 5000), CPoint(40000, 30000), CPoint(10000, 30000),
-                  CPoint(10000, 5000)});
-  p->m_closed = 1;
-  p->RecalcBounds(1);
-  p->Select(TRUE);
-  d.doc->AddElement(p, true);
-  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  EPath* p = SelectedSquare(d);
 
   d.Choose(4235);
   auto* dlg = dynamic_cast<RoudCorner*>(d.frame->Panel(kMsgRoundCornerDialog));
@@ -162,15 +168,7 @@ TEST(RoundCornerWindow, SettingsThatCannotBeWrittenAreReportedOnce) {
 // selected, nothing is written and the outline keeps its sharp corners.
 TEST(RoundCornerWindow, ARadiusOutOfRangeIsRefusedWithTheRange) {
   DrawingWindow d("round_corner_out_of_range");
-  auto* p = new EPath();
-  p->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine},
-                 {CPoint(10000, 5000), CPoint(40000, 5000), CPoint(40000, 30000), CPoint(10000, 30000),
-                  CPoint(10000, 5000)});
-  p->m_closed = 1;
-  p->RecalcBounds(1);
-  p->Select(TRUE);
-  d.doc->AddElement(p, true);
-  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  EPath* p = SelectedSquare(d);
   const auto before = d.doc->StoreToBytes();
   const int steps = d.doc->m_undoStep;
   const int storedRadius = static_cast<int>(GetProfileInt("Preference", "RAYON", -7));
