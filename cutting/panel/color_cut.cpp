@@ -1518,6 +1518,8 @@ bool CColorCut::OnUsbPort() const {
 bool CColorCut::JogAvailable() const { return IsFamilyCutter(m_family) || OnUsbPort(); }
 
 void CColorCut::RereadPlotters() {
+  // Never under a job being written: it reads its cutter as it was.
+  if (m_job || m_finishing) return;
   const std::string& folder = CutEnv().programFolder;
   const int n = GetNbPlotter(folder);
   std::vector<PInformation> read;

@@ -1205,8 +1205,10 @@ void CColorCutDialog::Pump(bool draining) {
 template <class F>
 CColorCut::RunResult CColorCutDialog::Guarded(F run) {
   InputHold hold(this, [this]() -> QWidget* { return wait_; });
+  // Nor is the cutter set up again under the job.
   cutButton->setEnabled(false);
   testButton->setEnabled(false);
+  plotterSetting->setEnabled(false);
   ++guardDepth_;
   const CColorCut::RunResult r = run();
   if (--guardDepth_ > 0) return r;
@@ -1217,6 +1219,7 @@ CColorCut::RunResult CColorCutDialog::Guarded(F run) {
   }
   cutButton->setEnabled(true);
   testButton->setEnabled(true);
+  plotterSetting->setEnabled(true);
   return r;
 }
 

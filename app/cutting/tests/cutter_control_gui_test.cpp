@@ -1217,7 +1217,14 @@ TEST(CutterControl, ALongCutDownASlowLineKeepsThePanelAliveAndAnnulerStopsIt) {
     line.Take();
     // About 25 kB a second.
     line.chunk = 256;
-    bool waitCursor = false, pointerOnAnnuler = false, waitWindow = false;
+    bool waitCursor = false, pointerOnAnnuler = false, waitWindow = false, settingOffered = true;
+    // "Plotter setting" is not offered while the job is written: the cutter
+    // would be set up again under the job.
+    bool setUpOpened = false;
+    ModalWatch setUp = WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+      setUpOpened = true;
+      dlg->reject();
+    });
     EventBeat beat;
     beat.Measure([&] { QTest::mouseClick(panel->cutButton, Qt::LeftButton); },
                  [&](qint64 now, int tick) {
@@ -1225,6 +1232,8 @@ TEST(CutterControl, ALongCutDownASlowLineKeepsThePanelAliveAndAnnulerStopsIt) {
                      waitCursor = panel->cursor().shape() == Qt::WaitCursor;
                      pointerOnAnnuler = panel->abortButton->cursor().shape() == Qt::ArrowCursor;
                      waitWindow = panel->WaitWindow() != nullptr;
+                     settingOffered = panel->plotterSetting->isEnabled();
+                     QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
                    }
                    if (now >= 1500 && panel->Panel().RunningJob())
                      QTest::mouseClick(panel->abortButton, Qt::LeftButton);
@@ -1236,6 +1245,10 @@ TEST(CutterControl, ALongCutDownASlowLineKeepsThePanelAliveAndAnnulerStopsIt) {
     EXPECT_TRUE(waitCursor);
     EXPECT_TRUE(pointerOnAnnuler);
     EXPECT_FALSE(waitWindow);
+    EXPECT_FALSE(settingOffered) << "the cutter's set-up offered under the job";
+    EXPECT_FALSE(setUpOpened) << "the cutter's set-up opened under the job";
+    setUp.Stop();
+    EXPECT_TRUE(panel->plotterSetting->isEnabled()) << "offered again after the run";
     EXPECT_NE(panel->cursor().shape(), Qt::WaitCursor) << "the pointer is back after the run";
     line.chunk = 1 << 16;
     const std::string sent = line.Take();
