@@ -208,4 +208,28 @@ TEST(RoundCornerWindow, ARadiusOutOfRangeIsRefusedWithTheRange) {
   QApplication::processEvents();
 }
 
+// The radius typed is kept as typed: a number such as 0,57 is no nearer a
+// hair under it once worked out in document units (the key keeps whole
+// units, a part of a unit typed beyond them is dropped).
+TEST(RoundCornerWindow, TheRadiusTypedIsKeptAsTyped) {
+  DrawingWindow d("round_corner_typed_radius");
+  SelectedSquare(d);
+  d.Choose(4235);
+  auto* dlg = dynamic_cast<RoudCorner*>(d.frame->Panel(kMsgRoundCornerDialog));
+  ASSERT_NE(dlg, nullptr);
+  const struct {
+    const char* typed;
+    int stored;
+  } cases[] = {{"0,57", 5700}, {"0.29", 2900}, {"1,15", 11500}, {"0,25", 2500}, {"0,12345", 1234}, {"2,00009", 20000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    dlg->RadiusEdit()->setText(c.typed);
+    QTest::mouseClick(dlg->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(static_cast<int>(GetProfileInt("Preference", "RAYON", -7)), c.stored);
+  }
+  dlg->reject();
+  QApplication::processEvents();
+}
+
 }  // namespace round_corner_test
