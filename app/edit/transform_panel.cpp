@@ -578,9 +578,9 @@ void STransformDlg::SaveSteps() {
   if (stepsSaved_ || !initialised_) return;
   stepsSaved_ = true;
   ProfileStore& p = ProgramProfile();
-  p.WriteInt("Preference", "DiffHauteur", static_cast<int>(yStepValue_ * 10000.0));
-  p.WriteInt("Preference", "DiffLargeur", static_cast<int>(xStepValue_ * 10000.0));
-  p.WriteInt("Preference", "DiffAngle", static_cast<int>(angleStepValue_ * 10000.0));
+  p.WriteInt("Preference", "DiffHauteur", TypedInWholeParts(yStepValue_, 10000.0));
+  p.WriteInt("Preference", "DiffLargeur", TypedInWholeParts(xStepValue_, 10000.0));
+  p.WriteInt("Preference", "DiffAngle", TypedInWholeParts(angleStepValue_, 10000.0));
 }
 
 void STransformDlg::reject() {

@@ -67,9 +67,7 @@ bool RoudCorner::Apply() {
   }
   // The keys the document's smoothing reads, in the program's settings file.
   WriteProfileInt("Preference", "ANGLE", angleValue_);
-  // Whole units, a part of a unit dropped; a number typed that lands a hair
-  // under a whole unit once scaled (0.57 gives 5699.999...) is that unit.
-  WriteProfileInt("Preference", "RAYON", static_cast<int>(std::trunc(radiusValue_ * unitScale_ + 1e-6)));
+  WriteProfileInt("Preference", "RAYON", TypedInWholeParts(radiusValue_, unitScale_));
   auto* frame = dynamic_cast<CMainFrame*>(parentWidget());
   if (frame && frame->ActiveChild()) frame->PostCommand(kMsgSmoothSmallAngles);
   return true;

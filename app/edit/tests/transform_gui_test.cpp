@@ -710,6 +710,34 @@ TEST(TransformPanel, EngravingDepthIsOneStepAndClosingKeepsTheHeightStep) {
   EXPECT_EQ(d.box.profile.GetInt("Preference", "DiffLargeur", 0), 5000);
 }
 
+// The steps typed are kept as typed when the panel closes: 0,57 is not kept
+// as a hair under it (the keys hold ten thousandths, a finer part dropped).
+TEST(TransformPanel, ClosingKeepsTheStepsAsTyped) {
+  InchUnit inch;
+  Drawing d("panel_steps_typed");
+  ASSERT_TRUE(d.Open());
+  const struct {
+    CommandId open;
+    bool height;
+    const char* typed;
+    const char* key;
+    int kept;
+  } cases[] = {{cmd::kTransformHeight, true, "0,57", "DiffHauteur", 5700},
+               {cmd::kTransformWidth, false, "0.57", "DiffLargeur", 5700},
+               {cmd::kTransformHeight, true, "0,12345", "DiffHauteur", 1234}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    d.Action(c.open)->trigger();
+    STransformDlg* p = PanelOf(d);
+    ASSERT_NE(p, nullptr);
+    Type(c.height ? p->YStepEdit() : p->XStepEdit(), c.typed);
+    p->close();
+    QApplication::processEvents();
+    EXPECT_EQ(PanelOf(d), nullptr);
+    EXPECT_EQ(d.box.profile.GetInt("Preference", c.key, 0), c.kept);
+  }
+}
+
 TEST(TransformPanel, ReachedFromTheTransformMenuAndTheSelectionBarOnePanelAtATime) {
   InchUnit inch;
   Drawing d("panel_reach");
