@@ -994,6 +994,16 @@ TEST(CutterControl, EachFamilyCuttersArrowClickMovesTheHeadByItsSteps) {
   }
 }
 
+// The cutter set-up window, once it opens, answered with OK, its port
+// changed to `line` first when one is given; `setUp` tells it opened.
+void AnswerSetUp(const std::string& line, bool& setUp) {
+  WhenModal<cutting::CSetupPlotter>([line, &setUp](cutting::CSetupPlotter* dlg) {
+    if (!line.empty()) dlg->port->setEditText(QString::fromStdString(line));
+    setUp = true;
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+}
+
 // A red square in the drawing of the panel's window, the cutter of
 // `family` installed on USB (the USB line being `first`) or on `first`
 // itself, and the panel opened on it, its "to file" box cleared; the arrow
@@ -1055,11 +1065,7 @@ TEST(CutterControl, ACutterMovedToAnotherLineCutsDownItAndIsSetUpForIt) {
     ASSERT_NO_FATAL_FAILURE(OpenOnARedSquare(w, c.family, c.fromUsb, before, panel));
 
     bool setUp = false;
-    WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
-      dlg->port->setEditText(QString::fromStdString(after.path));
-      setUp = true;
-      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
-    });
+    AnswerSetUp(after.path, setUp);
     QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
     Flush();
     ASSERT_TRUE(setUp);
@@ -1139,11 +1145,7 @@ TEST(CutterControl, TheMaterialWidthTypedStaysAfterPlotterSetting) {
     ASSERT_EQ(lines(panel->panelList), twoRows);
 
     bool setUp = false;
-    WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
-      if (c.moved) dlg->port->setEditText(QString::fromStdString(after.path));
-      setUp = true;
-      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
-    });
+    AnswerSetUp(c.moved ? after.path : std::string(), setUp);
     QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
     Flush();
     ASSERT_TRUE(setUp);
@@ -1301,11 +1303,7 @@ TEST(CutterControl, TheCutterSetUpFromTheMenuIsTheOneTheOpenPanelShowsAndUses) {
 
     const std::string target = c.toMissingLine ? missing : after.path;
     bool setUp = false;
-    WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
-      dlg->port->setEditText(QString::fromStdString(target));
-      setUp = true;
-      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
-    });
+    AnswerSetUp(target, setUp);
     QAction* entry = CommandEntry(w.app.MainFrame(), kCutterSetUp);
     ASSERT_NE(entry, nullptr);
     entry->trigger();
