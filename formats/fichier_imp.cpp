@@ -71,6 +71,15 @@ void RunAside(const std::function<void()>& work, const std::function<void()>& po
         std::rethrow_exception(failure);
 }
 
+long long DrawingNodes(SDoc& doc, bool selectedOnly)
+{
+    long long n = 0;
+    for (SElem* e : doc.m_elements)
+        if (!e->m_erased && (!selectedOnly || e->IsSelected()))
+            n += e->IsPath() ? static_cast<long long>(static_cast<EPath*>(e)->m_kinds.size()) : 1;
+    return n;
+}
+
 CFichierImp::CFichierImp() = default;
 
 CFichierImp::CFichierImp(const CString& path, int read) : CFichierImp(PathFromCString(path), read) {}
@@ -196,13 +205,8 @@ void CFichierImp::ReadInSteps(CharSource& in, unsigned captionId, long long show
 bool CFichierImp::WriteOutlineNodes(SDoc& doc, int selectionOnly, unsigned captionId, long long steps,
                                     const std::function<void(EPath&, int, const CPoint&)>& node)
 {
-    // The drawing's size before its outlines are flattened: a path's
-    // nodes, one for any other element.
-    long long size = 0;
-    for (SElem* e : doc.m_elements)
-        if (!e->m_erased)
-            size += e->IsPath() ? static_cast<long long>(static_cast<EPath*>(e)->m_kinds.size()) : 1;
-    size = std::max(1LL, size);
+    // The drawing's size before its outlines are flattened.
+    const long long size = std::max(1LL, DrawingNodes(doc, false));
     BeginSteps(captionId, 2 * size, 2 * steps);
     std::vector<EPath*> outlines;
     CollectFlattenedOutlines(doc, selectionOnly, outlines,

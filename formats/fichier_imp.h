@@ -47,6 +47,9 @@ std::unique_ptr<OperationProgress> MakeFileSteps();
 // until work has ended (a progress window takes its events there); what
 // work threw is thrown here once it has ended.
 void RunAside(const std::function<void()>& work, const std::function<void()>& poll);
+// The size of a drawing for its long writes: a path's nodes, one for any
+// other element; of its live elements, or of the selected ones only.
+long long DrawingNodes(SDoc& doc, bool selectedOnly);
 
 // The elements one import of a drawing file (HPGL, LUN, DXF) may make: a
 // file that draws more stops there, and says so.

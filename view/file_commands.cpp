@@ -1065,16 +1065,6 @@ private:
     int count_ = 1, drawn_ = 0;
 };
 
-// The nodes of the selected elements, any other element counted as one.
-long long SelectedNodes(SDoc& doc)
-{
-    long long n = 0;
-    for (SElem* e : doc.m_elements)
-        if (!e->m_erased && e->IsSelected())
-            n += e->IsPath() ? static_cast<long long>(static_cast<EPath*>(e)->m_kinds.size()) : 1;
-    return n;
-}
-
 void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const std::string& ext)
 {
     const bool hasSelection = !EmptyBounds(doc.GetSelectionBounds(true, 0, false));
@@ -1122,7 +1112,7 @@ void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const s
     RasterImage image;
     const bool fits = w >= 1 && h >= 1 && w <= imaging::kMaxSide && h <= imaging::kMaxSide &&
                       static_cast<long long>(w) * h <= imaging::kMaxResultPixels;
-    PictureExportSteps steps(fits && (SelectedNodes(doc) >= kPictureStepsShown ||
+    PictureExportSteps steps(fits && (DrawingNodes(doc, true) >= kPictureStepsShown ||
                                       static_cast<long long>(w) * h >= kPicturePixelsShown));
     bool made = false;
     steps.Stage(0, 10);
