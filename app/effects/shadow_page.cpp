@@ -373,7 +373,7 @@ bool CMyPropertyOmbrage::SendWaitingFields() {
   const double typedAngle = angle, typedDistance = std::fabs(distance);
   if (offsetTyped) {
     tool.SetOffset(offsetX, offsetY);
-    const int x = static_cast<int>(std::trunc(offsetX * 10000)), y = static_cast<int>(std::trunc(offsetY * 10000));
+    const int x = TypedInWholeParts(offsetX, 10000.0), y = TypedInWholeParts(offsetY, 10000.0);
     distance = SCalcul::Distance(0, 0, x, y) / 10000.0;
     Round(distance);
     angle = (x || y) ? static_cast<int>(SCalcul::RadToDeg(SCalcul::GetVectorAngle(0, 0, x, y))) : 0;

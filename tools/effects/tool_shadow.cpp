@@ -64,6 +64,14 @@ void Paint(EPath* p, COLORREF pen, const COLORREF* brush) {
   }
 }
 
+// A length typed in the display unit, in whole document units with any
+// finer part dropped (towards zero): 0.57 inch typed is 5700, not the 5699
+// its scaled double (5699.999...) would give.
+int TypedToDevice(double typed) {
+  const double v = SCalcul::UnitToDevice(typed, 10000.0, g_displayUnit);
+  return static_cast<int>(std::trunc(v + (v < 0 ? -1e-6 : 1e-6)));
+}
+
 }  // namespace
 
 SToolShadow::SToolShadow() : STool(kToolShadow) {}
@@ -264,14 +272,14 @@ void SToolShadow::Replace(SView* view) {
 
 void SToolShadow::SetOffset(double x, double y) {
   if (!m_view || m_shadow.empty()) return;
-  m_dx = static_cast<int>(std::trunc(SCalcul::UnitToDevice(x, 10000.0, g_displayUnit)));
-  m_dy = static_cast<int>(std::trunc(SCalcul::UnitToDevice(y, 10000.0, g_displayUnit)));
+  m_dx = TypedToDevice(x);
+  m_dy = TypedToDevice(y);
   Replace(m_view);
 }
 
 void SToolShadow::SetDistance(double d) {
   if (!m_view || m_shadow.empty()) return;
-  const int m = static_cast<int>(std::trunc(SCalcul::UnitToDevice(d, 10000.0, g_displayUnit)));
+  const int m = TypedToDevice(d);
   if (m < 1) {
     m_dx = m_dy = 0;
   } else {

@@ -870,4 +870,63 @@ TEST(ShadowWindow, DistanceAndAngleTypedWithNoShadowShownStartTheShadowThere) {
   }
 }
 
+
+// Offsets and a distance typed with two decimals, as a sign maker types
+// them: the shadow lies where they say, to the ten-thousandth of an inch
+// (0,57 is 5700, not the 5699 its scaled double falls to), and the tab's
+// distance and angle are worked out from what was typed: 0,08 by 0,57 is
+// 0,576 away, 0,59 by 1,39 lies at 67 degrees.
+TEST(ShadowWindow, OffsetsTypedWithDecimalsAreKeptAsTyped) {
+  struct Case {
+    const char* x;
+    const char* y;
+    const char* distance;  // typed after the offset, or null
+    int dx, dy;            // the shadow's offset, document units
+    const char* shownDistance;
+    const char* shownAngle;
+  };
+  const Case cases[] = {
+      {"0,57", "0", nullptr, 5700, 0, "0,57", "0"},
+      {"0,08", "0,57", nullptr, 800, 5700, "0,576", "82"},
+      {"0,59", "1,39", nullptr, 5900, 13900, "1,51", "67"},
+      {"1", "0", "0,57", 5700, 0, "0,57", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.x) + " by " + c.y + (c.distance ? std::string(", distance ") + c.distance : ""));
+    ShadowWindow w("shadow_typed_decimals");
+    w.AddSquare(20000, 20000, 10000);
+    w.Run(kShadow);
+    CMyPropertyOmbrage* page = w.Page();
+    ASSERT_NE(page, nullptr);
+    SToolShadow& tool = ShadowTool();
+    ASSERT_EQ(tool.m_shadow.size(), 1u);
+    page->KindList()->setCurrentIndex(SToolShadow::kPlain);
+    auto type = [&](QLineEdit* field, const char* text) {
+      field->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, text);
+      ASSERT_TRUE(page->EditTimer()->isActive());
+      (void)QTest::qWaitFor([&] { return !page->EditTimer()->isActive(); }, 10000);
+      ASSERT_FALSE(page->EditTimer()->isActive());
+    };
+    page->OffsetXEdit()->setFocus();
+    page->OffsetXEdit()->selectAll();
+    QTest::keyClicks(page->OffsetXEdit(), c.x);
+    ASSERT_NO_FATAL_FAILURE(type(page->OffsetYEdit(), c.y));
+    if (c.distance) {
+      ASSERT_NO_FATAL_FAILURE(type(page->DistanceEdit(), c.distance));
+    }
+    EXPECT_EQ(tool.m_dx, c.dx);
+    EXPECT_EQ(tool.m_dy, c.dy);
+    EXPECT_EQ(page->DistanceEdit()->text().toStdString(), c.shownDistance);
+    EXPECT_EQ(page->AngleEdit()->text().toStdString(), c.shownAngle);
+
+    QTest::mouseClick(page->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    auto paths = w.Paths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(Bounds(paths[0]), CRect(20000 + c.dx, 20000 + c.dy, 30000 + c.dx, 30000 + c.dy));
+  }
+}
+
 }  // namespace shadow_gui_test
