@@ -42,9 +42,12 @@ constexpr unsigned kTipOk = 2985, kTipDepth = 2973, kTipSave = 2969, kTipBlock =
                    kTipActivate = 2986;
 constexpr int kDelayMs = 1000;
 
-// Cut to thousandths; a length converted between units lands a hair under
-// its thousandth (1.5 in is 38.099999... mm), which is not cut away.
-double Thousandths(double v) { return std::trunc(v * 1000 + (v < 0 ? -1e-6 : 1e-6)) / 1000; }
+// Cut to whole parts; a length converted between units, or a number typed,
+// lands a hair under its part (1.5 in is 38.099999... mm, 0.57 is
+// 56.999... hundredths), which is not cut away.
+double WholeParts(double v, double parts) { return std::trunc(v * parts + (v < 0 ? -1e-6 : 1e-6)) / parts; }
+double Thousandths(double v) { return WholeParts(v, 1000); }
+double Hundredths(double v) { return WholeParts(v, 100); }
 
 class SwatchBox : public QWidget {
  public:
@@ -233,7 +236,7 @@ void CMyPropertyPerspective3d::OnOk() {
     if (!CheckControls() || !ReadControls()) return;
     depthTimer = offsetTimer = false;
     timer_->stop();
-    const double x = Thousandths(offsetX), y = Thousandths(offsetY), d = std::trunc(depth * 100) / 100;
+    const double x = Thousandths(offsetX), y = Thousandths(offsetY), d = Hundredths(depth);
     const int block = block_->isChecked() ? 1 : 0;
     StartPerspective(View());
     SToolPerspective& tool = PerspectiveTool();
@@ -271,7 +274,7 @@ void CMyPropertyPerspective3d::SetOffset(double x, double y) {
 }
 
 void CMyPropertyPerspective3d::SetDepth(double f) {
-  depth = f < 0 ? 0 : f > 1 ? 1 : std::trunc(f * 100) / 100;
+  depth = f < 0 ? 0 : f > 1 ? 1 : Hundredths(f);
   WriteControls();
 }
 
@@ -280,7 +283,7 @@ void CMyPropertyPerspective3d::WriteControls() {
   depthEdit_->setText(LanguageDecimals(QString::number(depth, 'g', 10)));
   xEdit_->setText(LanguageDecimals(QString::number(offsetX, 'g', 10)));
   yEdit_->setText(LanguageDecimals(QString::number(offsetY, 'g', 10)));
-  spins_[0]->setValue(static_cast<int>(std::trunc(depth * 100)));
+  spins_[0]->setValue(TypedInWholeParts(depth, 100.0));
   block_->setChecked(PerspectiveTool().m_block != 0);
   swatch_->update();
   writing_ = false;
@@ -300,10 +303,9 @@ bool CMyPropertyPerspective3d::ReadControls() {
 
 void CMyPropertyPerspective3d::Step(int which, int delta) {
   if (which == 0) {
-    depth += delta / 100.0;
+    depth = Hundredths(depth + delta / 100.0);
     if (depth < 0) depth = 0;
     if (depth > 1) depth = 1;
-    if (std::trunc(depth * 100) == 0) depth = 0;
     depthTimer = true;
   } else {
     double& v = which == 1 ? offsetX : offsetY;
@@ -351,7 +353,7 @@ bool CMyPropertyPerspective3d::SendWaitingFields() {
   if (!CheckControls() || !ReadControls()) return false;  // the tool keeps what it shows
   SToolPerspective& tool = PerspectiveTool();
   if (depthTyped) {
-    depth = std::trunc(depth * 100) / 100;
+    depth = Hundredths(depth);
     tool.SetDepth(depth);
     tool.ReloadSettings();
   }
@@ -368,9 +370,9 @@ bool CMyPropertyPerspective3d::SendWaitingFields() {
 
 void CMyPropertyPerspective3d::Save() const {
   ProfileStore& p = ProgramProfile();
-  p.WriteInt("Preference", "3DRA_BK", static_cast<int>(std::trunc(depth * 100)));
-  p.WriteInt("Preference", "3DDY_BK", static_cast<int>(std::trunc(offsetY * 1000)));
-  p.WriteInt("Preference", "3DDX_BK", static_cast<int>(std::trunc(offsetX * 1000)));
+  p.WriteInt("Preference", "3DRA_BK", TypedInWholeParts(depth, 100.0));
+  p.WriteInt("Preference", "3DDY_BK", TypedInWholeParts(offsetY, 1000.0));
+  p.WriteInt("Preference", "3DDX_BK", TypedInWholeParts(offsetX, 1000.0));
 }
 
 void CMyPropertyPerspective3d::Restore() {

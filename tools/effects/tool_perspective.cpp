@@ -21,6 +21,13 @@ constexpr double kFlatness = 1.0;
 constexpr UINT kUndoInsertion = 2438;
 
 int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+// A length typed in the display unit, in whole document units with any
+// finer part dropped (towards zero): 0.57 inch typed is 5700, not the 5699
+// its scaled double (5699.999...) would give.
+int TypedToDevice(double typed) {
+  const double v = SCalcul::UnitToDevice(typed, 10000.0, g_displayUnit);
+  return Trunc(v + (v < 0 ? -1e-6 : 1e-6));
+}
 
 // Even-odd point test against a closed polygon.
 bool Inside(const std::vector<CPoint>& poly, double x, double y) {
@@ -193,8 +200,7 @@ void SToolPerspective::Disengage(SView*) {
 
 void SToolPerspective::SetVanishingOffset(double dx, double dy) {
   const CPoint c = Centre();
-  m_vanish = CPoint(c.x + Trunc(SCalcul::UnitToDevice(dx, 10000.0, g_displayUnit)),
-                    c.y + Trunc(SCalcul::UnitToDevice(dy, 10000.0, g_displayUnit)));
+  m_vanish = CPoint(c.x + TypedToDevice(dx), c.y + TypedToDevice(dy));
   m_depthPoint = CPoint(Trunc(c.x + (m_vanish.x - c.x) * m_depth), Trunc(c.y + (m_vanish.y - c.y) * m_depth));
 }
 

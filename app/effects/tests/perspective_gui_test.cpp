@@ -461,4 +461,102 @@ TEST(PerspectiveWindow, OkOnAnotherDrawingWorksThereAndLeavesTheFirstAlone) {
   }
 }
 
+
+// A depth and offsets typed with two decimals, as a sign maker types them,
+// are kept as typed (0,57 is 57 hundredths, not the 56 its scaled double
+// falls to): by the tool after the pause, by OK once another tool was
+// taken, by "Save" for a later "Restore", and in the depth's arrows, which
+// step by whole hundredths (0,03 down twice is 0,01).
+TEST(PerspectiveWindow, ADepthAndOffsetsTypedWithDecimalsAreKeptAsTyped) {
+  auto waitForTool = [](CMyPropertyPerspective3d* page) {
+    (void)QTest::qWaitFor([&] { return !page->EditTimer()->isActive(); }, 10000);
+    ASSERT_FALSE(page->EditTimer()->isActive());
+  };
+  {
+    SCOPED_TRACE("the pause");
+    PerspectiveWindow w("perspective_typed_pause");
+    w.AddSquare(20000, 20000, 10000);  // C = (25000, 25000)
+    w.Run(kPerspective);
+    CMyPropertyPerspective3d* page = w.Page();
+    ASSERT_NE(page, nullptr);
+    SToolPerspective& tool = PerspectiveTool();
+    TypeIn(page->OffsetXEdit(), "0,57");
+    TypeIn(page->OffsetYEdit(), "-0,57");
+    TypeIn(page->DepthEdit(), "0,57");
+    ASSERT_NO_FATAL_FAILURE(waitForTool(page));
+    EXPECT_EQ(tool.m_vanish, CPoint(25000 + 5700, 25000 - 5700));
+    EXPECT_DOUBLE_EQ(tool.m_depth, 0.57);
+    EXPECT_EQ(page->OffsetXEdit()->text(), "0,57");
+    EXPECT_EQ(page->OffsetYEdit()->text(), "-0,57");
+    EXPECT_EQ(page->DepthEdit()->text(), "0,57");
+    EXPECT_EQ(page->Spin(0)->value(), 57);
+  }
+  {
+    SCOPED_TRACE("another tool, then OK");
+    PerspectiveWindow w("perspective_typed_ok");
+    EPath* square = w.AddSquare(20000, 20000, 10000);
+    w.Run(kPerspective);
+    CMyPropertyPerspective3d* page = w.Page();
+    ASSERT_NE(page, nullptr);
+    TypeIn(page->OffsetXEdit(), "-1");
+    TypeIn(page->OffsetYEdit(), "0");
+    TypeIn(page->DepthEdit(), "0,57");
+    w.Run(kSelectionTool);
+    ASSERT_FALSE(PerspectiveTool().Engaged());
+    QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    auto added = w.Added(square);
+    ASSERT_EQ(added.size(), 1u);
+    // The back of the square 0,57 of the way to the vanishing point one
+    // inch left of its centre.
+    EXPECT_NEAR(Bounds(added[0]).left, 20000 - 5000 * 0.57, 2);
+    EXPECT_EQ(page->DepthEdit()->text(), "0,57");
+    EXPECT_EQ(page->Spin(0)->value(), 57);
+  }
+  {
+    SCOPED_TRACE("Save, then Restore");
+    PerspectiveWindow w("perspective_typed_saved");
+    w.AddSquare(20000, 20000, 10000);
+    w.Run(kPerspective);
+    CMyPropertyPerspective3d* page = w.Page();
+    ASSERT_NE(page, nullptr);
+    TypeIn(page->OffsetXEdit(), "1,001");
+    TypeIn(page->OffsetYEdit(), "0,29");
+    TypeIn(page->DepthEdit(), "0,58");
+    ASSERT_NO_FATAL_FAILURE(waitForTool(page));
+    QTest::mouseClick(page->SaveButton(), Qt::LeftButton);
+    TypeIn(page->OffsetXEdit(), "2");
+    TypeIn(page->OffsetYEdit(), "1");
+    TypeIn(page->DepthEdit(), "0,3");
+    ASSERT_NO_FATAL_FAILURE(waitForTool(page));
+    QTest::mouseClick(page->RestoreButton(), Qt::LeftButton);
+    EXPECT_EQ(page->OffsetXEdit()->text(), "1,001");
+    EXPECT_EQ(page->OffsetYEdit()->text(), "0,29");
+    EXPECT_EQ(page->DepthEdit()->text(), "0,58");
+    EXPECT_EQ(page->Spin(0)->value(), 58);
+    EXPECT_DOUBLE_EQ(PerspectiveTool().m_depth, 0.58);
+    EXPECT_EQ(PerspectiveTool().m_vanish, CPoint(25000 + 10010, 25000 + 2900));
+  }
+  {
+    SCOPED_TRACE("the depth's arrows");
+    PerspectiveWindow w("perspective_typed_arrows");
+    w.AddSquare(20000, 20000, 10000);
+    w.Run(kPerspective);
+    CMyPropertyPerspective3d* page = w.Page();
+    ASSERT_NE(page, nullptr);
+    TypeIn(page->DepthEdit(), "0,03");
+    ASSERT_NO_FATAL_FAILURE(waitForTool(page));
+    EXPECT_EQ(page->Spin(0)->value(), 3);
+    page->Spin(0)->setFocus();
+    QTest::keyClick(page->Spin(0), Qt::Key_Down);
+    EXPECT_EQ(page->DepthEdit()->text(), "0,02");
+    EXPECT_EQ(page->Spin(0)->value(), 2);
+    QTest::keyClick(page->Spin(0), Qt::Key_Down);
+    EXPECT_EQ(page->DepthEdit()->text(), "0,01");
+    EXPECT_EQ(page->Spin(0)->value(), 1);
+    ASSERT_NO_FATAL_FAILURE(waitForTool(page));
+    EXPECT_DOUBLE_EQ(PerspectiveTool().m_depth, 0.01);
+  }
+}
+
 }  // namespace perspective_gui_test
