@@ -197,8 +197,9 @@ Shown Describe(ETextLine& t, SView& view, CDC* dc, CDLineSpecification& dlg) {
   s.italic = RoundToPrecision(t.m_slantAngle);
   s.horizontal = RoundToPrecision(t.m_xScale * 100.0);
   s.vertical = RoundToPrecision(t.m_yScale * 100.0);
-  const double units = std::trunc(ETextLine::GetCharScale(c) * 10000.0);
-  const double height = t.HeightToFontSize(&view, dc, c, view.ToDisplayUnit(units));
+  // The letter's height as it is, to the display's decimals: cut to whole
+  // document units first, 57 mm (22440.94 units) would show as 56.998.
+  const double height = t.HeightToFontSize(&view, dc, c, view.ToDisplayUnit(ETextLine::GetCharScale(c) * 10000.0));
   s.height = RoundToPrecision(height);
   s.letter = RoundToPrecision(t.m_letterSpacing);
   s.length = RoundToPrecision(view.ToDisplayUnit(BoundsOf(&t, FALSE).Width()));

@@ -772,4 +772,57 @@ TEST(TextValueWindows, BothDecimalMarksAreRead) {
 
 }  // namespace
 
+// The letter height typed in "Spécification" is the one the window shows
+// when opened again, in the display unit and with the decimals the user
+// chose: 0,57 inch, 57 mm or 5,7 cm, not a hair under.
+TEST(TextValueWindow, TheLetterHeightTypedIsShownAgainAsTyped) {
+  struct Case {
+    int unit;  // the display unit: 1 inches, 5 millimetres, 0 centimetres
+    int precision;
+    const char* typed;
+    const char* shown;
+  };
+  const Case cases[] = {{1, 4, "0,57", "0,57"}, {1, 3, "1,13", "1,13"}, {5, 3, "57", "57"}, {5, 4, "14,4", "14,4"},
+                        {0, 3, "5,7", "5,7"}, {0, 4, "1,13", "1,13"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " in unit " + std::to_string(c.unit) + ", " + std::to_string(c.precision) +
+                 " decimals");
+    TextWindow d("text_height_typed");
+    // The unit and decimals of the case, those before once it is done.
+    struct Chosen {
+      Chosen(int unit, int decimals) {
+        g_displayUnit = unit;
+        Prefs().precision = decimals;
+      }
+      ~Chosen() {
+        g_displayUnit = unitBefore;
+        Prefs().precision = decimalsBefore;
+      }
+      int unitBefore = g_displayUnit, decimalsBefore = Prefs().precision;
+    } chosen(c.unit, c.precision);
+    ETextLine* text = d.Letter(QPoint(120, 200), "Hx");
+    ASSERT_NE(text, nullptr);
+    // The text tool on the lettering: its context menu holds the command.
+    d.ToolBoxButton(kTextToolCommand)->trigger();
+    const CRect box = Box(text);
+    CRect dev = d.view->View().DocToDevRect(box.left, box.top, box.right, box.bottom);
+    dev.NormalizeRect();
+    d.Click(QPoint((dev.left + dev.right) / 2, (dev.top + dev.bottom) / 2));
+    ASSERT_NE(d.ContextAction(cmd::kTextSpecification), nullptr);
+    WhenModal<CDLineSpecification>([&](CDLineSpecification* dlg) {
+      dlg->HeightEdit()->selectAll();
+      QTest::keyClicks(dlg->HeightEdit(), c.typed);
+      dlg->accept();
+    });
+    d.Trigger(d.ContextAction(cmd::kTextSpecification));
+    std::string shown;
+    WhenModal<CDLineSpecification>([&](CDLineSpecification* dlg) {
+      shown = dlg->HeightEdit()->text().toStdString();
+      dlg->reject();
+    });
+    d.Trigger(d.ContextAction(cmd::kTextSpecification));
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 }  // namespace text_value_commands_gui_test
