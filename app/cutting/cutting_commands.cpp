@@ -34,7 +34,7 @@ namespace {
 constexpr int kSelectionTool = 1;
 constexpr int kHelpCuttingPanel = 1;  // the help page's context of the panel
 
-void SetupCutterCommand(QWidget* parent);
+bool SetupCutterCommand(QWidget* parent);
 constexpr int kDistortionTool = 33;
 
 void OpenCuttingPanel(CChildFrame* child) {
@@ -69,7 +69,7 @@ void OpenCuttingPanel(CChildFrame* child) {
       if (view) view->RedrawAll();
     }, parent);
     // "Plotter setting": the view's cutter set-up command.
-    panel->onPlotterSetting = [panel] { SetupCutterCommand(panel); };
+    panel->onPlotterSetting = [panel] { return SetupCutterCommand(panel); };
     // "Flat Glass" opens its window over the drawing's view.
     panel->flatGlassParent = view.data();
     // "Aide": the help page at the cutting panel's part.
@@ -125,10 +125,10 @@ void OpenCuttingPanel(CChildFrame* child) {
 constexpr CommandId kSetupCutter = 33006;
 
 // "Configuration > Découpeur": the installed models, their ports and devices.
-void SetupCutterCommand(QWidget* parent) {
+bool SetupCutterCommand(QWidget* parent) {
   cutting::CutEnv().programFolder = Folders().program.string();
   cutting::CSetupPlotter dlg(cutting::CutEnv().programFolder, parent);
-  dlg.exec();
+  return dlg.exec() == QDialog::Accepted;
 }
 
 constexpr CommandId kEngraveInside = 33116;
@@ -234,8 +234,10 @@ void InstallCuttingCommands(CChildFrame* child) {
     ui.Enable(doc && doc->HasSelection());
   };
   child->OnCommand(kSetupCutter, [child] {
-    SetupCutterCommand(child);
-    // The cutting panel left open shows and uses the cutters as now set up.
+    // A cancelled set-up changes nothing: the cutting panel left open keeps
+    // what the user set on it. Otherwise it shows and uses the cutters as
+    // now set up.
+    if (!SetupCutterCommand(child)) return;
     CMainFrame* frame = child->MainFrame();
     if (auto* panel = dynamic_cast<cutting::CColorCutDialog*>(frame ? frame->Panel(kMsgCuttingPanel) : nullptr))
       panel->FollowCutterSetup();

@@ -999,9 +999,8 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     if (onHelp) onHelp();
   });
   connect(plotterSetting, &QPushButton::clicked, this, [this] {
-    if (!onPlotterSetting) return;
-    onPlotterSetting();
-    FollowCutterSetup();
+    // A cancelled set-up leaves the panel as the user set it.
+    if (onPlotterSetting && onPlotterSetting()) FollowCutterSetup();
   });
   connect(flatGlass, &QPushButton::clicked, this, [this] { OnFlatGlass(); });
   connect(readMarks, &QPushButton::clicked, this, [this] { OnReadRegistration(); });

@@ -388,9 +388,10 @@ class CColorCutDialog : public QDialog {
   QPushButton* zoomOut = nullptr;
   QPushButton* zoomAll = nullptr;
   std::function<void(unsigned button)> onZoom;
-  // "Plotter setting": the cutter set-up of the program.
+  // "Plotter setting": the cutter set-up of the program; true when the
+  // user confirmed it, false when it was cancelled.
   QPushButton* plotterSetting = nullptr;
-  std::function<void()> onPlotterSetting;
+  std::function<bool()> onPlotterSetting;
   // The cutter set-up was run (from the panel or from the program's menu):
   // the panel reads the installed cutters again and shows and uses the
   // chosen one as it is now set up.

@@ -15,9 +15,11 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QToolTip>
 #include <QtTest/QTest>
@@ -1004,6 +1006,15 @@ void AnswerSetUp(const std::string& line, bool& setUp) {
   });
 }
 
+// The cutter set-up window, once it opens, left with Escape; `setUp`
+// tells it opened.
+void CancelSetUp(bool& setUp) {
+  WhenModal<cutting::CSetupPlotter>([&setUp](cutting::CSetupPlotter* dlg) {
+    setUp = true;
+    QTest::keyClick(dlg, Qt::Key_Escape);
+  });
+}
+
 // A red square in the drawing of the panel's window, the cutter of
 // `family` installed on USB (the USB line being `first`) or on `first`
 // itself, and the panel opened on it, its "to file" box cleared; the arrow
@@ -1341,6 +1352,91 @@ TEST(CutterControl, TheCutterSetUpFromTheMenuIsTheOneTheOpenPanelShowsAndUses) {
     QTest::mouseClick(panel->backButton, Qt::LeftButton);
     Flush();
     cutting::SetUsbBackend(nullptr);
+  }
+}
+
+// The cutter set-up opened from the panel's "Plotter setting" or from the
+// menu, then cancelled, changes nothing of the panel: the speed and the
+// pressure the user set on the sliders and the knife offset typed stay as
+// they were, on a cutter whose media list was emptied (nothing keeps them
+// but the panel) as on a medium moved from the keyboard.
+TEST(CutterControl, ACancelledCutterSetUpLeavesTheSlidersAsTheyWere) {
+  FrenchAfter french;
+  constexpr CommandId kCutterSetUp = 33006;
+  struct Case {
+    const char* name;
+    bool noMedia;    // every medium removed from the list first
+    bool fromMenu;   // the set-up from the menu, not the panel's button
+  };
+  const Case cases[] = {{"no media, Plotter setting", true, false},
+                        {"no media, menu", true, true},
+                        {"a medium, Plotter setting", false, false},
+                        {"a medium, menu", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box("cutter_control_setup_cancelled");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    CutterLine line(300);
+    ASSERT_FALSE(line.path.empty());
+    InstallCutter("HPGL", line.path);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    if (c.noMedia) {
+      // Each name emptied and committed takes its row away.
+      QLineEdit* edit = panel->mediaCombo->lineEdit();
+      ASSERT_NE(edit, nullptr);
+      for (int left = panel->mediaCombo->count(); left > 0; --left) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_EQ(panel->mediaCombo->count(), left - 1);
+      }
+      ASSERT_LT(panel->Panel().MediaIndex(), 0);
+    } else {
+      ASSERT_GE(panel->Panel().MediaIndex(), 0);
+    }
+    // The sliders moved away from where they opened: clicked on their far
+    // end with no medium to keep them, from the keyboard on a medium.
+    for (QSlider* slider : {panel->speedSlider, panel->pressureSlider}) {
+      const int opened = slider->value();
+      const bool up = opened < slider->maximum();
+      if (c.noMedia) {
+        const QPoint end(up ? slider->width() - 3 : 3, slider->height() / 2);
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, end);
+        Flush();
+      } else {
+        slider->setFocus();
+        for (int i = 0; i < 3; ++i) QTest::keyClick(slider, up ? Qt::Key_Right : Qt::Key_Left);
+      }
+      ASSERT_NE(slider->value(), opened);
+    }
+    TypeNumber(panel->knifeOffset, panel->knifeOffset->value() == 25 ? "26" : "25");
+    Flush();
+    const int speed = panel->speedSlider->value(), pressure = panel->pressureSlider->value();
+    const int knife = panel->knifeOffset->value();
+
+    bool setUp = false;
+    CancelSetUp(setUp);
+    if (c.fromMenu) {
+      QAction* entry = CommandEntry(w.app.MainFrame(), kCutterSetUp);
+      ASSERT_NE(entry, nullptr);
+      entry->trigger();
+    } else {
+      QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+    }
+    Flush();
+    ASSERT_TRUE(setUp);
+    EXPECT_EQ(panel->speedSlider->value(), speed);
+    EXPECT_EQ(panel->pressureSlider->value(), pressure);
+    EXPECT_EQ(panel->speedValue->text(), QString::number(speed));
+    EXPECT_EQ(panel->pressureValue->text(), QString::number(pressure));
+    EXPECT_EQ(panel->knifeOffset->value(), knife);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
   }
 }
 
