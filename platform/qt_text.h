@@ -13,6 +13,7 @@
 
 #include "platform/cstring.h"
 #include "platform/strings.h"
+#include "platform/whole_parts.h"
 
 // Windows-1252 bytes to widget text.
 inline QString ToQString(const CString& text) { return QString::fromStdU16String(text.ToUtf16()); }
@@ -61,10 +62,7 @@ inline std::optional<double> TypedNumber(const QString& text) {
 // A number typed, in whole parts of `scale` with any finer part dropped
 // (towards zero), as the settings keep it: 0.57 typed is 5700 ten
 // thousandths, not the 5699 its scaled double (5699.999...) would give.
-inline int TypedInWholeParts(double typed, double scale) {
-  const double v = typed * scale;
-  return static_cast<int>(std::trunc(v + (v < 0 ? -1e-6 : 1e-6)));
-}
+inline int TypedInWholeParts(double typed, double scale) { return WholePartsOf(typed * scale); }
 // The whole number typed into a field (blanks round it and a sign allowed);
 // nothing when the text is no whole number of int range ("1,5", "1e2" and
 // "2147483648" are refused).

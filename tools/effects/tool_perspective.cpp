@@ -11,6 +11,7 @@
 #include "path/path_contours.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
+#include "platform/whole_parts.h"
 #include "raster/picture.h"
 #include "view/tool_underlay.h"
 #include "view/view.h"
@@ -25,8 +26,7 @@ int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 // finer part dropped (towards zero): 0.57 inch typed is 5700, not the 5699
 // its scaled double (5699.999...) would give.
 int TypedToDevice(double typed) {
-  const double v = SCalcul::UnitToDevice(typed, 10000.0, g_displayUnit);
-  return Trunc(v + (v < 0 ? -1e-6 : 1e-6));
+  return WholePartsOf(SCalcul::UnitToDevice(typed, 10000.0, g_displayUnit));
 }
 
 // Even-odd point test against a closed polygon.
