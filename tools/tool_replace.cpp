@@ -1,5 +1,6 @@
 #include "tools/tool_replace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -76,7 +77,16 @@ bool SReplaceSection::PickNode(SView* view, int x, int y, CPoint& node) {
     Forget();
     return false;
   }
+  m_placed.Take(m_path);
   return true;
+}
+
+PathShape SReplaceSection::BeforeUnfinishedGesture() const {
+  EPath* path = m_before.path;
+  if (!path || path != m_placed.path || path->m_kinds != m_placed.kinds || path->m_points != m_placed.points ||
+      path->m_closed != m_placed.closed)
+    return PathShape();
+  return m_before;
 }
 
 bool SReplaceSection::NodeOfPath(SView* view, int x, int y, CPoint& node) {
@@ -120,12 +130,26 @@ void SReplaceSection::Replace(SView* view, UINT label, Make make) {
   area |= now;
   doc->InvalidateDocRect(view, area.left, area.top, area.right, area.bottom);
   m_before = PathShape();
+  m_placed = PathShape();
 }
 
 void SReplaceSection::Forget() {
   m_path = nullptr;
   m_before = PathShape();
+  m_placed = PathShape();
 }
+
+UnfinishedNodeSetAside::UnfinishedNodeSetAside(SDoc& doc) {
+  const auto* tool = dynamic_cast<const SReplaceSection*>(FindTool(GetCurrentToolId()));
+  if (!tool) return;
+  const PathShape before = tool->BeforeUnfinishedGesture();
+  if (!before.path || std::find(doc.m_elements.begin(), doc.m_elements.end(), before.path) == doc.m_elements.end())
+    return;
+  m_shown.Take(before.path);
+  before.PutBack();
+}
+
+UnfinishedNodeSetAside::~UnfinishedNodeSetAside() { m_shown.PutBack(); }
 
 // ---------------------------------------------------------------------------
 // Two-point segment

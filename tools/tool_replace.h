@@ -7,6 +7,7 @@
 #include "tools/tool.h"
 
 class EPath;
+class SDoc;
 
 enum : int { kToolTwoPointSegment = 30, kToolThreePointArc = 31 };
 
@@ -33,6 +34,10 @@ struct PathShape {
 class SReplaceSection : public STool {
  public:
   explicit SReplaceSection(int id) : STool(id) {}
+  // The path given a node by a gesture not finished yet, as it was before
+  // that node (path null when no gesture waits, or when something else has
+  // changed the path since).
+  PathShape BeforeUnfinishedGesture() const;
 
  protected:
   // The path and its node nearest to the client point (x, y): the node's
@@ -46,6 +51,24 @@ class SReplaceSection : public STool {
 
   EPath* m_path = nullptr;
   PathShape m_before;  // the path under the press as it was, before any node was added
+  PathShape m_placed;  // the same path with the node the press put in
+};
+
+// While it lives, the path of `doc` that the current tool (F2 with its
+// button held, F3 waiting for its second click) gave a node for its
+// unfinished gesture is as the user drew it; the node is put back after.
+// What writes the drawing out meanwhile writes it without that node.
+class UnfinishedNodeSetAside {
+ public:
+  explicit UnfinishedNodeSetAside(SDoc& doc);
+  ~UnfinishedNodeSetAside();
+  UnfinishedNodeSetAside(const UnfinishedNodeSetAside&) = delete;
+  UnfinishedNodeSetAside& operator=(const UnfinishedNodeSetAside&) = delete;
+  // A node was set aside: the drawing shown may need painting again after.
+  bool Any() const { return m_shown.path != nullptr; }
+
+ private:
+  PathShape m_shown;
 };
 
 // "Remplace par un segment" (F2): press on a node (or on the outline, which

@@ -628,7 +628,13 @@ void SViewWidget::keyPressEvent(QKeyEvent* e) {
   // The Delete key deletes: the DEL code the keyboard gives it is no
   // character the tools are sent.
   const QString text = e->key() == Qt::Key_Delete ? QString() : e->text();
-  if (!text.isEmpty() && !(e->modifiers() & Qt::ControlModifier)) {
+  // A key held with Ctrl or Alt is a command's key, typed into nothing. The
+  // characters some keyboards give with AltGr come as the character alone
+  // or with the group switch, and are typed.
+  const Qt::KeyboardModifiers mods = e->modifiers();
+  const bool command = (mods & Qt::ControlModifier) ||
+                       ((mods & Qt::AltModifier) && !(mods & Qt::GroupSwitchModifier));
+  if (!text.isEmpty() && !command) {
     for (char c : ToWindows1252(text)) m_view->OnChar(static_cast<unsigned char>(c), 1, 0);
   }
 }

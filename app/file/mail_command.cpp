@@ -14,6 +14,7 @@
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "raster/raster_settings.h"
+#include "tools/tool_replace.h"
 
 namespace pavrino::app {
 
@@ -66,7 +67,10 @@ bool WriteMailAttachment(SDoc& doc, const std::string& name, fs::path& attachmen
     // The mail client reads the file after we are done: the folder stays.
     folder.setAutoRemove(false);
     attachment = fs::path(folder.path().toStdString()) / (FileNameOf(name) + ".ovn");
-    written = doc.SaveCopyTo(CString(attachment.string())) != FALSE;
+    {
+      UnfinishedNodeSetAside aside(doc);  // the drawing as it stands, without a gesture's node
+      written = doc.SaveCopyTo(CString(attachment.string())) != FALSE;
+    }
     std::error_code ec;
     written = written && fs::is_regular_file(attachment, ec) && fs::file_size(attachment, ec) > 0;
   }

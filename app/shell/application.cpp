@@ -73,6 +73,7 @@
 #include "app/shell/profile_port.h"
 #include "app/shell/sdoc_document.h"
 #include "document/doc.h"
+#include "tools/tool_replace.h"
 #include "view/view.h"
 #include "view/view_widget.h"
 #include "cutting/engine/usb_cutters.h"
@@ -494,7 +495,11 @@ void COstravineApp::WriteRecoveryCopy() {
   for (CChildFrame* c : order) {
     auto* doc = dynamic_cast<SDocDocument*>(&c->Document());
     if (!doc || !doc->IsModified()) continue;
-    const std::vector<std::uint8_t> bytes = doc->Doc().StoreToBytes();
+    std::vector<std::uint8_t> bytes;
+    {
+      UnfinishedNodeSetAside aside(doc->Doc());  // as the drawing stands, without a gesture's node
+      bytes = doc->Doc().StoreToBytes();
+    }
     // Whole or not at all, so a kill while writing leaves the last copy.
     try {
       WriteBytesAtomically(copy, bytes.data(), bytes.size());
@@ -739,7 +744,19 @@ bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
   }
   std::string error;
   doc.SetGuides(child->Guides());
-  if (!doc.Save(target, error)) {
+  bool saved = false, setAside = false;
+  {
+    // The node a replacement by segment or arc put in for a gesture not
+    // finished yet is no part of the drawing written.
+    std::optional<UnfinishedNodeSetAside> aside;
+    if (auto* drawing = dynamic_cast<SDocDocument*>(&doc)) aside.emplace(drawing->Doc());
+    setAside = aside && aside->Any();
+    saved = doc.Save(target, error);
+  }
+  // A message shown while it was set aside may have let the drawing paint
+  // without it.
+  if (setAside && child->DrawingView()) child->DrawingView()->View().InvalidateArea(nullptr, TRUE);
+  if (!saved) {
     if (doc.ReportsOwnErrors()) return false;
     const std::string msg = FillText(AppText(kStrSaveFailed), {target.string(), error});
     ErrorLog::LogError(ToWindows1252(msg));

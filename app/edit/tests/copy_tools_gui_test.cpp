@@ -15,10 +15,15 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/shell/bars.h"
 #include "app/edit/copy_tools_commands.h"
+#include "app/file/mail_command.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/profile_port.h"
 #include "color/pen_defaults.h"
@@ -29,6 +34,7 @@
 #include "geometry/scalcul.h"
 #include "app/testing/gui_support.h"
 #include "path/path.h"
+#include "platform/paths.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
 #include "tools/tool.h"
@@ -517,6 +523,93 @@ TEST(CopyToolsWindow, EscapeAfterTheFirstClickOfF3TakesItsNodeOut) {
   EXPECT_EQ(path->m_kinds.size(), 5u) << "no node left where Escape was pressed";
   const CPoint given = v.DevToDoc(200, 200);
   EXPECT_EQ(std::find(path->m_points.begin(), path->m_points.end(), given), path->m_points.end());
+}
+
+// The drawing saved while F3 waits for its second click: the file holds the
+// path as the user drew it, without the node the first click put in; the
+// arc waits on, finished or given up as before the save.
+TEST(CopyToolsWindow, SavingWhileF3WaitsWritesThePathWithoutTheFirstClicksNode) {
+  CopyDrawing d("copy_tools_arc_save");
+  const auto& v = d.view->View();
+  const CPoint a = v.DevToDoc(100, 200), b = v.DevToDoc(300, 200), c = v.DevToDoc(300, 100), e = v.DevToDoc(100, 100);
+  auto* path = new EPath();
+  path->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine}, {a, b, c, e, a});
+  path->m_closed = 1;
+  path->SetPenWidth(200, 0);
+  path->RecalcBounds(1);
+  d.doc->AddElement(path, true);
+  const std::vector<int> kinds = path->m_kinds;
+  const std::vector<CPoint> points = path->m_points;
+  auto* tool = static_cast<S3Arc*>(FindTool(kToolThreePointArc));
+  struct Way {
+    const char* what;
+    // Writes the drawing; the file written.
+    std::function<std::filesystem::path()> write;
+    bool finish;  // the arc finished after, or given up
+    bool named;   // the drawing saved under a name, no longer unsaved work
+    bool ownFolder = false;  // written into a folder of its own, removed after
+  };
+  const auto saveAs = [&](const char* name, const std::function<void()>& command) {
+    const std::filesystem::path file = d.box.dir / name;
+    d.app.SetFileNameProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
+    command();
+    return file;
+  };
+  const std::vector<Way> ways = {
+      {"the copy kept against a crash",
+       [&] {
+         d.app.WriteRecoveryCopy();
+         // Opened as a drawing file under its drawing ending.
+         const std::filesystem::path copy = d.box.dir / "recovered.ovn";
+         std::filesystem::copy_file(UserDataDir() / "Document.sav", copy,
+                                    std::filesystem::copy_options::overwrite_existing);
+         return copy;
+       },
+       false, false},
+      {"the drawing sent by mail",
+       [&] {
+         std::filesystem::path attachment;
+         EXPECT_TRUE(WriteMailAttachment(*d.doc, "waiting", attachment));
+         return attachment;
+       },
+       false, false, true},
+      {"Ctrl+S", [&] { return saveAs("key.ovn", [&] { d.Key(Qt::Key_S, Qt::ControlModifier); }); }, false, true},
+      {"File > Save As", [&] { return saveAs("as.ovn", [&] { d.Choose(cmd::kFileSaveAs); }); }, true, true},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.what);
+    d.Key(Qt::Key_F3);
+    ASSERT_EQ(GetCurrentToolId(), kToolThreePointArc);
+    d.Click(QPoint(200, 200));  // the middle of the lower side
+    ASSERT_EQ(path->m_kinds.size(), 6u) << "the first click's node";
+    ASSERT_EQ(tool->Stage(), 1);
+    const std::filesystem::path file = w.write();
+    ASSERT_TRUE(std::filesystem::exists(file));
+    SDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+    std::vector<EPath*> saved;
+    for (SElem* el : reopened.m_elements)
+      if (auto* p = dynamic_cast<EPath*>(el); p && !p->m_erased) saved.push_back(p);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]->m_kinds, kinds) << "no node of the arc waiting";
+    EXPECT_EQ(saved[0]->m_points, points);
+    if (w.ownFolder) std::filesystem::remove_all(file.parent_path());
+    // The drawing shows the node still, the arc waiting for its second click.
+    EXPECT_EQ(path->m_kinds.size(), 6u);
+    EXPECT_EQ(tool->Stage(), 1);
+    EXPECT_EQ(GetCurrentToolId(), kToolThreePointArc);
+    if (w.finish) {
+      // The lower side from the node clicked to the right corner an arc.
+      d.Drag(QPoint(250, 240), d.Dev(b));
+      EXPECT_EQ(std::count(path->m_kinds.begin(), path->m_kinds.end(), kNodeArc), 1);
+      EXPECT_TRUE(d.child->Document().IsModified());
+    } else {
+      d.Key(Qt::Key_Escape);
+      EXPECT_EQ(path->m_kinds, kinds);
+      EXPECT_EQ(path->m_points, points);
+      EXPECT_EQ(d.child->Document().IsModified(), !w.named) << "the drawing as in its file";
+    }
+  }
 }
 
 // F3 on a stretch that starts where an arc ends: the arc before keeps its

@@ -446,6 +446,55 @@ TEST(KeysWalk, CutCopyAndPasteWhileTypingWorkOnTheCharacters) {
   EXPECT_EQ(std::string(pasted->GetString().GetString()), "worl");
 }
 
+// While a text is being typed, a key held with Alt that no menu takes types
+// nothing into it; the characters a keyboard gives with AltGr (the key's
+// text alone, or with the group switch) are typed as any other.
+TEST(KeysWalk, KeysWithAltTypeNothingIntoATextButAltGrCharactersDo) {
+  KeysWindow d("keys_text_alt");
+  d.Choose(kTextTool);
+  d.Click(QPoint(100, 150));
+  QTest::keyClicks(d.view, "Sign");
+  QApplication::processEvents();
+  ETextLine* text = TextToolObject().EditedText();
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(std::string(text->GetString().GetString()), "Sign");
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* typed;  // the key's text, as the keyboard gives it
+    const char* what;
+    const char* added;  // what the text gains, in the drawing's characters
+  };
+  // The key of a character outside Latin-1 is the character's own code.
+  const Qt::Key euro = static_cast<Qt::Key>(0x20AC);
+  const std::vector<Case> cases = {
+      {Qt::Key_Q, Qt::AltModifier, "q", "Alt+Q", ""},
+      {Qt::Key_7, Qt::AltModifier, "7", "Alt+7", ""},
+      {Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier, "Q", "Alt+Shift+Q", ""},
+      {Qt::Key_Space, Qt::AltModifier, " ", "Alt+Space", ""},
+      {euro, Qt::NoModifier, "\u20ac", "AltGr+E giving the euro sign alone", "\x80"},
+      {Qt::Key_At, Qt::NoModifier, "@", "AltGr giving @ alone", "@"},
+      {Qt::Key_BraceLeft, Qt::GroupSwitchModifier, "{", "AltGr as the group switch", "{"},
+      {euro, Qt::AltModifier | Qt::GroupSwitchModifier, "\u20ac", "AltGr with Alt and the group switch",
+       "\x80"},
+  };
+  std::string expected = "Sign";
+  for (const Case& c : cases) {
+    ASSERT_FALSE(d.RunsACommand(QKeySequence(c.key | c.mods))) << c.what;
+    QTest::sendKeyEvent(QTest::Click, d.view, c.key, QString::fromUtf8(c.typed), c.mods);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.what;
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    ASSERT_EQ(TextToolObject().EditedText(), text) << c.what;
+    expected += c.added;
+    EXPECT_EQ(std::string(text->GetString().GetString()), expected) << c.what;
+  }
+  // The letters alone still type.
+  QTest::keyClicks(d.view, "s");
+  QApplication::processEvents();
+  EXPECT_EQ(std::string(text->GetString().GetString()), expected + "s");
+}
+
 }  // namespace keys_walk_gui_test
 
 namespace keys_walk_gui_test {

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <chrono>
+#include <source_location>
 #include <thread>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +89,17 @@ std::pair<int, int> PagesAndInkedPages(const fs::path& pdf) {
     inked += ink ? 1 : 0;
   }
   return {pages, inked};
+}
+
+// A check made while answering a window: when it fails, the test fails and
+// the window is closed, as a window left open would wait for its answer
+// until the test program is stopped.
+bool HoldsOrClose(QDialog* dlg, bool holds, const char* what,
+                  std::source_location where = std::source_location::current()) {
+  if (holds) return true;
+  ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << what;
+  dlg->reject();
+  return false;
 }
 
 struct HookGuard {
@@ -317,12 +329,12 @@ TEST(PrintWindow, PreviewShowsItsWholeToolBarWithinTheScreen) {
     shown = true;
     QApplication::processEvents();
     auto* bar = dlg->findChild<QToolBar*>();
-    ASSERT_NE(bar, nullptr);
+    if (!HoldsOrClose(dlg, bar != nullptr, "the preview has no bar")) return;
     int buttons = 0;
     for (QAction* a : bar->actions()) {
       if (a->isSeparator() || !a->isVisible()) continue;
       QWidget* w = bar->widgetForAction(a);
-      ASSERT_NE(w, nullptr);
+      if (!HoldsOrClose(dlg, w != nullptr, "a button of the preview's bar is no control")) return;
       EXPECT_TRUE(w->isVisible()) << a->text().toStdString() << " folded away";
       if (w->isVisible()) {
         EXPECT_TRUE(bar->rect().contains(QRect(w->pos(), w->size()))) << a->text().toStdString();
@@ -505,8 +517,7 @@ void PrintToFileWhenAsked(const fs::path& pdf, QString* title = nullptr) {
   WhenModal<QPrintDialog>([pdf, title](QPrintDialog* dlg) {
     if (title) *title = dlg->windowTitle();
     auto* name = dlg->findChild<QLineEdit*>("filename");
-    ASSERT_NE(name, nullptr);
-    ASSERT_TRUE(name->isVisible());
+    if (!HoldsOrClose(dlg, name != nullptr && name->isVisible(), "the print window shows no file name field")) return;
     name->setText(QString::fromStdString(pdf.string()));
     dlg->accept();
   });
@@ -665,7 +676,7 @@ TEST(PrintWindow, ThePreviewsPrintPrintsAsTheFileMenusPrint) {
       QAction* print = nullptr;
       for (QAction* a : dlg->findChildren<QAction*>())
         if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print")) print = a;
-      ASSERT_NE(print, nullptr);
+      if (!HoldsOrClose(dlg, print != nullptr, "the preview has no Print button")) return;
       // The preview's print window: to a file.
       PrintToFileWhenAsked(fromPreview);
       print->trigger();
@@ -1567,7 +1578,7 @@ TEST(PrintWindow, ASignFromTheEnglishProgramPrintsAtItsSizeInInches) {
   };
   WhenModal<CPreferenceSheet>([](CPreferenceSheet* sheet) {
     auto* printerPage = sheet->Page(kPrefUnitPage)->findChild<QPushButton*>("check4513");
-    ASSERT_NE(printerPage, nullptr);
+    if (!HoldsOrClose(sheet, printerPage != nullptr, "the preferences show no printer page button")) return;
     printerPage->click();
     sheet->OkButton()->click();
   });
