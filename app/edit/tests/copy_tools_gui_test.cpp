@@ -491,13 +491,13 @@ TEST(CopyToolsWindow, TheKeysF2AndF3ReplaceAStretchOfAPathBySegmentOrArc) {
   EXPECT_EQ(third.StoreToBytes(), arc);
 }
 
-}  // namespace
-
-// F3's first click puts a node in where it falls on a side; Escape then
-// gives the arc up and takes the node out again, as changing tools does,
-// and the next click begins a new arc.
-TEST(CopyToolsWindow, EscapeAfterTheFirstClickOfF3TakesItsNodeOut) {
-  CopyDrawing d("copy_tools_arc_escape");
+// A closed frame over pixels 100-300 x 100-200 of the view, four straight
+// sides, added to the drawing; its lower right and upper right corners.
+struct ArcFrame {
+  EPath* path;
+  CPoint b, c;
+};
+ArcFrame AddArcFrame(CopyDrawing& d) {
   const auto& v = d.view->View();
   const CPoint a = v.DevToDoc(100, 200), b = v.DevToDoc(300, 200), c = v.DevToDoc(300, 100), e = v.DevToDoc(100, 100);
   auto* path = new EPath();
@@ -506,6 +506,18 @@ TEST(CopyToolsWindow, EscapeAfterTheFirstClickOfF3TakesItsNodeOut) {
   path->SetPenWidth(200, 0);
   path->RecalcBounds(1);
   d.doc->AddElement(path, true);
+  return {path, b, c};
+}
+
+}  // namespace
+
+// F3's first click puts a node in where it falls on a side; Escape then
+// gives the arc up and takes the node out again, as changing tools does,
+// and the next click begins a new arc.
+TEST(CopyToolsWindow, EscapeAfterTheFirstClickOfF3TakesItsNodeOut) {
+  CopyDrawing d("copy_tools_arc_escape");
+  const auto& v = d.view->View();
+  const auto [path, b, c] = AddArcFrame(d);
   const auto before = d.doc->StoreToBytes();
   const int steps = d.doc->m_undoStep;
   d.Key(Qt::Key_F3);
@@ -530,14 +542,7 @@ TEST(CopyToolsWindow, EscapeAfterTheFirstClickOfF3TakesItsNodeOut) {
 // arc waits on, finished or given up as before the save.
 TEST(CopyToolsWindow, SavingWhileF3WaitsWritesThePathWithoutTheFirstClicksNode) {
   CopyDrawing d("copy_tools_arc_save");
-  const auto& v = d.view->View();
-  const CPoint a = v.DevToDoc(100, 200), b = v.DevToDoc(300, 200), c = v.DevToDoc(300, 100), e = v.DevToDoc(100, 100);
-  auto* path = new EPath();
-  path->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine}, {a, b, c, e, a});
-  path->m_closed = 1;
-  path->SetPenWidth(200, 0);
-  path->RecalcBounds(1);
-  d.doc->AddElement(path, true);
+  const auto [path, b, c] = AddArcFrame(d);
   const std::vector<int> kinds = path->m_kinds;
   const std::vector<CPoint> points = path->m_points;
   auto* tool = static_cast<S3Arc*>(FindTool(kToolThreePointArc));
