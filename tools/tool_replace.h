@@ -101,6 +101,7 @@ class S3Arc : public SReplaceSection {
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
   void OnKeyUp(SView*, CDC*, UINT, UINT, UINT) override {}
+  void BeforeHistoryStep(SView* view) override;
   void BeforeHScroll(SView* view, CDC* dc) override { DrawArc(view, dc); }
   void AfterHScroll(SView* view, CDC* dc, int) override { DrawArc(view, dc); }
   void BeforeVScroll(SView* view, CDC* dc) override { DrawArc(view, dc); }
@@ -109,6 +110,8 @@ class S3Arc : public SReplaceSection {
 
  private:
   void DrawArc(SView* view, CDC* dc);
+  // The arc begun is given up: the path as before the first click.
+  void GiveUp(SView* view, CDC* dc);
   void Reset();
   CPoint m_first;  // document units
   int m_stage = 0;

@@ -612,6 +612,78 @@ TEST(CopyToolsWindow, SavingWhileF3WaitsWritesThePathWithoutTheFirstClicksNode) 
   }
 }
 
+// A step undone or redone while F3 waits for its second click gives the
+// arc up first: the history moves the path as the user drew it, without
+// the first click's node, and Escape or another tool after leaves the
+// path as Undo or Redo left it.
+TEST(CopyToolsWindow, UndoOrRedoWhileF3WaitsKeepsTheStepAndTheNodeOutOfIt) {
+  CopyDrawing d("copy_tools_arc_history_waiting");
+  const auto& v = d.view->View();
+  const CPoint a = v.DevToDoc(100, 200), b = v.DevToDoc(300, 200), c = v.DevToDoc(300, 100), e = v.DevToDoc(100, 100);
+  auto* path = new EPath();
+  path->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine}, {a, b, c, e, a});
+  path->m_closed = 1;
+  path->SetPenWidth(200, 0);
+  path->RecalcBounds(1);
+  d.doc->AddElement(path, true);
+  // The rectangle picked and moved with the arrow key: one step.
+  d.Choose(kSelectionTool);
+  d.Click(QPoint(200, 200));
+  ASSERT_TRUE(path->IsSelected());
+  const std::vector<int> kinds = path->m_kinds;
+  const std::vector<CPoint> drawn = path->m_points;
+  d.Key(Qt::Key_Right);
+  const std::vector<CPoint> moved = path->m_points;
+  ASSERT_NE(moved, drawn) << "the rectangle moved";
+  const auto shape = [&](const std::vector<CPoint>& points) { return path->m_kinds == kinds && path->m_points == points; };
+  const auto waitForArc = [&] {
+    d.Key(Qt::Key_F3);
+    ASSERT_EQ(GetCurrentToolId(), kToolThreePointArc);
+    d.Click(QPoint(200, 200));  // the lower side
+    ASSERT_EQ(path->m_kinds.size(), kinds.size() + 1) << "the first click's node";
+  };
+  struct Way {
+    const char* what;
+    std::function<void()> giveUp;
+  };
+  const std::vector<Way> ways = {
+      {"Escape", [&] { d.Key(Qt::Key_Escape); }},
+      {"the selection tool", [&] { d.Choose(kSelectionTool); }},
+      {"F2", [&] { d.Key(Qt::Key_F2); }},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.what);
+    ASSERT_TRUE(shape(moved));
+    waitForArc();
+    d.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(shape(drawn)) << "the move undone, without the node";
+    w.giveUp();
+    EXPECT_TRUE(shape(drawn)) << "the move stays undone";
+    // What the file gets is what the window shows.
+    const std::filesystem::path file = d.box.dir / "undone.ovn";
+    ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+    SDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+    std::vector<EPath*> saved;
+    for (SElem* el : reopened.m_elements)
+      if (auto* p = dynamic_cast<EPath*>(el); p && !p->m_erased) saved.push_back(p);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]->m_kinds, kinds);
+    EXPECT_EQ(saved[0]->m_points, drawn);
+
+    waitForArc();
+    d.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(shape(moved)) << "the move redone, without the node";
+    w.giveUp();
+    EXPECT_TRUE(shape(moved)) << "the move stays redone";
+    // Neither step of the history holds the node.
+    d.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(shape(drawn));
+    d.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(shape(moved));
+  }
+}
+
 // F3 on a stretch that starts where an arc ends: the arc before keeps its
 // centre and its end, so that the file opens both arcs as drawn; the new
 // arc's end, which nothing follows, may give way by a unit or two. A table
