@@ -7,6 +7,7 @@
 
 #include "document/doc.h"
 #include "path/path.h"
+#include "tools/tool_bez.h"
 #include "view/view.h"
 
 namespace {
@@ -145,9 +146,12 @@ void SReplaceSection::Forget() {
 }
 
 UnfinishedNodeSetAside::UnfinishedNodeSetAside(SDoc& doc) {
-  const auto* tool = dynamic_cast<const SReplaceSection*>(FindTool(GetCurrentToolId()));
-  if (!tool) return;
-  const PathShape before = tool->BeforeUnfinishedGesture();
+  const STool* current = FindTool(GetCurrentToolId());
+  PathShape before;
+  if (const auto* replace = dynamic_cast<const SReplaceSection*>(current))
+    before = replace->BeforeUnfinishedGesture();
+  else if (const auto* curve = dynamic_cast<const SToolBezFrom*>(current))
+    before = curve->BeforeUnfinishedGesture();
   if (!before.path || std::find(doc.m_elements.begin(), doc.m_elements.end(), before.path) == doc.m_elements.end())
     return;
   m_shown.Take(before.path);

@@ -57,7 +57,9 @@ class SReplaceSection : public STool {
 // While it lives, the path of `doc` that the current tool (F2 with its
 // button held, F3 waiting for its second click) gave a node for its
 // unfinished gesture is as the user drew it; the node is put back after.
-// What writes the drawing out meanwhile writes it without that node.
+// So is the path whose Bezier curve (Shift with the freehand tool) is
+// being dragged, without that curve. What writes the drawing out
+// meanwhile writes it as the user drew it.
 class UnfinishedNodeSetAside {
  public:
   explicit UnfinishedNodeSetAside(SDoc& doc);

@@ -38,6 +38,7 @@
 #include "text/text_line.h"
 #include "text/text_settings.h"
 #include "tools/tool.h"
+#include "tools/tool_bez.h"
 #include "tools/tool_color.h"
 #include "tools/tool_copyprop.h"
 #include "tools/tool_copyrot.h"
@@ -610,6 +611,59 @@ TEST(CopyToolsWindow, SavingWhileF3WaitsWritesThePathWithoutTheFirstClicksNode) 
       EXPECT_EQ(d.child->Document().IsModified(), !w.named) << "the drawing as in its file";
     }
   }
+}
+
+// The freehand tool with Shift adds a Bezier curve to the selected path; its
+// end follows the pointer until the release. The copy kept against a crash
+// meanwhile (written by the clock, while the button is held) holds the path
+// without that curve, and the release still ends the curve at the pointer.
+TEST(CopyToolsWindow, CopyKeptWhileABezierCurveIsDraggedHoldsThePathWithoutIt) {
+  CopyDrawing d("copy_tools_curve_save");
+  constexpr CommandId kFreehandFromPath = 33073;
+  const auto& v = d.view->View();
+  const CPoint a = v.DevToDoc(100, 300), b = v.DevToDoc(200, 300);
+  auto* path = new EPath();
+  path->SetGeometry({kNodeMove, kNodeLine}, {a, b});
+  path->m_closed = 0;
+  path->SetPenWidth(200, 0);
+  path->RecalcBounds(1);
+  path->Select(TRUE);
+  d.doc->AddElement(path, true);
+  const std::vector<int> kinds = path->m_kinds;
+  const std::vector<CPoint> points = path->m_points;
+  QAction* tool = d.Action(kFreehandFromPath);
+  ASSERT_NE(tool, nullptr);
+  tool->trigger();
+  ASSERT_EQ(GetCurrentToolId(), kToolBezFrom);
+  const auto shifted = [&](QEvent::Type type, QPoint p, Qt::MouseButtons held) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent ev(type, QPointF(p), QPointF(d.view->mapToGlobal(p)), button, held, Qt::ShiftModifier);
+    QApplication::sendEvent(d.view, &ev);
+    QApplication::processEvents();
+  };
+  // Written at two moments of the drag.
+  for (const QPoint at : {QPoint(350, 260), QPoint(420, 150)}) {
+    shifted(at == QPoint(350, 260) ? QEvent::MouseButtonPress : QEvent::MouseMove, QPoint(300, 200), Qt::LeftButton);
+    shifted(QEvent::MouseMove, at, Qt::LeftButton);
+    ASSERT_EQ(path->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeBezier})) << "the curve dragged";
+    d.app.WriteRecoveryCopy();
+    const std::filesystem::path copy = d.box.dir / "recovered.ovn";
+    std::filesystem::copy_file(UserDataDir() / "Document.sav", copy, std::filesystem::copy_options::overwrite_existing);
+    SDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(CString(copy.string())));
+    std::vector<EPath*> saved;
+    for (SElem* el : reopened.m_elements)
+      if (auto* p = dynamic_cast<EPath*>(el); p && !p->m_erased) saved.push_back(p);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]->m_kinds, kinds) << "no curve whose end follows the pointer";
+    EXPECT_EQ(saved[0]->m_points, points);
+    EXPECT_EQ(path->m_points.back(), v.DevToDoc(at.x(), at.y())) << "the drawing shows the curve still";
+  }
+  shifted(QEvent::MouseMove, QPoint(360, 270), Qt::LeftButton);
+  shifted(QEvent::MouseButtonRelease, QPoint(360, 270), Qt::NoButton);
+  ASSERT_EQ(path->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeBezier}));
+  EXPECT_EQ(path->m_points.back(), v.DevToDoc(360, 270));
+  EXPECT_EQ(std::vector<CPoint>(path->m_points.begin(), path->m_points.begin() + 2), points);
 }
 
 // A step undone or redone while F3 waits for its second click gives the
