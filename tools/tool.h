@@ -85,6 +85,9 @@ class STool {
   virtual void AfterVScroll(SView* view, CDC* dc);
   virtual void OnRButtonDown(SView* view, CDC* dc, UINT flags, int x, int y);
   virtual void OnRButtonUp(SView* view, CDC* dc, UINT flags, int x, int y);
+  // Undo or Redo is about to move the history: a gesture that changed the
+  // drawing without a step of its own ends first. Nothing by default.
+  virtual void BeforeHistoryStep(SView* view);
 
   int GetId() const { return m_id; }
 

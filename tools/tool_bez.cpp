@@ -153,6 +153,7 @@ void SToolBezFrom::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y)
   }
   if (m_stage == 1) {
     m_stage = 2;
+    m_beforeCurve.Take(path);
     const CPoint L = path->m_points.back();
     path->AppendPoints(kNodeBezier, {CPoint((L.x + p.x) / 2, (L.y + p.y) / 2), p, CPoint(p.x + 5, p.y)});
     path->RecalcBounds(1);
@@ -165,6 +166,11 @@ void SToolBezFrom::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y)
     InvalidateElement(view, path);
     m_newPath = 1;
   }
+}
+
+PathShape SToolBezFrom::BeforeUnfinishedGesture() const {
+  if (!m_shiftMode || m_stage != 2 || !Pending() || Pending() != m_beforeCurve.path) return PathShape();
+  return m_beforeCurve;
 }
 
 void SToolBezFrom::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tools/tool.h"
+#include "tools/tool_replace.h"
 
 class EPath;
 
@@ -37,6 +38,9 @@ class SToolBezFrom : public STool {
   void OnKeyUp(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
   int Stage() const { return m_stage; }
   EPath* Pending() const;
+  // The path whose new curve's end follows the pointer, as it was before
+  // the press that began that curve (path null when no curve is dragged).
+  PathShape BeforeUnfinishedGesture() const;
 
  private:
   void Forget(SView* view);
@@ -45,4 +49,5 @@ class SToolBezFrom : public STool {
   int m_newPath = 0; // the gesture's path was made by the tool
   bool m_owns = false;  // the path is the tool's, not yet handed to the document
   int m_fitNode = 0, m_fitPoint = 0;
+  PathShape m_beforeCurve;  // the path before the curve being dragged
 };

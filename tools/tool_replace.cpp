@@ -7,6 +7,7 @@
 
 #include "document/doc.h"
 #include "path/path.h"
+#include "tools/tool_bez.h"
 #include "view/view.h"
 
 namespace {
@@ -17,6 +18,11 @@ constexpr UINT kUndoTwoPointSegment = 2470;
 constexpr UINT kKeyZ = 0x5A;
 
 double Distance(CPoint a, CPoint b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); }
+
+bool IsLivePath(SDoc* doc, EPath* path) {
+  return doc && path && std::find(doc->m_elements.begin(), doc->m_elements.end(), path) != doc->m_elements.end() &&
+         !path->m_erased;
+}
 
 }  // namespace
 
@@ -140,9 +146,12 @@ void SReplaceSection::Forget() {
 }
 
 UnfinishedNodeSetAside::UnfinishedNodeSetAside(SDoc& doc) {
-  const auto* tool = dynamic_cast<const SReplaceSection*>(FindTool(GetCurrentToolId()));
-  if (!tool) return;
-  const PathShape before = tool->BeforeUnfinishedGesture();
+  const STool* current = FindTool(GetCurrentToolId());
+  PathShape before;
+  if (const auto* replace = dynamic_cast<const SReplaceSection*>(current))
+    before = replace->BeforeUnfinishedGesture();
+  else if (const auto* curve = dynamic_cast<const SToolBezFrom*>(current))
+    before = curve->BeforeUnfinishedGesture();
   if (!before.path || std::find(doc.m_elements.begin(), doc.m_elements.end(), before.path) == doc.m_elements.end())
     return;
   m_shown.Take(before.path);
@@ -219,16 +228,25 @@ void S3Arc::Reset() {
   m_shown = false;
 }
 
-void S3Arc::Deactivate(SView* view, CDC* dc) {
+void S3Arc::GiveUp(SView* view, CDC* dc) {
   if (m_stage == 1 && m_path && view) {
     DrawArc(view, dc);
-    m_before.PutBack();
+    // The node of the first click goes. A path changed since (by a command,
+    // or by Undo) is left as that change made it: the node went with it,
+    // or is part of it.
+    if (IsLivePath(view->GetDocument(), m_path) && BeforeUnfinishedGesture().path) m_before.PutBack();
     view->InvalidateArea(nullptr, TRUE);
   }
   Reset();
   Forget();
+}
+
+void S3Arc::Deactivate(SView* view, CDC* dc) {
+  GiveUp(view, dc);
   STool::Deactivate(view, dc);
 }
+
+void S3Arc::BeforeHistoryStep(SView* view) { GiveUp(view, nullptr); }
 
 void S3Arc::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   if (m_stage == 0) {
@@ -285,10 +303,7 @@ void S3Arc::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
 void S3Arc::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UINT /*flags*/) {
   // Escape gives up the arc begun: the node put in at the first click goes.
   if (key == VK_ESCAPE && m_stage == 1 && !m_moving && view) {
-    if (m_path) m_before.PutBack();
-    view->InvalidateArea(nullptr, TRUE);
-    Reset();
-    Forget();
+    GiveUp(view, nullptr);
     return;
   }
   if (key == kKeyZ && !MenuModifierDown() && FindTool(kToolZoo)) SetCurrentTool(view, nullptr, kToolZoo, TRUE);

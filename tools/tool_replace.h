@@ -57,7 +57,9 @@ class SReplaceSection : public STool {
 // While it lives, the path of `doc` that the current tool (F2 with its
 // button held, F3 waiting for its second click) gave a node for its
 // unfinished gesture is as the user drew it; the node is put back after.
-// What writes the drawing out meanwhile writes it without that node.
+// So is the path whose Bezier curve (Shift with the freehand tool) is
+// being dragged, without that curve. What writes the drawing out
+// meanwhile writes it as the user drew it.
 class UnfinishedNodeSetAside {
  public:
   explicit UnfinishedNodeSetAside(SDoc& doc);
@@ -101,6 +103,7 @@ class S3Arc : public SReplaceSection {
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
   void OnKeyUp(SView*, CDC*, UINT, UINT, UINT) override {}
+  void BeforeHistoryStep(SView* view) override;
   void BeforeHScroll(SView* view, CDC* dc) override { DrawArc(view, dc); }
   void AfterHScroll(SView* view, CDC* dc, int) override { DrawArc(view, dc); }
   void BeforeVScroll(SView* view, CDC* dc) override { DrawArc(view, dc); }
@@ -109,6 +112,8 @@ class S3Arc : public SReplaceSection {
 
  private:
   void DrawArc(SView* view, CDC* dc);
+  // The arc begun is given up: the path as before the first click.
+  void GiveUp(SView* view, CDC* dc);
   void Reset();
   CPoint m_first;  // document units
   int m_stage = 0;

@@ -490,6 +490,7 @@ void SView::OnEditUndo() {
   // were made from the drawing as it stands: they go with it, as Escape
   // drops them, rather than be added later for what the step takes away.
   if (LeavesToolForHistory(GetCurrentToolId())) SetCurrentTool(this, nullptr, kToolSel, TRUE);
+  if (STool* tool = CurrentTool()) tool->BeforeHistoryStep(this);
   RemoveTracker();
   m_doc->Undo(this);
   if (GetCurrentToolId() == kToolSel) RebuildTracker();

@@ -364,6 +364,7 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
     // The document repaints what the step changes.
     SView& v = View();
     if (LeavesToolForHistory(GetCurrentToolId())) SetCurrentTool(&v, nullptr, kToolSel, TRUE);  // sources back first
+    if (STool* tool = FindTool(GetCurrentToolId())) tool->BeforeHistoryStep(&v);
     v.RemoveTracker();
     const int step = Doc().m_undoStep;
     Doc().Redo(&v);

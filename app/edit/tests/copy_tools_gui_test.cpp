@@ -38,6 +38,7 @@
 #include "text/text_line.h"
 #include "text/text_settings.h"
 #include "tools/tool.h"
+#include "tools/tool_bez.h"
 #include "tools/tool_color.h"
 #include "tools/tool_copyprop.h"
 #include "tools/tool_copyrot.h"
@@ -614,6 +615,131 @@ TEST(CopyToolsWindow, SavingWhileF3WaitsWritesThePathWithoutTheFirstClicksNode) 
       EXPECT_EQ(path->m_points, points);
       EXPECT_EQ(d.child->Document().IsModified(), !w.named) << "the drawing as in its file";
     }
+  }
+}
+
+// The freehand tool with Shift adds a Bezier curve to the selected path; its
+// end follows the pointer until the release. The copy kept against a crash
+// meanwhile (written by the clock, while the button is held) holds the path
+// without that curve, and the release still ends the curve at the pointer.
+TEST(CopyToolsWindow, CopyKeptWhileABezierCurveIsDraggedHoldsThePathWithoutIt) {
+  CopyDrawing d("copy_tools_curve_save");
+  constexpr CommandId kFreehandFromPath = 33073;
+  const auto& v = d.view->View();
+  const CPoint a = v.DevToDoc(100, 300), b = v.DevToDoc(200, 300);
+  auto* path = new EPath();
+  path->SetGeometry({kNodeMove, kNodeLine}, {a, b});
+  path->m_closed = 0;
+  path->SetPenWidth(200, 0);
+  path->RecalcBounds(1);
+  path->Select(TRUE);
+  d.doc->AddElement(path, true);
+  const std::vector<int> kinds = path->m_kinds;
+  const std::vector<CPoint> points = path->m_points;
+  QAction* tool = d.Action(kFreehandFromPath);
+  ASSERT_NE(tool, nullptr);
+  tool->trigger();
+  ASSERT_EQ(GetCurrentToolId(), kToolBezFrom);
+  const auto shifted = [&](QEvent::Type type, QPoint p, Qt::MouseButtons held) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent ev(type, QPointF(p), QPointF(d.view->mapToGlobal(p)), button, held, Qt::ShiftModifier);
+    QApplication::sendEvent(d.view, &ev);
+    QApplication::processEvents();
+  };
+  // Written at two moments of the drag.
+  for (const QPoint at : {QPoint(350, 260), QPoint(420, 150)}) {
+    shifted(at == QPoint(350, 260) ? QEvent::MouseButtonPress : QEvent::MouseMove, QPoint(300, 200), Qt::LeftButton);
+    shifted(QEvent::MouseMove, at, Qt::LeftButton);
+    ASSERT_EQ(path->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeBezier})) << "the curve dragged";
+    d.app.WriteRecoveryCopy();
+    const std::filesystem::path copy = d.box.dir / "recovered.ovn";
+    std::filesystem::copy_file(UserDataDir() / "Document.sav", copy, std::filesystem::copy_options::overwrite_existing);
+    SDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(CString(copy.string())));
+    std::vector<EPath*> saved;
+    for (SElem* el : reopened.m_elements)
+      if (auto* p = dynamic_cast<EPath*>(el); p && !p->m_erased) saved.push_back(p);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]->m_kinds, kinds) << "no curve whose end follows the pointer";
+    EXPECT_EQ(saved[0]->m_points, points);
+    EXPECT_EQ(path->m_points.back(), v.DevToDoc(at.x(), at.y())) << "the drawing shows the curve still";
+  }
+  shifted(QEvent::MouseMove, QPoint(360, 270), Qt::LeftButton);
+  shifted(QEvent::MouseButtonRelease, QPoint(360, 270), Qt::NoButton);
+  ASSERT_EQ(path->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeBezier}));
+  EXPECT_EQ(path->m_points.back(), v.DevToDoc(360, 270));
+  EXPECT_EQ(std::vector<CPoint>(path->m_points.begin(), path->m_points.begin() + 2), points);
+}
+
+// A step undone or redone while F3 waits for its second click gives the
+// arc up first: the history moves the path as the user drew it, without
+// the first click's node, and Escape or another tool after leaves the
+// path as Undo or Redo left it.
+TEST(CopyToolsWindow, UndoOrRedoWhileF3WaitsKeepsTheStepAndTheNodeOutOfIt) {
+  CopyDrawing d("copy_tools_arc_history_waiting");
+  const auto& v = d.view->View();
+  const CPoint a = v.DevToDoc(100, 200), b = v.DevToDoc(300, 200), c = v.DevToDoc(300, 100), e = v.DevToDoc(100, 100);
+  auto* path = new EPath();
+  path->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine}, {a, b, c, e, a});
+  path->m_closed = 1;
+  path->SetPenWidth(200, 0);
+  path->RecalcBounds(1);
+  d.doc->AddElement(path, true);
+  // The rectangle picked and moved with the arrow key: one step.
+  d.Choose(kSelectionTool);
+  d.Click(QPoint(200, 200));
+  ASSERT_TRUE(path->IsSelected());
+  const std::vector<int> kinds = path->m_kinds;
+  const std::vector<CPoint> drawn = path->m_points;
+  d.Key(Qt::Key_Right);
+  const std::vector<CPoint> moved = path->m_points;
+  ASSERT_NE(moved, drawn) << "the rectangle moved";
+  const auto shape = [&](const std::vector<CPoint>& points) { return path->m_kinds == kinds && path->m_points == points; };
+  const auto waitForArc = [&] {
+    d.Key(Qt::Key_F3);
+    ASSERT_EQ(GetCurrentToolId(), kToolThreePointArc);
+    d.Click(QPoint(200, 200));  // the lower side
+    ASSERT_EQ(path->m_kinds.size(), kinds.size() + 1) << "the first click's node";
+  };
+  struct Way {
+    const char* what;
+    std::function<void()> giveUp;
+  };
+  const std::vector<Way> ways = {
+      {"Escape", [&] { d.Key(Qt::Key_Escape); }},
+      {"the selection tool", [&] { d.Choose(kSelectionTool); }},
+      {"F2", [&] { d.Key(Qt::Key_F2); }},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.what);
+    ASSERT_TRUE(shape(moved));
+    waitForArc();
+    d.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(shape(drawn)) << "the move undone, without the node";
+    w.giveUp();
+    EXPECT_TRUE(shape(drawn)) << "the move stays undone";
+    // What the file gets is what the window shows.
+    const std::filesystem::path file = d.box.dir / "undone.ovn";
+    ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+    SDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+    std::vector<EPath*> saved;
+    for (SElem* el : reopened.m_elements)
+      if (auto* p = dynamic_cast<EPath*>(el); p && !p->m_erased) saved.push_back(p);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]->m_kinds, kinds);
+    EXPECT_EQ(saved[0]->m_points, drawn);
+
+    waitForArc();
+    d.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(shape(moved)) << "the move redone, without the node";
+    w.giveUp();
+    EXPECT_TRUE(shape(moved)) << "the move stays redone";
+    // Neither step of the history holds the node.
+    d.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(shape(drawn));
+    d.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(shape(moved));
   }
 }
 
