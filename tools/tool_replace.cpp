@@ -87,9 +87,10 @@ bool SReplaceSection::PickNode(SView* view, int x, int y, CPoint& node) {
   return true;
 }
 
-PathShape SReplaceSection::BeforeUnfinishedGesture() const {
+PathShape SReplaceSection::BeforeUnfinishedGesture(SDoc* doc) const {
   EPath* path = m_before.path;
-  if (!path || path != m_placed.path || path->m_kinds != m_placed.kinds || path->m_points != m_placed.points ||
+  // A path taken out of the drawing may be gone: it is not read.
+  if (!IsLivePath(doc, path) || path != m_placed.path || path->m_kinds != m_placed.kinds || path->m_points != m_placed.points ||
       path->m_closed != m_placed.closed)
     return PathShape();
   return m_before;
@@ -149,7 +150,7 @@ UnfinishedNodeSetAside::UnfinishedNodeSetAside(SDoc& doc) {
   const STool* current = FindTool(GetCurrentToolId());
   PathShape before;
   if (const auto* replace = dynamic_cast<const SReplaceSection*>(current))
-    before = replace->BeforeUnfinishedGesture();
+    before = replace->BeforeUnfinishedGesture(&doc);
   else if (const auto* curve = dynamic_cast<const SToolBezFrom*>(current))
     before = curve->BeforeUnfinishedGesture();
   if (!before.path || std::find(doc.m_elements.begin(), doc.m_elements.end(), before.path) == doc.m_elements.end())
@@ -234,7 +235,8 @@ void S3Arc::GiveUp(SView* view, CDC* dc) {
     // The node of the first click goes. A path changed since (by a command,
     // or by Undo) is left as that change made it: the node went with it,
     // or is part of it.
-    if (IsLivePath(view->GetDocument(), m_path) && BeforeUnfinishedGesture().path) m_before.PutBack();
+    if (IsLivePath(view->GetDocument(), m_path) && BeforeUnfinishedGesture(view->GetDocument()).path)
+      m_before.PutBack();
     view->InvalidateArea(nullptr, TRUE);
   }
   Reset();

@@ -34,10 +34,11 @@ struct PathShape {
 class SReplaceSection : public STool {
  public:
   explicit SReplaceSection(int id) : STool(id) {}
-  // The path given a node by a gesture not finished yet, as it was before
-  // that node (path null when no gesture waits, or when something else has
-  // changed the path since).
-  PathShape BeforeUnfinishedGesture() const;
+  // The path of the drawing given a node by a gesture not finished yet, as
+  // it was before that node (path null when no gesture waits, when the path
+  // is no longer in the drawing, or when something else has changed it
+  // since).
+  PathShape BeforeUnfinishedGesture(SDoc* doc) const;
 
  protected:
   // The path and its node nearest to the client point (x, y): the node's
