@@ -510,6 +510,16 @@ ArcFrame AddArcFrame(CopyDrawing& d) {
   return {path, b, c};
 }
 
+// The paths of a file written, read back into `into`: none when the file
+// cannot be opened.
+std::vector<EPath*> PathsRead(const std::filesystem::path& file, SDoc& into) {
+  std::vector<EPath*> paths;
+  if (!into.OnOpenDocument(CString(file.string()))) return paths;
+  for (SElem* el : into.m_elements)
+    if (auto* p = dynamic_cast<EPath*>(el); p && !p->m_erased) paths.push_back(p);
+  return paths;
+}
+
 }  // namespace
 
 // F3's first click puts a node in where it falls on a side; Escape then
@@ -592,10 +602,7 @@ TEST(CopyToolsWindow, SavingWhileF3WaitsWritesThePathWithoutTheFirstClicksNode) 
     const std::filesystem::path file = w.write();
     ASSERT_TRUE(std::filesystem::exists(file));
     SDoc reopened;
-    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
-    std::vector<EPath*> saved;
-    for (SElem* el : reopened.m_elements)
-      if (auto* p = dynamic_cast<EPath*>(el); p && !p->m_erased) saved.push_back(p);
+    const std::vector<EPath*> saved = PathsRead(file, reopened);
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0]->m_kinds, kinds) << "no node of the arc waiting";
     EXPECT_EQ(saved[0]->m_points, points);
@@ -655,10 +662,7 @@ TEST(CopyToolsWindow, CopyKeptWhileABezierCurveIsDraggedHoldsThePathWithoutIt) {
     const std::filesystem::path copy = d.box.dir / "recovered.ovn";
     std::filesystem::copy_file(UserDataDir() / "Document.sav", copy, std::filesystem::copy_options::overwrite_existing);
     SDoc reopened;
-    ASSERT_TRUE(reopened.OnOpenDocument(CString(copy.string())));
-    std::vector<EPath*> saved;
-    for (SElem* el : reopened.m_elements)
-      if (auto* p = dynamic_cast<EPath*>(el); p && !p->m_erased) saved.push_back(p);
+    const std::vector<EPath*> saved = PathsRead(copy, reopened);
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0]->m_kinds, kinds) << "no curve whose end follows the pointer";
     EXPECT_EQ(saved[0]->m_points, points);
@@ -677,14 +681,7 @@ TEST(CopyToolsWindow, CopyKeptWhileABezierCurveIsDraggedHoldsThePathWithoutIt) {
 // path as Undo or Redo left it.
 TEST(CopyToolsWindow, UndoOrRedoWhileF3WaitsKeepsTheStepAndTheNodeOutOfIt) {
   CopyDrawing d("copy_tools_arc_history_waiting");
-  const auto& v = d.view->View();
-  const CPoint a = v.DevToDoc(100, 200), b = v.DevToDoc(300, 200), c = v.DevToDoc(300, 100), e = v.DevToDoc(100, 100);
-  auto* path = new EPath();
-  path->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine}, {a, b, c, e, a});
-  path->m_closed = 1;
-  path->SetPenWidth(200, 0);
-  path->RecalcBounds(1);
-  d.doc->AddElement(path, true);
+  EPath* path = AddArcFrame(d).path;
   // The rectangle picked and moved with the arrow key: one step.
   d.Choose(kSelectionTool);
   d.Click(QPoint(200, 200));
@@ -722,10 +719,7 @@ TEST(CopyToolsWindow, UndoOrRedoWhileF3WaitsKeepsTheStepAndTheNodeOutOfIt) {
     const std::filesystem::path file = d.box.dir / "undone.ovn";
     ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
     SDoc reopened;
-    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
-    std::vector<EPath*> saved;
-    for (SElem* el : reopened.m_elements)
-      if (auto* p = dynamic_cast<EPath*>(el); p && !p->m_erased) saved.push_back(p);
+    const std::vector<EPath*> saved = PathsRead(file, reopened);
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0]->m_kinds, kinds);
     EXPECT_EQ(saved[0]->m_points, drawn);
