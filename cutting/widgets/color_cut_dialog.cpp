@@ -1067,7 +1067,21 @@ void CColorCutDialog::OnCutportMessage(unsigned message, int wParam, long lParam
 }
 
 bool CColorCutDialog::eventFilter(QObject* o, QEvent* e) {
-  if (e->type() == QEvent::MouseButtonRelease && (o == speedSlider || o == pressureSlider)) {
+  // A slider let go: the mouse released, or a key that moves it released
+  // (as the system's sliders end a move from the keyboard).
+  const auto movingKey = [e] {
+    if (e->type() != QEvent::KeyRelease) return false;
+    const auto* k = static_cast<const QKeyEvent*>(e);
+    if (k->isAutoRepeat()) return false;
+    switch (k->key()) {
+      case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+      case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
+        return true;
+      default:
+        return false;
+    }
+  };
+  if ((e->type() == QEvent::MouseButtonRelease || movingKey()) && (o == speedSlider || o == pressureSlider)) {
     // After the slider has taken the release.
     QTimer::singleShot(0, this, [this, slider = static_cast<QSlider*>(o)] {
       if (slider == pressureSlider) {

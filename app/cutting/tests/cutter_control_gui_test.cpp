@@ -814,6 +814,43 @@ TEST(CutterControl, TheMediaListOpensOnAMediumWhoseSettingsThePanelShows) {
   }
 }
 
+// Speed and pressure moved from the keyboard are kept as a mouse release
+// keeps them: in the medium's row, there at the next opening of the panel.
+TEST(CutterControl, SlidersMovedFromTheKeyboardAreKeptInTheMediumsRow) {
+  FrenchAfter french;
+  Sandbox box("cutter_control_sliders_keys");
+  CutPanelWindow w;
+  ASSERT_TRUE(w.Open());
+  CutterLine line(300);
+  ASSERT_FALSE(line.path.empty());
+  InstallCutter("HPGL", line.path);
+  ScopedMessageRecorder messages;
+  cutting::CColorCutDialog* panel = w.OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_GE(panel->Panel().MediaIndex(), 0);
+  const int medium = panel->mediaCombo->currentIndex();
+  std::vector<int> moved;
+  for (QSlider* slider : {panel->speedSlider, panel->pressureSlider}) {
+    const int opened = slider->value();
+    const bool up = opened < slider->maximum();
+    slider->setFocus();
+    for (int i = 0; i < 2; ++i) QTest::keyClick(slider, up ? Qt::Key_Right : Qt::Key_Left);
+    Flush();
+    ASSERT_NE(slider->value(), opened);
+    moved.push_back(slider->value());
+  }
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  panel = w.OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->mediaCombo->currentIndex(), medium);
+  EXPECT_EQ(panel->speedSlider->value(), moved[0]);
+  EXPECT_EQ(panel->pressureSlider->value(), moved[1]);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+}
+
 // A drawing 140 inches wide cut on the ZEPHRA cutter, whose stream holds
 // at most 131071 steps: the cut is refused before anything goes down the
 // line, and the user is told why in the program's language.
