@@ -235,8 +235,7 @@ void S3Arc::GiveUp(SView* view, CDC* dc) {
     // The node of the first click goes. A path changed since (by a command,
     // or by Undo) is left as that change made it: the node went with it,
     // or is part of it.
-    if (IsLivePath(view->GetDocument(), m_path) && BeforeUnfinishedGesture(view->GetDocument()).path)
-      m_before.PutBack();
+    if (BeforeUnfinishedGesture(view->GetDocument()).path) m_before.PutBack();
     view->InvalidateArea(nullptr, TRUE);
   }
   Reset();
