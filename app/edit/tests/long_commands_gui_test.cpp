@@ -79,6 +79,13 @@ struct Beat : EventBeat {
   qint64 firstProgressAt = -1;  // ms from the start, when the window was first seen
   bool waitCursor = false;
   std::set<QString> percents;
+  // The times the window's percentage had changed, as last seen at a beat.
+  int labelUpdates = 0;
+  // Whether the progress window was seen going forward: three percentages
+  // seen, or three changes of its label by the last time it took events (a
+  // quick machine may finish between two looks, the window having taken
+  // its events and shown each change all the same).
+  bool Advanced() const { return percents.size() >= 3u || labelUpdates >= 3; }
   // Called at each beat with the progress window showing.
   std::function<void(CProgressDlg*, qint64)> whileProgress;
   void Measure(const std::function<void()>& command) {
@@ -100,6 +107,7 @@ struct Beat : EventBeat {
         if (!progressShown) firstProgressAt = now;
         progressShown = true;
         percents.insert(p->PercentLabel());
+        labelUpdates = std::max(labelUpdates, p->LabelUpdates());
         if (whileProgress) whileProgress(p, now);
       }
       if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor)
@@ -363,7 +371,7 @@ void At600Dpi() {
 void ExportPicture(LongWindow& w, Beat& b, const char* name) {
   b.Measure([&] { w.ExportAs(w.box.dir / name, At600Dpi); });
   EXPECT_TRUE(b.progressShown) << "the progress window while the picture is made";
-  EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the picture was made";
+  EXPECT_TRUE(b.Advanced()) << "the progress window advanced as the picture was made";
 }
 
 // The picture of a drawing `inches` wide and high at 600 dpi, with its
@@ -482,7 +490,7 @@ void WholeLargePicture(const std::string& bytes, int colours, bool alpha = false
 void ExportLargePicture(LongWindow& w, Beat& b, const char* name, int bits) {
   b.Measure([&] { w.ExportAs(w.box.dir / name, PictureOptions("300", bits)); });
   EXPECT_TRUE(b.progressShown) << "the progress window while the picture is made";
-  EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the picture was made";
+  EXPECT_TRUE(b.Advanced()) << "the progress window advanced as the picture was made";
 }
 
 // A 6,000 x 4,000 picture in greys, its pixels held in colour as a
@@ -586,7 +594,7 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          delete g_pVectorizationPanel;
          EXPECT_TRUE(b.progressShown);
          EXPECT_LT(b.firstProgressAt, 80) << "the progress window showed as the trace began";
-         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the picture was traced";
+         EXPECT_TRUE(b.Advanced()) << "the progress window advanced as the picture was traced";
          w.OneStep(before, steps, "trace");
        },
        [](LongWindow& w) {
@@ -689,7 +697,7 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          ContourApplied(w, b);
          EXPECT_TRUE(b.waitCursor) << "the wait cursor while the contour is built";
          EXPECT_TRUE(b.progressShown) << "the progress window while the contour is built";
-         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the letters were ringed";
+         EXPECT_TRUE(b.Advanced()) << "the progress window advanced as the letters were ringed";
          w.OneStep(before, steps, "contour");
        },
        [](LongWindow& w) {
@@ -783,7 +791,7 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          b.Measure([&] { w.ExportAs(w.box.dir / "large.eps", {}); });
          EXPECT_TRUE(b.waitCursor);
          EXPECT_TRUE(b.progressShown) << "the progress window while the file is written";
-         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the file was written";
+         EXPECT_TRUE(b.Advanced()) << "the progress window advanced as the file was written";
        },
        [](LongWindow& w) {
          const std::string eps = ReadAll(w.box.dir / "large.eps");
@@ -798,7 +806,7 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          b.Measure([&] { w.ExportAs(w.box.dir / "large.ai", {}); });
          EXPECT_TRUE(b.waitCursor);
          EXPECT_TRUE(b.progressShown) << "the progress window while the file is written";
-         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the file was written";
+         EXPECT_TRUE(b.Advanced()) << "the progress window advanced as the file was written";
        },
        [](LongWindow& w) { WholeAi(ReadAll(w.box.dir / "large.ai")); },
        // Written in steps, the window taking its events all along.
@@ -830,7 +838,7 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
          b.Measure([&] { w.ExportAs(w.box.dir / "large.dxf", {}); });
          EXPECT_TRUE(b.waitCursor);
          EXPECT_TRUE(b.progressShown) << "the progress window while the file is written";
-         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the file was written";
+         EXPECT_TRUE(b.Advanced()) << "the progress window advanced as the file was written";
        },
        [](LongWindow& w) {
          const std::string dxf = ReadAll(w.box.dir / "large.dxf");
@@ -859,7 +867,7 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
        [](LongWindow& w, Beat& b) {
          b.Measure([&] { w.ExportAs(w.box.dir / "picture.eps", {}); });
          EXPECT_TRUE(b.progressShown) << "the progress window while the picture's rows are written";
-         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the rows were written";
+         EXPECT_TRUE(b.Advanced()) << "the progress window advanced as the rows were written";
        },
        [](LongWindow& w) { WholePictureEps(ReadAll(w.box.dir / "picture.eps")); },
        // The picture's rows written in steps, the window taking its events.
@@ -868,15 +876,14 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
        [](LongWindow& w, Beat& b) {
          b.Measure([&] { w.ExportAs(w.box.dir / "grey.eps", {}); });
          EXPECT_TRUE(b.progressShown) << "the progress window while the picture's rows are written";
-         EXPECT_GE(b.percents.size(), 3u) << "the progress window advanced as the rows were written";
+         EXPECT_TRUE(b.Advanced()) << "the progress window advanced as the rows were written";
        },
        [](LongWindow& w) { WholeGreyPictureEps(ReadAll(w.box.dir / "grey.eps")); },
        // The picture's greys made row by row as the rows are written.
        100},
       // The colours of a large picture lowered, and its clear pixels
-      // found, aside as the picture is drawn and encoded. With
-      // transparency the window that asks for the clear colours shows the
-      // whole picture: the limit of the heavy commands.
+      // found, aside as the picture is drawn and encoded. The window that
+      // asks for the clear colours reads only the pixels it shows.
       {"Fichier > Exporter to BMP in 1 bit, one 6,000 x 4,000 picture", LargePictureIn,
        [](LongWindow& w, Beat& b) { ExportLargePicture(w, b, "low.bmp", 0); },
        [](LongWindow& w) { WholeLargePicture(ReadAll(w.box.dir / "low.bmp"), 2); },
@@ -899,7 +906,8 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
        250},
       {"Fichier > Exporter to PNG with transparency, one 6,000 x 4,000 picture", LargePictureIn,
        [](LongWindow& w, Beat& b) { ExportLargePicture(w, b, "clear.png", 5); },
-       [](LongWindow& w) { WholeLargePicture(ReadAll(w.box.dir / "clear.png"), 0, true); }},
+       [](LongWindow& w) { WholeLargePicture(ReadAll(w.box.dir / "clear.png"), 0, true); },
+       250},
       // A long print shows its progress and takes the events between its
       // pages: a page of a large picture holds the window for a few
       // hundred milliseconds.
@@ -945,9 +953,11 @@ TEST(LongCommands, TheWindowKeepsTakingEventsWhileAHeavyCommandWorks) {
       Beat beat;
       c.run(w, beat);
       if (::testing::Test::HasFatalFailure()) return;
-      std::printf("%s: longest gap %lld ms of %lld ms, progress %d (from %lld ms), wait cursor %d\n", c.name,
-                  static_cast<long long>(beat.longestGap), static_cast<long long>(beat.took), beat.progressShown,
-                  static_cast<long long>(beat.firstProgressAt), beat.waitCursor);
+      std::printf("%s: longest gap %lld ms of %lld ms, progress %d (from %lld ms, %zu percentages seen, %d changes), "
+                  "wait cursor %d\n",
+                  c.name, static_cast<long long>(beat.longestGap), static_cast<long long>(beat.took),
+                  beat.progressShown, static_cast<long long>(beat.firstProgressAt), beat.percents.size(),
+                  beat.labelUpdates, beat.waitCursor);
       shortest = shortest < 0 ? beat.longestGap : std::min(shortest, beat.longestGap);
       c.check(w);
     }
@@ -995,6 +1005,8 @@ void CancelLeavesTheOlderFile(const char* name, const std::function<void(const s
     EXPECT_EQ(messages.Count(), 1u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
   }
   ASSERT_GE(pressedAt, 0) << "the progress window showed";
+  std::printf("%s: Cancel pressed at %lld ms, the export ended %lld ms after\n", name, static_cast<long long>(pressedAt),
+              static_cast<long long>(beat.took - pressedAt));
   EXPECT_LT(beat.took - pressedAt, 500) << "the export stopped soon after Cancel";
   EXPECT_EQ(ReadAll(file), older) << "the older file as it was";
   std::vector<std::string> names;
@@ -1278,7 +1290,7 @@ void CancelTheImport(const ImportCase& c) {
   std::printf("%s: whole import in %lld ms, longest gap %lld ms\n", c.name, static_cast<long long>(whole.took),
               static_cast<long long>(whole.longestGap));
   EXPECT_TRUE(whole.progressShown);
-  EXPECT_GE(whole.percents.size(), 3u) << "the progress window advanced as the file was read";
+  EXPECT_TRUE(whole.Advanced()) << "the progress window advanced as the file was read";
   EXPECT_LT(whole.longestGap, 500) << "the window stood still";
   EXPECT_EQ(Elements(w), 1 + c.elements) << "the whole file read";
   w.OneStep(before, steps, c.name);
