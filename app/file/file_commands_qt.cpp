@@ -388,7 +388,8 @@ bool QtFileCommandUi::AskImageOptions(filecmd::ImageOptions& o) {
 
 bool QtFileCommandUi::AskTransparentColours(const RasterImage& image, COLORREF page, std::vector<COLORREF>& colours) {
   CDlgChoixTransparent dlg(parent_);
-  dlg.SetImage(image, page);
+  // The export's picture is read where it stands: the dialog ends first.
+  dlg.ShowImage(image, page);
   if (dlg.exec() != QDialog::Accepted) return false;
   for (int i = 0; i < dlg.GetCount(); ++i) colours.push_back(dlg.GetColor(i));
   return true;

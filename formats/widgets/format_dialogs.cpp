@@ -552,11 +552,11 @@ CDlgChoixTransparent::CDlgChoixTransparent(QWidget* parent) : FramedFormatDialog
     // The offset moves against the bar: the thumb to the right moves the
     // picture to the left.
     connect(m_hbar, &QScrollBar::valueChanged, this, [this](int v) {
-        m_offsetX = m_image.Width() / 2 - v;
+        m_offsetX = m_image->Width() / 2 - v;
         m_picture->update();
     });
     connect(m_vbar, &QScrollBar::valueChanged, this, [this](int v) {
-        m_offsetY = m_image.Height() / 2 - v;
+        m_offsetY = m_image->Height() / 2 - v;
         m_picture->update();
     });
     connect(m_zoom, &QComboBox::currentIndexChanged, this, [this] { OnZoomChanged(); });
@@ -574,34 +574,23 @@ CDlgChoixTransparent::CDlgChoixTransparent(QWidget* parent) : FramedFormatDialog
 
 void CDlgChoixTransparent::SetImage(const RasterImage& picture, COLORREF colour)
 {
-    m_image.Free();
+    m_own.Free();
+    if (picture.IsAllocated()) m_own = picture;
+    ShowImage(m_own, colour);
+}
+
+void CDlgChoixTransparent::ShowImage(const RasterImage& picture, COLORREF colour)
+{
+    if (&picture != &m_own) m_own.Free();
+    m_image = &picture;
     m_shown = QImage();
-    m_kept = QImage();
-    m_keptStale = true;
+    ++m_listVersion;
     m_colours.clear();
     m_list->clear();
     m_offsetX = m_offsetY = 0;
     if (!picture.IsAllocated()) return;
-    m_image = picture;
     m_initial = colour;
-    const int W = m_image.Width(), H = m_image.Height();
-    m_shown = QImage(W, H, QImage::Format_ARGB32);
-    const bool direct = m_image.BitsPerPixel() == 24;
-    const bool bgr = m_image.Order() == ColorOrder::BGR;
-    for (int y = 0; y < H; ++y) {
-        auto* shown = reinterpret_cast<QRgb*>(m_shown.scanLine(y));
-        if (direct) {
-            // A large picture's pixels read row by row.
-            const BYTE* row = m_image.ScanLine(y);
-            for (int x = 0; x < W; ++x, row += 3)
-                shown[x] = bgr ? qRgb(row[2], row[1], row[0]) : qRgb(row[0], row[1], row[2]);
-            continue;
-        }
-        for (int x = 0; x < W; ++x) {
-            const COLORREF c = m_image.GetPixelColor(x, y);
-            shown[x] = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
-        }
-    }
+    const int W = m_image->Width(), H = m_image->Height();
     // The picture fitted into the area with its proportions, 10 pixels in.
     const int L = 0, T = 0, R = m_picture->width(), B = m_picture->height();
     QRect r;
@@ -644,48 +633,79 @@ QRect CDlgChoixTransparent::Destination() const
 {
     QRect d = m_imageRect;
     const int zoom = m_zoom->currentIndex();
-    if (zoom <= 0 || !m_image.IsAllocated()) return d;
-    const int W = m_image.Width(), H = m_image.Height();
+    if (zoom <= 0 || !m_image->IsAllocated()) return d;
+    const int W = m_image->Width(), H = m_image->Height();
     const double f = ZoomFactor(zoom);
     const int dx = static_cast<int>(std::trunc(W / 2 - W * f));
     const int dy = static_cast<int>(std::trunc(H / 2 - H * f));
     return d.adjusted(-dx, -dy, dx, dy).normalized().translated(m_offsetX, m_offsetY);
 }
 
+QRect CDlgChoixTransparent::PreviewPlace() const
+{
+    if (!m_image->IsAllocated()) return QRect();
+    // At 1x the picture keeps within its rectangle; zoomed it takes the area.
+    return Destination() & m_picture->rect();
+}
+
 const QImage& CDlgChoixTransparent::PreviewPicture() const
 {
-    if (!m_previewOn || m_colours.empty()) return m_shown;
-    if (m_keptStale) {
-        // Only the pixels of no listed colour are painted.
-        std::vector<QRgb> listed;
+    const ShownFor now{Destination(), PreviewPlace(), m_previewOn, m_listVersion};
+    if (!m_shown.isNull() && now == m_shownFor) return m_shown;
+    m_shownFor = now;
+    m_shown = QImage();
+    const QRect d = now.destination, place = now.place;
+    if (place.isEmpty() || d.width() <= 0 || d.height() <= 0) return m_shown;
+    ++m_previewBuilds;
+    // Each pixel of the area takes the picture's pixel under its centre:
+    // only the pixels shown are read, whatever the picture's size.
+    const int W = m_image->Width(), H = m_image->Height();
+    auto source = [](int at, int origin, int span, int size) {
+        const long long s = ((2LL * (at - origin) + 1) * size) / (2LL * span);
+        return static_cast<int>(std::clamp<long long>(s, 0, size - 1));
+    };
+    std::vector<int> columns(static_cast<std::size_t>(place.width()));
+    for (int i = 0; i < place.width(); ++i) columns[static_cast<std::size_t>(i)] = source(place.left() + i, d.left(), d.width(), W);
+    // Only the pixels of no listed colour are painted.
+    std::vector<QRgb> listed;
+    if (m_previewOn)
         for (COLORREF c : m_colours) listed.push_back(qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) & 0xFFFFFF);
-        std::sort(listed.begin(), listed.end());
-        m_kept = m_shown.copy();
-        for (int y = 0; y < m_kept.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(m_kept.scanLine(y));
-            for (int x = 0; x < m_kept.width(); ++x)
-                if (std::binary_search(listed.begin(), listed.end(), row[x] & 0xFFFFFF)) row[x] = 0;
+    std::sort(listed.begin(), listed.end());
+    const bool direct = m_image->BitsPerPixel() == 24;
+    const bool bgr = m_image->Order() == ColorOrder::BGR;
+    m_shown = QImage(place.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < place.height(); ++y) {
+        const int sy = source(place.top() + y, d.top(), d.height(), H);
+        auto* shown = reinterpret_cast<QRgb*>(m_shown.scanLine(y));
+        const BYTE* row = direct ? m_image->ScanLine(sy) : nullptr;
+        for (int x = 0; x < place.width(); ++x) {
+            const int sx = columns[static_cast<std::size_t>(x)];
+            QRgb c;
+            if (row) {
+                const BYTE* px = row + 3 * sx;
+                c = bgr ? qRgb(px[2], px[1], px[0]) : qRgb(px[0], px[1], px[2]);
+            } else {
+                const COLORREF v = m_image->GetPixelColor(sx, sy);
+                c = qRgb(GetRValue(v), GetGValue(v), GetBValue(v));
+            }
+            shown[x] = !listed.empty() && std::binary_search(listed.begin(), listed.end(), c & 0xFFFFFF) ? 0 : c;
         }
-        m_keptStale = false;
-        ++m_previewBuilds;
     }
-    return m_kept;
+    return m_shown;
 }
 
 void CDlgChoixTransparent::ColoursChanged()
 {
-    m_keptStale = true;
-    m_kept = QImage();
+    ++m_listVersion;
     m_picture->update();
 }
 
 void CDlgChoixTransparent::PaintPicture(QPainter& p) const
 {
     p.fillRect(m_picture->rect(), m_picture->palette().window());
-    if (!m_image.IsAllocated()) return;
-    const QRect d = Destination();
-    p.setClipRect(m_zoom->currentIndex() <= 0 ? d : m_picture->rect());
-    p.drawImage(d, PreviewPicture());
+    if (!m_image->IsAllocated()) return;
+    const QImage& shown = PreviewPicture();
+    if (!shown.isNull()) p.drawImage(m_shownFor.place.topLeft(), shown);
 }
 
 void CDlgChoixTransparent::Sample(QPoint p)

@@ -162,7 +162,10 @@ public:
     // picture without pixels leaves the dialog without one and the list
     // empty.
     void SetImage(const RasterImage& picture, COLORREF colour);
-    bool HasImage() const { return m_image.IsAllocated(); }
+    // The same without the copy: the picture is read where it stands, and
+    // must outlive the dialog (an export's picture, tens of megabytes).
+    void ShowImage(const RasterImage& picture, COLORREF colour);
+    bool HasImage() const { return m_image->IsAllocated(); }
     int GetCount() const { return static_cast<int>(m_colours.size()); }
     // The colour at the index, or the caller's colour outside the list.
     COLORREF GetColor(int index) const;
@@ -192,10 +195,14 @@ public:
     void OnReset();
     void RemoveSelectedColours();
     void PaintPicture(QPainter& p) const;
-    // The picture the preview paints: without the pixels of the listed
-    // colours while "Aperçu" is on. It is made again only when the picture
-    // or the list changed, not at every repaint.
+    // What the preview area shows of the picture at the present zoom and
+    // offsets, at the area's own pixels (never larger than the area, however
+    // large the picture): without the pixels of the listed colours while
+    // "Aperçu" is on. Made again only when the picture, the list, the zoom,
+    // the offsets or the area changed, not at every repaint.
     const QImage& PreviewPicture() const;
+    // Where PreviewPicture() lies in the area.
+    QRect PreviewPlace() const;
     // How many times the preview's picture was made (tells the repaints
     // reuse it).
     int PreviewBuilds() const { return m_previewBuilds; }
@@ -205,10 +212,18 @@ private:
     void AddItem(COLORREF c);
     void Sample(QPoint p);
     void ColoursChanged();
-    RasterImage m_image;
-    QImage m_shown;           // the picture as the screen shows it
-    mutable QImage m_kept;    // m_shown less the listed colours, made on demand
-    mutable bool m_keptStale = true;
+    RasterImage m_own;                     // the copy SetImage keeps
+    const RasterImage* m_image = &m_own;  // the picture shown
+    // The area's picture (PreviewPicture), and what it was made for.
+    struct ShownFor {
+        QRect destination, place;
+        bool preview = false;
+        int list = -1;
+        bool operator==(const ShownFor&) const = default;
+    };
+    mutable QImage m_shown;
+    mutable ShownFor m_shownFor;
+    int m_listVersion = 0;    // counts the changes of the picture and the list
     mutable int m_previewBuilds = 0;
     QImage m_sampled;         // the area as painted when the press came
     COLORREF m_initial = RGB(255, 255, 255);

@@ -325,51 +325,95 @@ TEST_F(Dialogs, TransparentColourZoomAndPanning)
     EXPECT_EQ(dlg.Destination(), base);
 }
 
-// The preview's picture without the listed colours is made once for the
-// picture and the list: repaints, zooming and panning reuse it; a change of
-// the list makes it again.
-TEST_F(Dialogs, TransparentColourPreviewIsMadeOncePerPictureAndList)
+// The preview's picture is what the area shows, made at the area's pixels
+// for the zoom, the offsets and the list: repaints reuse it, a zoom, a pan
+// or a change of the list makes it again, once. A large picture costs no
+// more than a small one: only the pixels shown are read, so the window
+// opens at once over a 6,000 x 4,000 export.
+TEST_F(Dialogs, TransparentColourPreviewIsMadeForTheAreaShown)
 {
     CDlgChoixTransparent dlg;
-    dlg.SetImage(Bands(300, 150), RGB(255, 255, 255));
+    dlg.SetImage(Bands(3000, 1500), RGB(255, 255, 255));
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     QWidget* area = dlg.Picture();
     (void)area->grab();
-    const int built = dlg.PreviewBuilds();
+    int built = dlg.PreviewBuilds();
     EXPECT_EQ(built, 1);
     const qint64 key = dlg.PreviewPicture().cacheKey();
-    for (int zoom : {0, 2, 4, 1}) {
+    area->repaint();
+    (void)area->grab();
+    EXPECT_EQ(dlg.PreviewBuilds(), built) << "a repaint reuses the picture made";
+    EXPECT_EQ(dlg.PreviewPicture().cacheKey(), key);
+    auto fitsTheArea = [&] {
+        const QImage& shown = dlg.PreviewPicture();
+        EXPECT_FALSE(shown.isNull());
+        EXPECT_LE(shown.width(), area->width());
+        EXPECT_LE(shown.height(), area->height());
+        EXPECT_EQ(dlg.PreviewPlace().size(), shown.size());
+        EXPECT_TRUE(area->rect().contains(dlg.PreviewPlace()));
+    };
+    fitsTheArea();
+    for (int zoom : {2, 4, 1}) {
+        SCOPED_TRACE(zoom);
         dlg.Zoom()->setCurrentIndex(zoom);
         area->repaint();
         (void)area->grab();
+        EXPECT_EQ(dlg.PreviewBuilds(), ++built);
+        fitsTheArea();
     }
     dlg.HorizontalBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
     area->repaint();
-    EXPECT_EQ(dlg.PreviewBuilds(), built);
-    EXPECT_EQ(dlg.PreviewPicture().cacheKey(), key);
-    // Without the preview the picture itself is painted; back on, the one made.
-    Click(dlg.PreviewButton());
     (void)area->grab();
-    Click(dlg.PreviewButton());
-    (void)area->grab();
-    EXPECT_EQ(dlg.PreviewBuilds(), built);
+    EXPECT_EQ(dlg.PreviewBuilds(), ++built) << "a pan shows another part";
     // A colour taken out: made again, once, showing the white band.
+    dlg.Zoom()->setCurrentIndex(0);
+    (void)area->grab();
+    built = dlg.PreviewBuilds();
     dlg.List()->item(0)->setSelected(true);
     QTest::keyClick(dlg.List(), Qt::Key_Delete);
     ASSERT_EQ(dlg.GetCount(), 0);
-    Click(dlg.ResetButton());
-    dlg.Zoom()->setCurrentIndex(0);
     const QPoint white = BandOnArea(dlg, 0), red = BandOnArea(dlg, 1);
     AreaMouse(area, QEvent::MouseButtonPress, red, Qt::LeftButton);
     AreaMouse(area, QEvent::MouseButtonRelease, red, Qt::NoButton);
     ASSERT_EQ(dlg.GetCount(), 1);
     const QImage shown = area->grab().toImage();
     (void)area->grab();
-    EXPECT_EQ(dlg.PreviewBuilds(), built + 1);
+    EXPECT_EQ(dlg.PreviewBuilds(), built + 2) << "the press's look at the area, then the red left out";
     const QRgb background = area->palette().window().color().rgb() & 0xFFFFFF;
     EXPECT_EQ(shown.pixel((QPointF(red) * shown.devicePixelRatio()).toPoint()) & 0xFFFFFF, background);
     EXPECT_EQ(shown.pixel((QPointF(white) * shown.devicePixelRatio()).toPoint()) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// Zoomed in, the area shows the picture's own pixels where they fall: a
+// picture of a pixel-wide grid keeps its lines' colours under the zoom, and
+// what the area shows is what the picture holds under each point.
+TEST_F(Dialogs, TransparentColourZoomedPreviewShowsThePicturesPixels)
+{
+    RasterImage grid;
+    grid.Create(600, 400, 24);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 600; ++x) grid.SetPixelColor(x, y, RGB(x % 256, y % 256, (x / 256) * 64 + (y / 256) * 16));
+    CDlgChoixTransparent dlg;
+    dlg.SetImage(grid, RGB(1, 2, 3));
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    for (int zoom : {0, 4}) {
+        SCOPED_TRACE(zoom);
+        dlg.Zoom()->setCurrentIndex(zoom);
+        const QImage shown = dlg.Picture()->grab().toImage();
+        const QRect d = dlg.Destination(), place = dlg.PreviewPlace();
+        ASSERT_FALSE(place.isEmpty());
+        // (Within the area's frame.)
+        const QRect inner = place.adjusted(3, 3, -3, -3);
+        for (const QPoint at : {inner.topLeft(), inner.center(), inner.bottomRight()}) {
+            const int sx = static_cast<int>((at.x() - d.left() + 0.5) * 600 / d.width());
+            const int sy = static_cast<int>((at.y() - d.top() + 0.5) * 400 / d.height());
+            const QRgb want = qRgb(sx % 256, sy % 256, (sx / 256) * 64 + (sy / 256) * 16) & 0xFFFFFF;
+            EXPECT_EQ(shown.pixel((QPointF(at) * shown.devicePixelRatio()).toPoint()) & 0xFFFFFF, want)
+                << at.x() << "," << at.y();
+        }
+    }
 }
 
 // A picture without pixels leaves no image and an empty list; every index
