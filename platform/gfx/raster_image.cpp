@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/gfx/gfx_internal.h"
+#include "platform/large_pages.h"
 
 namespace {
 
@@ -133,7 +134,11 @@ bool RasterImage::Create(int width, int height, int bitsPerPixel, ColorOrder ord
   img.m_yres = m_yres;
   if (entries) img.m_palette = palette ? *palette : (bitsPerPixel == 4 ? standard16() : greyRamp(entries));
   try {
-    img.m_bits.assign(static_cast<std::size_t>(img.m_stride) * height, 0);
+    // A large picture's pixels, written here for the first time, on large
+    // pages: a fault per 2 MiB instead of one per 4 KiB.
+    const std::size_t bytes = static_cast<std::size_t>(img.m_stride) * height;
+    platform::ReserveLarge(img.m_bits, bytes);
+    img.m_bits.assign(bytes, 0);
   } catch (const std::bad_alloc&) {
     return false;
   } catch (const std::length_error&) {
@@ -529,6 +534,10 @@ QImage rasterToQImage(const RasterImage& image) {
     return out;
   }
   QImage out(w, h, QImage::Format_RGB32);
+  // A picture's surface may run to hundreds of megabytes, all written here
+  // for the first time: on large pages that is a fault per 2 MiB, not per
+  // 4 KiB.
+  if (!out.isNull()) platform::AdviseLargePages(out.constBits(), static_cast<std::size_t>(out.sizeInBytes()));
   const int step = image.BitsPerPixel() / 8;
   const bool bgr = image.Order() == ColorOrder::BGR;
   for (int y = 0; y < h; ++y) {
