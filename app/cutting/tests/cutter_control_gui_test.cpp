@@ -22,6 +22,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 #include <atomic>
 #include <chrono>
@@ -814,41 +815,62 @@ TEST(CutterControl, TheMediaListOpensOnAMediumWhoseSettingsThePanelShows) {
   }
 }
 
-// Speed and pressure moved from the keyboard are kept as a mouse release
-// keeps them: in the medium's row, there at the next opening of the panel.
-TEST(CutterControl, SlidersMovedFromTheKeyboardAreKeptInTheMediumsRow) {
+// Speed and pressure moved from the keyboard or with the mouse wheel are
+// kept as a mouse release keeps them: in the medium's row, there at the
+// next opening of the panel, at the value the slider showed.
+TEST(CutterControl, SlidersMovedFromTheKeyboardOrTheWheelAreKeptInTheMediumsRow) {
   FrenchAfter french;
-  Sandbox box("cutter_control_sliders_keys");
-  CutPanelWindow w;
-  ASSERT_TRUE(w.Open());
-  CutterLine line(300);
-  ASSERT_FALSE(line.path.empty());
-  InstallCutter("HPGL", line.path);
-  ScopedMessageRecorder messages;
-  cutting::CColorCutDialog* panel = w.OpenPanel();
-  ASSERT_NE(panel, nullptr);
-  ASSERT_GE(panel->Panel().MediaIndex(), 0);
-  const int medium = panel->mediaCombo->currentIndex();
-  std::vector<int> moved;
-  for (QSlider* slider : {panel->speedSlider, panel->pressureSlider}) {
-    const int opened = slider->value();
-    const bool up = opened < slider->maximum();
-    slider->setFocus();
-    for (int i = 0; i < 2; ++i) QTest::keyClick(slider, up ? Qt::Key_Right : Qt::Key_Left);
+  struct Way {
+    const char* name;
+    void (*move)(QSlider* slider, bool up);
+  };
+  const Way ways[] = {
+      {"arrow keys",
+       [](QSlider* slider, bool up) {
+         slider->setFocus();
+         for (int i = 0; i < 2; ++i) QTest::keyClick(slider, up ? Qt::Key_Right : Qt::Key_Left);
+       }},
+      {"wheel",
+       [](QSlider* slider, bool up) {
+         // One notch over the slider, away from or towards the user.
+         const QPoint at = slider->rect().center();
+         QWheelEvent wheel(QPointF(at), QPointF(slider->mapToGlobal(at)), QPoint(), QPoint(0, up ? 120 : -120),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(slider, &wheel);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    Sandbox box("cutter_control_sliders_moved");
+    CutPanelWindow w;
+    ASSERT_TRUE(w.Open());
+    CutterLine line(300);
+    ASSERT_FALSE(line.path.empty());
+    InstallCutter("HPGL", line.path);
+    ScopedMessageRecorder messages;
+    cutting::CColorCutDialog* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GE(panel->Panel().MediaIndex(), 0);
+    const int medium = panel->mediaCombo->currentIndex();
+    std::vector<int> moved;
+    for (QSlider* slider : {panel->speedSlider, panel->pressureSlider}) {
+      const int opened = slider->value();
+      way.move(slider, opened < slider->maximum());
+      Flush();
+      ASSERT_NE(slider->value(), opened);
+      moved.push_back(slider->value());
+    }
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
     Flush();
-    ASSERT_NE(slider->value(), opened);
-    moved.push_back(slider->value());
+    panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->mediaCombo->currentIndex(), medium);
+    EXPECT_EQ(panel->speedSlider->value(), moved[0]);
+    EXPECT_EQ(panel->pressureSlider->value(), moved[1]);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
   }
-  QTest::mouseClick(panel->backButton, Qt::LeftButton);
-  Flush();
-  panel = w.OpenPanel();
-  ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->mediaCombo->currentIndex(), medium);
-  EXPECT_EQ(panel->speedSlider->value(), moved[0]);
-  EXPECT_EQ(panel->pressureSlider->value(), moved[1]);
-  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
-  QTest::mouseClick(panel->backButton, Qt::LeftButton);
-  Flush();
 }
 
 // A drawing 140 inches wide cut on the ZEPHRA cutter, whose stream holds
