@@ -1304,7 +1304,9 @@ void CColorCutDialog::DestroyFlatGlass() {
 void CColorCutDialog::FollowCutterSetup() {
   // A model may have been added and a port changed: the list shows the
   // models installed, on the cutter chosen, and the controls follow its
-  // port.
+  // port. Between jobs, the panel takes what its controls show first (a
+  // knife offset typed with no medium chosen is kept nowhere else).
+  if (panel_->RunningJob() == nullptr && !panel_->m_finishing) ReadControls();
   panel_->RereadPlotters();
   {
     const QSignalBlocker block(plotterList);

@@ -1415,22 +1415,30 @@ TEST(CutterControl, TheCutterSetUpFromTheMenuIsTheOneTheOpenPanelShowsAndUses) {
 }
 
 // The cutter set-up opened from the panel's "Plotter setting" or from the
-// menu, then cancelled, changes nothing of the panel: the speed and the
-// pressure the user set on the sliders and the knife offset typed stay as
-// they were, on a cutter whose media list was emptied (nothing keeps them
-// but the panel) as on a medium moved from the keyboard.
-TEST(CutterControl, ACancelledCutterSetUpLeavesTheSlidersAsTheyWere) {
+// menu, then cancelled, or confirmed without changing the cutter, changes
+// nothing of the panel: the speed and the pressure the user set on the
+// sliders and the knife offset typed stay as they were, on a cutter whose
+// media list was emptied (nothing keeps them but the panel and the
+// settings) as on a medium moved from the keyboard. Confirmed, the set-up
+// used to put a cutter with no medium back to its family's speed and
+// pressure.
+TEST(CutterControl, ACutterSetUpLeavingTheCutterAsItWasLeavesTheSlidersAsTheyWere) {
   FrenchAfter french;
   constexpr CommandId kCutterSetUp = 33006;
   struct Case {
     const char* name;
     bool noMedia;    // every medium removed from the list first
     bool fromMenu;   // the set-up from the menu, not the panel's button
+    bool confirmed;  // OK in the set-up, its port as it was, else Escape
   };
-  const Case cases[] = {{"no media, Plotter setting", true, false},
-                        {"no media, menu", true, true},
-                        {"a medium, Plotter setting", false, false},
-                        {"a medium, menu", false, true}};
+  const Case cases[] = {{"no media, Plotter setting, cancelled", true, false, false},
+                        {"no media, menu, cancelled", true, true, false},
+                        {"a medium, Plotter setting, cancelled", false, false, false},
+                        {"a medium, menu, cancelled", false, true, false},
+                        {"no media, Plotter setting, OK", true, false, true},
+                        {"no media, menu, OK", true, true, true},
+                        {"a medium, Plotter setting, OK", false, false, true},
+                        {"a medium, menu, OK", false, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Sandbox box("cutter_control_setup_cancelled");
@@ -1472,13 +1480,19 @@ TEST(CutterControl, ACancelledCutterSetUpLeavesTheSlidersAsTheyWere) {
       }
       ASSERT_NE(slider->value(), opened);
     }
+    // The panel's window taken, as the user's click in it takes it, so that
+    // the number typed and left with Tab is finished as the user's is.
+    QApplication::setActiveWindow(panel);
     TypeNumber(panel->knifeOffset, panel->knifeOffset->value() == 25 ? "26" : "25");
     Flush();
     const int speed = panel->speedSlider->value(), pressure = panel->pressureSlider->value();
     const int knife = panel->knifeOffset->value();
 
     bool setUp = false;
-    CancelSetUp(setUp);
+    if (c.confirmed)
+      AnswerSetUp(std::string(), setUp);
+    else
+      CancelSetUp(setUp);
     if (c.fromMenu) {
       QAction* entry = CommandEntry(w.app.MainFrame(), kCutterSetUp);
       ASSERT_NE(entry, nullptr);
