@@ -1533,6 +1533,7 @@ void CColorCut::RereadPlotters() {
   if (at == read.end()) return;
   const bool wasUsb = OnUsbPort();
   const int index = static_cast<int>(at - read.begin());
+  const bool sameModel = (*at)[16] == m_plotters[static_cast<size_t>(m_plotterIndex)][16];
   m_plotters = std::move(read);
   // The cutter is set up again from its record as the set-up left it: its
   // family's controls, resolution, material, media and the place of its
@@ -1540,10 +1541,18 @@ void CColorCut::RereadPlotters() {
   // A Graphtec arrow still held on the USB connection is stopped first.
   // The roll on it stays too: a width the user typed in the panel is kept,
   // the set-up only changes the cutter's line.
+  // The speed and pressure the user set on a cutter with no medium chosen
+  // have no row to come back from: they stay as the panel had them, unless
+  // the model changed (its family's then).
   StopHeadBeforeClosing();
   const double width = m_materialWidth;
+  const int speed = m_speedPos, pressure = m_pressurePos;
   SelectPlotter(index);
   m_materialWidth = width;
+  if (sameModel && m_mediaIndex < 0) {
+    m_speedPos = speed;
+    m_pressurePos = pressure;
+  }
   // The cutter just set on USB is told the orientation, as the panel tells
   // it when opened on a USB cutter.
   if (!wasUsb && OnUsbPort() && !m_family.useGraphtecUsb && !m_family.isBrontel && !IsFamilyCutter(m_family))

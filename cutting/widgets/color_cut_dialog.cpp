@@ -1068,7 +1068,10 @@ void CColorCutDialog::OnCutportMessage(unsigned message, int wParam, long lParam
 
 bool CColorCutDialog::eventFilter(QObject* o, QEvent* e) {
   // A slider let go: the mouse released, or a key that moves it released
-  // (as the system's sliders end a move from the keyboard).
+  // (as the system's sliders end a move from the keyboard). A turn of the
+  // wheel is a whole move: it is kept once the slider has taken it, when it
+  // moved the slider (a wheel turned at an end, or by less than a step,
+  // sends nothing).
   const auto movingKey = [e] {
     if (e->type() != QEvent::KeyRelease) return false;
     const auto* k = static_cast<const QKeyEvent*>(e);
@@ -1081,9 +1084,12 @@ bool CColorCutDialog::eventFilter(QObject* o, QEvent* e) {
         return false;
     }
   };
-  if ((e->type() == QEvent::MouseButtonRelease || movingKey()) && (o == speedSlider || o == pressureSlider)) {
-    // After the slider has taken the release.
-    QTimer::singleShot(0, this, [this, slider = static_cast<QSlider*>(o)] {
+  const bool wheel = e->type() == QEvent::Wheel;
+  if ((e->type() == QEvent::MouseButtonRelease || movingKey() || wheel) && (o == speedSlider || o == pressureSlider)) {
+    // After the slider has taken the release or the wheel.
+    auto* slider = static_cast<QSlider*>(o);
+    QTimer::singleShot(0, this, [this, slider, wheel, before = slider->value()] {
+      if (wheel && slider->value() == before) return;
       if (slider == pressureSlider) {
         panel_->OnPressureReleased(slider->value());
         zStep->setValue(panel_->m_zStep);
@@ -1298,7 +1304,9 @@ void CColorCutDialog::DestroyFlatGlass() {
 void CColorCutDialog::FollowCutterSetup() {
   // A model may have been added and a port changed: the list shows the
   // models installed, on the cutter chosen, and the controls follow its
-  // port.
+  // port. Between jobs, the panel takes what its controls show first (a
+  // knife offset typed with no medium chosen is kept nowhere else).
+  if (panel_->RunningJob() == nullptr && !panel_->m_finishing) ReadControls();
   panel_->RereadPlotters();
   {
     const QSignalBlocker block(plotterList);

@@ -22,10 +22,12 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +98,55 @@ void InstallCutter(const char* family, const std::string& port) {
     << "\n26=9600\n27=8\n29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n";
 }
 
+// How the cutter of a panel test is plugged in: down its line; on USB, its
+// Graphtec USB connection writing down the line; or down the line with a
+// Graphtec USB connection there too, that would answer if it were asked.
+enum class Plug { line, usb, lineAndUsb };
+
+// A panel test on a cutter: its sandbox, the drawing's window, the line the
+// cutter is on, the messages shown from the opening of the panel on, and
+// the panel opened on the cutter.
+struct PanelOnACutter {
+  explicit PanelOnACutter(const char* sandbox) : box(sandbox) {}
+  ~PanelOnACutter() {
+    if (plug != Plug::line) cutting::SetUsbBackend(nullptr);
+  }
+  PanelOnACutter(const PanelOnACutter&) = delete;
+  PanelOnACutter& operator=(const PanelOnACutter&) = delete;
+
+  // The drawing's window, shown on the screen when asked; a drawing may be
+  // put in it before the panel opens.
+  void OpenWindow(bool shown = false) { ASSERT_TRUE(w.Open(shown)); }
+  // One cutter of `family` installed and plugged in as said, and the panel
+  // opened on it from the menu; the messages are answered in turn with
+  // `answers`.
+  void OpenPanel(const char* family, Plug how = Plug::line, std::initializer_list<int> answers = {}) {
+    ASSERT_FALSE(line.path.empty());
+    plug = how;
+    if (how != Plug::line) {
+      auto owned = std::make_unique<LineUsb>();
+      owned->line = line.path;
+      cutting::SetUsbBackend(std::move(owned));
+    }
+    InstallCutter(family, how == Plug::usb ? "USB" : line.path);
+    messages.emplace(answers);
+    panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+  }
+  // Both, on an empty drawing.
+  void Open(const char* family, Plug how = Plug::line) {
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    OpenPanel(family, how);
+  }
+
+  Sandbox box;
+  CutPanelWindow w;
+  CutterLine line{300};
+  std::optional<ScopedMessageRecorder> messages;
+  cutting::CColorCutDialog* panel = nullptr;
+  Plug plug = Plug::line;
+};
+
 std::string Printable(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
@@ -147,32 +198,21 @@ TEST(CutterControl, MarkDistancesTypedWithACommaOrAPointReachTheCutterAsTyped) {
       SCOPED_TRACE(std::string(d.locale) + " " + point);
       DesktopLocale desktop(d.locale);
       SetStringLanguage(d.language);
-      Sandbox box("cutter_control_marks");
-      CutPanelWindow w;
-      ASSERT_TRUE(w.Open());
-      CutterLine line(300);
-      ASSERT_FALSE(line.path.empty());
-      auto owned = std::make_unique<LineUsb>();
-      owned->line = line.path;
-      cutting::SetUsbBackend(std::move(owned));
-      InstallCutter("GLGRAPHTEC", "USB");
-      ScopedMessageRecorder messages;
-      cutting::CColorCutDialog* panel = w.OpenPanel();
-      ASSERT_NE(panel, nullptr);
+      PanelOnACutter t("cutter_control_marks");
+      ASSERT_NO_FATAL_FAILURE(t.Open("GLGRAPHTEC", Plug::usb));
       cutting::CutEnv().unitMode = 1;  // inches
-      line.Take();
-      ASSERT_TRUE(panel->markWidth->isVisible());
-      TypeNumber(panel->markWidth, (std::string("7") + point + "5").c_str());
-      TypeNumber(panel->markHeight, (std::string("5") + point + "25").c_str());
-      EXPECT_DOUBLE_EQ(panel->markWidth->value(), 7.5);
-      EXPECT_DOUBLE_EQ(panel->markHeight->value(), 5.25);
-      QTest::mouseClick(panel->readMarks, Qt::LeftButton);
+      t.line.Take();
+      ASSERT_TRUE(t.panel->markWidth->isVisible());
+      TypeNumber(t.panel->markWidth, (std::string("7") + point + "5").c_str());
+      TypeNumber(t.panel->markHeight, (std::string("5") + point + "25").c_str());
+      EXPECT_DOUBLE_EQ(t.panel->markWidth->value(), 7.5);
+      EXPECT_DOUBLE_EQ(t.panel->markHeight->value(), 5.25);
+      QTest::mouseClick(t.panel->readMarks, Qt::LeftButton);
       const std::string etx(1, '\x03');
-      EXPECT_EQ(Printable(line.Take()), Printable("TB99" + etx + "TB55,1" + etx + "TB23,3810,2667" + etx + "V"));
-      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
-      QTest::mouseClick(panel->backButton, Qt::LeftButton);
+      EXPECT_EQ(Printable(t.line.Take()), Printable("TB99" + etx + "TB55,1" + etx + "TB23,3810,2667" + etx + "V"));
+      EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
+      QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
       Flush();
-      cutting::SetUsbBackend(nullptr);
     }
   }
 }
@@ -187,18 +227,11 @@ TEST(CutterControl, AJaguarMicroAdjustmentTypedWithDecimalsIsKeptAsWholeSteps) {
       SCOPED_TRACE(std::string(d.locale) + " " + point);
       DesktopLocale desktop(d.locale);
       SetStringLanguage(d.language);
-      Sandbox box("cutter_control_aas");
-      CutPanelWindow w;
-      ASSERT_TRUE(w.Open());
-      CutterLine line(300);
-      ASSERT_FALSE(line.path.empty());
-      InstallCutter("JAGUARIII", line.path);
-      ScopedMessageRecorder messages;
-      cutting::CColorCutDialog* panel = w.OpenPanel();
-      ASSERT_NE(panel, nullptr);
+      PanelOnACutter t("cutter_control_aas");
+      ASSERT_NO_FATAL_FAILURE(t.Open("JAGUARIII"));
       cutting::CutEnv().deviceTimeoutMs = 3000;
-      line.Take();
-      ASSERT_TRUE(panel->aasButton->isVisible());
+      t.line.Take();
+      ASSERT_TRUE(t.panel->aasButton->isVisible());
       bool shown = false;
       WhenModal<cutting::CCropMark>([&](cutting::CCropMark* dlg) {
         shown = true;
@@ -206,14 +239,14 @@ TEST(CutterControl, AJaguarMicroAdjustmentTypedWithDecimalsIsKeptAsWholeSteps) {
         TypeNumber(dlg->m_microY, (std::string("-1") + point + "2").c_str());
         QTest::mouseClick(dlg->okButton, Qt::LeftButton);
       });
-      QTest::mouseClick(panel->aasButton, Qt::LeftButton);
+      QTest::mouseClick(t.panel->aasButton, Qt::LeftButton);
       EXPECT_TRUE(shown);
-      const std::string sent = line.Take();
+      const std::string sent = t.line.Take();
       EXPECT_NE(sent.find("\x1B.D1;0;0:"), std::string::npos) << Printable(sent);
       EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "MicroX", 99), 2);
       EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "MicroY", 99), -1);
-      EXPECT_EQ(panel->Panel().m_microX, 2);
-      EXPECT_EQ(panel->Panel().m_microY, -1);
+      EXPECT_EQ(t.panel->Panel().m_microX, 2);
+      EXPECT_EQ(t.panel->Panel().m_microY, -1);
       // The next time the dialog shows the whole steps kept; Cancel sends
       // nothing and keeps them.
       WhenModal<cutting::CCropMark>([&](cutting::CCropMark* dlg) {
@@ -222,12 +255,12 @@ TEST(CutterControl, AJaguarMicroAdjustmentTypedWithDecimalsIsKeptAsWholeSteps) {
         TypeNumber(dlg->m_microX, "5");
         dlg->reject();
       });
-      QTest::mouseClick(panel->aasButton, Qt::LeftButton);
-      EXPECT_EQ(Printable(line.Take()), "");
-      EXPECT_EQ(panel->Panel().m_microX, 2);
+      QTest::mouseClick(t.panel->aasButton, Qt::LeftButton);
+      EXPECT_EQ(Printable(t.line.Take()), "");
+      EXPECT_EQ(t.panel->Panel().m_microX, 2);
       EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "MicroX", 99), 2);
-      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
-      QTest::mouseClick(panel->backButton, Qt::LeftButton);
+      EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
+      QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
       Flush();
     }
   }
@@ -251,19 +284,12 @@ TEST(CutterControl, TheDrovastLaserOffsetStartsAtTheLasersOwnAndIsKeptAsConfirme
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.language) + " " + std::to_string(static_cast<int>(c.end)));
     SetStringLanguage(c.language);
-    Sandbox box("cutter_control_laser");
-    CutPanelWindow w;
-    ASSERT_TRUE(w.Open());
-    CutterLine line(300);
-    ASSERT_FALSE(line.path.empty());
-    InstallCutter("DROVAST", line.path);
-    ScopedMessageRecorder messages;
-    cutting::CColorCutDialog* panel = w.OpenPanel();
-    ASSERT_NE(panel, nullptr);
+    PanelOnACutter t("cutter_control_laser");
+    ASSERT_NO_FATAL_FAILURE(t.Open("DROVAST"));
     cutting::CutEnv().deviceTimeoutMs = 3000;
-    line.Take();
-    ASSERT_TRUE(panel->readMarks->isVisible());
-    EXPECT_EQ(panel->readMarks->text(), "Laser Offset");
+    t.line.Take();
+    ASSERT_TRUE(t.panel->readMarks->isVisible());
+    EXPECT_EQ(t.panel->readMarks->text(), "Laser Offset");
     bool shown = false;
     WhenModal<cutting::OFFSETSETUP>([&](cutting::OFFSETSETUP* dlg) {
       shown = true;
@@ -277,17 +303,17 @@ TEST(CutterControl, TheDrovastLaserOffsetStartsAtTheLasersOwnAndIsKeptAsConfirme
         case End::escape: QTest::keyClick(dlg, Qt::Key_Escape); break;
       }
     });
-    QTest::mouseClick(panel->readMarks, Qt::LeftButton);
+    QTest::mouseClick(t.panel->readMarks, Qt::LeftButton);
     EXPECT_TRUE(shown);
     EXPECT_EQ(cutting::CutEnv().ProfileInt("Settings", "OffsetX", -1), c.storedX);
     EXPECT_EQ(cutting::CutEnv().ProfileInt("Settings", "OffsetY", -1), c.storedY);
     if (c.end == End::ok) {
-      EXPECT_EQ(panel->Panel().m_offsetX, 90);
-      EXPECT_EQ(panel->Panel().m_offsetY, 12);
+      EXPECT_EQ(t.panel->Panel().m_offsetX, 90);
+      EXPECT_EQ(t.panel->Panel().m_offsetY, 12);
     }
-    EXPECT_EQ(Printable(line.Take()), "");
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
-    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    EXPECT_EQ(Printable(t.line.Take()), "");
+    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
   }
 }
@@ -313,20 +339,15 @@ TEST(CutterControl, AJaguarPanelOpenedOnTheDrawingsMarksGivesTheCutterTheirOrigi
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.language) + (c.answer == IDYES ? " yes" : " no") + (c.confirmed ? " OK" : " Cancel"));
     SetStringLanguage(c.language);
-    Sandbox box("cutter_control_aas_open");
-    CutPanelWindow w;
-    ASSERT_TRUE(w.Open());
+    PanelOnACutter t("cutter_control_aas_open");
+    ASSERT_NO_FATAL_FAILURE(t.OpenWindow());
     for (int k = 0; k < 4; ++k) {
       auto* mark = new CRegistre();
       mark->m_heightInches = 5;
       mark->m_widthInches = 7;
-      w.doc->m_elements.push_back(mark);
+      t.w.doc->m_elements.push_back(mark);
     }
-    CutterLine line(300);
-    ASSERT_FALSE(line.path.empty());
-    InstallCutter("JAGUARIII", line.path);
     cutting::CutEnv().deviceTimeoutMs = 3000;
-    ScopedMessageRecorder messages({c.answer});
     int shown = 0;
     WhenModal<cutting::CCropMark>([&](cutting::CCropMark* dlg) {
       ++shown;
@@ -337,19 +358,18 @@ TEST(CutterControl, AJaguarPanelOpenedOnTheDrawingsMarksGivesTheCutterTheirOrigi
       else
         QTest::keyClick(dlg, Qt::Key_Escape);
     });
-    cutting::CColorCutDialog* panel = w.OpenPanel();
-    ASSERT_NE(panel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(t.OpenPanel("JAGUARIII", Plug::line, {c.answer}));
     (void)QTest::qWaitFor([&] { return shown > 0; }, c.answer == IDYES ? 3000 : 500);
-    ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_EQ(panel->Panel().m_useRegistration, c.answer == IDYES ? 1 : 0);
+    ASSERT_EQ(t.messages->Count(), 1u);
+    EXPECT_EQ(t.panel->Panel().m_useRegistration, c.answer == IDYES ? 1 : 0);
     EXPECT_EQ(shown, c.answer == IDYES ? 1 : 0);
-    const std::string got = line.Take();
+    const std::string got = t.line.Take();
     if (*c.sent)
       EXPECT_NE(got.find(c.sent), std::string::npos) << Printable(got);
     else
       EXPECT_EQ(Printable(got), "");
-    EXPECT_EQ(messages.Count(), 1u) << messages.Last().text.GetString();
-    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    EXPECT_EQ(t.messages->Count(), 1u) << t.messages->Last().text.GetString();
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
   }
 }
@@ -368,34 +388,26 @@ TEST(CutterControl, MarkDistancesTypedStayWhenAMediumIsChosen) {
   for (const Case& c : {Case{"fr", "Largeur", "Hauteur"}, Case{"en", "Width", "Height"}}) {
     SCOPED_TRACE(c.language);
     SetStringLanguage(c.language);
-    Sandbox box("cutter_control_marks_media");
-    CutPanelWindow w;
-    ASSERT_TRUE(w.Open());
+    PanelOnACutter t("cutter_control_marks_media");
+    ASSERT_NO_FATAL_FAILURE(t.OpenWindow());
     for (int k = 0; k < 4; ++k) {
       auto* mark = new CRegistre();
       mark->m_heightInches = 5;
       mark->m_widthInches = 7;
-      w.doc->m_elements.push_back(mark);
+      t.w.doc->m_elements.push_back(mark);
     }
-    CutterLine line(300);
-    ASSERT_FALSE(line.path.empty());
-    auto owned = std::make_unique<LineUsb>();
-    owned->line = line.path;
-    cutting::SetUsbBackend(std::move(owned));
-    InstallCutter("GLGRAPHTEC", "USB");
-    ScopedMessageRecorder messages;
     const int unit = g_displayUnit;
     g_displayUnit = 1;  // inches
-    cutting::CColorCutDialog* panel = w.OpenPanel();
+    t.OpenPanel("GLGRAPHTEC", Plug::usb);
     g_displayUnit = unit;
-    ASSERT_NE(panel, nullptr);
-    line.Take();
-    EXPECT_DOUBLE_EQ(panel->markWidth->value(), 7.0);
-    EXPECT_DOUBLE_EQ(panel->markHeight->value(), 5.0);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    t.line.Take();
+    EXPECT_DOUBLE_EQ(t.panel->markWidth->value(), 7.0);
+    EXPECT_DOUBLE_EQ(t.panel->markHeight->value(), 5.0);
     // Each field is named beside it.
-    for (auto [field, name] : {std::pair{panel->markWidth, c.width}, std::pair{panel->markHeight, c.height}}) {
+    for (auto [field, name] : {std::pair{t.panel->markWidth, c.width}, std::pair{t.panel->markHeight, c.height}}) {
       QLabel* label = nullptr;
-      for (QLabel* l : panel->findChildren<QLabel*>())
+      for (QLabel* l : t.panel->findChildren<QLabel*>())
         if (l->buddy() == field) label = l;
       if (label == nullptr) {
         ADD_FAILURE() << name << " is not named beside its field";
@@ -404,19 +416,18 @@ TEST(CutterControl, MarkDistancesTypedStayWhenAMediumIsChosen) {
       EXPECT_TRUE(label->isVisible()) << name;
       EXPECT_EQ(label->text().remove('&'), QString::fromUtf8(name));
     }
-    TypeNumber(panel->markWidth, "7,5");
-    ASSERT_GE(panel->mediaCombo->count(), 2);
-    panel->mediaCombo->setFocus();
-    QTest::keyClick(panel->mediaCombo, panel->mediaCombo->currentIndex() > 0 ? Qt::Key_Up : Qt::Key_Down);
-    EXPECT_DOUBLE_EQ(panel->markWidth->value(), 7.5);
-    EXPECT_DOUBLE_EQ(panel->markHeight->value(), 5.0);
-    QTest::mouseClick(panel->readMarks, Qt::LeftButton);
+    TypeNumber(t.panel->markWidth, "7,5");
+    ASSERT_GE(t.panel->mediaCombo->count(), 2);
+    t.panel->mediaCombo->setFocus();
+    QTest::keyClick(t.panel->mediaCombo, t.panel->mediaCombo->currentIndex() > 0 ? Qt::Key_Up : Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(t.panel->markWidth->value(), 7.5);
+    EXPECT_DOUBLE_EQ(t.panel->markHeight->value(), 5.0);
+    QTest::mouseClick(t.panel->readMarks, Qt::LeftButton);
     const std::string etx(1, '\x03');
-    EXPECT_EQ(Printable(line.Take()), Printable("TB99" + etx + "TB55,1" + etx + "TB23,3810,2540" + etx + "V"));
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
-    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    EXPECT_EQ(Printable(t.line.Take()), Printable("TB99" + etx + "TB55,1" + etx + "TB23,3810,2540" + etx + "V"));
+    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
-    cutting::SetUsbBackend(nullptr);
   }
 }
 
@@ -439,32 +450,21 @@ TEST(CutterControl, ClosingThePanelWhileAnArrowIsHeldStopsTheHead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.family) + (c.escape ? " Esc" : " close box"));
-    Sandbox box("cutter_control_held");
-    CutPanelWindow w;
-    ASSERT_TRUE(w.Open());
-    CutterLine line(300);
-    ASSERT_FALSE(line.path.empty());
-    auto owned = std::make_unique<LineUsb>();
-    owned->line = line.path;
-    cutting::SetUsbBackend(std::move(owned));
-    InstallCutter(c.family, "USB");
-    ScopedMessageRecorder messages;
-    cutting::CColorCutDialog* panel = w.OpenPanel();
-    ASSERT_NE(panel, nullptr);
-    line.Take();
-    QTest::mousePress(panel->jogPlusY, Qt::LeftButton);
+    PanelOnACutter t("cutter_control_held");
+    ASSERT_NO_FATAL_FAILURE(t.Open(c.family, Plug::usb));
+    t.line.Take();
+    QTest::mousePress(t.panel->jogPlusY, Qt::LeftButton);
     Flush();
-    ASSERT_EQ(panel->jogPlusY->m_held, 1);
-    EXPECT_EQ(Printable(line.Take()), Printable(c.start));
+    ASSERT_EQ(t.panel->jogPlusY->m_held, 1);
+    EXPECT_EQ(Printable(t.line.Take()), Printable(c.start));
     if (c.escape)
-      QTest::keyClick(panel, Qt::Key_Escape);
+      QTest::keyClick(t.panel, Qt::Key_Escape);
     else
-      panel->close();
+      t.panel->close();
     Flush();
-    EXPECT_EQ(w.Panel() == nullptr || !w.Panel()->isVisible(), true) << "the panel closed";
-    EXPECT_EQ(Printable(line.Take()), Printable(c.stop));
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
-    cutting::SetUsbBackend(nullptr);
+    EXPECT_EQ(t.w.Panel() == nullptr || !t.w.Panel()->isVisible(), true) << "the panel closed";
+    EXPECT_EQ(Printable(t.line.Take()), Printable(c.stop));
+    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
   }
 }
 
@@ -494,32 +494,26 @@ TEST(CutterControl, ThePanelsQuestionsAndMessagesAreInTheProgramsLanguage) {
     {
       // A Jaguar cutter on a drawing with its four marks: the question,
       // answered No.
-      Sandbox box("cutter_control_lang_marks");
-      CutPanelWindow w;
-      ASSERT_TRUE(w.Open());
+      PanelOnACutter t("cutter_control_lang_marks");
+      ASSERT_NO_FATAL_FAILURE(t.OpenWindow());
       for (int k = 0; k < 4; ++k) {
         auto* mark = new CRegistre();
         mark->m_heightInches = 5;
         mark->m_widthInches = 7;
-        w.doc->m_elements.push_back(mark);
+        t.w.doc->m_elements.push_back(mark);
       }
-      CutterLine line(300);
-      ASSERT_FALSE(line.path.empty());
-      InstallCutter("JAGUARIII", line.path);
-      ScopedMessageRecorder messages({IDNO});
-      cutting::CColorCutDialog* panel = w.OpenPanel();
-      ASSERT_NE(panel, nullptr);
-      ASSERT_EQ(messages.Count(), 1u);
-      EXPECT_NE(text(messages, 0).find(c.marks), std::string::npos) << text(messages, 0);
-      EXPECT_EQ(text(messages, 0), LoadStringIdIn(2183001, c.language).ToUtf8());
-      EXPECT_EQ(messages.Messages()[0].type & MB_YESNO, static_cast<UINT>(MB_YESNO));
+      ASSERT_NO_FATAL_FAILURE(t.OpenPanel("JAGUARIII", Plug::line, {IDNO}));
+      ASSERT_EQ(t.messages->Count(), 1u);
+      EXPECT_NE(text(*t.messages, 0).find(c.marks), std::string::npos) << text(*t.messages, 0);
+      EXPECT_EQ(text(*t.messages, 0), LoadStringIdIn(2183001, c.language).ToUtf8());
+      EXPECT_EQ(t.messages->Messages()[0].type & MB_YESNO, static_cast<UINT>(MB_YESNO));
       // "Sélection seulement" with nothing selected.
-      Tick(panel->selectionOnly);
+      Tick(t.panel->selectionOnly);
       Flush();
-      EXPECT_FALSE(panel->selectionOnly->isChecked());
-      EXPECT_EQ(text(messages, 1), c.nothingSelected);
-      EXPECT_EQ(text(messages, 1), LoadStringIdIn(2448, c.language).ToUtf8());
-      QTest::mouseClick(panel->backButton, Qt::LeftButton);
+      EXPECT_FALSE(t.panel->selectionOnly->isChecked());
+      EXPECT_EQ(text(*t.messages, 1), c.nothingSelected);
+      EXPECT_EQ(text(*t.messages, 1), LoadStringIdIn(2448, c.language).ToUtf8());
+      QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
       Flush();
     }
     {
@@ -563,34 +557,24 @@ TEST(CutterControl, ASerialCuttersArrowsAndMarkReadingAreUnavailableAndSayNothin
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.language) + " " + c.family);
     SetStringLanguage(c.language);
-    Sandbox box("cutter_control_serial_arrows");
-    CutPanelWindow w;
-    ASSERT_TRUE(w.Open());
-    CutterLine line(300);
-    ASSERT_FALSE(line.path.empty());
+    PanelOnACutter t("cutter_control_serial_arrows");
     // A Graphtec USB connection would answer if it were asked.
-    auto owned = std::make_unique<LineUsb>();
-    owned->line = line.path;
-    cutting::SetUsbBackend(std::move(owned));
-    InstallCutter(c.family, line.path);
-    ScopedMessageRecorder messages;
-    cutting::CColorCutDialog* panel = w.OpenPanel();
-    ASSERT_NE(panel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(t.Open(c.family, Plug::lineAndUsb));
     cutting::CutEnv().deviceTimeoutMs = 3000;
-    line.Take();
-    for (cutting::CButtonUp* arrow : {panel->jogPlusY, panel->jogMinusY, panel->jogPlusX, panel->jogMinusX}) {
+    t.line.Take();
+    for (cutting::CButtonUp* arrow : {t.panel->jogPlusY, t.panel->jogMinusY, t.panel->jogPlusX, t.panel->jogMinusX}) {
       EXPECT_TRUE(arrow->isVisible());
       EXPECT_FALSE(arrow->isEnabled()) << arrow->objectName().toStdString();
       QTest::mouseClick(arrow, Qt::LeftButton);
       Flush();
       EXPECT_EQ(arrow->m_held, 0);
     }
-    EXPECT_FALSE(panel->readMarks->isEnabled());
-    QTest::mouseClick(panel->readMarks, Qt::LeftButton);
+    EXPECT_FALSE(t.panel->readMarks->isEnabled());
+    QTest::mouseClick(t.panel->readMarks, Qt::LeftButton);
     Flush();
-    EXPECT_FALSE(panel->Panel().UsbOpen());
-    EXPECT_EQ(Printable(line.Take()), "");
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+    EXPECT_FALSE(t.panel->Panel().UsbOpen());
+    EXPECT_EQ(Printable(t.line.Take()), "");
+    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
 
     // The cutter set on USB from the panel's own set-up button: the arrows
     // and the mark reading are there at once.
@@ -601,22 +585,21 @@ TEST(CutterControl, ASerialCuttersArrowsAndMarkReadingAreUnavailableAndSayNothin
       dlg->port->setCurrentIndex(usb);
       QTest::mouseClick(dlg->okButton, Qt::LeftButton);
     });
-    QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+    QTest::mouseClick(t.panel->plotterSetting, Qt::LeftButton);
     Flush();
     ASSERT_TRUE(setUp);
     // Told the orientation once on USB, as when the panel opens on it.
-    EXPECT_EQ(Printable(line.Take()), Printable(std::string("FN1\x03\x03")));
-    for (cutting::CButtonUp* arrow : {panel->jogPlusY, panel->jogMinusY, panel->jogPlusX, panel->jogMinusX})
+    EXPECT_EQ(Printable(t.line.Take()), Printable(std::string("FN1\x03\x03")));
+    for (cutting::CButtonUp* arrow : {t.panel->jogPlusY, t.panel->jogMinusY, t.panel->jogPlusX, t.panel->jogMinusX})
       EXPECT_TRUE(arrow->isEnabled()) << arrow->objectName().toStdString();
-    EXPECT_TRUE(panel->readMarks->isEnabled());
-    QTest::mousePress(panel->jogPlusY, Qt::LeftButton);
+    EXPECT_TRUE(t.panel->readMarks->isEnabled());
+    QTest::mousePress(t.panel->jogPlusY, Qt::LeftButton);
     Flush();
-    QTest::mouseRelease(panel->jogPlusY, Qt::LeftButton);
+    QTest::mouseRelease(t.panel->jogPlusY, Qt::LeftButton);
     Flush();
-    EXPECT_EQ(Printable(line.Take()), Printable(std::string("\x1B\0\x08\x1B\0\0", 6)));
-    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    EXPECT_EQ(Printable(t.line.Take()), Printable(std::string("\x1B\0\x08\x1B\0\0", 6)));
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
-    cutting::SetUsbBackend(nullptr);
   }
 }
 
@@ -640,22 +623,12 @@ TEST(CutterControl, ACutterSetOnUsbFromThePanelIsToldTheOrientationTicked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.language) + " " + c.family + (c.landscape ? " landscape" : " portrait"));
     SetStringLanguage(c.language);
-    Sandbox box("cutter_control_usb_orientation");
-    CutPanelWindow w;
-    ASSERT_TRUE(w.Open());
-    CutterLine line(300);
-    ASSERT_FALSE(line.path.empty());
-    auto owned = std::make_unique<LineUsb>();
-    owned->line = line.path;
-    cutting::SetUsbBackend(std::move(owned));
-    InstallCutter(c.family, line.path);
-    ScopedMessageRecorder messages;
-    cutting::CColorCutDialog* panel = w.OpenPanel();
-    ASSERT_NE(panel, nullptr);
+    PanelOnACutter t("cutter_control_usb_orientation");
+    ASSERT_NO_FATAL_FAILURE(t.Open(c.family, Plug::lineAndUsb));
     cutting::CutEnv().deviceTimeoutMs = 3000;
-    if (panel->landscape->isVisible() && panel->landscape->isChecked() != c.landscape) Tick(panel->landscape);
+    if (t.panel->landscape->isVisible() && t.panel->landscape->isChecked() != c.landscape) Tick(t.panel->landscape);
     Flush();
-    EXPECT_EQ(Printable(line.Take()), "") << "nothing goes down a serial line at opening";
+    EXPECT_EQ(Printable(t.line.Take()), "") << "nothing goes down a serial line at opening";
     bool setUp = false;
     WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
       const int usb = dlg->port->findData("USB");
@@ -663,19 +636,18 @@ TEST(CutterControl, ACutterSetOnUsbFromThePanelIsToldTheOrientationTicked) {
       dlg->port->setCurrentIndex(usb);
       QTest::mouseClick(dlg->okButton, Qt::LeftButton);
     });
-    QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+    QTest::mouseClick(t.panel->plotterSetting, Qt::LeftButton);
     Flush();
     ASSERT_TRUE(setUp);
-    EXPECT_EQ(Printable(line.Take()), Printable(c.expected));
+    EXPECT_EQ(Printable(t.line.Take()), Printable(c.expected));
     // Set up again on the same port: nothing more.
     WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) { QTest::mouseClick(dlg->okButton, Qt::LeftButton); });
-    QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+    QTest::mouseClick(t.panel->plotterSetting, Qt::LeftButton);
     Flush();
-    EXPECT_EQ(Printable(line.Take()), "");
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
-    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    EXPECT_EQ(Printable(t.line.Take()), "");
+    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
-    cutting::SetUsbBackend(nullptr);
   }
 }
 
@@ -719,46 +691,36 @@ TEST(CutterControl, TheArrowsAndMarkReadingOfACutterOffUsbSayWhyTheyAreUnavailab
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
     SetStringLanguage(c.language);
-    Sandbox box("cutter_control_off_usb_tips");
-    CutPanelWindow w;
-    ASSERT_TRUE(w.Open(true));
-    CutterLine line(300);
-    ASSERT_FALSE(line.path.empty());
-    auto owned = std::make_unique<LineUsb>();
-    owned->line = line.path;
-    cutting::SetUsbBackend(std::move(owned));
-    InstallCutter("GLGRAPHTEC", line.path);
-    ScopedMessageRecorder messages;
-    cutting::CColorCutDialog* panel = w.OpenPanel();
-    ASSERT_NE(panel, nullptr);
-    for (cutting::CButtonUp* arrow : {panel->jogPlusY, panel->jogMinusY, panel->jogPlusX, panel->jogMinusX}) {
+    PanelOnACutter t("cutter_control_off_usb_tips");
+    ASSERT_NO_FATAL_FAILURE(t.OpenWindow(true));
+    ASSERT_NO_FATAL_FAILURE(t.OpenPanel("GLGRAPHTEC", Plug::lineAndUsb));
+    for (cutting::CButtonUp* arrow : {t.panel->jogPlusY, t.panel->jogMinusY, t.panel->jogPlusX, t.panel->jogMinusX}) {
       SCOPED_TRACE(arrow->objectName().toStdString());
       ASSERT_FALSE(arrow->isEnabled());
       EXPECT_EQ(arrow->toolTip().toStdString(), c.arrows);
       EXPECT_EQ(tipShown(arrow), c.arrows);
     }
-    ASSERT_TRUE(panel->readMarks->isVisible());
-    ASSERT_FALSE(panel->readMarks->isEnabled());
-    EXPECT_EQ(panel->readMarks->toolTip().toStdString(), c.marks);
-    EXPECT_EQ(tipShown(panel->readMarks), c.marks);
+    ASSERT_TRUE(t.panel->readMarks->isVisible());
+    ASSERT_FALSE(t.panel->readMarks->isEnabled());
+    EXPECT_EQ(t.panel->readMarks->toolTip().toStdString(), c.marks);
+    EXPECT_EQ(tipShown(t.panel->readMarks), c.marks);
 
     // On USB: the arrows' own tips, and none on the mark reading.
     WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
       dlg->port->setCurrentIndex(dlg->port->findData("USB"));
       QTest::mouseClick(dlg->okButton, Qt::LeftButton);
     });
-    QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+    QTest::mouseClick(t.panel->plotterSetting, Qt::LeftButton);
     Flush();
-    ASSERT_TRUE(panel->jogPlusY->isEnabled());
-    EXPECT_EQ(panel->jogPlusY->toolTip().toStdString(), c.up);
-    EXPECT_EQ(panel->jogMinusX->toolTip(), StringIdText(cutting::kIdsLabelBase + cutting::kIdcJogMinusX));
-    ASSERT_TRUE(panel->readMarks->isEnabled());
-    EXPECT_EQ(panel->readMarks->toolTip(), "");
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
-    line.Take();
-    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    ASSERT_TRUE(t.panel->jogPlusY->isEnabled());
+    EXPECT_EQ(t.panel->jogPlusY->toolTip().toStdString(), c.up);
+    EXPECT_EQ(t.panel->jogMinusX->toolTip(), StringIdText(cutting::kIdsLabelBase + cutting::kIdcJogMinusX));
+    ASSERT_TRUE(t.panel->readMarks->isEnabled());
+    EXPECT_EQ(t.panel->readMarks->toolTip(), "");
+    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
+    t.line.Take();
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
-    cutting::SetUsbBackend(nullptr);
   }
 }
 
@@ -780,75 +742,82 @@ TEST(CutterControl, TheMediaListOpensOnAMediumWhoseSettingsThePanelShows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
     SetStringLanguage(c.language);
-    Sandbox box("cutter_control_first_media");
-    CutPanelWindow w;
-    ASSERT_TRUE(w.Open());
-    CutterLine line(300);
-    ASSERT_FALSE(line.path.empty());
-    InstallCutter("HPGL", line.path);
-    ScopedMessageRecorder messages;
-    cutting::CColorCutDialog* panel = w.OpenPanel();
-    ASSERT_NE(panel, nullptr);
-    ASSERT_GE(panel->mediaCombo->count(), 3);
-    EXPECT_EQ(panel->mediaCombo->currentIndex(), 1);
-    EXPECT_EQ(panel->mediaCombo->currentText().toStdString(), c.second);
+    PanelOnACutter t("cutter_control_first_media");
+    ASSERT_NO_FATAL_FAILURE(t.Open("HPGL"));
+    ASSERT_GE(t.panel->mediaCombo->count(), 3);
+    EXPECT_EQ(t.panel->mediaCombo->currentIndex(), 1);
+    EXPECT_EQ(t.panel->mediaCombo->currentText().toStdString(), c.second);
     // Its settings: speed 1, pressure 30, knife offset 18.
-    EXPECT_EQ(panel->pressureSlider->value(), 30);
-    EXPECT_EQ(panel->speedSlider->value(), 1);
-    EXPECT_EQ(panel->knifeOffset->value(), 18);
-    EXPECT_EQ(panel->Panel().m_jobKnifeOffset, 18);
+    EXPECT_EQ(t.panel->pressureSlider->value(), 30);
+    EXPECT_EQ(t.panel->speedSlider->value(), 1);
+    EXPECT_EQ(t.panel->knifeOffset->value(), 18);
+    EXPECT_EQ(t.panel->Panel().m_jobKnifeOffset, 18);
     // The third one chosen with the keyboard is there at the next opening.
-    panel->mediaCombo->setFocus();
-    QTest::keyClick(panel->mediaCombo, Qt::Key_Down);
+    t.panel->mediaCombo->setFocus();
+    QTest::keyClick(t.panel->mediaCombo, Qt::Key_Down);
     Flush();
-    EXPECT_EQ(panel->mediaCombo->currentText().toStdString(), c.third);
-    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    EXPECT_EQ(t.panel->mediaCombo->currentText().toStdString(), c.third);
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
-    panel = w.OpenPanel();
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->mediaCombo->currentIndex(), 2);
-    EXPECT_EQ(panel->mediaCombo->currentText().toStdString(), c.third);
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
-    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    t.panel = t.w.OpenPanel();
+    ASSERT_NE(t.panel, nullptr);
+    EXPECT_EQ(t.panel->mediaCombo->currentIndex(), 2);
+    EXPECT_EQ(t.panel->mediaCombo->currentText().toStdString(), c.third);
+    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
   }
 }
 
-// Speed and pressure moved from the keyboard are kept as a mouse release
-// keeps them: in the medium's row, there at the next opening of the panel.
-TEST(CutterControl, SlidersMovedFromTheKeyboardAreKeptInTheMediumsRow) {
+// Speed and pressure moved from the keyboard or with the mouse wheel are
+// kept as a mouse release keeps them: in the medium's row, there at the
+// next opening of the panel, at the value the slider showed.
+TEST(CutterControl, SlidersMovedFromTheKeyboardOrTheWheelAreKeptInTheMediumsRow) {
   FrenchAfter french;
-  Sandbox box("cutter_control_sliders_keys");
-  CutPanelWindow w;
-  ASSERT_TRUE(w.Open());
-  CutterLine line(300);
-  ASSERT_FALSE(line.path.empty());
-  InstallCutter("HPGL", line.path);
-  ScopedMessageRecorder messages;
-  cutting::CColorCutDialog* panel = w.OpenPanel();
-  ASSERT_NE(panel, nullptr);
-  ASSERT_GE(panel->Panel().MediaIndex(), 0);
-  const int medium = panel->mediaCombo->currentIndex();
-  std::vector<int> moved;
-  for (QSlider* slider : {panel->speedSlider, panel->pressureSlider}) {
-    const int opened = slider->value();
-    const bool up = opened < slider->maximum();
-    slider->setFocus();
-    for (int i = 0; i < 2; ++i) QTest::keyClick(slider, up ? Qt::Key_Right : Qt::Key_Left);
+  struct Way {
+    const char* name;
+    void (*move)(QSlider* slider, bool up);
+  };
+  const Way ways[] = {
+      {"arrow keys",
+       [](QSlider* slider, bool up) {
+         slider->setFocus();
+         for (int i = 0; i < 2; ++i) QTest::keyClick(slider, up ? Qt::Key_Right : Qt::Key_Left);
+       }},
+      {"wheel",
+       [](QSlider* slider, bool up) {
+         // One notch over the slider, away from or towards the user.
+         const QPoint at = slider->rect().center();
+         QWheelEvent wheel(QPointF(at), QPointF(slider->mapToGlobal(at)), QPoint(), QPoint(0, up ? 120 : -120),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(slider, &wheel);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    PanelOnACutter t("cutter_control_sliders_moved");
+    ASSERT_NO_FATAL_FAILURE(t.Open("HPGL"));
+    ASSERT_GE(t.panel->Panel().MediaIndex(), 0);
+    const int medium = t.panel->mediaCombo->currentIndex();
+    std::vector<int> moved;
+    for (QSlider* slider : {t.panel->speedSlider, t.panel->pressureSlider}) {
+      const int opened = slider->value();
+      way.move(slider, opened < slider->maximum());
+      Flush();
+      ASSERT_NE(slider->value(), opened);
+      moved.push_back(slider->value());
+    }
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
-    ASSERT_NE(slider->value(), opened);
-    moved.push_back(slider->value());
+    t.panel = t.w.OpenPanel();
+    ASSERT_NE(t.panel, nullptr);
+    EXPECT_EQ(t.panel->mediaCombo->currentIndex(), medium);
+    EXPECT_EQ(t.panel->speedSlider->value(), moved[0]);
+    EXPECT_EQ(t.panel->pressureSlider->value(), moved[1]);
+    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
+    Flush();
   }
-  QTest::mouseClick(panel->backButton, Qt::LeftButton);
-  Flush();
-  panel = w.OpenPanel();
-  ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->mediaCombo->currentIndex(), medium);
-  EXPECT_EQ(panel->speedSlider->value(), moved[0]);
-  EXPECT_EQ(panel->pressureSlider->value(), moved[1]);
-  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
-  QTest::mouseClick(panel->backButton, Qt::LeftButton);
-  Flush();
 }
 
 // A drawing 140 inches wide cut on the ZEPHRA cutter, whose stream holds
@@ -991,28 +960,21 @@ TEST(CutterControl, EachFamilyCuttersArrowClickMovesTheHeadByItsSteps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.family) + " " + c.language);
     SetStringLanguage(c.language);
-    Sandbox box("cutter_control_family_arrows");
-    CutPanelWindow w;
-    ASSERT_TRUE(w.Open());
-    CutterLine line(300);
-    ASSERT_FALSE(line.path.empty());
-    InstallCutter(c.family, line.path);
-    ScopedMessageRecorder messages;
-    cutting::CColorCutDialog* panel = w.OpenPanel();
-    ASSERT_NE(panel, nullptr);
+    PanelOnACutter t("cutter_control_family_arrows");
+    ASSERT_NO_FATAL_FAILURE(t.Open(c.family));
     cutting::CutEnv().deviceTimeoutMs = 3000;
-    line.Take();
+    t.line.Take();
     // What the family's start and end put around one command, with the
     // pressure and speed the panel shows.
-    panel->ReadControls();
+    t.panel->ReadControls();
     cutting::CutEnv().WriteProfileInt("Cut", "SkipMini", 1);
-    panel->Panel().SendDirect("");
+    t.panel->Panel().SendDirect("");
     cutting::CutEnv().WriteProfileInt("Cut", "SkipMini", 0);
-    const std::string frame = line.Take();
+    const std::string frame = t.line.Take();
     for (const Click& click : c.clicks) {
       SCOPED_TRACE(click.arrow);
       cutting::CButtonUp* arrow = nullptr;
-      for (cutting::CButtonUp* b : {panel->jogPlusY, panel->jogMinusY, panel->jogPlusX, panel->jogMinusX})
+      for (cutting::CButtonUp* b : {t.panel->jogPlusY, t.panel->jogMinusY, t.panel->jogPlusX, t.panel->jogMinusX})
         if (b->objectName() == click.arrow) arrow = b;
       ASSERT_NE(arrow, nullptr);
       ASSERT_TRUE(arrow->isVisible());
@@ -1021,14 +983,14 @@ TEST(CutterControl, EachFamilyCuttersArrowClickMovesTheHeadByItsSteps) {
       Flush();
       std::string expected;
       for (const std::string& step : click.steps) expected += frame + step;
-      EXPECT_EQ(Printable(line.Take()), Printable(expected));
+      EXPECT_EQ(Printable(t.line.Take()), Printable(expected));
       EXPECT_EQ(arrow->m_held, 0) << "the button is let go";
-      EXPECT_EQ(panel->Panel().m_jogTotalX, click.totalX);
-      EXPECT_EQ(panel->Panel().m_jogTotalY, click.totalY);
+      EXPECT_EQ(t.panel->Panel().m_jogTotalX, click.totalX);
+      EXPECT_EQ(t.panel->Panel().m_jogTotalY, click.totalY);
     }
     EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "SkipMini", -1), 0);
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
-    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
   }
 }
@@ -1053,33 +1015,28 @@ void CancelSetUp(bool& setUp) {
 }
 
 // A red square in the drawing of the panel's window, the cutter of
-// `family` installed on USB (the USB line being `first`) or on `first`
-// itself, and the panel opened on it, its "to file" box cleared; the arrow
-// moves the head up on that first line.
-void OpenOnARedSquare(CutPanelWindow& w, const char* family, bool fromUsb, CutterLine& first,
-                      cutting::CColorCutDialog*& panel) {
-  ASSERT_FALSE(first.path.empty());
+// `family` installed on USB (its USB connection writing down the test's
+// line) or on that line itself, and the panel opened on it, its "to file"
+// box cleared; the arrow moves the head up on that first line.
+void OpenOnARedSquare(PanelOnACutter& t, const char* family, bool fromUsb) {
+  ASSERT_NO_FATAL_FAILURE(t.OpenWindow());
   auto* square = new EPath();
   square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
   square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
   square->m_closed = 1;
   square->SetPenColor(RGB(255, 0, 0), 0);
   square->RecalcBounds(1);
-  w.doc->m_elements.push_back(square);
-  auto owned = std::make_unique<LineUsb>();
-  owned->line = first.path;
-  cutting::SetUsbBackend(std::move(owned));
-  InstallCutter(family, fromUsb ? "USB" : first.path);
-  panel = w.OpenPanel();
-  ASSERT_NE(panel, nullptr);
+  t.w.doc->m_elements.push_back(square);
+  ASSERT_NO_FATAL_FAILURE(t.OpenPanel(family, fromUsb ? Plug::usb : Plug::lineAndUsb));
+  cutting::CColorCutDialog* panel = t.panel;
   cutting::CutEnv().deviceTimeoutMs = 3000;
   if (panel->toFile->isChecked()) Tick(panel->toFile);
   ASSERT_FALSE(panel->toFile->isChecked());
-  first.Take();
+  t.line.Take();
   ASSERT_TRUE(panel->jogPlusY->isEnabled());
   QTest::mouseClick(panel->jogPlusY, Qt::LeftButton);
   Flush();
-  ASSERT_FALSE(first.Take().empty()) << "the arrow moves the cutter on its first line";
+  ASSERT_FALSE(t.line.Take().empty()) << "the arrow moves the cutter on its first line";
 }
 
 // A cutter moved to another line with the panel's "Plotter setting": a
@@ -1103,41 +1060,37 @@ TEST(CutterControl, ACutterMovedToAnotherLineCutsDownItAndIsSetUpForIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.family) + " " + c.language);
     SetStringLanguage(c.language);
-    Sandbox box("cutter_control_moved_line");
-    CutPanelWindow w;
-    ASSERT_TRUE(w.Open());
-    CutterLine before(300), after(300);
+    PanelOnACutter t("cutter_control_moved_line");
+    CutterLine after(300);
     ASSERT_FALSE(after.path.empty());
-    ScopedMessageRecorder messages;
-    cutting::CColorCutDialog* panel = nullptr;
-    ASSERT_NO_FATAL_FAILURE(OpenOnARedSquare(w, c.family, c.fromUsb, before, panel));
+    ASSERT_NO_FATAL_FAILURE(OpenOnARedSquare(t, c.family, c.fromUsb));
+    CutterLine& before = t.line;
 
     bool setUp = false;
     AnswerSetUp(after.path, setUp);
-    QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+    QTest::mouseClick(t.panel->plotterSetting, Qt::LeftButton);
     Flush();
     ASSERT_TRUE(setUp);
-    EXPECT_EQ(panel->Panel().Plotter(panel->Panel().SelectedPlotter())[25], after.path);
-    EXPECT_EQ(panel->Panel().m_jogTotalX, 0);
-    EXPECT_EQ(panel->Panel().m_jogTotalY, 0);
+    EXPECT_EQ(t.panel->Panel().Plotter(t.panel->Panel().SelectedPlotter())[25], after.path);
+    EXPECT_EQ(t.panel->Panel().m_jogTotalX, 0);
+    EXPECT_EQ(t.panel->Panel().m_jogTotalY, 0);
     if (c.fromUsb) {
-      EXPECT_FALSE(panel->jogPlusY->isEnabled()) << "a Graphtec cutter off USB has no arrows";
+      EXPECT_FALSE(t.panel->jogPlusY->isEnabled()) << "a Graphtec cutter off USB has no arrows";
     } else {
       // The head on the new line is at its start: down goes nowhere.
-      QTest::mouseClick(panel->jogMinusY, Qt::LeftButton);
+      QTest::mouseClick(t.panel->jogMinusY, Qt::LeftButton);
       Flush();
       EXPECT_EQ(Printable(after.Take()), "");
     }
-    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    QTest::mouseClick(t.panel->cutButton, Qt::LeftButton);
     Flush();
-    EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+    EXPECT_EQ(t.panel->LastResult(), cutting::CColorCut::RunResult::sent) << t.panel->Panel().LastError();
     const std::string cut = after.Take();
     EXPECT_NE(cut.find(c.draw), std::string::npos) << Printable(cut);
     EXPECT_EQ(Printable(before.Take()), "") << "nothing more down the line left";
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
-    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
-    cutting::SetUsbBackend(nullptr);
   }
 }
 
@@ -1165,46 +1118,42 @@ TEST(CutterControl, TheMaterialWidthTypedStaysAfterPlotterSetting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.family) + " " + c.language + (c.moved ? " moved" : " kept"));
     SetStringLanguage(c.language);
-    Sandbox box("cutter_control_width_kept");
-    CutPanelWindow w;
-    ASSERT_TRUE(w.Open());
+    PanelOnACutter t("cutter_control_width_kept");
+    ASSERT_NO_FATAL_FAILURE(t.OpenWindow());
     auto* square = new EPath();
     square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
     square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
     square->m_closed = 1;
     square->SetPenColor(RGB(255, 0, 0), 0);
     square->RecalcBounds(1);
-    w.doc->m_elements.push_back(square);
-    CutterLine before(300), after(300);
-    ASSERT_FALSE(before.path.empty());
+    t.w.doc->m_elements.push_back(square);
+    CutterLine after(300);
     ASSERT_FALSE(after.path.empty());
-    InstallCutter(c.family, before.path);
-    ScopedMessageRecorder messages;
-    cutting::CColorCutDialog* panel = w.OpenPanel();
-    ASSERT_NE(panel, nullptr);
-    ASSERT_DOUBLE_EQ(panel->materialWidth->value(), 12.0) << "the model's width, in inches";
-    EXPECT_TRUE(lines(panel->panelList).empty());
-    panel->materialWidth->setFocus();
-    panel->materialWidth->selectAll();
-    QTest::keyClicks(panel->materialWidth, "2");
-    QTest::keyClick(panel->materialWidth, Qt::Key_Tab);
+    ASSERT_NO_FATAL_FAILURE(t.OpenPanel(c.family));
+    CutterLine& before = t.line;
+    ASSERT_DOUBLE_EQ(t.panel->materialWidth->value(), 12.0) << "the model's width, in inches";
+    EXPECT_TRUE(lines(t.panel->panelList).empty());
+    t.panel->materialWidth->setFocus();
+    t.panel->materialWidth->selectAll();
+    QTest::keyClicks(t.panel->materialWidth, "2");
+    QTest::keyClick(t.panel->materialWidth, Qt::Key_Tab);
     Flush();
-    ASSERT_DOUBLE_EQ(panel->materialWidth->value(), 2.0);
-    ASSERT_EQ(lines(panel->panelList), twoRows);
+    ASSERT_DOUBLE_EQ(t.panel->materialWidth->value(), 2.0);
+    ASSERT_EQ(lines(t.panel->panelList), twoRows);
 
     bool setUp = false;
     AnswerSetUp(c.moved ? after.path : std::string(), setUp);
-    QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+    QTest::mouseClick(t.panel->plotterSetting, Qt::LeftButton);
     Flush();
     ASSERT_TRUE(setUp);
-    EXPECT_EQ(panel->Panel().Plotter(panel->Panel().SelectedPlotter())[25], c.moved ? after.path : before.path);
-    EXPECT_DOUBLE_EQ(panel->materialWidth->value(), 2.0);
-    EXPECT_EQ(lines(panel->panelList), twoRows);
+    EXPECT_EQ(t.panel->Panel().Plotter(t.panel->Panel().SelectedPlotter())[25], c.moved ? after.path : before.path);
+    EXPECT_DOUBLE_EQ(t.panel->materialWidth->value(), 2.0);
+    EXPECT_EQ(lines(t.panel->panelList), twoRows);
 
     // The next cut lays its panels out on the width typed, and its upper
     // panel goes down the cutter's line.
-    if (panel->toFile->isChecked()) Tick(panel->toFile);
-    ASSERT_FALSE(panel->toFile->isChecked());
+    if (t.panel->toFile->isChecked()) Tick(t.panel->toFile);
+    ASSERT_FALSE(t.panel->toFile->isChecked());
     cutting::CutEnv().deviceTimeoutMs = 3000;
     before.Take();
     after.Take();
@@ -1216,18 +1165,18 @@ TEST(CutterControl, TheMaterialWidthTypedStaysAfterPlotterSetting) {
       if (dlg->m_list->count() > 1) dlg->m_list->setCurrentRow(1);
       QTest::mouseClick(dlg->okButton, Qt::LeftButton);
     });
-    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    QTest::mouseClick(t.panel->cutButton, Qt::LeftButton);
     Flush();
     EXPECT_TRUE(chosen) << "the cut asks which panels to cut";
-    EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+    EXPECT_EQ(t.panel->LastResult(), cutting::CColorCut::RunResult::sent) << t.panel->Panel().LastError();
     CutterLine& used = c.moved ? after : before;
     const std::string cut = used.Take();
     EXPECT_NE(cut.find(std::string(c.family) == "REFINE" ? "PD" : "E"), std::string::npos) << Printable(cut);
     if (c.moved) {
       EXPECT_EQ(Printable(before.Take()), "") << "nothing down the line left";
     }
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
-    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
   }
 }
@@ -1243,9 +1192,8 @@ TEST(CutterControl, ALongCutDownASlowLineKeepsThePanelAliveAndAnnulerStopsIt) {
   for (const char* language : {"fr", "en"}) {
     SCOPED_TRACE(language);
     SetStringLanguage(language);
-    Sandbox box("cutter_control_long_cut");
-    CutPanelWindow w;
-    ASSERT_TRUE(w.Open());
+    PanelOnACutter t("cutter_control_long_cut");
+    ASSERT_NO_FATAL_FAILURE(t.OpenWindow());
     auto* zigzag = new EPath();
     for (int i = 0; i <= 20000; ++i) {
       zigzag->m_points.push_back({10000 + i * 2, (i % 2) ? 30000 : 10000});
@@ -1253,20 +1201,15 @@ TEST(CutterControl, ALongCutDownASlowLineKeepsThePanelAliveAndAnnulerStopsIt) {
     }
     zigzag->SetPenColor(RGB(255, 0, 0), 0);
     zigzag->RecalcBounds(1);
-    w.doc->m_elements.push_back(zigzag);
-    CutterLine line(300);
-    ASSERT_FALSE(line.path.empty());
-    InstallCutter("HPGL", line.path);
+    t.w.doc->m_elements.push_back(zigzag);
     cutting::CutEnv().WriteProfileInt("Spooler", "UseSpooler", 0);
-    ScopedMessageRecorder messages;
-    cutting::CColorCutDialog* panel = w.OpenPanel();
-    ASSERT_NE(panel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(t.OpenPanel("HPGL"));
     cutting::CutEnv().deviceTimeoutMs = 20000;
-    if (panel->toFile->isChecked()) Tick(panel->toFile);
-    ASSERT_FALSE(panel->toFile->isChecked());
-    line.Take();
+    if (t.panel->toFile->isChecked()) Tick(t.panel->toFile);
+    ASSERT_FALSE(t.panel->toFile->isChecked());
+    t.line.Take();
     // About 25 kB a second.
-    line.chunk = 256;
+    t.line.chunk = 256;
     bool waitCursor = false, pointerOnAnnuler = false, waitWindow = false, settingOffered = true;
     // "Plotter setting" is not offered while the job is written: the cutter
     // would be set up again under the job.
@@ -1276,19 +1219,19 @@ TEST(CutterControl, ALongCutDownASlowLineKeepsThePanelAliveAndAnnulerStopsIt) {
       dlg->reject();
     });
     EventBeat beat;
-    beat.Measure([&] { QTest::mouseClick(panel->cutButton, Qt::LeftButton); },
+    beat.Measure([&] { QTest::mouseClick(t.panel->cutButton, Qt::LeftButton); },
                  [&](qint64 now, int tick) {
                    if (tick == 20) {
-                     waitCursor = panel->cursor().shape() == Qt::WaitCursor;
-                     pointerOnAnnuler = panel->abortButton->cursor().shape() == Qt::ArrowCursor;
-                     waitWindow = panel->WaitWindow() != nullptr;
-                     settingOffered = panel->plotterSetting->isEnabled();
-                     QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+                     waitCursor = t.panel->cursor().shape() == Qt::WaitCursor;
+                     pointerOnAnnuler = t.panel->abortButton->cursor().shape() == Qt::ArrowCursor;
+                     waitWindow = t.panel->WaitWindow() != nullptr;
+                     settingOffered = t.panel->plotterSetting->isEnabled();
+                     QTest::mouseClick(t.panel->plotterSetting, Qt::LeftButton);
                    }
-                   if (now >= 1500 && panel->Panel().RunningJob())
-                     QTest::mouseClick(panel->abortButton, Qt::LeftButton);
+                   if (now >= 1500 && t.panel->Panel().RunningJob())
+                     QTest::mouseClick(t.panel->abortButton, Qt::LeftButton);
                  });
-    EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::aborted) << panel->Panel().LastError();
+    EXPECT_EQ(t.panel->LastResult(), cutting::CColorCut::RunResult::aborted) << t.panel->Panel().LastError();
     EXPECT_GE(beat.ticks, 20) << "the window took its events while the cut was sent";
     EXPECT_LT(beat.longestGap, 500) << "the window stood still";
     EXPECT_LT(beat.took, 15000);
@@ -1298,15 +1241,15 @@ TEST(CutterControl, ALongCutDownASlowLineKeepsThePanelAliveAndAnnulerStopsIt) {
     EXPECT_FALSE(settingOffered) << "the cutter's set-up offered under the job";
     EXPECT_FALSE(setUpOpened) << "the cutter's set-up opened under the job";
     setUp.Stop();
-    EXPECT_TRUE(panel->plotterSetting->isEnabled()) << "offered again after the run";
-    EXPECT_NE(panel->cursor().shape(), Qt::WaitCursor) << "the pointer is back after the run";
-    line.chunk = 1 << 16;
-    const std::string sent = line.Take();
+    EXPECT_TRUE(t.panel->plotterSetting->isEnabled()) << "offered again after the run";
+    EXPECT_NE(t.panel->cursor().shape(), Qt::WaitCursor) << "the pointer is back after the run";
+    t.line.chunk = 1 << 16;
+    const std::string sent = t.line.Take();
     // Stopped in its middle: far fewer strokes than the 20,000 of the job.
     const size_t strokes = static_cast<size_t>(std::count(sent.begin(), sent.end(), ','));
     EXPECT_GT(strokes, 100u);
     EXPECT_LT(strokes, 20000u);
-    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
   }
 }
@@ -1340,104 +1283,101 @@ TEST(CutterControl, TheCutterSetUpFromTheMenuIsTheOneTheOpenPanelShowsAndUses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.family) + " " + c.language + (c.toMissingLine ? " to a missing line" : ""));
     SetStringLanguage(c.language);
-    Sandbox box("cutter_control_menu_setup");
-    CutPanelWindow w;
-    ASSERT_TRUE(w.Open());
-    CutterLine before(300), after(300);
+    PanelOnACutter t("cutter_control_menu_setup");
+    CutterLine after(300);
     ASSERT_FALSE(after.path.empty());
-    ScopedMessageRecorder messages;
-    cutting::CColorCutDialog* panel = nullptr;
-    ASSERT_NO_FATAL_FAILURE(OpenOnARedSquare(w, c.family, c.fromUsb, before, panel));
+    ASSERT_NO_FATAL_FAILURE(OpenOnARedSquare(t, c.family, c.fromUsb));
+    CutterLine& before = t.line;
 
     const std::string target = c.toMissingLine ? missing : after.path;
     bool setUp = false;
     AnswerSetUp(target, setUp);
-    QAction* entry = CommandEntry(w.app.MainFrame(), kCutterSetUp);
+    QAction* entry = CommandEntry(t.w.app.MainFrame(), kCutterSetUp);
     ASSERT_NE(entry, nullptr);
     entry->trigger();
     Flush();
     ASSERT_TRUE(setUp);
-    EXPECT_EQ(panel->Panel().Plotter(panel->Panel().SelectedPlotter())[25], target);
-    EXPECT_EQ(panel->Panel().m_jogTotalY, 0);
+    EXPECT_EQ(t.panel->Panel().Plotter(t.panel->Panel().SelectedPlotter())[25], target);
+    EXPECT_EQ(t.panel->Panel().m_jogTotalY, 0);
     if (c.fromUsb) {
-      EXPECT_FALSE(panel->jogPlusY->isEnabled()) << "a Graphtec cutter off USB has no arrows";
-      EXPECT_EQ(panel->jogPlusY->toolTip().toStdString(), StringIdText(98802).toStdString());
-      QTest::mouseClick(panel->jogPlusY, Qt::LeftButton);
+      EXPECT_FALSE(t.panel->jogPlusY->isEnabled()) << "a Graphtec cutter off USB has no arrows";
+      EXPECT_EQ(t.panel->jogPlusY->toolTip().toStdString(), StringIdText(98802).toStdString());
+      QTest::mouseClick(t.panel->jogPlusY, Qt::LeftButton);
       Flush();
-      EXPECT_FALSE(panel->Panel().UsbOpen());
+      EXPECT_FALSE(t.panel->Panel().UsbOpen());
       EXPECT_EQ(Printable(before.Take()), "") << "nothing more over USB";
     } else {
-      QTest::mouseClick(panel->jogMinusY, Qt::LeftButton);
+      QTest::mouseClick(t.panel->jogMinusY, Qt::LeftButton);
       Flush();
       EXPECT_EQ(Printable(after.Take()), "") << "the head on the new line is at its start";
     }
-    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    QTest::mouseClick(t.panel->cutButton, Qt::LeftButton);
     Flush();
     if (c.toMissingLine) {
-      ASSERT_GE(messages.Count(), 1u);
-      const std::string said = messages.Messages()[0].text.ToUtf8();
+      ASSERT_GE(t.messages->Count(), 1u);
+      const std::string said = t.messages->Messages()[0].text.ToUtf8();
       EXPECT_NE(said.find(missing), std::string::npos) << said;
       EXPECT_NE(said.find(c.says), std::string::npos) << said;
     } else {
-      EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+      EXPECT_EQ(t.panel->LastResult(), cutting::CColorCut::RunResult::sent) << t.panel->Panel().LastError();
       const std::string cut = after.Take();
       EXPECT_NE(cut.find(std::string(c.family) == "REFINE" ? "PD" : "E2032,0,0,2032"), std::string::npos)
           << Printable(cut);
-      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+      EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
     }
     EXPECT_EQ(Printable(before.Take()), "") << "nothing more down the port left";
-    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
-    cutting::SetUsbBackend(nullptr);
   }
 }
 
 // The cutter set-up opened from the panel's "Plotter setting" or from the
-// menu, then cancelled, changes nothing of the panel: the speed and the
-// pressure the user set on the sliders and the knife offset typed stay as
-// they were, on a cutter whose media list was emptied (nothing keeps them
-// but the panel) as on a medium moved from the keyboard.
-TEST(CutterControl, ACancelledCutterSetUpLeavesTheSlidersAsTheyWere) {
+// menu, then cancelled, or confirmed without changing the cutter, changes
+// nothing of the panel: the speed and the pressure the user set on the
+// sliders and the knife offset typed stay as they were, on a cutter whose
+// media list was emptied (nothing keeps them but the panel and the
+// settings) as on a medium moved from the keyboard. Confirmed, the set-up
+// used to put a cutter with no medium back to its family's speed and
+// pressure.
+TEST(CutterControl, ACutterSetUpLeavingTheCutterAsItWasLeavesTheSlidersAsTheyWere) {
   FrenchAfter french;
   constexpr CommandId kCutterSetUp = 33006;
   struct Case {
     const char* name;
     bool noMedia;    // every medium removed from the list first
     bool fromMenu;   // the set-up from the menu, not the panel's button
+    bool confirmed;  // OK in the set-up, its port as it was, else Escape
   };
-  const Case cases[] = {{"no media, Plotter setting", true, false},
-                        {"no media, menu", true, true},
-                        {"a medium, Plotter setting", false, false},
-                        {"a medium, menu", false, true}};
+  const Case cases[] = {{"no media, Plotter setting, cancelled", true, false, false},
+                        {"no media, menu, cancelled", true, true, false},
+                        {"a medium, Plotter setting, cancelled", false, false, false},
+                        {"a medium, menu, cancelled", false, true, false},
+                        {"no media, Plotter setting, OK", true, false, true},
+                        {"no media, menu, OK", true, true, true},
+                        {"a medium, Plotter setting, OK", false, false, true},
+                        {"a medium, menu, OK", false, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Sandbox box("cutter_control_setup_cancelled");
-    CutPanelWindow w;
-    ASSERT_TRUE(w.Open());
-    CutterLine line(300);
-    ASSERT_FALSE(line.path.empty());
-    InstallCutter("HPGL", line.path);
-    ScopedMessageRecorder messages;
-    cutting::CColorCutDialog* panel = w.OpenPanel();
-    ASSERT_NE(panel, nullptr);
+    PanelOnACutter t("cutter_control_setup_same_cutter");
+    ASSERT_NO_FATAL_FAILURE(t.Open("HPGL"));
     if (c.noMedia) {
       // Each name emptied and committed takes its row away.
-      QLineEdit* edit = panel->mediaCombo->lineEdit();
+      QLineEdit* edit = t.panel->mediaCombo->lineEdit();
       ASSERT_NE(edit, nullptr);
-      for (int left = panel->mediaCombo->count(); left > 0; --left) {
+      for (int left = t.panel->mediaCombo->count(); left > 0; --left) {
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClick(edit, Qt::Key_Return);
-        ASSERT_EQ(panel->mediaCombo->count(), left - 1);
+        ASSERT_EQ(t.panel->mediaCombo->count(), left - 1);
       }
-      ASSERT_LT(panel->Panel().MediaIndex(), 0);
+      ASSERT_LT(t.panel->Panel().MediaIndex(), 0);
     } else {
-      ASSERT_GE(panel->Panel().MediaIndex(), 0);
+      ASSERT_GE(t.panel->Panel().MediaIndex(), 0);
     }
     // The sliders moved away from where they opened: clicked on their far
     // end with no medium to keep them, from the keyboard on a medium.
-    for (QSlider* slider : {panel->speedSlider, panel->pressureSlider}) {
+    for (QSlider* slider : {t.panel->speedSlider, t.panel->pressureSlider}) {
       const int opened = slider->value();
       const bool up = opened < slider->maximum();
       if (c.noMedia) {
@@ -1450,29 +1390,35 @@ TEST(CutterControl, ACancelledCutterSetUpLeavesTheSlidersAsTheyWere) {
       }
       ASSERT_NE(slider->value(), opened);
     }
-    TypeNumber(panel->knifeOffset, panel->knifeOffset->value() == 25 ? "26" : "25");
+    // The panel's window taken, as the user's click in it takes it, so that
+    // the number typed and left with Tab is finished as the user's is.
+    QApplication::setActiveWindow(t.panel);
+    TypeNumber(t.panel->knifeOffset, t.panel->knifeOffset->value() == 25 ? "26" : "25");
     Flush();
-    const int speed = panel->speedSlider->value(), pressure = panel->pressureSlider->value();
-    const int knife = panel->knifeOffset->value();
+    const int speed = t.panel->speedSlider->value(), pressure = t.panel->pressureSlider->value();
+    const int knife = t.panel->knifeOffset->value();
 
     bool setUp = false;
-    CancelSetUp(setUp);
+    if (c.confirmed)
+      AnswerSetUp(std::string(), setUp);
+    else
+      CancelSetUp(setUp);
     if (c.fromMenu) {
-      QAction* entry = CommandEntry(w.app.MainFrame(), kCutterSetUp);
+      QAction* entry = CommandEntry(t.w.app.MainFrame(), kCutterSetUp);
       ASSERT_NE(entry, nullptr);
       entry->trigger();
     } else {
-      QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+      QTest::mouseClick(t.panel->plotterSetting, Qt::LeftButton);
     }
     Flush();
     ASSERT_TRUE(setUp);
-    EXPECT_EQ(panel->speedSlider->value(), speed);
-    EXPECT_EQ(panel->pressureSlider->value(), pressure);
-    EXPECT_EQ(panel->speedValue->text(), QString::number(speed));
-    EXPECT_EQ(panel->pressureValue->text(), QString::number(pressure));
-    EXPECT_EQ(panel->knifeOffset->value(), knife);
-    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
-    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    EXPECT_EQ(t.panel->speedSlider->value(), speed);
+    EXPECT_EQ(t.panel->pressureSlider->value(), pressure);
+    EXPECT_EQ(t.panel->speedValue->text(), QString::number(speed));
+    EXPECT_EQ(t.panel->pressureValue->text(), QString::number(pressure));
+    EXPECT_EQ(t.panel->knifeOffset->value(), knife);
+    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
   }
 }
