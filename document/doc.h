@@ -444,7 +444,7 @@ class SDoc : public ElemDocument {
   void HoldElements();
   CRect MergeHeldElements(int moveToOrigin, const CRect* target);
   // Adds the elements of a drawing file; *told (when given) says the user
-  // has already been told the file could not be read, or only part of it:
+  // has already been told the file could not be read, or not all of it:
   // when it is false and nothing was added, the file holds no element.
   CRect InsertDocumentFile(const CString& path, bool* told = nullptr);
   void CollectLiveElements(SElemList& list) const;

@@ -798,7 +798,7 @@ CRect SDoc::InsertDocumentFile(const CString& path, bool* told) {
   {
     SDoc other;
     // The reading tells the user itself why a file cannot be opened, or
-    // that only part of it could be read.
+    // that not all of it could be read.
     const bool opened = other.OnOpenDocument(path);
     if (told) *told = !opened || other.m_readResult == ReadResult::partial;
     if (!opened) {
