@@ -443,9 +443,10 @@ class SDoc : public ElemDocument {
   // held list): its warnings are shown afresh.
   void HoldElements();
   CRect MergeHeldElements(int moveToOrigin, const CRect* target);
-  // Adds the elements of a drawing file; *failed (when given) says the file
-  // could not be read, which has already been told.
-  CRect InsertDocumentFile(const CString& path, bool* failed = nullptr);
+  // Adds the elements of a drawing file; *told (when given) says the user
+  // has already been told the file could not be read, or not all of it:
+  // when it is false and nothing was added, the file holds no element.
+  CRect InsertDocumentFile(const CString& path, bool* told = nullptr);
   void CollectLiveElements(SElemList& list) const;
 
   // ---- path commands: groups, attributes, joining, conversions, colours ----

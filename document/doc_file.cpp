@@ -791,16 +791,18 @@ void SDoc::CollectLiveElements(SElemList& list) const {
     if (IsLive(e)) list.push_back(e);
 }
 
-CRect SDoc::InsertDocumentFile(const CString& path, bool* failed) {
+CRect SDoc::InsertDocumentFile(const CString& path, bool* told) {
   const int unit = g_displayUnit;
   CRect result;
-  if (failed) *failed = false;
+  if (told) *told = false;
   {
     SDoc other;
-    if (!other.OnOpenDocument(path)) {
+    // The reading tells the user itself why a file cannot be opened, or
+    // that not all of it could be read.
+    const bool opened = other.OnOpenDocument(path);
+    if (told) *told = !opened || other.m_readResult == ReadResult::partial;
+    if (!opened) {
       g_displayUnit = unit;
-      if (failed) *failed = true;
-      AfxMessageBox(IDS_FILE_NOT_COMPATIBLE, MB_OK);
       return CRect();
     }
     for (SElem* e : other.m_elements) {

@@ -16,6 +16,7 @@ namespace {
 constexpr UINT kStrUndoRoundCorner = 2410;
 constexpr UINT kStrSegmentTooShort = 2411;
 constexpr UINT kStrNeedTwoSegments = 2412;
+constexpr UINT kStrRadiusNotZero = 95400;
 
 SToolRoundCorner::RadiusPrompt& Prompt() {
   static SToolRoundCorner::RadiusPrompt prompt;
@@ -42,7 +43,14 @@ void SToolRoundCorner::SetRadiusPrompt(RadiusPrompt prompt) { Prompt() = std::mo
 void SToolRoundCorner::AskRadius(SView* view) {
   if (!view || !Prompt()) return;
   double value = view->ToDisplayUnit(m_radius != 0.0 ? m_radius : 5000.0);
-  if (Prompt()(value)) m_radius = view->FromDisplayUnit(value);
+  if (!Prompt()(value)) return;
+  m_radius = view->FromDisplayUnit(value);
+  // Under one unit is no radius: the corners would take arcs of no length.
+  // Said, and left without a radius, so that the next corner asks again.
+  if (std::abs(m_radius) < 1.0) {
+    m_radius = 0.0;
+    AfxMessageBox(kStrRadiusNotZero);
+  }
 }
 
 void SToolRoundCorner::OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) {
@@ -201,6 +209,8 @@ void SToolRoundCorner::Drag(SView* view) {
   band.NormalizeRect();
   if (band.IsRectEmpty()) return;
   const double limit = std::abs(m_radius) + 100;
+  bool tooShort = false;  // a corner passed over: a side too short for the radius
+  bool rounded = false;
   for (auto it = doc->m_elements.rbegin(); it != doc->m_elements.rend(); ++it) {
     auto* path = dynamic_cast<EPath*>(*it);
     if (!path || path->m_erased || !path->IsPath() || !path->IsInsideRect(view, band)) continue;
@@ -219,7 +229,11 @@ void SToolRoundCorner::Drag(SView* view) {
       const bool wrap = g == P - 1;
       if (!wrap && !inner) continue;
       const int previous = g - 1, at = g, next = wrap ? 1 : g + 1;
-      if (next >= P || SegmentLength(path, previous, at) <= limit || SegmentLength(path, next, at) <= limit) continue;
+      if (next >= P) continue;
+      if (SegmentLength(path, previous, at) <= limit || SegmentLength(path, next, at) <= limit) {
+        tooShort = true;
+        continue;
+      }
       if (!recorded) {
         doc->SaveElementForUndo(path, false, kStrUndoRoundCorner, true);
         recorded = true;
@@ -229,10 +243,17 @@ void SToolRoundCorner::Drag(SView* view) {
     if (recorded) {
       path->RecalcBounds(1);
       doc->SetModified(TRUE);
+      rounded = true;
     }
   }
   band.InflateRect(2, 2);
   view->InvalidateArea(&band, TRUE);
+  // Corners in the rectangle, none of them with sides long enough: said, as
+  // for a clicked corner, and the radius asked again.
+  if (tooShort && !rounded) {
+    AfxMessageBox(kStrSegmentTooShort);
+    AskRadius(view);
+  }
 }
 
 void SToolRoundCorner::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {

@@ -2,7 +2,8 @@
 // corner by an arc of the tool's radius tangent to both sides (a negative
 // radius cuts a notch about the old corner); a rectangle dragged round paths
 // rounds every corner of every path inside it. R or a double-click asks
-// the radius.
+// the radius. A radius of 0, or one too long for the sides of the corners
+// given, is said and changes nothing.
 #pragma once
 
 #include <functional>

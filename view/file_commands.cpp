@@ -631,12 +631,12 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         Frame frame(view, doc);
         if (Lower(ext) == "rvx")
             g_importLevelFlag = false;
-        bool unread = false;
-        frame.Read([&] { doc.InsertDocumentFile(cpath, &unread); });
+        bool told = false;
+        frame.Read([&] { doc.InsertDocumentFile(cpath, &told); });
         const bool nothing = doc.m_elements.empty();
         OneStep(doc, frame.mark);
         frame.Merge(1);
-        if (!unread && !frame.failed)
+        if (!told && !frame.failed)
             TellNothingRead(nothing);
     } else if (ext == "WMF" || ext == "EMF") {
         if (ask == 1 && ui.AskVectors())

@@ -633,9 +633,14 @@ TEST_F(FileTest, InsertingADocumentAddsOneStepPerElementAndKeepsUnit) {
   EXPECT_EQ(std::count_if(doc.m_elements.begin(), doc.m_elements.end(), [](SElem* e) { return !e->m_erased; }), 1);
 
   messages.Clear();
-  const CRect none = doc.InsertDocumentFile(CString((dir / "nothing.ovn").string()));
+  const auto missing = dir / "nothing.ovn";
+  bool told = false;
+  const CRect none = doc.InsertDocumentFile(CString(missing.string()), &told);
   EXPECT_TRUE(none.IsRectNull());
-  EXPECT_EQ(messages.Last().text, "File not compatible");
+  EXPECT_TRUE(told);
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.Last().text.ToUtf8(),
+            "The file " + missing.string() + " cannot be found: it may have been moved or deleted.");
 }
 
 TEST_F(FileTest, HoldAndMergePutOldElementsUnderNewOnes) {

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 #include <QLabel>
 #include <QRadioButton>
@@ -1273,6 +1274,91 @@ TEST(RoundCornerTool, ManipulationBarButtonAsksTheRadiusWithRAndRoundsTheClicked
   EXPECT_EQ(d.UndoText(), "&Annule   Arrondir coin\tCtrl+Z");
   d.Undo();
   EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+namespace {
+
+// Answers the radius prompts of the round-corner tool as they come up: the
+// first takes the radius typed, the ones after are cancelled. Counts them.
+struct RadiusPrompts {
+  explicit RadiusPrompts(const char* radius) : typed(radius) {
+    timer.callOnTimeout([this] {
+      auto* prompt = dynamic_cast<SDlgGetReal*>(QApplication::activeModalWidget());
+      if (prompt == nullptr || !prompt->isVisible()) return;
+      if (asked++ == 0) {
+        prompt->Edit()->setText(typed);
+        QTest::keyClick(prompt->Edit(), Qt::Key_Return);
+      } else {
+        prompt->reject();
+      }
+    });
+    timer.start(10);
+  }
+  QString typed;
+  int asked = 0;
+  QTimer timer;
+};
+
+}  // namespace
+
+// A radius the box's sides cannot take, by a click on a corner or by a
+// rectangle dragged round the box, and a radius of 0, are told once and
+// leave the drawing as it was; the radius is asked again. A radius that
+// fits rounds the four corners without a word.
+TEST(RoundCornerTool, ARadiusTooLongForTheSidesOrOfZeroIsToldAndChangesNothing) {
+  InchUnit inch;
+  Drawing d("round_corner_refused");
+  ASSERT_TRUE(d.Open());
+  SViewWidget* w = d.child->DrawingView();
+  d.Action(cmd::kRoundCorner)->trigger();
+  const char* const kTooShort = "Segment trop court pour le rayon en sélection";
+  const struct Row {
+    const char* what;
+    const char* radius;  // typed after R, in inches
+    bool drag;           // a rectangle round the box, or a click on its lower right corner
+    int asked;
+    const char* message;  // null: none
+    int arcs;
+  } rows[] = {
+      {"a radius that fits, a rectangle round the box", "0,2", true, 1, nullptr, 4},
+      {"a radius longer than the sides, a rectangle round the box", "2", true, 2, kTooShort, 0},
+      {"a radius longer than the sides, a click on a corner", "2", false, 2, kTooShort, 0},
+      {"a radius of 0, a click on a corner", "0", false, 2, "Le rayon ne peut pas être 0.", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    const int steps = d.doc->m_undoStep;
+    ScopedMessageRecorder messages;
+    RadiusPrompts prompts(row.radius);
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_R);
+    QApplication::processEvents();
+    const QPoint from = row.drag ? Screen(w, 5000, 5000) : Screen(w, 30000, 10000);
+    const QPoint to = row.drag ? Screen(w, 35000, 25000) : from;
+    Mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    if (row.drag) {
+      Mouse(w, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+      Mouse(w, QEvent::MouseMove, to, Qt::LeftButton);
+    }
+    Mouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(prompts.asked, row.asked);
+    auto* path = static_cast<EPath*>(d.Live().front());
+    EXPECT_EQ(std::count(path->m_kinds.begin(), path->m_kinds.end(), kNodeArc), row.arcs);
+    if (row.message) {
+      EXPECT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Count() ? messages.Last().text.ToUtf8() : std::string(), row.message);
+      EXPECT_EQ(d.doc->StoreToBytes(), before) << "the drawing is left as it was";
+      EXPECT_EQ(d.doc->m_undoStep, steps);
+    } else {
+      EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+      EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+      d.Undo();
+      EXPECT_EQ(d.doc->StoreToBytes(), before);
+    }
+  }
+  SetCurrentTool(&w->View(), nullptr, kToolSel, TRUE);
 }
 
 // The transformation panel open, a drawing tool chosen: the tool stays

@@ -659,7 +659,8 @@ TEST(ImportHostileFiles, LunTextAndPointFilesThatHoldNothingSaySo)
 
 // A drawing file that holds no element, opened by File > Import as OVN or
 // RVX, says that nothing was imported; one that holds a square adds it and
-// says nothing.
+// says nothing. A damaged drawing file or one of a newer version says so
+// once, in its own words, and adds nothing.
 TEST(ImportHostileFiles, AnEmptyDrawingFileSaysNothingWasImported)
 {
     Window w("import_empty_drawing");
@@ -673,14 +674,29 @@ TEST(ImportHostileFiles, AnEmptyDrawingFileSaysNothingWasImported)
         EXPECT_TRUE(d.OnSaveDocument(CString(file.string())));
         return file;
     };
+    auto bytesOf = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string square = bytesOf(save(dir / "square.ovn", true));
+    const char* const kNothing = "Aucun dessin n'a pu être lu dans ce fichier : rien n'a été importé.";
+    const fs::path headCut = Write(dir / "head_cut.ovn", square.substr(0, 6));
+    const std::string damaged =
+        "Le fichier " + headCut.string() + " est endommagé ou incomplet : il n'a pas pu être ouvert.";
     const struct Case {
         const char* what;
         fs::path file;
         std::size_t added;
+        std::string message;  // the only message, empty: none
     } cases[] = {
-        {"an empty OVN drawing", save(dir / "empty.ovn", false), 0},
-        {"an empty RVX drawing", save(dir / "empty.rvx", false), 0},
-        {"an OVN drawing of one square", save(dir / "square.ovn", true), 1},
+        {"an empty OVN drawing", save(dir / "empty.ovn", false), 0, kNothing},
+        {"an empty RVX drawing", save(dir / "empty.rvx", false), 0, kNothing},
+        {"an OVN drawing of one square", dir / "square.ovn", 1, ""},
+        {"an OVN drawing cut in its head", headCut, 0, damaged},
+        {"an OVN drawing cut in its square", Write(dir / "square_cut.ovn", square.substr(0, square.size() / 2)), 0,
+         kPartialFileWarning},
+        {"an OVN drawing of a newer version", Write(dir / "newer.ovn", std::string("\x64\0\0\0", 4) + square.substr(4)),
+         0, "Fichier non compatible"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -688,11 +704,12 @@ TEST(ImportHostileFiles, AnEmptyDrawingFileSaysNothingWasImported)
         const std::size_t before = w.Live();
         w.Import(kImportOvn, c.file);
         EXPECT_EQ(w.Live(), before + c.added);
-        if (c.added) {
+        if (c.message.empty()) {
             EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
         } else {
-            ASSERT_EQ(messages.Count(), 1u);
-            EXPECT_EQ(messages.Last().text.ToUtf8(), "Aucun dessin n'a pu être lu dans ce fichier : rien n'a été importé.");
+            ASSERT_GE(messages.Count(), 1u);
+            EXPECT_EQ(messages.Messages()[0].text.ToUtf8(), c.message);
+            EXPECT_EQ(messages.Count(), 1u) << messages.Last().text.ToUtf8();
         }
     }
 }
