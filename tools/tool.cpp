@@ -156,6 +156,7 @@ void STool::OnKeyUp(SView* view, CDC*, UINT, UINT, UINT) {
 
 void STool::Reset(SView*) {}
 void STool::BeforeHistoryStep(SView*) {}
+void STool::BeforeCommand(SView*) {}
 void STool::BeforeHScroll(SView*, CDC*) {}
 void STool::AfterHScroll(SView*, CDC*, int) {}
 void STool::BeforeVScroll(SView*, CDC*) {}

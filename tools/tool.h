@@ -88,6 +88,12 @@ class STool {
   // Undo or Redo is about to move the history: a gesture that changed the
   // drawing without a step of its own ends first. Nothing by default.
   virtual void BeforeHistoryStep(SView* view);
+  // A command of the window (menu, key, bar button, colour palette) is about
+  // to run while `view` shows its drawing: a gesture that put something in
+  // that drawing without a step of its own gives it up first, so that no
+  // step of the command holds it and the command's change is not undone by
+  // the gesture later. Nothing by default.
+  virtual void BeforeCommand(SView* view);
 
   int GetId() const { return m_id; }
 

@@ -249,6 +249,15 @@ void S3Arc::Deactivate(SView* view, CDC* dc) {
 
 void S3Arc::BeforeHistoryStep(SView* view) { GiveUp(view, nullptr); }
 
+void S3Arc::BeforeCommand(SView* view) {
+  // Asked for each window: the one whose drawing holds the path gives the
+  // arc up, and repaints.
+  SDoc* doc = view ? view->GetDocument() : nullptr;
+  if (m_stage == 1 && m_path && doc &&
+      std::find(doc->m_elements.begin(), doc->m_elements.end(), m_path) != doc->m_elements.end())
+    GiveUp(view, nullptr);
+}
+
 void S3Arc::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   if (m_stage == 0) {
     CPoint node;

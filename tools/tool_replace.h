@@ -105,6 +105,7 @@ class S3Arc : public SReplaceSection {
   void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
   void OnKeyUp(SView*, CDC*, UINT, UINT, UINT) override {}
   void BeforeHistoryStep(SView* view) override;
+  void BeforeCommand(SView* view) override;
   void BeforeHScroll(SView* view, CDC* dc) override { DrawArc(view, dc); }
   void AfterHScroll(SView* view, CDC* dc, int) override { DrawArc(view, dc); }
   void BeforeVScroll(SView* view, CDC* dc) override { DrawArc(view, dc); }

@@ -25,6 +25,10 @@ void RepaintGrown(SView& view, CRect area) {
 
 void SView::ApplyPendingAttributes() {
   if (m_cutPanel) return;
+  // The colours go to the drawing as the user drew it: a gesture waiting
+  // for a click is given up first, as before a command of the menus.
+  if (m_pendingBrushColor || m_pendingPenColor || m_pendingPenStyle || m_pendingBrushStyle)
+    if (STool* tool = CurrentTool()) tool->BeforeCommand(this);
   SelectionAttributes& ops = GetSelectionAttributes();
   if (m_pendingBrushColor && m_pendingBrushStyle) {
     // A swatch clicked for the fill: colour and style in one step.

@@ -111,6 +111,12 @@ namespace fs = std::filesystem;
 namespace {
 COstravineApp* g_app = nullptr;
 
+// The commands that write the drawing out as it stands, leaving aside
+// themselves the node of a gesture waiting for a click.
+bool WritesTheDrawingOut(CommandId id) {
+  return id == cmd::kFileSave || id == cmd::kFileSaveAs || id == cmd::kFileSend || id == cmd::kFileSendMail;
+}
+
 void Report(const std::string& utf8, UINT type = MB_OK | MB_ICONEXCLAMATION) {
   AfxMessageBox(CString::FromUtf8(utf8), type);
 }
@@ -423,11 +429,23 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
             frame_.get(), this};
   });
   // A key that runs a command while the button is held over a drawing
-  // ends the drag first, as letting go would.
-  Router().SetBeforeCommand([this](CommandId) {
+  // ends the drag first, as letting go would. A gesture still waiting for
+  // a click (F3 after its first) is then given up, so that the command
+  // finds the drawing as the user drew it: its step never holds what the
+  // gesture put in, and the gesture cannot undo the command's change later.
+  // Only what writes the drawing out as it stands lets the gesture wait
+  // on. Any other command gives it up, those that leave the drawing alone
+  // included: a list of those would have to follow every command added,
+  // and one forgotten there would bring the node back into a step, while
+  // giving an arc up only costs a click.
+  Router().SetBeforeCommand([this](CommandId id) {
     if (!frame_) return;
     for (CChildFrame* c : frame_->Children())
       if (SViewWidget* w = c->DrawingView()) w->View().EndDrag();
+    if (WritesTheDrawingOut(id)) return;
+    for (CChildFrame* c : frame_->Children())
+      if (SViewWidget* w = c->DrawingView())
+        if (STool* tool = FindTool(GetCurrentToolId())) tool->BeforeCommand(&w->View());
   });
   frame_->SetCloseGuard([this] {
     for (CChildFrame* c : frame_->Children())

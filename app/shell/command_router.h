@@ -83,8 +83,9 @@ class CommandRouter {
   bool Execute(CommandId id);
 
   // Runs before every command, ahead of the check that it is available: a
-  // drag under way in a drawing ends there, so that the command finds the
-  // drawing as the drag leaves it.
+  // drag under way in a drawing ends there, and a gesture waiting for a
+  // click is given up, so that the command finds the drawing as the drag
+  // leaves it and without what the gesture put in.
   void SetBeforeCommand(std::function<void(CommandId)> fn) { before_ = std::move(fn); }
   void BeforeCommand(CommandId id) const {
     if (before_) before_(id);

@@ -737,6 +737,98 @@ TEST(CopyToolsWindow, UndoOrRedoWhileF3WaitsKeepsTheStepAndTheNodeOutOfIt) {
   }
 }
 
+// A command that changes the drawing while F3 waits for its second click
+// (a swatch of the palette, a key, a menu entry) gives the arc up first: it
+// finds the path as the user drew it and makes the same drawing as without
+// F3; its step holds no node nobody placed (Undo brings none back, nor does
+// the file), and no arc is left waiting to put the path back as it was
+// before the command.
+TEST(CopyToolsWindow, CommandsWhileF3WaitsChangeThePathAsDrawnAndGiveTheArcUp) {
+  constexpr CommandId kCentre = 33088;
+  // The swatch's colour is the program's current fill after: the next
+  // tests draw with the fill they began with.
+  struct KeptBrush {
+    LOGBRUSH brush = CurrentBrush;
+    ~KeptBrush() { CurrentBrush = brush; }
+  } keptBrush;
+  struct Way {
+    const char* what;
+    std::function<void(CopyDrawing&)> command;
+  };
+  const std::vector<Way> ways = {
+      {"a swatch of the colour palette",
+       [](CopyDrawing& d) {
+         CDlgColorSetting* palette = ShowPaletteWindow(d.frame);
+         ASSERT_NE(palette, nullptr);
+         const QPoint red = palette->SwatchSlot(1).center();
+         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+           QMouseEvent ev(type, QPointF(red), QPointF(palette->mapToGlobal(red)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+           QApplication::sendEvent(palette, &ev);
+         }
+         // The palette hands the colour to the selection a moment later.
+         ASSERT_TRUE(QTest::qWaitFor([palette] { return !palette->ApplyTimerRunning(); }));
+         d.view->setFocus();
+       }},
+      {"Ctrl+G", [](CopyDrawing& d) { d.Key(Qt::Key_G, Qt::ControlModifier); }},
+      {"Alt+I", [](CopyDrawing& d) { d.Key(Qt::Key_I, Qt::AltModifier); }},
+      {"Tools > Manipulate > Centre", [](CopyDrawing& d) { d.Choose(kCentre); }},
+      {"Ctrl+X", [](CopyDrawing& d) { d.Key(Qt::Key_X, Qt::ControlModifier); }},
+  };
+  for (size_t k = 0; k < ways.size(); ++k) {
+    const Way& w = ways[k];
+    SCOPED_TRACE(w.what);
+    CopyDrawing d(("copy_tools_arc_command_" + std::to_string(k)).c_str());
+    EPath* path = AddArcFrame(d).path;
+    // A short line beside it, so that there is something to group.
+    const auto& v = d.view->View();
+    auto* line = new EPath();
+    line->SetGeometry({kNodeMove, kNodeLine}, {v.DevToDoc(400, 150), v.DevToDoc(450, 150)});
+    line->SetPenWidth(200, 0);
+    line->RecalcBounds(1);
+    d.doc->AddElement(line, true);
+    d.Choose(kSelectionTool);
+    d.Choose(kSelectAll);
+    ASSERT_TRUE(path->IsSelected());
+    const size_t nodes = path->m_kinds.size();
+    const auto drawn = d.doc->StoreToBytes();
+    // What the command makes of the drawing without F3.
+    w.command(d);
+    const auto made = d.doc->StoreToBytes();
+    ASSERT_TRUE(made != drawn) << "the command changes the drawing";
+    d.Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(d.doc->StoreToBytes() == drawn);
+    // Undo put back a copy of the frame.
+    const auto paths = d.LivePaths();
+    const auto frame = std::find_if(paths.begin(), paths.end(), [](EPath* p) { return p->m_closed != 0; });
+    ASSERT_NE(frame, paths.end());
+    path = *frame;
+
+    d.Key(Qt::Key_F3);
+    ASSERT_EQ(GetCurrentToolId(), kToolThreePointArc);
+    d.Click(QPoint(200, 200));  // the lower side
+    ASSERT_EQ(path->m_kinds.size(), nodes + 1) << "the first click's node";
+    ASSERT_TRUE(path->IsSelected());
+    w.command(d);
+    EXPECT_EQ(static_cast<S3Arc*>(FindTool(kToolThreePointArc))->Stage(), 0) << "the arc given up";
+    EXPECT_TRUE(d.doc->StoreToBytes() == made) << "the drawing the command makes without F3";
+    d.Key(Qt::Key_Escape);
+    EXPECT_TRUE(d.doc->StoreToBytes() == made) << "the command's change kept";
+    d.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(d.doc->StoreToBytes() == drawn) << "Undo brings back no node";
+    d.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(d.doc->StoreToBytes() == made);
+    d.Key(Qt::Key_Z, Qt::ControlModifier);
+    // Saved: the file holds the drawing as drawn.
+    const std::filesystem::path file = d.box.dir / "given_up.ovn";
+    d.app.SetFileNameProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
+    d.Key(Qt::Key_S, Qt::ControlModifier);
+    SDoc reopened;
+    ASSERT_FALSE(PathsRead(file, reopened).empty());
+    EXPECT_TRUE(reopened.StoreToBytes() == drawn) << "no node in the file";
+  }
+}
+
 // F3 on a stretch that starts where an arc ends: the arc before keeps its
 // centre and its end, so that the file opens both arcs as drawn; the new
 // arc's end, which nothing follows, may give way by a unit or two. A table
