@@ -247,9 +247,11 @@ int RenderSelectionBitmap(SDoc& doc, RenderProgress* progress, RasterImage* bitm
             e->DrawInBitmapDC(rec);
         PrintingInProgress = saved;
     }
+    // Given up halfway, the picture is not written back: the caller drops it.
+    const auto letGo = [&] { cancelled ? dc->Abandon() : dc->Release(); };
     if (progress)
-        progress->PixelsAside([&] { dc->Release(); });
+        progress->PixelsAside(letGo);
     else
-        dc->Release();
+        letGo();
     return cancelled ? 0 : 1;
 }

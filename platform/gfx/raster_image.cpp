@@ -606,6 +606,11 @@ CImageDC::CImageDC(RasterImage& image) : m_image(&image) {
 
 CImageDC::~CImageDC() { Release(); }
 
+void CImageDC::Abandon() {
+  d->img = nullptr;
+  m_image = nullptr;
+}
+
 void CImageDC::Release() {
   if (!m_image) return;
   RasterImage& img = *m_image;

@@ -118,6 +118,9 @@ class CImageDC : public CDC {
   ~CImageDC() override;
   // Writes the pixels back to the image and detaches (drawing then stops).
   void Release();
+  // Detaches without writing anything back: what was drawn is dropped and
+  // the image keeps the pixels it had (a picture given up halfway).
+  void Abandon();
 
  private:
   RasterImage* m_image;
