@@ -1155,7 +1155,10 @@ bool blitImage(DCImpl& d, const QImage& srcIn, bool srcMono, QRect srcRect, QRec
       d.painter->fillRect(dst, code == 0x00 ? Qt::black : Qt::white);
       return true;
     }
-    QImage part = src.copy(srcRect).mirrored(mirrorX, mirrorY);
+    // (A whole picture is drawn as it is: a copy of a large one costs a
+    // pass over all its pixels for nothing.)
+    QImage part = srcRect == src.rect() ? src : src.copy(srcRect);
+    if (mirrorX || mirrorY) part = part.mirrored(mirrorX, mirrorY);
     // A printer or file takes the pixels as they are: never recompressed
     // with losses (a PDF would take pictures as JPEG otherwise) nor
     // smoothed, each pixel a sharp square at the printer's resolution.
