@@ -437,6 +437,14 @@ void CColorCut::SetMediaKnifeOffset(int offset) {
   SaveMediaSets();
 }
 
+void CColorCut::SetKnifeOffset(int offset) {
+  if (m_mediaIndex >= 0 && m_mediaIndex < static_cast<int>(m_mediaSets.size())) {
+    SetMediaKnifeOffset(offset);
+    return;
+  }
+  m_knifeOffset = offset;
+}
+
 // ---------------------------------------------------------------------------
 // Opening and closing
 

@@ -179,6 +179,10 @@ class CColorCut {
   void RenameMedia(const std::string& name);
   // The knife offset typed for the chosen row (above 55 it becomes 35).
   void SetMediaKnifeOffset(int offset);
+  // The knife offset typed in the panel: the chosen row's; with no row
+  // chosen, the panel's own as typed (as the options take it), for the
+  // cuts and the next opening.
+  void SetKnifeOffset(int offset);
   bool MediaFileWritable() const { return m_mediaWritable; }
   // The add-media dialog confirmed: the built-in table again when asked,
   // then the new row when it has a name.

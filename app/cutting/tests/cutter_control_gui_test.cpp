@@ -147,6 +147,32 @@ struct PanelOnACutter {
   Plug plug = Plug::line;
 };
 
+// Every medium of the panel's list taken away as the user does it: each
+// name emptied and committed takes its row away.
+void RemoveEveryMedium(PanelOnACutter& t) {
+  QLineEdit* edit = t.panel->mediaCombo->lineEdit();
+  ASSERT_NE(edit, nullptr);
+  for (int left = t.panel->mediaCombo->count(); left > 0; --left) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(t.panel->mediaCombo->count(), left - 1);
+  }
+  ASSERT_LT(t.panel->Panel().MediaIndex(), 0);
+}
+
+// A red square one inch up and one inch in, two inches wide, in a drawing.
+void PutRedSquare(SDoc* doc) {
+  auto* square = new EPath();
+  square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
+  square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  square->m_closed = 1;
+  square->SetPenColor(RGB(255, 0, 0), 0);
+  square->RecalcBounds(1);
+  doc->m_elements.push_back(square);
+}
+
 std::string Printable(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
@@ -1020,13 +1046,7 @@ void CancelSetUp(bool& setUp) {
 // box cleared; the arrow moves the head up on that first line.
 void OpenOnARedSquare(PanelOnACutter& t, const char* family, bool fromUsb) {
   ASSERT_NO_FATAL_FAILURE(t.OpenWindow());
-  auto* square = new EPath();
-  square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
-  square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-  square->m_closed = 1;
-  square->SetPenColor(RGB(255, 0, 0), 0);
-  square->RecalcBounds(1);
-  t.w.doc->m_elements.push_back(square);
+  PutRedSquare(t.w.doc);
   ASSERT_NO_FATAL_FAILURE(t.OpenPanel(family, fromUsb ? Plug::usb : Plug::lineAndUsb));
   cutting::CColorCutDialog* panel = t.panel;
   cutting::CutEnv().deviceTimeoutMs = 3000;
@@ -1120,13 +1140,7 @@ TEST(CutterControl, TheMaterialWidthTypedStaysAfterPlotterSetting) {
     SetStringLanguage(c.language);
     PanelOnACutter t("cutter_control_width_kept");
     ASSERT_NO_FATAL_FAILURE(t.OpenWindow());
-    auto* square = new EPath();
-    square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
-    square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-    square->m_closed = 1;
-    square->SetPenColor(RGB(255, 0, 0), 0);
-    square->RecalcBounds(1);
-    t.w.doc->m_elements.push_back(square);
+    PutRedSquare(t.w.doc);
     CutterLine after(300);
     ASSERT_FALSE(after.path.empty());
     ASSERT_NO_FATAL_FAILURE(t.OpenPanel(c.family));
@@ -1361,17 +1375,7 @@ TEST(CutterControl, ACutterSetUpLeavingTheCutterAsItWasLeavesTheSlidersAsTheyWer
     PanelOnACutter t("cutter_control_setup_same_cutter");
     ASSERT_NO_FATAL_FAILURE(t.Open("HPGL"));
     if (c.noMedia) {
-      // Each name emptied and committed takes its row away.
-      QLineEdit* edit = t.panel->mediaCombo->lineEdit();
-      ASSERT_NE(edit, nullptr);
-      for (int left = t.panel->mediaCombo->count(); left > 0; --left) {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClick(edit, Qt::Key_Return);
-        ASSERT_EQ(t.panel->mediaCombo->count(), left - 1);
-      }
-      ASSERT_LT(t.panel->Panel().MediaIndex(), 0);
+      ASSERT_NO_FATAL_FAILURE(RemoveEveryMedium(t));
     } else {
       ASSERT_GE(t.panel->Panel().MediaIndex(), 0);
     }
@@ -1417,6 +1421,55 @@ TEST(CutterControl, ACutterSetUpLeavingTheCutterAsItWasLeavesTheSlidersAsTheyWer
     EXPECT_EQ(t.panel->speedValue->text(), QString::number(speed));
     EXPECT_EQ(t.panel->pressureValue->text(), QString::number(pressure));
     EXPECT_EQ(t.panel->knifeOffset->value(), knife);
+    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
+// A knife offset typed with no medium chosen is the panel's own, kept as a
+// medium keeps its own: ticking "all colours" afterwards, or closing the
+// panel and opening it again, shows it still, and the cut tells the cutter
+// that offset. It used to be taken only when the cut read the field, and
+// the field went back to the offset before at the first tick.
+TEST(CutterControl, AKnifeOffsetTypedWithNoMediumStaysAndIsCut) {
+  FrenchAfter french;
+  struct Case {
+    const char* name;
+    bool reopened;  // the panel closed and opened again before the cut
+  };
+  const Case cases[] = {{"all colours ticked", false}, {"all colours ticked, the panel opened again", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PanelOnACutter t("cutter_control_no_media_knife");
+    ASSERT_NO_FATAL_FAILURE(t.OpenWindow());
+    PutRedSquare(t.w.doc);
+    ASSERT_NO_FATAL_FAILURE(t.OpenPanel("GLGRAPHTEC", Plug::usb));
+    ASSERT_NO_FATAL_FAILURE(RemoveEveryMedium(t));
+    const int typed = t.panel->knifeOffset->value() == 25 ? 26 : 25;
+    QApplication::setActiveWindow(t.panel);
+    TypeNumber(t.panel->knifeOffset, std::to_string(typed).c_str());
+    Flush();
+    Tick(t.panel->allColours);
+    Flush();
+    EXPECT_EQ(t.panel->knifeOffset->value(), typed);
+    if (c.reopened) {
+      QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
+      Flush();
+      t.panel = t.w.OpenPanel();
+      ASSERT_NE(t.panel, nullptr);
+      ASSERT_LT(t.panel->Panel().MediaIndex(), 0);
+      EXPECT_EQ(t.panel->knifeOffset->value(), typed);
+    }
+    if (t.panel->toFile->isChecked()) Tick(t.panel->toFile);
+    ASSERT_FALSE(t.panel->toFile->isChecked());
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    t.line.Take();
+    QTest::mouseClick(t.panel->cutButton, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(t.panel->LastResult(), cutting::CColorCut::RunResult::sent) << t.panel->Panel().LastError();
+    const std::string cut = t.line.Take();
+    EXPECT_NE(cut.find("FC" + std::to_string(typed) + "\x03"), std::string::npos) << Printable(cut);
     EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
     QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
