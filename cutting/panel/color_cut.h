@@ -318,7 +318,7 @@ class CColorCut {
   void OnVScroll(int code);
   void OnHScroll(int code);
   // The pressure and speed sliders let go: the cutter and the media row
-  // take the value.
+  // take the value; with no row chosen, the cutter's own settings do.
   void OnPressureReleased(int position);
   void OnSpeedReleased(int position);
   // Start of a cut run: the Graphtec cutter receives pressure and speed.
@@ -438,6 +438,10 @@ class CColorCut {
   std::string PressureCommand(int p) const;
   std::string SpeedCommand(int s) const;
   void StoreInMediaRow(int pressure, int speed);
+  // The settings key of the chosen cutter's speed ("Speed") or pressure
+  // ("Pressure") with no medium chosen: each cutter keeps its own, by its
+  // name and family.
+  std::string CutterSettingKey(const char* what) const;
   void RefreshLayers(bool clearFirst);
   // The copies "Selected objects" unticked brings back, made when first read.
   SElemList& LayerList();
