@@ -298,6 +298,23 @@ void CColorCut::SelectPlotter(int index) {
   // The medium kept from the last choice; the second of the list before any.
   const int stored = CutEnv().ProfileInt("Cut", "Media", 1);
   if (stored >= 0 && stored < static_cast<int>(m_mediaSets.size())) SelectMedia(stored);
+  // No medium: the speed and pressure the user last set on this cutter,
+  // when its family's sliders can show them.
+  if (m_mediaIndex < 0) {
+    const int speed = CutEnv().ProfileInt("Cut", CutterSettingKey("Speed"), m_speedPos);
+    const int pressure = CutEnv().ProfileInt("Cut", CutterSettingKey("Pressure"), m_pressurePos);
+    if (speed >= m_family.speedMin && speed <= m_family.speedMax) m_speedPos = speed;
+    if (pressure >= m_family.pressureMin && pressure <= m_family.pressureMax) m_pressurePos = pressure;
+  }
+}
+
+std::string CColorCut::CutterSettingKey(const char* what) const {
+  const PInformation& s = m_plotters[static_cast<size_t>(m_plotterIndex)];
+  std::string key = std::string(what) + " " + s[1] + " (" + s[16] + ")";
+  // The settings file would not give back a key holding these.
+  for (char& c : key)
+    if (c == '=' || c == '\n' || c == '\r') c = ' ';
+  return key;
 }
 
 // ---------------------------------------------------------------------------
@@ -435,6 +452,14 @@ void CColorCut::SetMediaKnifeOffset(int offset) {
   m_knifeOffset = offset;
   m_mediaSets[static_cast<size_t>(m_mediaIndex)].knifeOffset = offset;
   SaveMediaSets();
+}
+
+void CColorCut::SetKnifeOffset(int offset) {
+  if (m_mediaIndex >= 0 && m_mediaIndex < static_cast<int>(m_mediaSets.size())) {
+    SetMediaKnifeOffset(offset);
+    return;
+  }
+  m_knifeOffset = offset;
 }
 
 // ---------------------------------------------------------------------------
@@ -1571,6 +1596,8 @@ void CColorCut::OnPressureReleased(int position) {
   if (m_mediaIndex >= 0 && m_mediaIndex < static_cast<int>(m_mediaSets.size())) {
     StoreInMediaRow(position, -1);
     SaveMediaSets();
+  } else if (m_plotterIndex >= 0) {
+    CutEnv().WriteProfileInt("Cut", CutterSettingKey("Pressure"), position);
   }
 }
 
@@ -1585,6 +1612,8 @@ void CColorCut::OnSpeedReleased(int position) {
   if (m_mediaIndex >= 0 && m_mediaIndex < static_cast<int>(m_mediaSets.size())) {
     StoreInMediaRow(-1, position);
     SaveMediaSets();
+  } else if (m_plotterIndex >= 0) {
+    CutEnv().WriteProfileInt("Cut", CutterSettingKey("Speed"), position);
   }
 }
 

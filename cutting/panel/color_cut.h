@@ -179,6 +179,10 @@ class CColorCut {
   void RenameMedia(const std::string& name);
   // The knife offset typed for the chosen row (above 55 it becomes 35).
   void SetMediaKnifeOffset(int offset);
+  // The knife offset typed in the panel: the chosen row's; with no row
+  // chosen, the panel's own as typed (as the options take it), for the
+  // cuts and the next opening.
+  void SetKnifeOffset(int offset);
   bool MediaFileWritable() const { return m_mediaWritable; }
   // The add-media dialog confirmed: the built-in table again when asked,
   // then the new row when it has a name.
@@ -314,7 +318,7 @@ class CColorCut {
   void OnVScroll(int code);
   void OnHScroll(int code);
   // The pressure and speed sliders let go: the cutter and the media row
-  // take the value.
+  // take the value; with no row chosen, the cutter's own settings do.
   void OnPressureReleased(int position);
   void OnSpeedReleased(int position);
   // Start of a cut run: the Graphtec cutter receives pressure and speed.
@@ -434,6 +438,10 @@ class CColorCut {
   std::string PressureCommand(int p) const;
   std::string SpeedCommand(int s) const;
   void StoreInMediaRow(int pressure, int speed);
+  // The settings key of the chosen cutter's speed ("Speed") or pressure
+  // ("Pressure") with no medium chosen: each cutter keeps its own, by its
+  // name and family.
+  std::string CutterSettingKey(const char* what) const;
   void RefreshLayers(bool clearFirst);
   // The copies "Selected objects" unticked brings back, made when first read.
   SElemList& LayerList();

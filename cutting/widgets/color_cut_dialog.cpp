@@ -885,8 +885,7 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     ShowMembers();
   });
   connect(knifeOffset, &QSpinBox::editingFinished, this, [this] {
-    if (panel_->MediaIndex() < 0) return;
-    panel_->SetMediaKnifeOffset(knifeOffset->value());
+    panel_->SetKnifeOffset(knifeOffset->value());
     ShowMembers();
   });
   connect(speedSlider, &QSlider::valueChanged, this, [this](int v) { speedValue->setNum(v); });

@@ -89,13 +89,18 @@ class LineUsb : public cutting::UsbBackend {
   bool unplugged = false;
 };
 
-// One cutter of the family given on the port given.
-void InstallCutter(const char* family, const std::string& port) {
+// One cutter of the family given on the port given, and a second one
+// after it on the same port when its family is given.
+void InstallCutter(const char* family, const std::string& port, const char* secondFamily = nullptr) {
   const auto dir = Folders().program / "cutting";
   std::filesystem::create_directories(dir);
   std::ofstream f(dir / "plotters.cfg", std::ios::binary);
-  f << "[Cutter]\n1=Cutter\n10=40\n11=40\n16=" << family << "\n24=10\n25=" << port
-    << "\n26=9600\n27=8\n29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n";
+  auto model = [&](const char* name, const char* of) {
+    f << "[" << name << "]\n1=" << name << "\n10=40\n11=40\n16=" << of << "\n24=10\n25=" << port
+      << "\n26=9600\n27=8\n29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n";
+  };
+  model("Cutter", family);
+  if (secondFamily) model("Second cutter", secondFamily);
 }
 
 // How the cutter of a panel test is plugged in: down its line; on USB, its
@@ -128,7 +133,7 @@ struct PanelOnACutter {
       owned->line = line.path;
       cutting::SetUsbBackend(std::move(owned));
     }
-    InstallCutter(family, how == Plug::usb ? "USB" : line.path);
+    InstallCutter(family, how == Plug::usb ? "USB" : line.path, secondFamily);
     messages.emplace(answers);
     panel = w.OpenPanel();
     ASSERT_NE(panel, nullptr);
@@ -145,7 +150,35 @@ struct PanelOnACutter {
   std::optional<ScopedMessageRecorder> messages;
   cutting::CColorCutDialog* panel = nullptr;
   Plug plug = Plug::line;
+  // The family of a second cutter installed after the first, if any.
+  const char* secondFamily = nullptr;
 };
+
+// Every medium of the panel's list taken away as the user does it: each
+// name emptied and committed takes its row away.
+void RemoveEveryMedium(PanelOnACutter& t) {
+  QLineEdit* edit = t.panel->mediaCombo->lineEdit();
+  ASSERT_NE(edit, nullptr);
+  for (int left = t.panel->mediaCombo->count(); left > 0; --left) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(t.panel->mediaCombo->count(), left - 1);
+  }
+  ASSERT_LT(t.panel->Panel().MediaIndex(), 0);
+}
+
+// A red square one inch up and one inch in, two inches wide, in a drawing.
+void PutRedSquare(SDoc* doc) {
+  auto* square = new EPath();
+  square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
+  square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  square->m_closed = 1;
+  square->SetPenColor(RGB(255, 0, 0), 0);
+  square->RecalcBounds(1);
+  doc->m_elements.push_back(square);
+}
 
 std::string Printable(const std::string& s) {
   std::string out;
@@ -1020,13 +1053,7 @@ void CancelSetUp(bool& setUp) {
 // box cleared; the arrow moves the head up on that first line.
 void OpenOnARedSquare(PanelOnACutter& t, const char* family, bool fromUsb) {
   ASSERT_NO_FATAL_FAILURE(t.OpenWindow());
-  auto* square = new EPath();
-  square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
-  square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-  square->m_closed = 1;
-  square->SetPenColor(RGB(255, 0, 0), 0);
-  square->RecalcBounds(1);
-  t.w.doc->m_elements.push_back(square);
+  PutRedSquare(t.w.doc);
   ASSERT_NO_FATAL_FAILURE(t.OpenPanel(family, fromUsb ? Plug::usb : Plug::lineAndUsb));
   cutting::CColorCutDialog* panel = t.panel;
   cutting::CutEnv().deviceTimeoutMs = 3000;
@@ -1120,13 +1147,7 @@ TEST(CutterControl, TheMaterialWidthTypedStaysAfterPlotterSetting) {
     SetStringLanguage(c.language);
     PanelOnACutter t("cutter_control_width_kept");
     ASSERT_NO_FATAL_FAILURE(t.OpenWindow());
-    auto* square = new EPath();
-    square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
-    square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-    square->m_closed = 1;
-    square->SetPenColor(RGB(255, 0, 0), 0);
-    square->RecalcBounds(1);
-    t.w.doc->m_elements.push_back(square);
+    PutRedSquare(t.w.doc);
     CutterLine after(300);
     ASSERT_FALSE(after.path.empty());
     ASSERT_NO_FATAL_FAILURE(t.OpenPanel(c.family));
@@ -1361,17 +1382,7 @@ TEST(CutterControl, ACutterSetUpLeavingTheCutterAsItWasLeavesTheSlidersAsTheyWer
     PanelOnACutter t("cutter_control_setup_same_cutter");
     ASSERT_NO_FATAL_FAILURE(t.Open("HPGL"));
     if (c.noMedia) {
-      // Each name emptied and committed takes its row away.
-      QLineEdit* edit = t.panel->mediaCombo->lineEdit();
-      ASSERT_NE(edit, nullptr);
-      for (int left = t.panel->mediaCombo->count(); left > 0; --left) {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClick(edit, Qt::Key_Return);
-        ASSERT_EQ(t.panel->mediaCombo->count(), left - 1);
-      }
-      ASSERT_LT(t.panel->Panel().MediaIndex(), 0);
+      ASSERT_NO_FATAL_FAILURE(RemoveEveryMedium(t));
     } else {
       ASSERT_GE(t.panel->Panel().MediaIndex(), 0);
     }
@@ -1417,6 +1428,127 @@ TEST(CutterControl, ACutterSetUpLeavingTheCutterAsItWasLeavesTheSlidersAsTheyWer
     EXPECT_EQ(t.panel->speedValue->text(), QString::number(speed));
     EXPECT_EQ(t.panel->pressureValue->text(), QString::number(pressure));
     EXPECT_EQ(t.panel->knifeOffset->value(), knife);
+    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
+// A knife offset typed with no medium chosen is the panel's own, kept as a
+// medium keeps its own: ticking "all colours" afterwards, or closing the
+// panel and opening it again, shows it still, and the cut tells the cutter
+// that offset. It used to be taken only when the cut read the field, and
+// the field went back to the offset before at the first tick.
+TEST(CutterControl, AKnifeOffsetTypedWithNoMediumStaysAndIsCut) {
+  FrenchAfter french;
+  struct Case {
+    const char* name;
+    bool reopened;  // the panel closed and opened again before the cut
+  };
+  const Case cases[] = {{"all colours ticked", false}, {"all colours ticked, the panel opened again", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PanelOnACutter t("cutter_control_no_media_knife");
+    ASSERT_NO_FATAL_FAILURE(t.OpenWindow());
+    PutRedSquare(t.w.doc);
+    ASSERT_NO_FATAL_FAILURE(t.OpenPanel("GLGRAPHTEC", Plug::usb));
+    ASSERT_NO_FATAL_FAILURE(RemoveEveryMedium(t));
+    const int typed = t.panel->knifeOffset->value() == 25 ? 26 : 25;
+    QApplication::setActiveWindow(t.panel);
+    TypeNumber(t.panel->knifeOffset, std::to_string(typed).c_str());
+    Flush();
+    Tick(t.panel->allColours);
+    Flush();
+    EXPECT_EQ(t.panel->knifeOffset->value(), typed);
+    if (c.reopened) {
+      QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
+      Flush();
+      t.panel = t.w.OpenPanel();
+      ASSERT_NE(t.panel, nullptr);
+      ASSERT_LT(t.panel->Panel().MediaIndex(), 0);
+      EXPECT_EQ(t.panel->knifeOffset->value(), typed);
+    }
+    if (t.panel->toFile->isChecked()) Tick(t.panel->toFile);
+    ASSERT_FALSE(t.panel->toFile->isChecked());
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    t.line.Take();
+    QTest::mouseClick(t.panel->cutButton, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(t.panel->LastResult(), cutting::CColorCut::RunResult::sent) << t.panel->Panel().LastError();
+    const std::string cut = t.line.Take();
+    EXPECT_NE(cut.find("FC" + std::to_string(typed) + "\x03"), std::string::npos) << Printable(cut);
+    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
+// The speed and the pressure set with no medium chosen are the cutter's
+// own: the panel shows them again when it opens on that cutter next time,
+// and when the cutter is chosen again in its list after another, which
+// keeps its own in the meantime. The two cutters are of one family, and so
+// share one media list, emptied. They used to come back at their family's
+// speed and pressure.
+TEST(CutterControl, SpeedAndPressureSetWithNoMediumStayWithTheirCutter) {
+  FrenchAfter french;
+  struct Case {
+    const char* name;
+    bool reopened;  // the panel closed and opened again before the cutters are chosen back
+  };
+  const Case cases[] = {{"the other cutter chosen, then the first again", false},
+                        {"the panel opened again, then the other cutter chosen", true}};
+  // The sliders moved to an end from the keyboard; what they show then.
+  auto move = [](PanelOnACutter& t, Qt::Key key) {
+    for (QSlider* slider : {t.panel->speedSlider, t.panel->pressureSlider}) {
+      slider->setFocus();
+      QTest::keyClick(slider, key);
+    }
+    Flush();
+    return std::pair{t.panel->speedSlider->value(), t.panel->pressureSlider->value()};
+  };
+  auto shown = [](PanelOnACutter& t) {
+    EXPECT_EQ(t.panel->speedValue->text(), QString::number(t.panel->speedSlider->value()));
+    EXPECT_EQ(t.panel->pressureValue->text(), QString::number(t.panel->pressureSlider->value()));
+    return std::pair{t.panel->speedSlider->value(), t.panel->pressureSlider->value()};
+  };
+  auto choose = [](PanelOnACutter& t, int index) {
+    QComboBox* list = t.panel->plotterList;
+    list->setFocus();
+    QTest::keyClick(list, index > list->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+    Flush();
+    ASSERT_EQ(list->currentIndex(), index);
+    ASSERT_EQ(t.panel->Panel().SelectedPlotter(), index);
+    ASSERT_LT(t.panel->Panel().MediaIndex(), 0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PanelOnACutter t("cutter_control_no_media_sliders");
+    t.secondFamily = "HPGL";
+    ASSERT_NO_FATAL_FAILURE(t.Open("HPGL"));
+    ASSERT_EQ(t.panel->plotterList->count(), 2);
+    ASSERT_EQ(t.panel->plotterList->currentIndex(), 0);
+    ASSERT_NO_FATAL_FAILURE(RemoveEveryMedium(t));
+    const auto first = move(t, Qt::Key_End);
+    ASSERT_NO_FATAL_FAILURE(choose(t, 1));
+    const auto second = move(t, Qt::Key_Home);
+    ASSERT_NE(first.first, second.first);
+    ASSERT_NE(first.second, second.second);
+    if (c.reopened) {
+      QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
+      Flush();
+      t.panel = t.w.OpenPanel();
+      ASSERT_NE(t.panel, nullptr);
+      ASSERT_EQ(t.panel->plotterList->currentIndex(), 1) << "the cutter chosen last";
+      ASSERT_LT(t.panel->Panel().MediaIndex(), 0);
+      EXPECT_EQ(shown(t), second);
+      ASSERT_NO_FATAL_FAILURE(choose(t, 0));
+      EXPECT_EQ(shown(t), first);
+    } else {
+      ASSERT_NO_FATAL_FAILURE(choose(t, 0));
+      EXPECT_EQ(shown(t), first);
+      ASSERT_NO_FATAL_FAILURE(choose(t, 1));
+      EXPECT_EQ(shown(t), second);
+    }
     EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
     QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
     Flush();
