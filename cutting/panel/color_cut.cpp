@@ -1632,6 +1632,11 @@ void CColorCut::SendForceAndSpeed() {
   WriteUsb(command);
   CloseUsb();
   StoreInMediaRow(p, -1);
+  // The job tells the cutter the last pressure and speed kept in the
+  // settings once more as it starts: they are those sent here, not those of
+  // the slider last let go (on another medium, or another cutter).
+  CutEnv().WriteProfileInt("Cut", "PressionGraphtec", p);
+  CutEnv().WriteProfileInt("Cut", "SpeedGraphtec", speed);
 }
 
 void CColorCut::ClampSpeed(int& speed) const {

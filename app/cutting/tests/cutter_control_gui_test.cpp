@@ -1555,4 +1555,63 @@ TEST(CutterControl, SpeedAndPressureSetWithNoMediumStayWithTheirCutter) {
   }
 }
 
+// A medium chosen on a Graphtec cutter on USB sets the sliders; a cut then
+// leaves the cutter at that medium's pressure and speed, whether or not a
+// slider was touched before: the job's own set-up at its start tells the
+// cutter the panel's pressure and speed last, not those of whatever slider
+// was last let go (on this cutter or another).
+TEST(CutterControl, ACutAfterAMediumIsChosenLeavesTheCutterAtThatMediumsPressureAndSpeed) {
+  FrenchAfter french;
+  struct Case {
+    const char* name;
+    bool sliderMovedBefore;  // a slider let go on another medium first
+  };
+  const Case cases[] = {{"a medium chosen, nothing else", false},
+                        {"a slider let go on one medium, then another medium chosen", true}};
+  // The last number of `command` in the stream (-1 without one).
+  auto last = [](const std::string& cut, const std::string& command) {
+    const std::size_t at = cut.rfind(command);
+    if (at == std::string::npos) return -1;
+    return std::atoi(cut.c_str() + at + command.size());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PanelOnACutter t("cutter_control_medium_force");
+    ASSERT_NO_FATAL_FAILURE(t.OpenWindow());
+    PutRedSquare(t.w.doc);
+    ASSERT_NO_FATAL_FAILURE(t.OpenPanel("GLGRAPHTEC", Plug::usb));
+    QComboBox* media = t.panel->mediaCombo;
+    ASSERT_GE(media->count(), 3);
+    media->setFocus();
+    if (c.sliderMovedBefore) {
+      QTest::keyClick(media, media->currentIndex() > 0 ? Qt::Key_Up : Qt::Key_Down);
+      Flush();
+      for (QSlider* slider : {t.panel->pressureSlider, t.panel->speedSlider}) {
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_Home);
+      }
+      Flush();
+      media->setFocus();
+    }
+    // The medium whose pressure and speed differ most from the sliders'.
+    const int before = media->currentIndex();
+    QTest::keyClick(media, before + 1 < media->count() ? Qt::Key_Down : Qt::Key_Up);
+    Flush();
+    ASSERT_NE(media->currentIndex(), before);
+    const int pressure = t.panel->pressureSlider->value(), speed = t.panel->speedSlider->value();
+    if (t.panel->toFile->isChecked()) Tick(t.panel->toFile);
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    t.line.Take();
+    QTest::mouseClick(t.panel->cutButton, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(t.panel->LastResult(), cutting::CColorCut::RunResult::sent) << t.panel->Panel().LastError();
+    const std::string cut = t.line.Take();
+    EXPECT_EQ(last(cut, "FX"), pressure) << Printable(cut);
+    EXPECT_EQ(last(cut, "!"), speed) << Printable(cut);
+    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
+    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
 }  // namespace cutter_control_test
