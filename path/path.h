@@ -548,8 +548,12 @@ public:
     static void CutBeforeCorner(PathElemList& list, double d, PathElemPos at, PathElemPos* out);
     // Cuts every corner turning by more than angle (radians) back by d on
     // both sides and joins the cuts by a tangent arc; with at (not end())
-    // only the corner before that record.
-    static int FilletCorners(PathElemList& list, double d, PathElemPos at, double angle, int threshold);
+    // only the corner before that record.  A straight side shorter than d
+    // keeps its corner sharp, or with heldBySides shortens the cut to what it
+    // holds: all of it, or half when the corner at its other end is rounded
+    // too.
+    static int FilletCorners(PathElemList& list, double d, PathElemPos at, double angle, int threshold,
+                             bool heldBySides = false);
 
     // ---- cut copy, corner loops and overcut ----
     // A copy of the geometry in which cubic curves (and quadratics) become

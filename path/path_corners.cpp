@@ -5,6 +5,7 @@
 // by a tangent arc.  A record flagged as the start of a contour never forms a
 // corner with the record before it.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -357,22 +358,63 @@ bool ListCloses(List& list)
 
 bool IsLineOrArc(const Elem& e) { return e.m_kind == 1 || e.m_kind == 3; }
 
-// Treats the corner between a and b; true when a record was inserted.
-bool Fillet(List& list, Pos a, Pos b, double d, double angle)
+// The least cut a fillet shortened by its sides is made with.
+constexpr double kLeastShortenedCut = 10.0;
+
+// The points the corner between A and B is measured on: before it, at it,
+// after it.
+void CornerPoints(const Elem& A, const Elem& B, CPoint* p, CPoint* j, CPoint* q)
+{
+    *j = Rounded(EndOf(A));
+    switch (A.m_kind) {
+    case 1: *p = Rounded(StartOf(A)); break;
+    case 2: *p = Rounded(A.m_coords[2]); break;
+    default: *p = ArcReference(A, true); break;
+    }
+    switch (B.m_kind) {
+    case 1: *q = Rounded(EndOf(B)); break;
+    case 2: *q = Rounded(B.m_coords[1]); break;
+    default: *q = ArcReference(B, false); break;
+    }
+}
+
+// The corner between A and B turns by more than the angle.
+bool TurnsSharply(const Elem& A, const Elem& B, double angle)
+{
+    if (!WellFormed(A) || !WellFormed(B))
+        return false;
+    CPoint p, j, q;
+    CornerPoints(A, B, &p, &j, &q);
+    return p != j && j != q && std::abs(SCalcul::GetCornerAngle(p.x, p.y, j.x, j.y, q.x, q.y)) > angle;
+}
+
+// Which sides of a corner another corner still to be rounded shares: A's
+// start, B's end.  Such a side gives this corner only its half.
+struct Shares {
+    bool before = false;
+    bool after = false;
+};
+
+// Treats the corner between a and b; true when a record was inserted.  With
+// shares, the cut d is shortened to what the corner's straight sides hold,
+// so that the fillet's ends stay on them and two fillets never overlap on a
+// side; without, a side shorter than d keeps the corner sharp.
+bool Fillet(List& list, Pos a, Pos b, double d, double angle, const Shares* shares)
 {
     Elem& A = **a;
     Elem& B = **b;
-    const CPoint j = Rounded(EndOf(A));
-    CPoint p, q;
-    switch (A.m_kind) {
-    case 1: p = Rounded(StartOf(A)); break;
-    case 2: p = Rounded(A.m_coords[2]); break;
-    default: p = ArcReference(A, true); break;
-    }
-    switch (B.m_kind) {
-    case 1: q = Rounded(EndOf(B)); break;
-    case 2: q = Rounded(B.m_coords[1]); break;
-    default: q = ArcReference(B, false); break;
+    CPoint p, j, q;
+    CornerPoints(A, B, &p, &j, &q);
+    const double lengthA = A.m_kind == 1 ? SCalcul::DistanceD(p.x, p.y, j.x, j.y) : d;
+    const double lengthB = B.m_kind == 1 ? SCalcul::DistanceD(q.x, q.y, j.x, j.y) : d;
+    const double holdA = shares && shares->before ? lengthA / 2.0 : lengthA;
+    const double holdB = shares && shares->after ? lengthB / 2.0 : lengthB;
+    const bool shortened = shares && std::min(holdA, holdB) < d;
+    if (shortened) {
+        d = std::min(holdA, holdB);
+        // Sides of a few units hold no fillet: the corner stays.
+        if (d < kLeastShortenedCut)
+            return false;
     }
     bool tooShort = false;
     CPoint scratch;
@@ -394,7 +436,10 @@ bool Fillet(List& list, Pos a, Pos b, double d, double angle)
     switch (A.m_kind) {
     case 1:
         k1 = j;
-        SCalcul::ExtendSegment(p.x, p.y, &k1, -d);
+        if (shortened && d >= lengthA - 0.5)
+            k1 = p;  // the whole side goes into the fillet
+        else
+            SCalcul::ExtendSegment(p.x, p.y, &k1, -d);
         EndOf(A) = P3(k1);
         break;
     case 2: {
@@ -416,7 +461,10 @@ bool Fillet(List& list, Pos a, Pos b, double d, double angle)
     switch (B.m_kind) {
     case 1:
         k2 = j;
-        SCalcul::ExtendSegment(q.x, q.y, &k2, -d);
+        if (shortened && d >= lengthB - 0.5)
+            k2 = q;
+        else
+            SCalcul::ExtendSegment(q.x, q.y, &k2, -d);
         StartOf(B) = P3(k2);
         break;
     case 2: {
@@ -445,6 +493,9 @@ bool Fillet(List& list, Pos a, Pos b, double d, double angle)
         w = NewLine(p, q);
     } else if (std::abs(k1.x - k2.x) + std::abs(k1.y - k2.y) >= 5) {
         w = NewArc(k1, z, SCalcul::IsLeftTurn(k1.x, k1.y, z.x, z.y, k2.x, k2.y) ? 1 : 0, k2);
+    } else if (shortened) {
+        // Cuts held by short sides are not lengthened past them.
+        w = NewLine(k1, k2);
     } else {
         // The cuts nearly meet: a straight chamfer of at least 16 units.
         w = NewLine(k1, k2);
@@ -466,7 +517,8 @@ bool Fillet(List& list, Pos a, Pos b, double d, double angle)
 
 }  // namespace
 
-int EPath::FilletCorners(PathElemList& list, double d, PathElemPos at, double angle, int /*threshold*/)
+int EPath::FilletCorners(PathElemList& list, double d, PathElemPos at, double angle, int /*threshold*/,
+                         bool heldBySides)
 {
     if (list.size() < 2 || at == list.begin())
         return 0;
@@ -496,8 +548,23 @@ int EPath::FilletCorners(PathElemList& list, double d, PathElemPos at, double an
         bool rounded = false;
         // The wrap from the last record to the first is the closing corner.
         const bool contourStart = (*b)->m_newContour && !(wrapped && b == firstLive);
-        if (WellFormed(**a) && WellFormed(**b) && !contourStart)
-            rounded = Fillet(list, a, b, d, angle);
+        if (WellFormed(**a) && WellFormed(**b) && !contourStart) {
+            // With every corner treated, a side whose other corner is still
+            // to come keeps half of itself for it: the first record for the
+            // closing corner, and b for the corner at its end.
+            Shares shares;
+            if (!single && !wrapped) {
+                if (closes && a == firstLive)
+                    shares.before = TurnsSharply(**PrevLive(list, list.end()), **a, angle);
+                Pos after = NextLive(list, b);
+                if (after == list.end() && closes)
+                    after = firstLive;
+                else if (after != list.end() && (*after)->m_newContour)
+                    after = list.end();
+                shares.after = after != list.end() && after != b && TurnsSharply(**b, **after, angle);
+            }
+            rounded = Fillet(list, a, b, d, angle, heldBySides ? &shares : nullptr);
+        }
         if (single)
             return 1;
         if (rounded && wrapped)
@@ -618,6 +685,38 @@ int EPath::CutSharpJoints(PathElemList& list, double d, double angle, PathElemPo
 
 namespace {
 
+// How far round a sharp corner the records are cleared: a little more than
+// the radius, but never over half the contour's extent, the narrower one for
+// a closed contour; a wider circle would reach across the contour and clear
+// its sides as if they were details of the corner.  An open contour is taken
+// by its longer extent: the clearing stops at its ends, and a line with a
+// few jags in it is narrow across without being small.
+double ClearingRadius(List& list, double r)
+{
+    bool any = false;
+    double left = 0, right = 0, top = 0, bottom = 0;
+    for (const auto& e : list) {
+        if (e->m_dropped || !WellFormed(*e))
+            continue;
+        for (const EPath::PathPoint3* pt : {&StartOf(*e), &EndOf(*e)}) {
+            if (!any) {
+                left = right = pt->x;
+                top = bottom = pt->y;
+                any = true;
+            }
+            left = std::min(left, pt->x);
+            right = std::max(right, pt->x);
+            top = std::min(top, pt->y);
+            bottom = std::max(bottom, pt->y);
+        }
+    }
+    const double clearing = r + 100.0;
+    if (!any)
+        return clearing;
+    const double w = right - left, h = bottom - top;
+    return std::min(clearing, (ListCloses(list) ? std::min(w, h) : std::max(w, h)) / 2.0);
+}
+
 // One contour: cut, drop, fillet and rebuild.  at: the selected point, or
 // null for every corner.  False when the selected point starts no record.
 bool SmoothContour(EPath& path, double r, double angle, int flag, const CPoint* at)
@@ -629,7 +728,11 @@ bool SmoothContour(EPath& path, double r, double angle, int flag, const CPoint* 
     Pos single = list.end();
     if (at && !EPath::FindSegmentAt(list, &single, at->x, at->y))
         return false;
-    EPath::CutSharpJoints(list, r + 100.0, angle, single);
+    // A radius that reaches across the contour: its fillets are shortened to
+    // what the sides hold, instead of leaving corners sharp or overlapping.
+    const double clearing = ClearingRadius(list, r);
+    const bool tooLong = clearing < r + 100.0;
+    EPath::CutSharpJoints(list, clearing, angle, single);
     path.RemoveDroppedSegments(list);
     if (at) {
         single = list.end();
@@ -640,7 +743,7 @@ bool SmoothContour(EPath& path, double r, double angle, int flag, const CPoint* 
             return true;
         }
     }
-    EPath::FilletCorners(list, r / 2.0, single, angle, flag);
+    EPath::FilletCorners(list, r / 2.0, single, angle, flag, tooLong);
     path.RemoveDroppedSegments(list);
     path.RebuildFromSegmentList(list);
     return true;

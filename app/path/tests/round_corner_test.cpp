@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QtTest/QTest>
@@ -230,6 +231,161 @@ TEST(RoundCornerWindow, TheRadiusTypedIsKeptAsTyped) {
   }
   dlg->reject();
   QApplication::processEvents();
+}
+
+
+// The outline's flattened points, its signed area and whether two of its
+// edges cross (an outline folded over itself).
+struct Outline {
+  std::vector<CPoint> points;
+  double signedArea = 0.0;
+  bool crossed = false;
+  CRect box;
+};
+
+Outline Flattened(const EPath& p) {
+  Outline o;
+  std::vector<int> starts;
+  p.FlattenAll(o.points, &starts, 1.0);
+  const std::size_t n = o.points.size();
+  if (n == 0) return o;
+  o.box = CRect(o.points[0].x, o.points[0].y, o.points[0].x, o.points[0].y);
+  for (std::size_t i = 0; i < n; ++i) {
+    const CPoint a = o.points[i], b = o.points[(i + 1) % n];
+    o.signedArea += (static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y) / 2.0;
+    o.box.left = std::min(o.box.left, a.x);
+    o.box.right = std::max(o.box.right, a.x);
+    o.box.top = std::min(o.box.top, a.y);
+    o.box.bottom = std::max(o.box.bottom, a.y);
+  }
+  // Edges that share no end point and cross each other.
+  const auto side = [](CPoint a, CPoint b, CPoint c) {
+    const double v = static_cast<double>(b.x - a.x) * (c.y - a.y) - static_cast<double>(b.y - a.y) * (c.x - a.x);
+    return (v > 0) - (v < 0);
+  };
+  for (std::size_t i = 0; i < n && !o.crossed; ++i) {
+    for (std::size_t j = i + 2; j < n; ++j) {
+      if (i == 0 && j == n - 1) continue;
+      const CPoint a = o.points[i], b = o.points[(i + 1) % n], c = o.points[j], d = o.points[(j + 1) % n];
+      if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0) {
+        o.crossed = true;
+        break;
+      }
+    }
+  }
+  return o;
+}
+
+// Centre and radius of every arc node, in order.
+std::vector<std::pair<CPoint, double>> Arcs(const EPath& p) {
+  std::vector<std::pair<CPoint, double>> out;
+  int k = 0;
+  for (int kind : p.m_kinds) {
+    if (kind == kNodeArc) {
+      const CPoint c = p.m_points[k], e = p.m_points[k + 2];
+      out.push_back({c, std::hypot(e.x - c.x, e.y - c.y)});
+    }
+    k += NodePointCount(kind);
+  }
+  return out;
+}
+
+// A radius too long for the sides of the selected outline rounds each corner
+// as far as its sides let it, half a side to each of its two corners: the
+// outline is never folded, inverted or reduced to a line.  A radius that fits
+// keeps the result it always had.
+TEST(RoundCornerWindow, ARadiusTooLongForTheSidesRoundsAsFarAsTheSidesAllow) {
+  const std::vector<CPoint> square{CPoint(10000, 5000), CPoint(20000, 5000), CPoint(20000, 15000),
+                                   CPoint(10000, 15000), CPoint(10000, 5000)};
+  const std::vector<CPoint> bar{CPoint(10000, 5000), CPoint(50000, 5000), CPoint(50000, 15000), CPoint(10000, 15000),
+                                CPoint(10000, 5000)};
+  const std::vector<CPoint> triangle{CPoint(10000, 5000), CPoint(20000, 5000), CPoint(10000, 15000),
+                                     CPoint(10000, 5000)};
+  // The results the radii that fit have always given.
+  const std::vector<CPoint> within{
+      CPoint(12000, 5000),  CPoint(18000, 5000),  CPoint(18000, 7000),  CPoint(0, 0),  CPoint(20000, 7000),
+      CPoint(20000, 13000), CPoint(18000, 13000), CPoint(0, 0),         CPoint(18000, 15000), CPoint(12000, 15000),
+      CPoint(12000, 13000), CPoint(0, 0),         CPoint(10000, 13000), CPoint(10000, 7000),  CPoint(12000, 7000),
+      CPoint(0, 0),         CPoint(12000, 5000)};
+  const std::vector<CPoint> halfSide{
+      CPoint(12500, 5000),  CPoint(17500, 5000),  CPoint(17500, 7500),  CPoint(0, 0),  CPoint(20000, 7500),
+      CPoint(20000, 12500), CPoint(17500, 12500), CPoint(0, 0),         CPoint(17500, 15000), CPoint(12500, 15000),
+      CPoint(12500, 12500), CPoint(0, 0),         CPoint(10000, 12500), CPoint(10000, 7500),  CPoint(12500, 7500),
+      CPoint(0, 0),         CPoint(12500, 5000)};
+  const double circle = 3.14159 * 5000 * 5000;
+  const CPoint none(-1, -1);
+  const struct Row {
+    const char* name;
+    std::vector<CPoint> shape;
+    double inches;  // the radius typed
+    std::vector<double> radii;  // of the arcs, smallest first
+    double area;                // of the result, 0: not checked
+    CPoint centre;              // of every arc, none: not checked
+    std::vector<CPoint> points;  // the whole result, empty: not checked
+  } rows[] = {
+      {"square, radius well within the sides", square, 0.4, {2000, 2000, 2000, 2000}, 0.0, none, within},
+      {"square, radius half the side", square, 0.5, {2500, 2500, 2500, 2500}, 0.0, none, halfSide},
+      {"square, radius the side", square, 1.0, {5000, 5000, 5000, 5000}, circle, CPoint(15000, 10000), {}},
+      {"square, radius one and a half sides", square, 1.5, {5000, 5000, 5000, 5000}, circle, CPoint(15000, 10000), {}},
+      {"square, radius eight times the side", square, 8.0, {5000, 5000, 5000, 5000}, circle, CPoint(15000, 10000), {}},
+      {"bar, radius twice the short side", bar, 2.0, {5000, 5000, 5000, 5000}, 30000.0 * 10000 + circle, none, {}},
+      // The right angle takes half of each leg, the two others as much of
+      // the legs and the same of the long side: 5000 * tan(22.5 degrees).
+      {"triangle, radius eight times the legs", triangle, 8.0, {2071, 2071, 5000}, 0.0, none, {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    DrawingWindow d("round_corner_too_long");
+    auto* p = new EPath();
+    std::vector<int> kinds(r.shape.size(), kNodeLine);
+    kinds.front() = kNodeMove;
+    p->SetGeometry(kinds, r.shape);
+    p->m_closed = 1;
+    p->RecalcBounds(1);
+    p->Select(TRUE);
+    d.doc->AddElement(p, true);
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    const Outline before = Flattened(*p);
+
+    d.Choose(4235);
+    auto* dlg = dynamic_cast<RoudCorner*>(d.frame->Panel(kMsgRoundCornerDialog));
+    ASSERT_NE(dlg, nullptr);
+    dlg->RadiusEdit()->setText(QString::number(r.inches * SCalcul::UnitsPerInch(g_displayUnit)));
+    dlg->AngleEdit()->setText("45");
+    QTest::mouseClick(dlg->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    dlg->reject();
+    QApplication::processEvents();
+
+    const Outline after = Flattened(*p);
+    EXPECT_TRUE(p->m_closed);
+    EXPECT_EQ(p->m_points.front(), p->m_points.back()) << "the outline still closes";
+    EXPECT_FALSE(after.crossed) << "not folded over itself";
+    EXPECT_GT(after.signedArea * before.signedArea, 0.0) << "running the same way round";
+    EXPECT_LE(std::abs(after.signedArea), std::abs(before.signedArea));
+    EXPECT_GE(after.box.left, before.box.left - 2);
+    EXPECT_LE(after.box.right, before.box.right + 2);
+    EXPECT_GE(after.box.top, before.box.top - 2);
+    EXPECT_LE(after.box.bottom, before.box.bottom + 2);
+    const auto arcs = Arcs(*p);
+    std::vector<double> radii;
+    for (const auto& a : arcs) {
+      radii.push_back(a.second);
+      if (r.centre != none) {
+        EXPECT_LE(std::abs(a.first.x - r.centre.x) + std::abs(a.first.y - r.centre.y), 2) << "the square's centre";
+      }
+    }
+    std::sort(radii.begin(), radii.end());
+    EXPECT_EQ(radii.size(), r.radii.size()) << "arcs";
+    if (radii.size() != r.radii.size()) continue;
+    for (std::size_t i = 0; i < radii.size(); ++i) EXPECT_NEAR(radii[i], r.radii[i], 5.0) << i;
+    if (r.area > 0.0) {
+      EXPECT_NEAR(std::abs(after.signedArea), r.area, r.area * 0.01);
+    }
+    if (!r.points.empty()) {
+      EXPECT_EQ(p->m_points, r.points);
+    }
+  }
 }
 
 }  // namespace round_corner_test
