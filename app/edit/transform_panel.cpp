@@ -465,6 +465,8 @@ void STransformDlg::OnApply() {
   SDoc* doc = Doc();
   SView* v = View();
   if (doc == nullptr || v == nullptr) return;
+  // The change is made to the drawing as the user drew it.
+  v->BeforePanelChange();
   box_ = Bounds();
   const CRect old = doc->GetSelectionBounds(false, 0, true);
   // A refused value stops here: nothing is applied with half-read fields.
