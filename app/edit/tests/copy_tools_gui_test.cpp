@@ -968,3 +968,86 @@ TEST(CopyToolsWindow, F3AfterAnArcLeavesThatArcAsDrawn) {
     EXPECT_EQ(reopened.StoreToBytes(), d.doc->StoreToBytes());
   }
 }
+
+// F3 waits for its second click in one drawing window when another is made
+// the active one from the Window menu: the arc is given up in the first,
+// its node taken out, before the keys and clicks go to the other. Neither
+// the space bar's point tool nor a drag in the other window leaves the
+// node in the first drawing, changes it, or puts its path in the other's
+// history.
+TEST(CopyToolsWindow, AnotherDrawingWindowMadeActiveWhileF3WaitsGivesTheArcUp) {
+  // The Window menu's entry of a drawing window, as it lists them when it
+  // opens.
+  const auto chooseWindow = [](CopyDrawing& d, CChildFrame* c) {
+    QAction* cascade = MenuEntry(d.frame, cmd::kWindowCascade);
+    ASSERT_NE(cascade, nullptr);
+    QMenu* windows = nullptr;
+    for (QObject* o : cascade->associatedObjects())
+      if (auto* m = qobject_cast<QMenu*>(o)) windows = m;
+    ASSERT_NE(windows, nullptr);
+    emit windows->aboutToShow();
+    QAction* entry = nullptr;
+    for (QAction* a : windows->actions())
+      if (a->isCheckable() && a->text().endsWith(" " + c->Title())) entry = a;
+    ASSERT_NE(entry, nullptr) << c->Title().toStdString();
+    entry->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(d.frame->ActiveChild(), c);
+  };
+  struct Way {
+    const char* what;
+    std::function<void(SViewWidget*)> inOther;
+  };
+  const std::vector<Way> ways = {
+      {"the space bar", [](SViewWidget* other) { QTest::keyClick(other, Qt::Key_Space); }},
+      {"a drag from below the lower side to the lower right corner",
+       [](SViewWidget* other) {
+         const auto mouse = [other](QEvent::Type type, QPoint p, Qt::MouseButtons held) {
+           QMouseEvent ev(type, QPointF(p), QPointF(other->mapToGlobal(p)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+           QApplication::sendEvent(other, &ev);
+         };
+         mouse(QEvent::MouseButtonPress, QPoint(250, 240), Qt::LeftButton);
+         mouse(QEvent::MouseMove, QPoint(280, 220), Qt::LeftButton);
+         mouse(QEvent::MouseMove, QPoint(300, 200), Qt::LeftButton);
+         mouse(QEvent::MouseButtonRelease, QPoint(300, 200), Qt::NoButton);
+         QApplication::processEvents();
+       }},
+  };
+  for (size_t k = 0; k < ways.size(); ++k) {
+    const Way& w = ways[k];
+    SCOPED_TRACE(w.what);
+    CopyDrawing d(("copy_tools_arc_other_window_" + std::to_string(k)).c_str());
+    EPath* path = AddArcFrame(d).path;
+    const auto drawn = d.doc->StoreToBytes();
+    WhenModal<CNouvelleJob>([](CNouvelleJob* n) {
+      n->UnitButton(PageUnit::kMm)->click();
+      n->WidthEdit()->setText("200");
+      n->HeightEdit()->setText("100");
+      n->accept();
+    });
+    d.Choose(cmd::kFileNew);
+    CChildFrame* other = d.frame->ActiveChild();
+    ASSERT_NE(other, d.child);
+    SDoc& otherDoc = static_cast<SDocDocument&>(other->Document()).Doc();
+    chooseWindow(d, d.child);
+    d.view->setFocus();
+    d.Key(Qt::Key_F3);
+    ASSERT_EQ(GetCurrentToolId(), kToolThreePointArc);
+    d.Click(QPoint(200, 200));  // the lower side
+    ASSERT_EQ(path->m_kinds.size(), 6u) << "the first click's node";
+
+    chooseWindow(d, other);
+    EXPECT_EQ(static_cast<S3Arc*>(FindTool(kToolThreePointArc))->Stage(), 0) << "the arc given up";
+    EXPECT_TRUE(d.doc->StoreToBytes() == drawn) << "the node taken out";
+    other->DrawingView()->setFocus();
+    w.inOther(other->DrawingView());
+    EXPECT_EQ(otherDoc.m_undoStep, 0) << "no step in the other drawing";
+    chooseWindow(d, d.child);
+    d.view->setFocus();
+    d.Key(Qt::Key_Escape);
+    EXPECT_TRUE(d.doc->StoreToBytes() == drawn) << "the first drawing as drawn";
+    // Closing asks nothing for the other drawing.
+    other->Document().SetModified(false);
+  }
+}
