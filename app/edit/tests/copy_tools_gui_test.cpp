@@ -1051,3 +1051,33 @@ TEST(CopyToolsWindow, AnotherDrawingWindowMadeActiveWhileF3WaitsGivesTheArcUp) {
     other->Document().SetModified(false);
   }
 }
+
+// The transform panel's Undo while F3 waits for its second click gives the
+// arc up first, as Ctrl+Z does: the step undone keeps no node, so that Redo
+// brings back the path as moved, and no arc waits to put it back after.
+TEST(CopyToolsWindow, TransformPanelUndoWhileF3WaitsKeepsTheNodeOutOfTheHistory) {
+  CopyDrawing d("copy_tools_arc_panel_undo");
+  EPath* path = AddArcFrame(d).path;
+  d.Choose(kSelectionTool);
+  d.Click(QPoint(200, 200));
+  ASSERT_TRUE(path->IsSelected());
+  const auto drawn = d.doc->StoreToBytes();
+  d.Key(Qt::Key_Right);
+  const auto moved = d.doc->StoreToBytes();
+  d.Choose(cmd::kTransformPosition);
+  auto* panel = dynamic_cast<STransformDlg*>(d.frame->Panel(kMsgTransformPanel));
+  ASSERT_NE(panel, nullptr);
+  d.view->setFocus();
+  d.Key(Qt::Key_F3);
+  ASSERT_EQ(GetCurrentToolId(), kToolThreePointArc);
+  d.Click(QPoint(201, 200));  // the lower side, moved a pixel right
+  ASSERT_EQ(path->m_kinds.size(), 6u) << "the first click's node";
+  QTest::mouseClick(panel->UndoButton(), Qt::LeftButton);
+  EXPECT_EQ(static_cast<S3Arc*>(FindTool(kToolThreePointArc))->Stage(), 0) << "the arc given up";
+  EXPECT_TRUE(d.doc->StoreToBytes() == drawn) << "the move undone";
+  d.view->setFocus();
+  d.Key(Qt::Key_Escape);
+  EXPECT_TRUE(d.doc->StoreToBytes() == drawn);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(d.doc->StoreToBytes() == moved) << "Redo brings back no node";
+}
