@@ -138,6 +138,10 @@ int SView::CurrentToolId() const { return GetCurrentToolId(); }
 
 STool* SView::CurrentTool() const { return FindTool(GetCurrentToolId()); }
 
+void SView::BeforePanelChange() {
+  if (STool* tool = CurrentTool()) tool->BeforeCommand(this);
+}
+
 // ---------------------------------------------------------------------------
 // Coordinates
 

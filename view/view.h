@@ -175,6 +175,11 @@ class SView : public DocView, public PathViewMetrics {
   // The offer of that work alone; true when it was taken into the drawing.
   bool RecoverLastWork();
 
+  // A panel or palette change of the drawing is about to be made: a gesture
+  // waiting for a click in this view (F3 after its first) gives up what it
+  // put in first, as before a command of the menus.
+  void BeforePanelChange();
+
   // ---- attributes of the colour and pen panels ----
   // Applies each pending attribute (fill colour, pen colour, pen style, brush
   // style, in that order) to the selection and clears it; nothing while the

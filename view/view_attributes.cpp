@@ -25,10 +25,8 @@ void RepaintGrown(SView& view, CRect area) {
 
 void SView::ApplyPendingAttributes() {
   if (m_cutPanel) return;
-  // The colours go to the drawing as the user drew it: a gesture waiting
-  // for a click is given up first, as before a command of the menus.
-  if (m_pendingBrushColor || m_pendingPenColor || m_pendingPenStyle || m_pendingBrushStyle)
-    if (STool* tool = CurrentTool()) tool->BeforeCommand(this);
+  // The colours go to the drawing as the user drew it.
+  if (m_pendingBrushColor || m_pendingPenColor || m_pendingPenStyle || m_pendingBrushStyle) BeforePanelChange();
   SelectionAttributes& ops = GetSelectionAttributes();
   if (m_pendingBrushColor && m_pendingBrushStyle) {
     // A swatch clicked for the fill: colour and style in one step.
@@ -56,14 +54,35 @@ void SView::ApplyPendingAttributes() {
   if (GetCurrentToolId() == kToolTex) m_host->SetFocus();
 }
 
-void SView::ApplyPenStyle() { RepaintDoc(*this, GetSelectionAttributes().SetPenStyle(*this)); }
+// The pen panel's and the palette's line attributes, as the user drew the
+// selection too.
+void SView::ApplyPenStyle() {
+  BeforePanelChange();
+  RepaintDoc(*this, GetSelectionAttributes().SetPenStyle(*this));
+}
 
 void SView::ApplyPenWidth() {
+  BeforePanelChange();
   const CRect area = GetSelectionAttributes().ApplyPenWidth(*this);
   if (!area.IsRectEmpty()) RepaintDoc(*this, area);
 }
 
-void SView::ApplyBrushHatch() { RepaintGrown(*this, GetSelectionAttributes().ApplyBrushHatch(*this)); }
-void SView::ApplyLineCap() { RepaintGrown(*this, GetSelectionAttributes().ApplyLineCap(*this)); }
-void SView::ApplyLineJoin() { RepaintGrown(*this, GetSelectionAttributes().ApplyLineJoin(*this)); }
-void SView::ApplyMiterLimit() { RepaintGrown(*this, GetSelectionAttributes().ApplyMiterLimit(*this)); }
+void SView::ApplyBrushHatch() {
+  BeforePanelChange();
+  RepaintGrown(*this, GetSelectionAttributes().ApplyBrushHatch(*this));
+}
+
+void SView::ApplyLineCap() {
+  BeforePanelChange();
+  RepaintGrown(*this, GetSelectionAttributes().ApplyLineCap(*this));
+}
+
+void SView::ApplyLineJoin() {
+  BeforePanelChange();
+  RepaintGrown(*this, GetSelectionAttributes().ApplyLineJoin(*this));
+}
+
+void SView::ApplyMiterLimit() {
+  BeforePanelChange();
+  RepaintGrown(*this, GetSelectionAttributes().ApplyMiterLimit(*this));
+}

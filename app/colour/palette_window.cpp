@@ -1590,10 +1590,16 @@ void CDlgColorSetting::OnMenuCommand(int id) {
       if (m_selectionCount == 0) m_savedPenRescale = PenRescaleSetting;
       break;
     case kMenuFillToPen:
-      if (view) GetSelectionAttributes().FillColorToPenColor(*view);
+      if (view) {
+        view->BeforePanelChange();
+        GetSelectionAttributes().FillColorToPenColor(*view);
+      }
       break;
     case kMenuPenToFill:
-      if (view) GetSelectionAttributes().PenColorToFillColor(*view);
+      if (view) {
+        view->BeforePanelChange();
+        GetSelectionAttributes().PenColorToFillColor(*view);
+      }
       break;
     case kMenuRgb: SetDisplayMode(0); break;
     case kMenuCmy: SetDisplayMode(1); break;

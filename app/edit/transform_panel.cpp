@@ -23,6 +23,7 @@
 #include "document/doc.h"
 #include "geometry/scalcul.h"
 #include "platform/message.h"
+#include "tools/tool.h"
 #include "view/view.h"
 #include "view/view_widget.h"
 #include "platform/qt_text.h"
@@ -465,6 +466,8 @@ void STransformDlg::OnApply() {
   SDoc* doc = Doc();
   SView* v = View();
   if (doc == nullptr || v == nullptr) return;
+  // The change is made to the drawing as the user drew it.
+  v->BeforePanelChange();
   box_ = Bounds();
   const CRect old = doc->GetSelectionBounds(false, 0, true);
   // A refused value stops here: nothing is applied with half-read fields.
@@ -569,6 +572,10 @@ void STransformDlg::OnApply() {
 void STransformDlg::OnUndo() {
   SDoc* doc = Doc();
   if (doc == nullptr) return;
+  // As Ctrl+Z: a gesture that put something in the drawing without a step
+  // of its own ends first, so that the step undone does not keep it.
+  if (SView* v = View())
+    if (STool* tool = FindTool(GetCurrentToolId())) tool->BeforeHistoryStep(v);
   doc->Undo(View());
   RefreshFromSelection();
   if (view_) view_->RedrawAll();

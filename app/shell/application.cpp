@@ -447,6 +447,18 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
       if (SViewWidget* w = c->DrawingView())
         if (STool* tool = FindTool(GetCurrentToolId())) tool->BeforeCommand(&w->View());
   });
+  // Another drawing window made the active one (its tab, the Window menu,
+  // a click in it): a gesture still waiting for a click in the windows left
+  // is given up there, as before a command. The clicks and keys that follow
+  // go to the other drawing, where the gesture's path is not.
+  frame_->SetChildActivated([this](CChildFrame* active) {
+    if (!frame_) return;
+    STool* tool = FindTool(GetCurrentToolId());
+    if (!tool) return;
+    for (CChildFrame* c : frame_->Children())
+      if (c != active)
+        if (SViewWidget* w = c->DrawingView()) tool->BeforeCommand(&w->View());
+  });
   frame_->SetCloseGuard([this] {
     for (CChildFrame* c : frame_->Children())
       if (!SaveModified(c)) return false;

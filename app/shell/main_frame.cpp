@@ -203,13 +203,17 @@ CMainFrame::CMainFrame() : binder_(new CommandBinder(Router(), this)), mdi_(new 
   // The clock follows the active document window; the area itself adds the
   // maximised window's name to the title ("Pavrino - [name]"). The menu bar
   // is the document menu while a drawing is active, the frame's own without.
-  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sw) {
     UpdateClockPane();
     RebuildMenus();
+    if (auto* child = sw ? dynamic_cast<CChildFrame*>(sw->widget()) : nullptr; child && childActivated_)
+      childActivated_(child);
   });
 }
 
 CMainFrame::~CMainFrame() {
+  // The document windows closing with the frame activate no other.
+  disconnect(mdi_, &QMdiArea::subWindowActivated, this, nullptr);
   for (auto& [msg, panel] : panels_) delete panel.data();
 }
 

@@ -139,6 +139,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   void SetDropHandler(std::function<void(const std::string&)> h) { dropHandler_ = std::move(h); }
   // Called when the window has closed.
   void SetClosedHandler(std::function<void()> h) { closed_ = std::move(h); }
+  // Called when a document window becomes the active one.
+  void SetChildActivated(std::function<void(CChildFrame*)> h) { childActivated_ = std::move(h); }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -176,6 +178,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   std::function<bool(CChildFrame*)> childGuard_;
   std::function<void(const std::string&)> dropHandler_;
   std::function<QWidget*(QWidget*)> paletteFactory_;
+  std::function<void(CChildFrame*)> childActivated_;
 };
 
 }  // namespace pavrino::app

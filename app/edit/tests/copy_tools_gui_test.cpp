@@ -9,8 +9,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cmath>
@@ -23,10 +27,14 @@
 
 #include "app/shell/bars.h"
 #include "app/edit/copy_tools_commands.h"
+#include "app/edit/transform_commands.h"
+#include "app/edit/transform_panel.h"
 #include "app/file/mail_command.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/profile_port.h"
 #include "color/pen_defaults.h"
+#include "color/widgets/color_services.h"
+#include "color/widgets/pen_brush_panel.h"
 #include "document/doc.h"
 #include "app/testing/drawing_window.h"
 #include "app/testing/editing_window.h"
@@ -738,22 +746,70 @@ TEST(CopyToolsWindow, UndoOrRedoWhileF3WaitsKeepsTheStepAndTheNodeOutOfIt) {
 }
 
 // A command that changes the drawing while F3 waits for its second click
-// (a swatch of the palette, a key, a menu entry) gives the arc up first: it
-// finds the path as the user drew it and makes the same drawing as without
-// F3; its step holds no node nobody placed (Undo brings none back, nor does
-// the file), and no arc is left waiting to put the path back as it was
-// before the command.
+// (a swatch of the palette, a key, a menu entry, the palette's menu, the
+// transform panel's Apply, the pen panel's style, cap and width) gives the
+// arc up first: it finds the path as the user drew it and makes the same
+// drawing as without F3; its step holds no node nobody placed (Undo brings
+// none back, nor does the file), and no arc is left waiting to put the path
+// back as it was before the command.
 TEST(CopyToolsWindow, CommandsWhileF3WaitsChangeThePathAsDrawnAndGiveTheArcUp) {
   constexpr CommandId kCentre = 33088;
-  // The swatch's colour is the program's current fill after: the next
-  // tests draw with the fill they began with.
-  struct KeptBrush {
+  // The swatch's colour is the program's current fill after, the pen
+  // panel's style, width and cap its current pen: the next tests draw with
+  // the fill and pen they began with.
+  struct KeptDefaults {
     LOGBRUSH brush = CurrentBrush;
-    ~KeptBrush() { CurrentBrush = brush; }
-  } keptBrush;
+    LOGPEN pen = CurrentPen;
+    int cap = PenPanelCap;
+    ~KeptDefaults() {
+      CurrentBrush = brush;
+      CurrentPen = pen;
+      PenPanelCap = cap;
+    }
+  } keptDefaults;
   struct Way {
     const char* what;
     std::function<void(CopyDrawing&)> command;
+  };
+  // A panel opened from its menu is a command of its own, which gives the
+  // arc up: the panel is opened once, by the run without F3, and is still
+  // open when F3 waits.
+  const auto transformPanel = [](CopyDrawing& d) {
+    if (!d.frame->Panel(kMsgTransformPanel)) d.Choose(cmd::kTransformPosition);
+    return dynamic_cast<STransformDlg*>(d.frame->Panel(kMsgTransformPanel));
+  };
+  const auto penPanel = [](CopyDrawing& d) {
+    if (!d.frame->Panel(kMsgPenBrush)) d.Choose(cmd::kPenBrush);
+    return dynamic_cast<CSetupPenBrush*>(d.frame->Panel(kMsgPenBrush));
+  };
+  // An entry of the palette window's menu, opened from its button.
+  const auto paletteMenu = [](CopyDrawing& d, int entry) {
+    CDlgColorSetting* palette = ShowPaletteWindow(d.frame);
+    ASSERT_NE(palette, nullptr);
+    bool chosen = false;
+    QTimer::singleShot(0, [&chosen, entry] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* a : menu->actions())
+        if (a->data().toInt() == entry) {
+          menu->setActiveAction(a);
+          QTest::keyClick(menu, Qt::Key_Return);
+          chosen = true;
+          return;
+        }
+      menu->close();
+    });
+    static_cast<QToolButton*>(palette->Control(kCtlMenu))->click();
+    ASSERT_TRUE(chosen) << entry;
+    // The keys go to the main window again.
+    d.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.frame));
+    d.view->setFocus();
+  };
+  const auto typed = [](QLineEdit* edit, const char* text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
   };
   const std::vector<Way> ways = {
       {"a swatch of the colour palette",
@@ -774,12 +830,50 @@ TEST(CopyToolsWindow, CommandsWhileF3WaitsChangeThePathAsDrawnAndGiveTheArcUp) {
       {"Alt+I", [](CopyDrawing& d) { d.Key(Qt::Key_I, Qt::AltModifier); }},
       {"Tools > Manipulate > Centre", [](CopyDrawing& d) { d.Choose(kCentre); }},
       {"Ctrl+X", [](CopyDrawing& d) { d.Key(Qt::Key_X, Qt::ControlModifier); }},
+      {"a move typed in the transform panel, then Apply",
+       [&](CopyDrawing& d) {
+         STransformDlg* p = transformPanel(d);
+         ASSERT_NE(p, nullptr);
+         typed(p->XEdit(), "1");
+         typed(p->YEdit(), "1");
+         QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+         d.view->setFocus();
+       }},
+      {"the palette menu's fill to outline", [&](CopyDrawing& d) { paletteMenu(d, kMenuFillToPen); }},
+      {"the palette menu's outline to fill", [&](CopyDrawing& d) { paletteMenu(d, kMenuPenToFill); }},
+      {"a line style of the pen panel",
+       [&](CopyDrawing& d) {
+         CSetupPenBrush* p = penPanel(d);
+         ASSERT_NE(p, nullptr);
+         QListWidget* list = p->StyleList();
+         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(2)).center());
+         d.view->setFocus();
+       }},
+      {"an end cap of the pen panel",
+       [&](CopyDrawing& d) {
+         CSetupPenBrush* p = penPanel(d);
+         ASSERT_NE(p, nullptr);
+         QTest::mouseClick(p->CapRadio(2), Qt::LeftButton);
+         d.view->setFocus();
+       }},
+      {"a pen width typed in the pen panel",
+       [&](CopyDrawing& d) {
+         CSetupPenBrush* p = penPanel(d);
+         ASSERT_NE(p, nullptr);
+         typed(p->WidthEdit(), "3");
+         // The panel applies the width a moment after the typing.
+         ASSERT_TRUE(QTest::qWaitFor([p] { return !p->WidthPending(); }));
+         d.view->setFocus();
+       }},
   };
   for (size_t k = 0; k < ways.size(); ++k) {
     const Way& w = ways[k];
     SCOPED_TRACE(w.what);
     CopyDrawing d(("copy_tools_arc_command_" + std::to_string(k)).c_str());
     EPath* path = AddArcFrame(d).path;
+    // Filled in green, so that there is a fill for the outline to take.
+    path->SetBrushStyle(0, 0);
+    path->SetBrushColor(RGB(0, 128, 0), 0);
     // A short line beside it, so that there is something to group.
     const auto& v = d.view->View();
     auto* line = new EPath();
@@ -873,4 +967,117 @@ TEST(CopyToolsWindow, F3AfterAnArcLeavesThatArcAsDrawn) {
     EXPECT_EQ(back->m_points, path->m_points) << "both arcs reopen as drawn";
     EXPECT_EQ(reopened.StoreToBytes(), d.doc->StoreToBytes());
   }
+}
+
+// F3 waits for its second click in one drawing window when another is made
+// the active one from the Window menu: the arc is given up in the first,
+// its node taken out, before the keys and clicks go to the other. Neither
+// the space bar's point tool nor a drag in the other window leaves the
+// node in the first drawing, changes it, or puts its path in the other's
+// history.
+TEST(CopyToolsWindow, AnotherDrawingWindowMadeActiveWhileF3WaitsGivesTheArcUp) {
+  // The Window menu's entry of a drawing window, as it lists them when it
+  // opens.
+  const auto chooseWindow = [](CopyDrawing& d, CChildFrame* c) {
+    QAction* cascade = MenuEntry(d.frame, cmd::kWindowCascade);
+    ASSERT_NE(cascade, nullptr);
+    QMenu* windows = nullptr;
+    for (QObject* o : cascade->associatedObjects())
+      if (auto* m = qobject_cast<QMenu*>(o)) windows = m;
+    ASSERT_NE(windows, nullptr);
+    emit windows->aboutToShow();
+    QAction* entry = nullptr;
+    for (QAction* a : windows->actions())
+      if (a->isCheckable() && a->text().endsWith(" " + c->Title())) entry = a;
+    ASSERT_NE(entry, nullptr) << c->Title().toStdString();
+    entry->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(d.frame->ActiveChild(), c);
+  };
+  struct Way {
+    const char* what;
+    std::function<void(SViewWidget*)> inOther;
+  };
+  const std::vector<Way> ways = {
+      {"the space bar", [](SViewWidget* other) { QTest::keyClick(other, Qt::Key_Space); }},
+      {"a drag from below the lower side to the lower right corner",
+       [](SViewWidget* other) {
+         const auto mouse = [other](QEvent::Type type, QPoint p, Qt::MouseButtons held) {
+           QMouseEvent ev(type, QPointF(p), QPointF(other->mapToGlobal(p)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+           QApplication::sendEvent(other, &ev);
+         };
+         mouse(QEvent::MouseButtonPress, QPoint(250, 240), Qt::LeftButton);
+         mouse(QEvent::MouseMove, QPoint(280, 220), Qt::LeftButton);
+         mouse(QEvent::MouseMove, QPoint(300, 200), Qt::LeftButton);
+         mouse(QEvent::MouseButtonRelease, QPoint(300, 200), Qt::NoButton);
+         QApplication::processEvents();
+       }},
+  };
+  for (size_t k = 0; k < ways.size(); ++k) {
+    const Way& w = ways[k];
+    SCOPED_TRACE(w.what);
+    CopyDrawing d(("copy_tools_arc_other_window_" + std::to_string(k)).c_str());
+    EPath* path = AddArcFrame(d).path;
+    const auto drawn = d.doc->StoreToBytes();
+    WhenModal<CNouvelleJob>([](CNouvelleJob* n) {
+      n->UnitButton(PageUnit::kMm)->click();
+      n->WidthEdit()->setText("200");
+      n->HeightEdit()->setText("100");
+      n->accept();
+    });
+    d.Choose(cmd::kFileNew);
+    CChildFrame* other = d.frame->ActiveChild();
+    ASSERT_NE(other, d.child);
+    SDoc& otherDoc = static_cast<SDocDocument&>(other->Document()).Doc();
+    chooseWindow(d, d.child);
+    d.view->setFocus();
+    d.Key(Qt::Key_F3);
+    ASSERT_EQ(GetCurrentToolId(), kToolThreePointArc);
+    d.Click(QPoint(200, 200));  // the lower side
+    ASSERT_EQ(path->m_kinds.size(), 6u) << "the first click's node";
+
+    chooseWindow(d, other);
+    EXPECT_EQ(static_cast<S3Arc*>(FindTool(kToolThreePointArc))->Stage(), 0) << "the arc given up";
+    EXPECT_TRUE(d.doc->StoreToBytes() == drawn) << "the node taken out";
+    other->DrawingView()->setFocus();
+    w.inOther(other->DrawingView());
+    EXPECT_EQ(otherDoc.m_undoStep, 0) << "no step in the other drawing";
+    chooseWindow(d, d.child);
+    d.view->setFocus();
+    d.Key(Qt::Key_Escape);
+    EXPECT_TRUE(d.doc->StoreToBytes() == drawn) << "the first drawing as drawn";
+    // Closing asks nothing for the other drawing.
+    other->Document().SetModified(false);
+  }
+}
+
+// The transform panel's Undo while F3 waits for its second click gives the
+// arc up first, as Ctrl+Z does: the step undone keeps no node, so that Redo
+// brings back the path as moved, and no arc waits to put it back after.
+TEST(CopyToolsWindow, TransformPanelUndoWhileF3WaitsKeepsTheNodeOutOfTheHistory) {
+  CopyDrawing d("copy_tools_arc_panel_undo");
+  EPath* path = AddArcFrame(d).path;
+  d.Choose(kSelectionTool);
+  d.Click(QPoint(200, 200));
+  ASSERT_TRUE(path->IsSelected());
+  const auto drawn = d.doc->StoreToBytes();
+  d.Key(Qt::Key_Right);
+  const auto moved = d.doc->StoreToBytes();
+  d.Choose(cmd::kTransformPosition);
+  auto* panel = dynamic_cast<STransformDlg*>(d.frame->Panel(kMsgTransformPanel));
+  ASSERT_NE(panel, nullptr);
+  d.view->setFocus();
+  d.Key(Qt::Key_F3);
+  ASSERT_EQ(GetCurrentToolId(), kToolThreePointArc);
+  d.Click(QPoint(201, 200));  // the lower side, moved a pixel right
+  ASSERT_EQ(path->m_kinds.size(), 6u) << "the first click's node";
+  QTest::mouseClick(panel->UndoButton(), Qt::LeftButton);
+  EXPECT_EQ(static_cast<S3Arc*>(FindTool(kToolThreePointArc))->Stage(), 0) << "the arc given up";
+  EXPECT_TRUE(d.doc->StoreToBytes() == drawn) << "the move undone";
+  d.view->setFocus();
+  d.Key(Qt::Key_Escape);
+  EXPECT_TRUE(d.doc->StoreToBytes() == drawn);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(d.doc->StoreToBytes() == moved) << "Redo brings back no node";
 }
