@@ -143,6 +143,12 @@ struct PanelOnACutter {
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     OpenPanel(family, how);
   }
+  // The panel closed with its back button, no message having been shown.
+  void CloseQuietly() {
+    EXPECT_EQ(messages->Count(), 0u) << (messages->Count() ? messages->Last().text.GetString() : "");
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
 
   Sandbox box;
   CutPanelWindow w;
@@ -243,9 +249,7 @@ TEST(CutterControl, MarkDistancesTypedWithACommaOrAPointReachTheCutterAsTyped) {
       QTest::mouseClick(t.panel->readMarks, Qt::LeftButton);
       const std::string etx(1, '\x03');
       EXPECT_EQ(Printable(t.line.Take()), Printable("TB99" + etx + "TB55,1" + etx + "TB23,3810,2667" + etx + "V"));
-      EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
-      QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
-      Flush();
+      t.CloseQuietly();
     }
   }
 }
@@ -292,9 +296,7 @@ TEST(CutterControl, AJaguarMicroAdjustmentTypedWithDecimalsIsKeptAsWholeSteps) {
       EXPECT_EQ(Printable(t.line.Take()), "");
       EXPECT_EQ(t.panel->Panel().m_microX, 2);
       EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "MicroX", 99), 2);
-      EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
-      QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
-      Flush();
+      t.CloseQuietly();
     }
   }
 }
@@ -345,9 +347,7 @@ TEST(CutterControl, TheDrovastLaserOffsetStartsAtTheLasersOwnAndIsKeptAsConfirme
       EXPECT_EQ(t.panel->Panel().m_offsetY, 12);
     }
     EXPECT_EQ(Printable(t.line.Take()), "");
-    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
-    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
-    Flush();
+    t.CloseQuietly();
   }
 }
 
@@ -458,9 +458,7 @@ TEST(CutterControl, MarkDistancesTypedStayWhenAMediumIsChosen) {
     QTest::mouseClick(t.panel->readMarks, Qt::LeftButton);
     const std::string etx(1, '\x03');
     EXPECT_EQ(Printable(t.line.Take()), Printable("TB99" + etx + "TB55,1" + etx + "TB23,3810,2540" + etx + "V"));
-    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
-    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
-    Flush();
+    t.CloseQuietly();
   }
 }
 
@@ -678,9 +676,7 @@ TEST(CutterControl, ACutterSetOnUsbFromThePanelIsToldTheOrientationTicked) {
     QTest::mouseClick(t.panel->plotterSetting, Qt::LeftButton);
     Flush();
     EXPECT_EQ(Printable(t.line.Take()), "");
-    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
-    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
-    Flush();
+    t.CloseQuietly();
   }
 }
 
@@ -796,9 +792,7 @@ TEST(CutterControl, TheMediaListOpensOnAMediumWhoseSettingsThePanelShows) {
     ASSERT_NE(t.panel, nullptr);
     EXPECT_EQ(t.panel->mediaCombo->currentIndex(), 2);
     EXPECT_EQ(t.panel->mediaCombo->currentText().toStdString(), c.third);
-    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
-    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
-    Flush();
+    t.CloseQuietly();
   }
 }
 
@@ -847,9 +841,7 @@ TEST(CutterControl, SlidersMovedFromTheKeyboardOrTheWheelAreKeptInTheMediumsRow)
     EXPECT_EQ(t.panel->mediaCombo->currentIndex(), medium);
     EXPECT_EQ(t.panel->speedSlider->value(), moved[0]);
     EXPECT_EQ(t.panel->pressureSlider->value(), moved[1]);
-    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
-    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
-    Flush();
+    t.CloseQuietly();
   }
 }
 
@@ -1022,9 +1014,7 @@ TEST(CutterControl, EachFamilyCuttersArrowClickMovesTheHeadByItsSteps) {
       EXPECT_EQ(t.panel->Panel().m_jogTotalY, click.totalY);
     }
     EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "SkipMini", -1), 0);
-    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
-    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
-    Flush();
+    t.CloseQuietly();
   }
 }
 
@@ -1115,9 +1105,7 @@ TEST(CutterControl, ACutterMovedToAnotherLineCutsDownItAndIsSetUpForIt) {
     const std::string cut = after.Take();
     EXPECT_NE(cut.find(c.draw), std::string::npos) << Printable(cut);
     EXPECT_EQ(Printable(before.Take()), "") << "nothing more down the line left";
-    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
-    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
-    Flush();
+    t.CloseQuietly();
   }
 }
 
@@ -1196,9 +1184,7 @@ TEST(CutterControl, TheMaterialWidthTypedStaysAfterPlotterSetting) {
     if (c.moved) {
       EXPECT_EQ(Printable(before.Take()), "") << "nothing down the line left";
     }
-    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
-    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
-    Flush();
+    t.CloseQuietly();
   }
 }
 
@@ -1428,9 +1414,7 @@ TEST(CutterControl, ACutterSetUpLeavingTheCutterAsItWasLeavesTheSlidersAsTheyWer
     EXPECT_EQ(t.panel->speedValue->text(), QString::number(speed));
     EXPECT_EQ(t.panel->pressureValue->text(), QString::number(pressure));
     EXPECT_EQ(t.panel->knifeOffset->value(), knife);
-    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
-    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
-    Flush();
+    t.CloseQuietly();
   }
 }
 
@@ -1477,9 +1461,7 @@ TEST(CutterControl, AKnifeOffsetTypedWithNoMediumStaysAndIsCut) {
     EXPECT_EQ(t.panel->LastResult(), cutting::CColorCut::RunResult::sent) << t.panel->Panel().LastError();
     const std::string cut = t.line.Take();
     EXPECT_NE(cut.find("FC" + std::to_string(typed) + "\x03"), std::string::npos) << Printable(cut);
-    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
-    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
-    Flush();
+    t.CloseQuietly();
   }
 }
 
@@ -1549,9 +1531,7 @@ TEST(CutterControl, SpeedAndPressureSetWithNoMediumStayWithTheirCutter) {
       ASSERT_NO_FATAL_FAILURE(choose(t, 1));
       EXPECT_EQ(shown(t), second);
     }
-    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
-    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
-    Flush();
+    t.CloseQuietly();
   }
 }
 
@@ -1608,9 +1588,7 @@ TEST(CutterControl, ACutAfterAMediumIsChosenLeavesTheCutterAtThatMediumsPressure
     const std::string cut = t.line.Take();
     EXPECT_EQ(last(cut, "FX"), pressure) << Printable(cut);
     EXPECT_EQ(last(cut, "!"), speed) << Printable(cut);
-    EXPECT_EQ(t.messages->Count(), 0u) << (t.messages->Count() ? t.messages->Last().text.GetString() : "");
-    QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
-    Flush();
+    t.CloseQuietly();
   }
 }
 
