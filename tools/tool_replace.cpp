@@ -19,10 +19,12 @@ constexpr UINT kKeyZ = 0x5A;
 
 double Distance(CPoint a, CPoint b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); }
 
-bool IsLivePath(SDoc* doc, EPath* path) {
-  return doc && path && std::find(doc->m_elements.begin(), doc->m_elements.end(), path) != doc->m_elements.end() &&
-         !path->m_erased;
+// The path is one of the drawing's elements (erased or not).
+bool InDrawing(const SDoc* doc, const EPath* path) {
+  return doc && path && std::find(doc->m_elements.begin(), doc->m_elements.end(), path) != doc->m_elements.end();
 }
+
+bool IsLivePath(SDoc* doc, EPath* path) { return InDrawing(doc, path) && !path->m_erased; }
 
 }  // namespace
 
@@ -153,8 +155,7 @@ UnfinishedNodeSetAside::UnfinishedNodeSetAside(SDoc& doc) {
     before = replace->BeforeUnfinishedGesture(&doc);
   else if (const auto* curve = dynamic_cast<const SToolBezFrom*>(current))
     before = curve->BeforeUnfinishedGesture();
-  if (!before.path || std::find(doc.m_elements.begin(), doc.m_elements.end(), before.path) == doc.m_elements.end())
-    return;
+  if (!InDrawing(&doc, before.path)) return;
   m_shown.Take(before.path);
   before.PutBack();
 }
@@ -252,10 +253,7 @@ void S3Arc::BeforeHistoryStep(SView* view) { GiveUp(view, nullptr); }
 void S3Arc::BeforeCommand(SView* view) {
   // Asked for each window: the one whose drawing holds the path gives the
   // arc up, and repaints.
-  SDoc* doc = view ? view->GetDocument() : nullptr;
-  if (m_stage == 1 && m_path && doc &&
-      std::find(doc->m_elements.begin(), doc->m_elements.end(), m_path) != doc->m_elements.end())
-    GiveUp(view, nullptr);
+  if (m_stage == 1 && view && InDrawing(view->GetDocument(), m_path)) GiveUp(view, nullptr);
 }
 
 void S3Arc::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {

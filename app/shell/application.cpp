@@ -117,6 +117,16 @@ bool WritesTheDrawingOut(CommandId id) {
   return id == cmd::kFileSave || id == cmd::kFileSaveAs || id == cmd::kFileSend || id == cmd::kFileSendMail;
 }
 
+// A gesture of the current tool still waiting for a click (F3 after its
+// first) gives up what it put in the drawing of every window but `except`.
+void GiveUpWaitingGestures(CMainFrame& frame, const CChildFrame* except) {
+  STool* tool = FindTool(GetCurrentToolId());
+  if (!tool) return;
+  for (CChildFrame* c : frame.Children())
+    if (c != except)
+      if (SViewWidget* w = c->DrawingView()) tool->BeforeCommand(&w->View());
+}
+
 void Report(const std::string& utf8, UINT type = MB_OK | MB_ICONEXCLAMATION) {
   AfxMessageBox(CString::FromUtf8(utf8), type);
 }
@@ -442,22 +452,14 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
     if (!frame_) return;
     for (CChildFrame* c : frame_->Children())
       if (SViewWidget* w = c->DrawingView()) w->View().EndDrag();
-    if (WritesTheDrawingOut(id)) return;
-    for (CChildFrame* c : frame_->Children())
-      if (SViewWidget* w = c->DrawingView())
-        if (STool* tool = FindTool(GetCurrentToolId())) tool->BeforeCommand(&w->View());
+    if (!WritesTheDrawingOut(id)) GiveUpWaitingGestures(*frame_, nullptr);
   });
   // Another drawing window made the active one (its tab, the Window menu,
   // a click in it): a gesture still waiting for a click in the windows left
   // is given up there, as before a command. The clicks and keys that follow
   // go to the other drawing, where the gesture's path is not.
   frame_->SetChildActivated([this](CChildFrame* active) {
-    if (!frame_) return;
-    STool* tool = FindTool(GetCurrentToolId());
-    if (!tool) return;
-    for (CChildFrame* c : frame_->Children())
-      if (c != active)
-        if (SViewWidget* w = c->DrawingView()) tool->BeforeCommand(&w->View());
+    if (frame_) GiveUpWaitingGestures(*frame_, active);
   });
   frame_->SetCloseGuard([this] {
     for (CChildFrame* c : frame_->Children())
