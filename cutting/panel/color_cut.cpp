@@ -368,7 +368,7 @@ void CColorCut::SaveMediaSets() {
     std::string error;
     if (!WriteMediaFile(MediaPath(), m_mediaSets, &error)) CutEnv().Message(Windows1252(error));
   }
-  if (m_mediaIndex >= 0 && m_mediaIndex < static_cast<int>(m_mediaSets.size()))
+  if (MediaChosen())
     ShowMediaPicture(m_mediaSets[static_cast<size_t>(m_mediaIndex)].kind);
   CutEnv().WriteProfileInt("Cut", "Media", m_mediaIndex);
 }
@@ -441,13 +441,13 @@ void CColorCut::ShowToolPicture(int kind) {
 }
 
 void CColorCut::RenameMedia(const std::string& name) {
-  if (m_mediaIndex < 0 || m_mediaIndex >= static_cast<int>(m_mediaSets.size())) return;
+  if (!MediaChosen()) return;
   m_mediaSets[static_cast<size_t>(m_mediaIndex)].name = name;
   SaveMediaSets();
 }
 
 void CColorCut::SetMediaKnifeOffset(int offset) {
-  if (m_mediaIndex < 0 || m_mediaIndex >= static_cast<int>(m_mediaSets.size())) return;
+  if (!MediaChosen()) return;
   if (offset > 55) offset = 35;
   m_knifeOffset = offset;
   m_mediaSets[static_cast<size_t>(m_mediaIndex)].knifeOffset = offset;
@@ -455,7 +455,7 @@ void CColorCut::SetMediaKnifeOffset(int offset) {
 }
 
 void CColorCut::SetKnifeOffset(int offset) {
-  if (m_mediaIndex >= 0 && m_mediaIndex < static_cast<int>(m_mediaSets.size())) {
+  if (MediaChosen()) {
     SetMediaKnifeOffset(offset);
     return;
   }
@@ -1530,7 +1530,7 @@ std::string CColorCut::SpeedCommand(int s) const {
 }
 
 void CColorCut::StoreInMediaRow(int pressure, int speed) {
-  if (m_mediaIndex < 0 || m_mediaIndex >= static_cast<int>(m_mediaSets.size())) return;
+  if (!MediaChosen()) return;
   MediaSet& row = m_mediaSets[static_cast<size_t>(m_mediaIndex)];
   if (pressure >= 0) row.pressure = pressure;
   if (speed >= 0) row.speed = speed;
@@ -1593,7 +1593,7 @@ void CColorCut::OnPressureReleased(int position) {
     WriteUsb(PressureCommand(position));
     CloseUsb();
   }
-  if (m_mediaIndex >= 0 && m_mediaIndex < static_cast<int>(m_mediaSets.size())) {
+  if (MediaChosen()) {
     StoreInMediaRow(position, -1);
     SaveMediaSets();
   } else if (m_plotterIndex >= 0) {
@@ -1609,7 +1609,7 @@ void CColorCut::OnSpeedReleased(int position) {
     WriteUsb(SpeedCommand(position));
     CloseUsb();
   }
-  if (m_mediaIndex >= 0 && m_mediaIndex < static_cast<int>(m_mediaSets.size())) {
+  if (MediaChosen()) {
     StoreInMediaRow(-1, position);
     SaveMediaSets();
   } else if (m_plotterIndex >= 0) {

@@ -438,6 +438,8 @@ class CColorCut {
   std::string PressureCommand(int p) const;
   std::string SpeedCommand(int s) const;
   void StoreInMediaRow(int pressure, int speed);
+  // A row of the media list is the chosen one.
+  bool MediaChosen() const { return m_mediaIndex >= 0 && m_mediaIndex < static_cast<int>(m_mediaSets.size()); }
   // The settings key of the chosen cutter's speed ("Speed") or pressure
   // ("Pressure") with no medium chosen: each cutter keeps its own, by its
   // name and family.
