@@ -175,16 +175,19 @@ void RemoveEveryMedium(PanelOnACutter& t) {
   ASSERT_LT(t.panel->Panel().MediaIndex(), 0);
 }
 
-// A red square one inch up and one inch in, two inches wide, in a drawing.
-void PutRedSquare(SDoc* doc) {
-  auto* square = new EPath();
-  square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
-  square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-  square->m_closed = 1;
-  square->SetPenColor(RGB(255, 0, 0), 0);
-  square->RecalcBounds(1);
-  doc->m_elements.push_back(square);
+// A red rectangle from (left, bottom) to (right, top), in a drawing.
+void PutRedRectangle(SDoc* doc, int left, int bottom, int right, int top) {
+  auto* rectangle = new EPath();
+  rectangle->m_points = {{left, bottom}, {right, bottom}, {right, top}, {left, top}, {left, bottom}};
+  rectangle->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  rectangle->m_closed = 1;
+  rectangle->SetPenColor(RGB(255, 0, 0), 0);
+  rectangle->RecalcBounds(1);
+  doc->m_elements.push_back(rectangle);
 }
+
+// A red square one inch up and one inch in, two inches wide, in a drawing.
+void PutRedSquare(SDoc* doc) { PutRedRectangle(doc, 10000, 10000, 30000, 30000); }
 
 std::string Printable(const std::string& s) {
   std::string out;
@@ -863,16 +866,8 @@ TEST(CutterControl, AJobTooLargeForTheZephraCutterIsRefusedInTheProgramsLanguage
     Sandbox box("cutter_control_zephra_large");
     CutPanelWindow w;
     ASSERT_TRUE(w.Open());
-    {
-      // A band 140 inches long and 5 inches high, along the roll.
-      auto* band = new EPath();
-      band->m_points = {{10000, 10000}, {1410000, 10000}, {1410000, 60000}, {10000, 60000}, {10000, 10000}};
-      band->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-      band->m_closed = 1;
-      band->SetPenColor(RGB(255, 0, 0), 0);
-      band->RecalcBounds(1);
-      w.doc->m_elements.push_back(band);
-    }
+    // A band 140 inches long and 5 inches high, along the roll.
+    PutRedRectangle(w.doc, 10000, 10000, 1410000, 60000);
     // A panel asked for is the first one.
     WhenModal<cutting::GetPannel>([](cutting::GetPannel* dlg) {
       if (dlg->m_list->count() > 0) dlg->m_list->setCurrentRow(0);
@@ -921,13 +916,7 @@ TEST(CutterControl, ACutFailingAfterALanguageChangeSaysWhyInTheNewLanguage) {
     Sandbox box("cutter_control_language_change");
     CutPanelWindow w;
     ASSERT_TRUE(w.Open());
-    auto* square = new EPath();
-    square->m_points = {{10000, 10000}, {30000, 10000}, {30000, 30000}, {10000, 30000}, {10000, 10000}};
-    square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-    square->m_closed = 1;
-    square->SetPenColor(RGB(255, 0, 0), 0);
-    square->RecalcBounds(1);
-    w.doc->m_elements.push_back(square);
+    PutRedSquare(w.doc);
     InstallCutter("HPGL", "/dev/pavrino-cutter-not-plugged-in");
     ScopedMessageRecorder messages;
     cutting::CColorCutDialog* panel = w.OpenPanel();
