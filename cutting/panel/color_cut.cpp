@@ -295,8 +295,11 @@ void CColorCut::SelectPlotter(int index) {
   m_mediaSets.clear();
   m_mediaIndex = -1;
   LoadMediaSets();
-  // The medium kept from the last choice; the second of the list before any.
-  const int stored = CutEnv().ProfileInt("Cut", "Media", 1);
+  // The medium chosen last on this cutter; on a cutter never chosen on, the
+  // last choice on any (the second of the list before any). Each family has
+  // a list of its own, so one row number for every cutter would choose
+  // another medium, or none, on the next cutter.
+  const int stored = CutEnv().ProfileInt("Cut", CutterSettingKey("Media"), CutEnv().ProfileInt("Cut", "Media", 1));
   if (stored >= 0 && stored < static_cast<int>(m_mediaSets.size())) SelectMedia(stored);
   // No medium: the speed and pressure the user last set on this cutter,
   // when its family's sliders can show them.
@@ -370,7 +373,7 @@ void CColorCut::SaveMediaSets() {
   }
   if (MediaChosen())
     ShowMediaPicture(m_mediaSets[static_cast<size_t>(m_mediaIndex)].kind);
-  CutEnv().WriteProfileInt("Cut", "Media", m_mediaIndex);
+  RememberMedia(m_mediaIndex);
 }
 
 AddMediaFamily CColorCut::AddMediaFamilyOf() const {
@@ -413,6 +416,11 @@ void CColorCut::SelectMedia(int index) {
   m_speedPos = row.speed;
   m_knifeOffset = m_jobKnifeOffset = row.knifeOffset;
   ShowMediaPicture(row.kind);
+  RememberMedia(index);
+}
+
+void CColorCut::RememberMedia(int index) {
+  CutEnv().WriteProfileInt("Cut", CutterSettingKey("Media"), index);
   CutEnv().WriteProfileInt("Cut", "Media", index);
 }
 

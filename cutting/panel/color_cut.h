@@ -441,9 +441,12 @@ class CColorCut {
   // A row of the media list is the chosen one.
   bool MediaChosen() const { return m_mediaIndex >= 0 && m_mediaIndex < static_cast<int>(m_mediaSets.size()); }
   // The settings key of the chosen cutter's speed ("Speed") or pressure
-  // ("Pressure") with no medium chosen: each cutter keeps its own, by its
-  // name and family.
+  // ("Pressure") with no medium chosen, or of its medium ("Media"): each
+  // cutter keeps its own, by its name and family.
   std::string CutterSettingKey(const char* what) const;
+  // The chosen medium's row (-1: none) kept for this cutter, and as the
+  // last choice on any.
+  void RememberMedia(int index);
   void RefreshLayers(bool clearFirst);
   // The copies "Selected objects" unticked brings back, made when first read.
   SElemList& LayerList();

@@ -1582,3 +1582,75 @@ TEST(CutterControl, ACutAfterAMediumIsChosenLeavesTheCutterAtThatMediumsPressure
 }
 
 }  // namespace cutter_control_test
+
+namespace cutter_control_test {
+
+// The medium chosen on a cutter is the one it comes back with: choosing
+// another on a second cutter, or emptying the second cutter's list, leaves
+// the first cutter's choice alone (a medium's row number in one cutter's
+// list means another medium, or none, in another's).
+TEST(CutterControl, EachCutterComesBackWithTheMediumChosenOnIt) {
+  FrenchAfter french;
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+    bool emptied;   // every medium of the second cutter's list taken away
+    bool reopened;  // the panel closed and opened again on the second cutter
+  };
+  const Case cases[] = {{"two cutters of one family", "HPGL", "HPGL", false, false},
+                        {"two cutters of one family, the panel opened again", "HPGL", "HPGL", false, true},
+                        {"another family, whose list is emptied", "GLGRAPHTEC", "HPGL", true, false},
+                        {"another family, the panel opened again", "HPGL", "GLGRAPHTEC", false, true}};
+  auto pick = [](PanelOnACutter& t, int index) {
+    QComboBox* media = t.panel->mediaCombo;
+    ASSERT_GT(media->count(), index);
+    media->setFocus();
+    for (int guard = 0; media->currentIndex() != index && guard < 20; ++guard)
+      QTest::keyClick(media, media->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+    Flush();
+    ASSERT_EQ(media->currentIndex(), index);
+    ASSERT_EQ(t.panel->Panel().MediaIndex(), index);
+  };
+  auto choose = [](PanelOnACutter& t, int index) {
+    QComboBox* list = t.panel->plotterList;
+    list->setFocus();
+    QTest::keyClick(list, index > list->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+    Flush();
+    ASSERT_EQ(list->currentIndex(), index);
+    ASSERT_EQ(t.panel->Panel().SelectedPlotter(), index);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PanelOnACutter t("cutter_control_media_per_cutter");
+    t.secondFamily = c.second;
+    ASSERT_NO_FATAL_FAILURE(t.Open(c.first));
+    ASSERT_EQ(t.panel->plotterList->count(), 2);
+    ASSERT_NO_FATAL_FAILURE(pick(t, 2));
+    const int pressure = t.panel->pressureSlider->value(), speed = t.panel->speedSlider->value();
+    ASSERT_NO_FATAL_FAILURE(choose(t, 1));
+    if (c.emptied) {
+      ASSERT_NO_FATAL_FAILURE(RemoveEveryMedium(t));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(pick(t, 0));
+    }
+    if (c.reopened) {
+      QTest::mouseClick(t.panel->backButton, Qt::LeftButton);
+      Flush();
+      t.panel = t.w.OpenPanel();
+      ASSERT_NE(t.panel, nullptr);
+      ASSERT_EQ(t.panel->plotterList->currentIndex(), 1) << "the cutter chosen last";
+      EXPECT_EQ(t.panel->Panel().MediaIndex(), c.emptied ? -1 : 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(choose(t, 0));
+    EXPECT_EQ(t.panel->Panel().MediaIndex(), 2);
+    EXPECT_EQ(t.panel->mediaCombo->currentIndex(), 2);
+    EXPECT_EQ(t.panel->pressureSlider->value(), pressure);
+    EXPECT_EQ(t.panel->speedSlider->value(), speed);
+    ASSERT_NO_FATAL_FAILURE(choose(t, 1));
+    EXPECT_EQ(t.panel->Panel().MediaIndex(), c.emptied ? -1 : 0);
+    t.CloseQuietly();
+  }
+}
+
+}  // namespace cutter_control_test

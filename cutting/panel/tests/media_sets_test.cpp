@@ -168,6 +168,7 @@ TEST_F(MediaFileTest, DamagedFilesAreReportedKeepTheirReadableRowsAndAreNeverWri
 
 TEST_F(MediaFileTest, PanelChoosesRowsRenamesOnCommitAndClampsForItsFamily) {
   WriteModels({{{1, "Mini"}, {10, "40"}, {16, "MINICUT"}, {24, "10"}}});
+  CutEnv().WriteProfileInt("Cut", "Media", -1);  // no medium chosen before
   SDoc doc;
   CColorCut panel(&doc);
   ASSERT_TRUE(panel.OnInitDialog());
@@ -178,7 +179,11 @@ TEST_F(MediaFileTest, PanelChoosesRowsRenamesOnCommitAndClampsForItsFamily) {
   EXPECT_EQ(ReadFile(path), MediaFileBytes(BuiltInMediaSets({.minicut = true}).rows));
 
   // A row of speed 100 and pressure 500: the panel shows 7 and 250.
-  panel.SetMediaKnifeOffset(3);  // no row chosen: nothing happens
+  ASSERT_EQ(panel.MediaIndex(), -1);
+  const auto rowsBefore = panel.MediaSets();
+  panel.SetMediaKnifeOffset(3);  // no row chosen: no row changes, nor the file
+  for (std::size_t i = 0; i < rowsBefore.size(); ++i) EXPECT_EQ(panel.MediaSets()[i].knifeOffset, rowsBefore[i].knifeOffset);
+  EXPECT_EQ(ReadFile(path), MediaFileBytes(BuiltInMediaSets({.minicut = true}).rows));
   panel.SelectMedia(0);
   panel.SetMediaKnifeOffset(60);  // above 55: 35
   EXPECT_EQ(panel.MediaSets()[0].knifeOffset, 35);
