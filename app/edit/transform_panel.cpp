@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/shell/command_router.h"
 #include "app/shell/dialogs_kit_qt.h"
 #include "app/shell/profile_port.h"
 #include "app/shell/qtext.h"
@@ -570,13 +571,13 @@ void STransformDlg::OnApply() {
 }
 
 void STransformDlg::OnUndo() {
-  SDoc* doc = Doc();
-  if (doc == nullptr) return;
-  // As Ctrl+Z: a gesture that put something in the drawing without a step
-  // of its own ends first, so that the step undone does not keep it.
-  if (SView* v = View())
-    if (STool* tool = FindTool(GetCurrentToolId())) tool->BeforeHistoryStep(v);
-  doc->Undo(View());
+  if (Doc() == nullptr) return;
+  // The Edit menu's Undo itself, as the menu offers it now: a gesture under
+  // way ends first, an edit that holds the history (the envelope) keeps it,
+  // a tool previewing over its sources gives them back, and the step undone
+  // leaves the drawing unsaved work.
+  CommandRouter& router = Router();
+  if (router.Update(cmd::kEditUndo).enabled) router.Execute(cmd::kEditUndo);
   RefreshFromSelection();
   if (view_) view_->RedrawAll();
 }

@@ -1511,3 +1511,37 @@ TEST(TransformWindows, DecimalsShowTheMarkOfTheProgramsLanguage) {
     EXPECT_EQ(d.Corners()[1], std::make_pair(32500, 10000));
   }
 }
+
+// "Annuler" on the transformation panel undoes as Edit > Undo does: a step
+// undone after the drawing was saved leaves it unsaved work (closing then
+// asks to save it), and the menu's Redo brings the step back.
+TEST(TransformPanel, ItsUndoIsTheEditMenusUndo) {
+  InchUnit inch;
+  for (bool fromPanel : {false, true}) {
+    SCOPED_TRACE(fromPanel ? "the panel's Annuler" : "Edit > Undo");
+    Drawing d(fromPanel ? "panel_undo_saved" : "menu_undo_saved");
+    ASSERT_TRUE(d.Open());
+    const std::vector<std::uint8_t> drawn = d.doc->StoreToBytes();
+    d.Action(cmd::kTransformPosition)->trigger();
+    STransformDlg* p = PanelOf(d);
+    ASSERT_NE(p, nullptr);
+    Type(p->XEdit(), "3");
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    const std::vector<std::uint8_t> moved = d.doc->StoreToBytes();
+    ASSERT_NE(moved, drawn);
+    d.doc->SetModified(FALSE);  // saved as it stands
+    if (fromPanel) {
+      QTest::mouseClick(p->UndoButton(), Qt::LeftButton);
+    } else {
+      ASSERT_NO_FATAL_FAILURE(d.Undo());
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(d.doc->StoreToBytes(), drawn);
+    EXPECT_TRUE(d.doc->IsModified()) << "the file holds the move the drawing no longer has";
+    d.app.MainFrame()->Commands().UpdateAll();
+    QAction* redo = d.Action(cmd::kEditRedo);
+    ASSERT_TRUE(redo->isEnabled());
+    redo->trigger();
+    EXPECT_EQ(d.doc->StoreToBytes(), moved);
+  }
+}

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "app/edit/transform_commands.h"
+#include "app/edit/transform_panel.h"
 #include "app/effects/distortion_panel.h"
 #include "app/text/text_commands.h"
 #include "app/text/text_dialogs.h"
@@ -331,6 +333,7 @@ TEST(EnvelopeWalk, KeysOfTheGreyedMenusWaitForTheEndOfTheEdit) {
   struct Case {
     const char* what;
     std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+    bool panelUndo = false;  // "Annuler" of the transformation panel, open beside
   };
   const Case cases[] = {
       {"Ctrl+X", {{Qt::Key_X, Qt::ControlModifier}}},
@@ -338,6 +341,7 @@ TEST(EnvelopeWalk, KeysOfTheGreyedMenusWaitForTheEndOfTheEdit) {
       {"Ctrl+Z", {{Qt::Key_Z, Qt::ControlModifier}}},
       {"Ctrl+Z, Ctrl+Y", {{Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_Y, Qt::ControlModifier}}},
       {"Delete", {{Qt::Key_Delete, Qt::NoModifier}}},
+      {"the transformation panel's Annuler", {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -347,6 +351,12 @@ TEST(EnvelopeWalk, KeysOfTheGreyedMenusWaitForTheEndOfTheEdit) {
     w.Choose(kSelectAll);
     const auto before = w.Bytes();
     const int steps = w.doc->m_undoStep;
+    STransformDlg* transform = nullptr;
+    if (c.panelUndo) {
+      w.Choose(cmd::kTransformPosition);
+      transform = dynamic_cast<STransformDlg*>(w.frame->Panel(kMsgTransformPanel));
+      ASSERT_NE(transform, nullptr);
+    }
     CDistortionDlg* panel = w.StartEnvelope();
     ASSERT_NE(panel, nullptr);
     w.ClickPreset(panel, kArch);
@@ -355,6 +365,7 @@ TEST(EnvelopeWalk, KeysOfTheGreyedMenusWaitForTheEndOfTheEdit) {
     const int during = w.doc->m_undoStep;
     w.view->setFocus();
     for (const auto& [key, mods] : c.keys) w.Key(key, mods);
+    if (transform) QTest::mouseClick(transform->UndoButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(GetCurrentToolId(), kToolDistortion);
     EXPECT_EQ(w.Panel(), panel);
