@@ -669,12 +669,16 @@ void COstravineApp::OnNewDrawing() {
   const double w = UnitToDevice(dlg.Width(), kUnitsPerInch, unit);
   profile.WriteInt("Preference", "PageH", static_cast<int>(std::trunc(h)));
   profile.WriteInt("Preference", "PageW", static_cast<int>(std::trunc(w)));
+  NewNumberedDrawing();
+}
+
+CChildFrame* COstravineApp::NewNumberedDrawing() {
   auto doc = CreateDocument();
   doc->SetModified(false);
   // Told apart by their number until they are saved: "Pav1", "Pav2", ...
   doc->SetNewName(NewDrawingName(newDrawings_ + 1));
   ++newDrawings_;
-  NewWindow(std::move(doc));
+  return NewWindow(std::move(doc));
 }
 
 std::optional<fs::path> COstravineApp::AskFileName(bool save, const fs::path& drawing) {
@@ -707,12 +711,16 @@ CChildFrame* COstravineApp::OpenDocumentFile(const fs::path& path) {
   CloseCuttingPanel(frame_.get());
   const bool picture = OpensAsDrawing(path);  // a .bmp file opens as a drawing of its own
   if (RouteForPath(path) == OpenRoute::kImport && !picture) {
+    // With no drawing open, the file comes into a new drawing of its own,
+    // on the page last chosen; the drawing goes again when nothing came in.
     CChildFrame* child = frame_->ActiveChild();
-    if (!child) return nullptr;  // nothing to import into
+    const bool ownDrawing = !child;
+    if (ownDrawing) child = NewNumberedDrawing();
     if (import_)
       import_(child, path);
     else if (!ImportDrawingIntoChild(child, path) && !ImportImageIntoChild(child, path))
       AfxMessageBox(2467, MB_OK | MB_ICONEXCLAMATION);
+    if (ownDrawing && !child->Document().IsModified()) CloseDocument(child);
     return nullptr;
   }
   std::error_code ec;
