@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLibraryInfo>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
@@ -110,6 +112,9 @@ namespace fs = std::filesystem;
 
 namespace {
 COstravineApp* g_app = nullptr;
+
+// "OK", the button that ends the print set-up.
+constexpr unsigned int kStrSetupOk = 90237;
 
 // The commands that write the drawing out as it stands, leaving aside
 // themselves the node of a gesture waiting for a click.
@@ -849,6 +854,13 @@ void COstravineApp::OnPrintSetup() {
   QPrinter& printer = ProgramPrinter();
   QPrintDialog dlg(&printer, frame_.get());
   dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+  // A set-up, not a print: the window goes by the command's name, and its
+  // button says OK rather than Print.
+  const std::string named = AppText(cmd::kFilePrintSetup);
+  if (const auto cut = named.find('\n'); cut != std::string::npos)
+    dlg.setWindowTitle(QString::fromStdString(named.substr(cut + 1)));
+  if (auto* buttons = dlg.findChild<QDialogButtonBox*>())
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QText(kStrSetupOk));
   if (dlg.exec() != QDialog::Accepted) return;
   ProgramPrinterChosen();
   PrinterMetrics m;
