@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLibraryInfo>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
@@ -110,6 +112,9 @@ namespace fs = std::filesystem;
 
 namespace {
 COstravineApp* g_app = nullptr;
+
+// "OK", the button that ends the print set-up.
+constexpr unsigned int kStrSetupOk = 90237;
 
 // The commands that write the drawing out as it stands, leaving aside
 // themselves the node of a gesture waiting for a click.
@@ -669,12 +674,16 @@ void COstravineApp::OnNewDrawing() {
   const double w = UnitToDevice(dlg.Width(), kUnitsPerInch, unit);
   profile.WriteInt("Preference", "PageH", static_cast<int>(std::trunc(h)));
   profile.WriteInt("Preference", "PageW", static_cast<int>(std::trunc(w)));
+  NewNumberedDrawing();
+}
+
+CChildFrame* COstravineApp::NewNumberedDrawing() {
   auto doc = CreateDocument();
   doc->SetModified(false);
   // Told apart by their number until they are saved: "Pav1", "Pav2", ...
   doc->SetNewName(NewDrawingName(newDrawings_ + 1));
   ++newDrawings_;
-  NewWindow(std::move(doc));
+  return NewWindow(std::move(doc));
 }
 
 std::optional<fs::path> COstravineApp::AskFileName(bool save, const fs::path& drawing) {
@@ -707,12 +716,16 @@ CChildFrame* COstravineApp::OpenDocumentFile(const fs::path& path) {
   CloseCuttingPanel(frame_.get());
   const bool picture = OpensAsDrawing(path);  // a .bmp file opens as a drawing of its own
   if (RouteForPath(path) == OpenRoute::kImport && !picture) {
+    // With no drawing open, the file comes into a new drawing of its own,
+    // on the page last chosen; the drawing goes again when nothing came in.
     CChildFrame* child = frame_->ActiveChild();
-    if (!child) return nullptr;  // nothing to import into
+    const bool ownDrawing = !child;
+    if (ownDrawing) child = NewNumberedDrawing();
     if (import_)
       import_(child, path);
     else if (!ImportDrawingIntoChild(child, path) && !ImportImageIntoChild(child, path))
       AfxMessageBox(2467, MB_OK | MB_ICONEXCLAMATION);
+    if (ownDrawing && !child->Document().IsModified()) CloseDocument(child);
     return nullptr;
   }
   std::error_code ec;
@@ -841,6 +854,13 @@ void COstravineApp::OnPrintSetup() {
   QPrinter& printer = ProgramPrinter();
   QPrintDialog dlg(&printer, frame_.get());
   dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+  // A set-up, not a print: the window goes by the command's name, and its
+  // button says OK rather than Print.
+  const std::string named = AppText(cmd::kFilePrintSetup);
+  if (const auto cut = named.find('\n'); cut != std::string::npos)
+    dlg.setWindowTitle(QString::fromStdString(named.substr(cut + 1)));
+  if (auto* buttons = dlg.findChild<QDialogButtonBox*>())
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QText(kStrSetupOk));
   if (dlg.exec() != QDialog::Accepted) return;
   ProgramPrinterChosen();
   PrinterMetrics m;

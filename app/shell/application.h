@@ -50,7 +50,8 @@ class COstravineApp : public QObject, public CommandTarget {
   void OnOpenDrawing();
   // Every document is closed; modified ones are offered for saving first.
   bool OnCloseAll();
-  // Opens a drawing, or imports another kind of file into the active drawing.
+  // Opens a drawing, or imports another kind of file into the active drawing
+  // (into a new one when none is open).
   CChildFrame* OpenDocumentFile(const std::filesystem::path& path);
   void OnPrintSetup();
   // The page and printable area from the chosen printer's metrics.
@@ -77,6 +78,8 @@ class COstravineApp : public QObject, public CommandTarget {
 
  private:
   CChildFrame* NewWindow(std::unique_ptr<class ShellDocument> doc);
+  // A new drawing on the page last chosen, named by its number ("Pav3").
+  CChildFrame* NewNumberedDrawing();
   void InstallDocumentCommands(CChildFrame* child);
   // The file window of Open and Save As, started in the folder of `drawing`
   // (the drawing's own file when it has one: Save As proposes its name).

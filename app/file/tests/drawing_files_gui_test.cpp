@@ -826,6 +826,76 @@ TEST(DrawingFiles, DroppedDrawingsOpenAndADamagedOneAmongThemIsTold) {
   }
 }
 
+// A plan of another program (a DXF, its ending in capitals as CAD programs
+// write it) dropped on the main window while no drawing is open, chosen in
+// File > Open or named when the program starts: it comes into a new drawing
+// of its own, numbered as File > New numbers one, to be saved under a name
+// of the user's; a file of a type the program does not read is told and
+// leaves no window behind.
+TEST(DrawingFiles, APlanOpenedWithNoDrawingOpenComesIntoADrawingOfItsOwn) {
+  enum class Way { kDropped, kFileOpen, kNamedAtStart };
+  struct Case {
+    const char* language;
+    Way way;
+    const char* file;
+  };
+  const Case cases[] = {{"fr", Way::kDropped, "PLAN.DXF"},      {"en", Way::kDropped, "PLAN.DXF"},
+                        {"fr", Way::kFileOpen, "PLAN.DXF"},     {"fr", Way::kNamedAtStart, "PLAN.DXF"},
+                        {"fr", Way::kDropped, "plan.xyz"},      {"en", Way::kFileOpen, "plan.xyz"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(static_cast<int>(c.way)) + " " + c.file);
+    LanguageForScope language(c.language);
+    Sandbox box("drawing_files_plan_alone");
+    DocumentsFolder documents(box.dir);
+    const fs::path plan = box.dir / c.file;
+    // A disc of one inch across, as a CAD program writes it.
+    WriteFile(plan, "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n1.0\n20\n1.0\n40\n0.5\n0\nENDSEC\n0\nEOF\n");
+    const bool readable = fs::path(c.file).extension() == ".DXF";
+    StartOptions options = Quiet();
+    if (c.way == Way::kNamedAtStart) options.files = {plan.string()};
+    COstravineApp app;
+    ScopedMessageRecorder rec;
+    ASSERT_TRUE(app.InitInstance(options));
+    CMainFrame* f = app.MainFrame();
+    if (c.way == Way::kDropped) {
+      QMimeData mime;
+      mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(plan.string()))});
+      QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(f, &enter);
+      QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(f, &drop);
+    } else if (c.way == Way::kFileOpen) {
+      FileWindowSeen seen;
+      NextFileWindow(seen, plan);
+      ChooseIn(f, cmd::kFileOpen);
+    }
+    QApplication::processEvents();
+    if (!readable) {
+      ASSERT_EQ(rec.Count(), 1u);
+      EXPECT_EQ(Utf8(rec.Last().text), TableText(2467));
+      EXPECT_TRUE(f->Children().empty());
+      f->close();
+      continue;
+    }
+    EXPECT_EQ(rec.Count(), 0u);
+    ASSERT_EQ(f->Children().size(), 1u);
+    CChildFrame* child = f->ActiveChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(LiveElements(child), 1);
+    EXPECT_EQ(child->windowTitle().toStdString(), "Pav1");
+    EXPECT_TRUE(child->Document().Path().empty());
+    EXPECT_TRUE(child->Document().IsModified());
+    // Saved, it is a drawing under the name given; the plan is left as it was.
+    FileWindowSeen seen;
+    NextFileWindow(seen, box.dir / "plan du client.ovn");
+    ChooseIn(f, cmd::kFileSave);
+    EXPECT_EQ(child->Document().Path(), box.dir / "plan du client.ovn");
+    EXPECT_EQ(app.Recent().Files(), std::vector<fs::path>{box.dir / "plan du client.ovn"});
+    EXPECT_NE(ReadFile(plan).find("CIRCLE"), std::string::npos);
+    f->close();
+  }
+}
+
 // A drawing kept in a shared folder and opened through a link in the
 // user's own: File > Save writes the shared drawing, and the link stays.
 TEST(DrawingFiles, ADrawingOpenedThroughALinkIsSavedWhereTheLinkPoints) {

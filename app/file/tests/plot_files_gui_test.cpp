@@ -270,6 +270,37 @@ TEST(PlotFiles, ACircleOfAnOfficeMetafileArrivesRound) {
   EXPECT_LT(StrayFromEllipse(circle, ideal), 100.0);
 }
 
+// A plot brought in with File > Import > PLT asks its plotter unit in a
+// window that speaks the program's language: its title, the unit's label
+// and the box that keeps the plot where it was drawn.
+TEST(PlotFiles, ThePlotOptionsWindowSpeaksTheProgramsLanguage) {
+  const struct Language {
+    const char* code;
+    std::vector<std::string> shown;  // title, unit, position
+  } languages[] = {{"fr", {"Importation HPGL", "Unité du traceur :", "Garder la position d'origine"}},
+                   {"en", {"HPGL Import", "Plotter unit:", "Keep original position"}}};
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.code);
+    LanguageForScope speaking(language.code);
+    RoadWindow w(language.code[0] == 'f' ? "plot_options_fr" : "plot_options_en");
+    const fs::path plot = w.box.dir / "sign.plt";
+    std::ofstream(plot, std::ios::binary) << "IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;PU;SP0;";
+    std::vector<std::string> shown;
+    ScopedMessageRecorder messages;
+    w.Import(filecmd::kImportPlt, plot, [&shown] {
+      WhenModal<CDlgHpglImport>([&shown](CDlgHpglImport* h) {
+        shown.push_back(h->windowTitle().toStdString());
+        for (QLabel* label : h->findChildren<QLabel*>()) shown.push_back(label->text().toStdString());
+        shown.push_back(h->KeepBox()->text().toStdString());
+        h->accept();
+      });
+    });
+    EXPECT_EQ(shown, language.shown);
+    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(w.Live().size(), 1u);
+  }
+}
+
 // Files of other kinds under a plotter's or a LUN name, as a sign maker is
 // sent them: a drawing that AutoCAD plotted to a file through a PostScript
 // plotter (an EPS in all but its name), a PDF and a PNG picture, each named

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPainter>
@@ -535,6 +536,37 @@ QSizeF PageSizeOf(const fs::path& pdf) {
 }
 
 }  // namespace
+
+// File > Configuration de l'impression opens the printer's window under
+// its own name, its button OK as in any set-up window, not "Imprimer": the
+// user who says OK there has printed nothing, and knows it.
+TEST(PrintWindow, ThePrintSetupWindowIsNamedForTheSetUpAndOffersNoPrint) {
+  const struct Language {
+    const char* code;
+    const char* title;
+  } languages[] = {{"fr", "Configuration de l'impression"}, {"en", "Print Setup"}};
+  for (const Language& language : languages) {
+    SCOPED_TRACE(language.code);
+    LanguageForScope scope(language.code);
+    DrawingWindow d("print_setup_named");
+    HookGuard guard;
+    ProgramPrinterBack back;
+    d.doc->AddElement(Box(10000, 10000, 30000, 20000), false);
+    const fs::path pdf = d.box.dir / "setup.pdf";
+    QString title, button;
+    WhenModal<QPrintDialog>([&](QPrintDialog* dlg) {
+      title = dlg->windowTitle();
+      auto* buttons = dlg->findChild<QDialogButtonBox*>();
+      if (QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr) button = ok->text();
+      if (auto* name = dlg->findChild<QLineEdit*>("filename")) name->setText(QString::fromStdString(pdf.string()));
+      dlg->accept();
+    });
+    d.Choose(cmd::kFilePrintSetup);
+    EXPECT_EQ(title.toStdString(), language.title);
+    EXPECT_EQ(button.toStdString(), "OK");
+    EXPECT_FALSE(fs::exists(pdf));
+  }
+}
 
 // File > Configuration de l'impression chooses landscape paper: Print,
 // Fit and print and the preview then start from it. The print comes out

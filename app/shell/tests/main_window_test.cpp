@@ -389,9 +389,14 @@ TEST(FileCommands, OtherFilesAreImportedIntoTheOpenDrawingOnly) {
     return true;
   });
   ScopedMessageRecorder rec;
-  EXPECT_EQ(app.OpenDocumentFile(box.dir / "logo.dxf"), nullptr);  // no drawing open: ignored
-  EXPECT_TRUE(imported.empty());
+  // No drawing open: a new one is made for it, and goes again as nothing
+  // came in.
+  EXPECT_EQ(app.OpenDocumentFile(box.dir / "logo.dxf"), nullptr);
+  EXPECT_EQ(imported, std::vector<fs::path>{box.dir / "logo.dxf"});
+  QApplication::processEvents();
+  EXPECT_TRUE(app.MainFrame()->Children().empty());
   EXPECT_EQ(rec.Count(), 0u);
+  imported.clear();
   const fs::path drawing = box.dir / "ovn" / "a.ovn";
   fs::create_directories(drawing.parent_path());
   std::ofstream(drawing) << "PAGE 1000 1000\n";
