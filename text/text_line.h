@@ -57,6 +57,9 @@ class ETextLine : public EShape {
   // The placed, oriented outlines of every drawable character (a weld's
   // input: direction 1 outer contours, 0 counters).
   void AppendWeldOutlines(CDC* dc, std::vector<EPath*>& outlines) override;
+  // The underlines as closed paths placed in the drawing, added to `paths`
+  // (the caller owns them); none for a text without underlined letters.
+  void AppendUnderlinePaths(CDC* dc, std::vector<EPath*>& paths);
   void SetEngraveDepth(SEngraveDepth depth) override;
   SEngraveDepth GetEngraveDepth() override;
   void SetDepth(double depth) { m_engraveDepth = depth; }
@@ -319,6 +322,8 @@ class ETextLine : public EShape {
   void OrientContours(std::vector<EPath*>& paths, const CCaractere& ch);
   void SendToCutter(CCutInfo* info, int pass, int flags, NDecoupe* job) override;
   void SendToCutterOn(CDC* dc, NDecoupe* job, CCutInfo* info);
+  // One path or, when engraving, one copy of it a pass, sent to the job.
+  void CutPathOrEngrave(EPath& path, NDecoupe* job, CCutInfo* info);
   void CutCharOutlines(CCaractere& ch, NDecoupe* job, CCutInfo* info);
   void SetParameters(SElemParameters parameters) override;
   void ScatterCircles(SDoc* doc, int length1, int length2, int count);

@@ -119,22 +119,22 @@ void ETextLine::WriteAI(ElemTextOutput* out, void* window) {
 void ETextLine::WriteEPS(ElemTextOutput* out, int /*flag*/) {
   if (!out) return;
   CDC* dc = ScreenMeasureDC();
-  for (int i = 0; i < GetCount() - 1; ++i) {
+  // One shape (a letter's contours, or an underline) filled and outlined in
+  // its colours.
+  const auto shape = [&](std::vector<EPath*>& contours, COLORREF fill, COLORREF pen) {
     Line(out, "n\n");
     Line(out, Num(GetPenWidth()) + " w\n");
-    CCaractere c = m_chars[static_cast<std::size_t>(i)];
-    std::vector<EPath*> contours;
-    CharToPaths(dc, contours, TRUE, c, 0, TRUE);
     for (EPath* p : contours) {
       WriteContour(out, *p);
       delete p;
     }
+    contours.clear();
     Line(out, "cp\n");
     Line(out, "1 slc\n");
     Line(out, "1 slj\n");
     if (GetBrushStyle() == 0 && m_fillMode == 0) {
       Line(out, "g\n");
-      RgbColor(out, GetCharFillColor(i));
+      RgbColor(out, fill);
       Line(out, "f\n");
       Line(out, "gr\n");
     } else if (m_fillMode == 1) {
@@ -149,9 +149,22 @@ void ETextLine::WriteEPS(ElemTextOutput* out, int /*flag*/) {
       Line(out, "gr\n");
     }
     if (GetPenStyle() != PS_NULL) {
-      RgbColor(out, GetCharPenColor(i));
+      RgbColor(out, pen);
       Line(out, "s\n");
     }
+  };
+  for (int i = 0; i < GetCount() - 1; ++i) {
+    CCaractere c = m_chars[static_cast<std::size_t>(i)];
+    std::vector<EPath*> contours;
+    CharToPaths(dc, contours, TRUE, c, 0, TRUE);
+    shape(contours, GetCharFillColor(i), GetCharPenColor(i));
+  }
+  // The underlines the window shows, in the colours of the letter ending each.
+  std::vector<EPath*> underlines;
+  AppendUnderlinePaths(dc, underlines);
+  for (EPath* bar : underlines) {
+    std::vector<EPath*> one{bar};
+    shape(one, bar->GetBrushColor(), bar->GetPenColor());
   }
 }
 

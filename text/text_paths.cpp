@@ -349,6 +349,15 @@ void ETextLine::AppendWeldOutlines(CDC* dc, std::vector<EPath*>& outlines) {
     CharToPaths(dc, paths, TRUE, ch, 0, TRUE);
     outlines.insert(outlines.end(), paths.begin(), paths.end());
   }
+  AppendUnderlinePaths(dc, outlines);
+}
+
+void ETextLine::AppendUnderlinePaths(CDC* dc, std::vector<EPath*>& paths) {
+  // The bars are as long as the letters' advances, which a TrueType letter
+  // is measured for on a context.
+  CDC* measure = dc ? dc : ScreenMeasureDC();
+  DrawUnderlines(CRect(0, 0, 0, 0), measure, nullptr, 0, FALSE, TRUE, &paths);
+  ReleaseFont(measure);
 }
 
 int ETextLine::CharToPaths(CDC* dc, std::vector<EPath*>& paths, BOOL placed, CCaractere& ch, int mode,
@@ -406,30 +415,44 @@ void ETextLine::SendToCutterOn(CDC* dc, NDecoupe* job, CCutInfo* info) {
         for (CPoint& p : copy->m_points) ApplyCharTransform(p, p.x, p.y, c);
         RaiseQuadratics(*copy);
         copy->RecalcBounds(0);
-        if (info && info->m_engraving) {
-          if (info->m_noDepthObject) {
-            m_engravePasses = info->m_passes;
-            m_engraveDepth = info->m_depth;
-          }
-          const int passes = m_engravePasses;
-          const double step = passes >= 1 ? m_engraveDepth / passes : 0.0;
-          for (int k2 = 1; k2 <= passes; ++k2) {
-            // Each pass cuts a fresh copy: the cut job keeps the geometry it cut.
-            std::unique_ptr<EPath> passCopy(static_cast<EPath*>(copy->Clone()));
-            m_engraveDepth = k2 * step;
-            passCopy->m_engraveDepth = k2 * step;
-            job->CutPath(passCopy.get());
-          }
-        } else {
-          job->CutPath(copy.get());
-        }
+        CutPathOrEngrave(*copy, job, info);
       }
       if (c.trueType) ReleaseFont(dc);
     }
     CutCharOutlines(c, job, info);
   }
+  // The underlines the screen shows are cut with the letters, each in the
+  // colour of the letter that ends it.
+  std::vector<EPath*> underlines;
+  AppendUnderlinePaths(dc, underlines);
+  for (EPath* bar : underlines) {
+    std::unique_ptr<EPath> owned(bar);
+    if (filter != -1 && bar->GetPenColor() != static_cast<COLORREF>(filter)) continue;
+    bar->RecalcBounds(0);
+    CutPathOrEngrave(*bar, job, info);
+  }
   m_redrawAll = 0;
   SetBounds(GetCharsBounds(0, FALSE, FALSE));
+}
+
+void ETextLine::CutPathOrEngrave(EPath& path, NDecoupe* job, CCutInfo* info) {
+  if (!(info && info->m_engraving)) {
+    job->CutPath(&path);
+    return;
+  }
+  if (info->m_noDepthObject) {
+    m_engravePasses = info->m_passes;
+    m_engraveDepth = info->m_depth;
+  }
+  const int passes = m_engravePasses;
+  const double step = passes >= 1 ? m_engraveDepth / passes : 0.0;
+  for (int k = 1; k <= passes; ++k) {
+    // Each pass cuts a fresh copy: the cut job keeps the geometry it cut.
+    std::unique_ptr<EPath> passCopy(static_cast<EPath*>(path.Clone()));
+    m_engraveDepth = k * step;
+    passCopy->m_engraveDepth = k * step;
+    job->CutPath(passCopy.get());
+  }
 }
 
 void ETextLine::CutCharOutlines(CCaractere& ch, NDecoupe* job, CCutInfo* info) {

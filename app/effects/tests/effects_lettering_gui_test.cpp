@@ -18,8 +18,10 @@
 #include "app/effects/property_sheet.h"
 #include "app/effects/shadow_page.h"
 #include "app/path/contour_panel.h"
+#include "app/path/offset_dialogs.h"
 #include "app/shell/app_settings.h"
 #include "app/shell/units.h"
+#include "app/text/text_commands.h"
 #include "app/testing/lettering.h"
 #include "app/testing/road_window.h"
 #include "path/path.h"
@@ -489,6 +491,47 @@ TEST(EffectsLettering, OutsideContourOfAWordInsideABorderRingsEveryLetter) {
         ++roundLetters;
     }
     EXPECT_EQ(roundLetters, 2);
+  }
+}
+
+// A word underlined with the text bar's "Souligner": the bar the screen
+// shows under it is cut with its letters, once, whether the word goes to the
+// cutter as typed or welded first ("Chemin > Souder"); each letter is cut
+// once too.
+TEST(EffectsLettering, TheUnderlineOfAWordIsCutWithItsLetters) {
+  struct Case {
+    const char* name;
+    CommandId before;  // the command the word is given before the cut, or none
+  };
+  const Case cases[] = {{"as typed", 0}, {"welded", cmd::kWeld}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LetteringWindow w("underlined_word");
+    UseDejaVuSansLettering(1.0);
+    ETextLine* text = w.TypeText(QPoint(200, 300), "Noel");
+    ASSERT_NE(text, nullptr);
+    const CRect letters = w.Box(text);
+    w.Choose(kSelectAll);
+    QAction* underline = w.BarButton(Bar::kText, cmd::kUnderline);
+    ASSERT_NE(underline, nullptr);
+    ASSERT_TRUE(underline->isEnabled());
+    underline->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(text->Char(0).lf.lfUnderline, 1);
+    ASSERT_LT(w.Box(text).top, letters.top) << "the bar is under the letters";
+    if (c.before) w.Choose(c.before);
+    const std::vector<Stroke> strokes = w.CutStrokes("underlined.plt");
+    const CPoint low = Steps(CPoint(letters.left, letters.top)), high = Steps(CPoint(letters.right, letters.bottom));
+    int bars = 0, inLetters = 0;
+    for (const Stroke& s : strokes) {
+      const CRect b = BoxOf(s);
+      if (b.bottom < low.y && s.front() == s.back() && b.Width() > (high.x - low.x) * 9 / 10 &&
+          b.Height() < (high.y - low.y) / 5)
+        ++bars;
+      if (b.left >= low.x - 3 && b.right <= high.x + 3 && b.top >= low.y - 3 && b.bottom <= high.y + 3) ++inLetters;
+    }
+    EXPECT_EQ(bars, 1) << "the underline";
+    EXPECT_EQ(inLetters, 6) << "N, o and e with their counters, l";
   }
 }
 

@@ -27,7 +27,9 @@
 #include <vector>
 
 #include "app/colour/color_commands.h"
+#include "app/testing/lettering.h"
 #include "app/testing/road_window.h"
+#include "app/text/text_commands.h"
 #include "app/testing/typing.h"
 #include "raster/picture.h"
 #include "color/gradient.h"
@@ -666,6 +668,35 @@ TEST(EpsWalk, TheDeclaredBoxHoldsAWideOutline) {
     EXPECT_LE(declared[i], ink[i] + 0.01) << "the declared box starts at " << declared[i] << ", the ink at " << ink[i];
   for (int i : {2, 3})
     EXPECT_GE(declared[i], ink[i] - 0.01) << "the declared box ends at " << declared[i] << ", the ink at " << ink[i];
+}
+
+// A word underlined with the text bar's "Souligner" and exported as EPS:
+// the bar the window shows under its letters is in the file, and
+// Ghostscript inks it.
+TEST(EpsWalk, AnUnderlinedWordKeepsItsUnderline) {
+  RoadWindow w("eps_walk_underline");
+  ScopedMessageRecorder messages;
+  UseDejaVuSansLettering(1.0);
+  ETextLine* text = w.TypeText(QPoint(200, 300), "Noel");
+  ASSERT_NE(text, nullptr);
+  const CRect letters = w.Box(text);
+  w.Focus();
+  w.Key(Qt::Key_A, Qt::ControlModifier);
+  QAction* underline = w.BarButton(Bar::kText, cmd::kUnderline);
+  ASSERT_NE(underline, nullptr);
+  ASSERT_TRUE(underline->isEnabled());
+  underline->trigger();
+  QApplication::processEvents();
+  ASSERT_LT(w.Box(text).top, letters.top - 500) << "the bar is under the letters";
+  w.ClickOnPaper();
+  const fs::path eps = w.box.dir / "souligne.eps";
+  w.ExportAs(eps, {});
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  const std::vector<double> ink = GhostscriptInkBox(eps);
+  ASSERT_EQ(ink.size(), 4u);
+  // The bar lies a tenth to a fifth of the letters' size under their foot.
+  EXPECT_LT(ink[1], letters.top * 0.0072 - 10) << "the letters' foot is at " << letters.top * 0.0072;
+  EXPECT_GT(ink[1], letters.top * 0.0072 - 20) << "the letters' foot is at " << letters.top * 0.0072;
 }
 
 namespace {
