@@ -218,6 +218,45 @@ TEST(GradientWalk, StopsKindsAndAngleReachTheShapeOnOkAndNotOnCancel) {
   EXPECT_EQ(w.ShownAt(QPoint(box.CenterPoint().x, box.CenterPoint().y)), centre);
 }
 
+// The number of colours typed in the editor's box, one digit after the
+// other as a user types it: the bar holds that many stops (a first digit too
+// small for a count waits for the next), and OK puts them on the shape.
+TEST(GradientWalk, ATypedNumberOfColoursGivesThatManyStops) {
+  RescaleAsAtStart rescale;
+  RoadWindow w("gradient_walk_count");
+  EPath* shape = w.DrawRectangle(QPoint(100, 180), QPoint(500, 420));
+  ASSERT_NE(shape, nullptr);
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  w.ClickOnPaper();
+  w.Click(w.Dev(CPoint(w.Box(shape).left, (w.Box(shape).top + w.Box(shape).bottom) / 2)));
+  ASSERT_TRUE(shape->IsSelected());
+  const struct {
+    const char* typed;
+    std::size_t stops;
+  } rows[] = {{"6", 6}, {"12", 12}, {"4", 4}, {"3", 3}};
+  bool typed = false;
+  pavrino::app::testing::WhenModal<CColor>([&](CColor* d) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.typed);
+      d->CountEdit()->setFocus();
+      d->CountEdit()->selectAll();
+      QTest::keyClicks(d->CountEdit(), row.typed);
+      EXPECT_EQ(d->Stops().m_stops.size(), row.stops);
+    }
+    // "3" put right: 8.
+    QTest::keyClick(d->CountEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(d->CountEdit(), "8");
+    EXPECT_EQ(d->Stops().m_stops.size(), 8u);
+    typed = true;
+    QTest::mouseClick(Button(d, "OK"), Qt::LeftButton);
+  });
+  w.Choose(cmd::kGradientTool);
+  ASSERT_TRUE(typed);
+  w.Choose(cmd::kApplyGradient);
+  ASSERT_NE(shape->m_gradient, nullptr);
+  EXPECT_EQ(shape->m_gradient->m_colors.size(), 8u);
+}
+
 // "Image": the texture chosen in a folder named with accents, tiled on the
 // rectangle; shown, saved and opened again with its picture; the editor
 // opens in that folder the next time.
