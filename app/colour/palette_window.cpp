@@ -191,6 +191,9 @@ CDlgColorSetting::CDlgColorSetting(QWidget* parent) : QWidget(parent) {
   m_applyTimer = new QTimer(this);
   m_applyTimer->setSingleShot(true);
   connect(m_applyTimer, &QTimer::timeout, this, [this] { ApplyPendingColors(); });
+  m_widthTimer = new QTimer(this);
+  m_widthTimer->setSingleShot(true);
+  connect(m_widthTimer, &QTimer::timeout, this, [this] { OnPenWidthChange(); });
   CreateControls();
   m_penWidth = PenWidthInUnit(static_cast<int>(CurrentPen.lopnWidth.x));
   m_slider->setValue(static_cast<int>(m_penWidth * 1000));
@@ -239,6 +242,7 @@ void CDlgColorSetting::EndWindow(int result) {
   WriteProfile();
   m_ended = true;
   m_applyTimer->stop();
+  m_widthTimer->stop();
   FreeColorPlane();
   FreeShadeBar(true);
   FreeShadeBar(false);
@@ -378,6 +382,7 @@ void CDlgColorSetting::CreateControls() {
   m_slider->setRange(0, 500);
   m_controls[kCtlWidthSlider] = m_slider;
   connect(m_slider, &QSlider::sliderReleased, this, [this] {
+    m_widthTimer->stop();
     m_penWidth = m_slider->value() / 1000.0;
     ShowPenWidth();
     OnPenWidthChange();
@@ -388,7 +393,9 @@ void CDlgColorSetting::CreateControls() {
   // the pen style group.
   m_widthEdit->setGeometry(DU(29, 237, 33, 12));
   m_controls[kCtlWidthEdit] = m_widthEdit;
-  connect(m_widthEdit, &QLineEdit::textEdited, this, [this] { OnPenWidthChange(); });
+  // Applied once the typing is over: "0,5" is one width (one step of the
+  // history), not "0" first.
+  connect(m_widthEdit, &QLineEdit::textEdited, this, [this] { m_widthTimer->start(1000); });
   for (auto& [id, w] : m_controls) w->setToolTip(QString());
 }
 
@@ -851,6 +858,10 @@ void CDlgColorSetting::ApplyPendingColors() {
 }
 
 void CDlgColorSetting::OnApply() {
+  if (m_widthTimer->isActive()) {
+    m_widthTimer->stop();
+    OnPenWidthChange();
+  }
   m_outlinePending = m_fillPending = m_penStylePending = m_brushStylePending = true;
   ApplyPendingColors();
   m_penStylePending = m_brushStylePending = false;
@@ -1654,7 +1665,7 @@ void CDlgColorSetting::ShowPenWidth() {
 void CDlgColorSetting::OnPenWidthChange() {
   bool ok = false;
   const double value = TypedNumber(m_widthEdit->text(), &ok);
-  if (!ok) return;
+  if (!ok || value < 0) return;
   m_penWidth = value;
   CurrentPen.lopnWidth.x = PenWidthFromUnit(m_penWidth, g_displayUnit);
   if (SView* view = ActiveView()) view->ApplyPenWidth();
