@@ -324,12 +324,16 @@ void CColor::OnImport() {
     m_imageFolder = path->parent_path();
     m_stops.m_imageLoaded = true;
     m_stops.m_kind = 5;
+  } else if (!path && m_stops.m_imageLoaded && m_stops.m_image.IsAllocated()) {
+    // No other file chosen: the texture loaded before stays.
   } else {
     m_stops.m_imageLoaded = false;
     m_kind->blockSignals(true);
     m_kind->setCurrentIndex(0);
     m_kind->blockSignals(false);
     m_stops.m_kind = 0;
+    // The linear gradient's controls, as its choice in the list gives them.
+    OnKindChange();
   }
   InvalidatePreview();
   update();
@@ -348,6 +352,7 @@ void CColor::OnReset() {
   m_import->setEnabled(false);
   m_tile->setEnabled(false);
   m_tile->setChecked(true);
+  m_level->setEnabled(true);
   m_angleEdit->setText("0");
   m_countEdit->setText("4");
   InvalidateBar();

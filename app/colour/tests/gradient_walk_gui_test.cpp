@@ -21,6 +21,8 @@
 #include "color/pen_defaults.h"
 #include "color/widgets/gradient_editor.h"
 #include "platform/qt_text.h"
+#include "tools/tool.h"
+#include "tools/tool_color.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -339,6 +341,71 @@ TEST(GradientWalk, AnImageTextureFromAFolderWithAccents) {
       }
     EXPECT_GT(n, 20) << std::hex << c << " printed";
   }
+}
+
+// The texture's file window closed without a file: the first time, the
+// editor goes back to a linear gradient whose angle and level can be set;
+// with a texture already loaded, it keeps the texture. "Réinitialiser" after
+// a texture gives the linear gradient's controls back too.
+TEST(GradientWalk, NoTextureChosenLeavesTheEditorUsable) {
+  RescaleAsAtStart rescale;
+  RoadWindow w("gradient_walk_no_texture");
+  // The gradient tool as the program starts it, without a texture.
+  static_cast<SToolColGradient*>(FindTool(kToolColGradient))->SetGradient(std::make_unique<SGradient>());
+  const std::filesystem::path picture = w.box.dir / "bands.png";
+  WriteBands(picture);
+  EPath* shape = w.DrawRectangle(QPoint(100, 180), QPoint(500, 420));
+  ASSERT_NE(shape, nullptr);
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  w.ClickOnPaper();
+  w.Click(w.Dev(CPoint(w.Box(shape).left, (w.Box(shape).top + w.Box(shape).bottom) / 2)));
+  ASSERT_TRUE(shape->IsSelected());
+  bool walked = false;
+  pavrino::app::testing::WhenModal<CColor>([&](CColor* d) {
+    const auto linearControls = [d] {
+      EXPECT_EQ(d->KindIndex(), 0);
+      EXPECT_TRUE(d->AngleEdit()->isEnabled());
+      EXPECT_TRUE(d->LevelSlider()->isEnabled());
+      EXPECT_FALSE(d->ImportButton()->isEnabled());
+    };
+    // "Image" chosen, its file window closed.
+    bool asked = false;
+    pavrino::app::testing::WhenModal<QFileDialog>([&asked](QFileDialog* f) {
+      asked = true;
+      f->reject();
+    });
+    d->findChild<QComboBox*>()->setCurrentIndex(3);
+    d->repaint();
+    EXPECT_TRUE(QTest::qWaitFor([&asked] { return asked; }, 5000));
+    QApplication::processEvents();
+    {
+      SCOPED_TRACE("no texture");
+      linearControls();
+    }
+    // A texture loaded, then "Importer" and its file window closed.
+    pavrino::app::testing::WhenModal<QFileDialog>([picture](QFileDialog* f) { AnswerFileDialog(f, picture); });
+    d->findChild<QComboBox*>()->setCurrentIndex(3);
+    d->repaint();
+    EXPECT_TRUE(QTest::qWaitFor([d] { return d->ImageLoaded(); }, 5000));
+    asked = false;
+    pavrino::app::testing::WhenModal<QFileDialog>([&asked](QFileDialog* f) {
+      asked = true;
+      f->reject();
+    });
+    QTest::mouseClick(d->ImportButton(), Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(d->KindIndex(), 3);
+    EXPECT_TRUE(d->ImageLoaded());
+    QTest::mouseClick(Button(d, "Réinitialiser"), Qt::LeftButton);
+    {
+      SCOPED_TRACE("reset");
+      linearControls();
+    }
+    walked = true;
+    QTest::mouseClick(Button(d, "Annuler"), Qt::LeftButton);
+  });
+  w.Choose(cmd::kGradientTool);
+  EXPECT_TRUE(walked);
 }
 
 }  // namespace gradient_walk_gui_test
