@@ -193,7 +193,9 @@ CDlgColorSetting::CDlgColorSetting(QWidget* parent) : QWidget(parent) {
   connect(m_applyTimer, &QTimer::timeout, this, [this] { ApplyPendingColors(); });
   m_widthTimer = new QTimer(this);
   m_widthTimer->setSingleShot(true);
-  connect(m_widthTimer, &QTimer::timeout, this, [this] { OnPenWidthChange(); });
+  connect(m_widthTimer, &QTimer::timeout, this, [this] {
+    if (SView* view = ActiveView()) view->ApplyPenWidth();
+  });
   CreateControls();
   m_penWidth = PenWidthInUnit(static_cast<int>(CurrentPen.lopnWidth.x));
   m_slider->setValue(static_cast<int>(m_penWidth * 1000));
@@ -382,7 +384,6 @@ void CDlgColorSetting::CreateControls() {
   m_slider->setRange(0, 500);
   m_controls[kCtlWidthSlider] = m_slider;
   connect(m_slider, &QSlider::sliderReleased, this, [this] {
-    m_widthTimer->stop();
     m_penWidth = m_slider->value() / 1000.0;
     ShowPenWidth();
     OnPenWidthChange();
@@ -395,7 +396,7 @@ void CDlgColorSetting::CreateControls() {
   m_controls[kCtlWidthEdit] = m_widthEdit;
   // Applied once the typing is over: "0,5" is one width (one step of the
   // history), not "0" first.
-  connect(m_widthEdit, &QLineEdit::textEdited, this, [this] { m_widthTimer->start(1000); });
+  connect(m_widthEdit, &QLineEdit::textEdited, this, [this] { OnPenWidthTyped(); });
   for (auto& [id, w] : m_controls) w->setToolTip(QString());
 }
 
@@ -858,10 +859,7 @@ void CDlgColorSetting::ApplyPendingColors() {
 }
 
 void CDlgColorSetting::OnApply() {
-  if (m_widthTimer->isActive()) {
-    m_widthTimer->stop();
-    OnPenWidthChange();
-  }
+  if (m_widthTimer->isActive()) OnPenWidthChange();
   m_outlinePending = m_fillPending = m_penStylePending = m_brushStylePending = true;
   ApplyPendingColors();
   m_penStylePending = m_brushStylePending = false;
@@ -1662,7 +1660,17 @@ void CDlgColorSetting::ShowPenWidth() {
   m_widthEdit->setCursorPosition(0);  // its start in view when it is long
 }
 
+void CDlgColorSetting::OnPenWidthTyped() {
+  bool ok = false;
+  const double value = TypedNumber(m_widthEdit->text(), &ok);
+  if (!ok || value < 0) return;
+  m_penWidth = value;
+  CurrentPen.lopnWidth.x = PenWidthFromUnit(m_penWidth, g_displayUnit);
+  m_widthTimer->start(1000);
+}
+
 void CDlgColorSetting::OnPenWidthChange() {
+  m_widthTimer->stop();
   bool ok = false;
   const double value = TypedNumber(m_widthEdit->text(), &ok);
   if (!ok || value < 0) return;

@@ -115,6 +115,9 @@ class CDlgColorSetting : public QWidget, public ElemColorNames {
   void OnPenStyle7();
   void OnNoPen();
   void OnPenWidthChange();
+  // A width typed in the box: shown and the next shapes' at once, given to
+  // the selection a second after the last key.
+  void OnPenWidthTyped();
   // The pen width box shows the current width in the display unit.
   void ShowPenWidth();
   void OnApply();
