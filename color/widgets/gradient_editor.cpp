@@ -332,8 +332,6 @@ void CColor::OnImport() {
     m_kind->setCurrentIndex(0);
     m_kind->blockSignals(false);
     m_stops.m_kind = 0;
-    // The linear gradient's controls, as its choice in the list gives them.
-    OnKindChange();
   }
   InvalidatePreview();
   update();

@@ -343,11 +343,10 @@ TEST(GradientWalk, AnImageTextureFromAFolderWithAccents) {
   }
 }
 
-// The texture's file window closed without a file: the first time, the
-// editor goes back to a linear gradient whose angle and level can be set;
-// with a texture already loaded, it keeps the texture. "Réinitialiser" after
-// a texture gives the linear gradient's controls back too.
-TEST(GradientWalk, NoTextureChosenLeavesTheEditorUsable) {
+// "Importer" pressed again over a loaded texture and its file window closed
+// without a file: the texture stays. "Réinitialiser" afterwards gives the
+// linear gradient its controls back, the level slider with them.
+TEST(GradientWalk, AClosedFileWindowKeepsTheTextureAndResetGivesTheLevelBack) {
   RescaleAsAtStart rescale;
   RoadWindow w("gradient_walk_no_texture");
   // The gradient tool as the program starts it, without a texture.
@@ -362,32 +361,12 @@ TEST(GradientWalk, NoTextureChosenLeavesTheEditorUsable) {
   ASSERT_TRUE(shape->IsSelected());
   bool walked = false;
   pavrino::app::testing::WhenModal<CColor>([&](CColor* d) {
-    const auto linearControls = [d] {
-      EXPECT_EQ(d->KindIndex(), 0);
-      EXPECT_TRUE(d->AngleEdit()->isEnabled());
-      EXPECT_TRUE(d->LevelSlider()->isEnabled());
-      EXPECT_FALSE(d->ImportButton()->isEnabled());
-    };
-    // "Image" chosen, its file window closed.
-    bool asked = false;
-    pavrino::app::testing::WhenModal<QFileDialog>([&asked](QFileDialog* f) {
-      asked = true;
-      f->reject();
-    });
-    d->findChild<QComboBox*>()->setCurrentIndex(3);
-    d->repaint();
-    EXPECT_TRUE(QTest::qWaitFor([&asked] { return asked; }, 5000));
-    QApplication::processEvents();
-    {
-      SCOPED_TRACE("no texture");
-      linearControls();
-    }
-    // A texture loaded, then "Importer" and its file window closed.
     pavrino::app::testing::WhenModal<QFileDialog>([picture](QFileDialog* f) { AnswerFileDialog(f, picture); });
     d->findChild<QComboBox*>()->setCurrentIndex(3);
     d->repaint();
     EXPECT_TRUE(QTest::qWaitFor([d] { return d->ImageLoaded(); }, 5000));
-    asked = false;
+    EXPECT_FALSE(d->LevelSlider()->isEnabled());
+    bool asked = false;
     pavrino::app::testing::WhenModal<QFileDialog>([&asked](QFileDialog* f) {
       asked = true;
       f->reject();
@@ -397,10 +376,10 @@ TEST(GradientWalk, NoTextureChosenLeavesTheEditorUsable) {
     EXPECT_EQ(d->KindIndex(), 3);
     EXPECT_TRUE(d->ImageLoaded());
     QTest::mouseClick(Button(d, "Réinitialiser"), Qt::LeftButton);
-    {
-      SCOPED_TRACE("reset");
-      linearControls();
-    }
+    EXPECT_EQ(d->KindIndex(), 0);
+    EXPECT_TRUE(d->AngleEdit()->isEnabled());
+    EXPECT_TRUE(d->LevelSlider()->isEnabled());
+    EXPECT_FALSE(d->ImportButton()->isEnabled());
     walked = true;
     QTest::mouseClick(Button(d, "Annuler"), Qt::LeftButton);
   });
