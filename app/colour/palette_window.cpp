@@ -191,6 +191,11 @@ CDlgColorSetting::CDlgColorSetting(QWidget* parent) : QWidget(parent) {
   m_applyTimer = new QTimer(this);
   m_applyTimer->setSingleShot(true);
   connect(m_applyTimer, &QTimer::timeout, this, [this] { ApplyPendingColors(); });
+  m_widthTimer = new QTimer(this);
+  m_widthTimer->setSingleShot(true);
+  connect(m_widthTimer, &QTimer::timeout, this, [this] {
+    if (SView* view = ActiveView()) view->ApplyPenWidth();
+  });
   CreateControls();
   m_penWidth = PenWidthInUnit(static_cast<int>(CurrentPen.lopnWidth.x));
   m_slider->setValue(static_cast<int>(m_penWidth * 1000));
@@ -239,6 +244,7 @@ void CDlgColorSetting::EndWindow(int result) {
   WriteProfile();
   m_ended = true;
   m_applyTimer->stop();
+  m_widthTimer->stop();
   FreeColorPlane();
   FreeShadeBar(true);
   FreeShadeBar(false);
@@ -388,7 +394,9 @@ void CDlgColorSetting::CreateControls() {
   // the pen style group.
   m_widthEdit->setGeometry(DU(29, 237, 33, 12));
   m_controls[kCtlWidthEdit] = m_widthEdit;
-  connect(m_widthEdit, &QLineEdit::textEdited, this, [this] { OnPenWidthChange(); });
+  // Applied once the typing is over: "0,5" is one width (one step of the
+  // history), not "0" first.
+  connect(m_widthEdit, &QLineEdit::textEdited, this, [this] { OnPenWidthTyped(); });
   for (auto& [id, w] : m_controls) w->setToolTip(QString());
 }
 
@@ -851,6 +859,7 @@ void CDlgColorSetting::ApplyPendingColors() {
 }
 
 void CDlgColorSetting::OnApply() {
+  if (m_widthTimer->isActive()) OnPenWidthChange();
   m_outlinePending = m_fillPending = m_penStylePending = m_brushStylePending = true;
   ApplyPendingColors();
   m_penStylePending = m_brushStylePending = false;
@@ -1651,10 +1660,20 @@ void CDlgColorSetting::ShowPenWidth() {
   m_widthEdit->setCursorPosition(0);  // its start in view when it is long
 }
 
-void CDlgColorSetting::OnPenWidthChange() {
+void CDlgColorSetting::OnPenWidthTyped() {
   bool ok = false;
   const double value = TypedNumber(m_widthEdit->text(), &ok);
-  if (!ok) return;
+  if (!ok || value < 0) return;
+  m_penWidth = value;
+  CurrentPen.lopnWidth.x = PenWidthFromUnit(m_penWidth, g_displayUnit);
+  m_widthTimer->start(1000);
+}
+
+void CDlgColorSetting::OnPenWidthChange() {
+  m_widthTimer->stop();
+  bool ok = false;
+  const double value = TypedNumber(m_widthEdit->text(), &ok);
+  if (!ok || value < 0) return;
   m_penWidth = value;
   CurrentPen.lopnWidth.x = PenWidthFromUnit(m_penWidth, g_displayUnit);
   if (SView* view = ActiveView()) view->ApplyPenWidth();

@@ -115,6 +115,9 @@ class CDlgColorSetting : public QWidget, public ElemColorNames {
   void OnPenStyle7();
   void OnNoPen();
   void OnPenWidthChange();
+  // A width typed in the box: shown and the next shapes' at once, given to
+  // the selection a second after the last key.
+  void OnPenWidthTyped();
   // The pen width box shows the current width in the display unit.
   void ShowPenWidth();
   void OnApply();
@@ -207,6 +210,8 @@ class CDlgColorSetting : public QWidget, public ElemColorNames {
   int m_scrollPos = 1;
   bool m_brushStylePending = false, m_penStylePending = false;
   QTimer* m_applyTimer = nullptr;
+  // A typed pen width goes to the selection a second after the last key.
+  QTimer* m_widthTimer = nullptr;
   QRect m_dragGhost;
   RasterImage m_plane, m_fillBar, m_outlineBar;
   bool m_planeBuilt = false, m_fillBarBuilt = false, m_outlineBarBuilt = false;

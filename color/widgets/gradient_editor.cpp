@@ -244,6 +244,13 @@ CColor::CColor(QWidget* parent) : QDialog(parent), m_stops(CurrentBrush.lbColor)
   connect(m_kind, &QComboBox::currentIndexChanged, this, [this] { OnKindChange(); });
   connect(m_angleEdit, &QLineEdit::textChanged, this, [this] { OnAngleEdited(); });
   connect(m_countEdit, &QLineEdit::textEdited, this, [this] { OnCountEdited(); });
+  // Left with a count the bar could not take: the box shows the bar's.
+  connect(m_countEdit, &QLineEdit::editingFinished, this, [this] {
+    if (!m_countReady) return;
+    m_countReady = false;
+    m_countEdit->setText(QString::number(m_stops.m_stops.size()));
+    m_countReady = true;
+  });
 
   // Initial state of the controls.
   m_heartbeat = new QTimer(this);
@@ -317,6 +324,8 @@ void CColor::OnImport() {
     m_imageFolder = path->parent_path();
     m_stops.m_imageLoaded = true;
     m_stops.m_kind = 5;
+  } else if (!path && m_stops.m_imageLoaded && m_stops.m_image.IsAllocated()) {
+    // No other file chosen: the texture loaded before stays.
   } else {
     m_stops.m_imageLoaded = false;
     m_kind->blockSignals(true);
@@ -341,6 +350,7 @@ void CColor::OnReset() {
   m_import->setEnabled(false);
   m_tile->setEnabled(false);
   m_tile->setChecked(true);
+  m_level->setEnabled(true);
   m_angleEdit->setText("0");
   m_countEdit->setText("4");
   InvalidateBar();
@@ -393,8 +403,15 @@ void CColor::OnCountEdited() {
   if (!m_countReady) return;
   bool ok = false;
   const int n = m_countEdit->text().toInt(&ok);
-  if (!ok) return;
-  m_stops.SetNumberOfColors(n);
+  // A count out of the arrows' range is a number still being typed (the "1"
+  // of "12"), or none: the bar waits.
+  if (!ok || n < 3 || n > 50) return;
+  // Each call adds or removes one stop: as many as the typed count needs.
+  while (static_cast<int>(m_stops.m_stops.size()) != n) {
+    const std::size_t before = m_stops.m_stops.size();
+    m_stops.SetNumberOfColors(n);
+    if (m_stops.m_stops.size() == before) break;
+  }
   InvalidateBar();
   InvalidatePreview();
 }

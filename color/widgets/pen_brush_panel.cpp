@@ -29,6 +29,9 @@
 
 namespace {
 
+// The message that an outline's width cannot be below zero.
+constexpr unsigned kStrNegativeWidth = 95300;
+
 QString Utf8(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
 
 const char* const kCapPictures[3] = {"cap-round", "cap-square", "cap-flat"};
@@ -229,6 +232,8 @@ void CSetupPenBrush::OnTimer() {
     const double v = TypedNumber(m_width->text(), &ok);
     if (!ok) {
       AfxMessageBox(92259, MB_OK | MB_ICONEXCLAMATION);
+    } else if (v < 0) {
+      AfxMessageBox(kStrNegativeWidth, MB_OK | MB_ICONEXCLAMATION);
     } else {
       CurrentPen.lopnWidth.x = PenWidthFromUnit(v, g_displayUnit);
       // A width above the thinnest ends the outlines-only display, which
@@ -273,6 +278,10 @@ void CSetupPenBrush::OnApply() {
   const float miter = static_cast<float>(TypedNumber(m_miter->text(), &okMiter));
   if (!okWidth || !okMiter) {
     AfxMessageBox(92259, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (w < 0) {
+    AfxMessageBox(kStrNegativeWidth, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   CurrentPen.lopnWidth.x = PenWidthFromUnit(w, g_displayUnit);

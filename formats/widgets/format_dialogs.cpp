@@ -25,6 +25,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/imaging/raster_ops.h"
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "platform/qt_text.h"
@@ -94,6 +95,23 @@ bool IntOf(QLineEdit* edit, int& value)
     const int v = edit->text().trimmed().toInt(&ok);
     if (!ok) {
         AfxMessageBox(CString::FromUtf8(T(IDS_INTEGER, "Please enter an integer.").toStdString()), MB_OK | MB_ICONEXCLAMATION);
+        edit->setFocus();
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+// The integer of an edit between two bounds, or false (told to the user,
+// with the bounds) when it holds none or one out of them.
+bool IntWithin(QLineEdit* edit, int low, int high, int& value)
+{
+    int v = 0;
+    if (!IntOf(edit, v))
+        return false;
+    if (v < low || v > high) {
+        AfxMessageBox(CString::FromUtf8(T(IDS_RANGE, "Please enter an integer between %1 and %2.").arg(low).arg(high).toStdString()),
+                      MB_OK | MB_ICONEXCLAMATION);
         edit->setFocus();
         return false;
     }
@@ -365,7 +383,11 @@ void CExportImage::Push()
 
 bool CExportImage::Pull()
 {
-    if (!IntOf(m_x, m_xResolution) || !IntOf(m_y, m_yResolution) || !IntOf(m_bx, m_borderX) || !IntOf(m_by, m_borderY))
+    // At least a pixel an inch, and no border eating into the drawing; no
+    // side longer than a picture can be.
+    constexpr int kLongest = imaging::kMaxSide;
+    if (!IntWithin(m_x, 1, kLongest, m_xResolution) || !IntWithin(m_y, 1, kLongest, m_yResolution) ||
+        !IntWithin(m_bx, 0, kLongest, m_borderX) || !IntWithin(m_by, 0, kLongest, m_borderY))
         return false;
     m_sameResolution = m_same->isChecked() ? 1 : 0;
     return true;

@@ -21,6 +21,8 @@
 #include "color/pen_defaults.h"
 #include "color/widgets/gradient_editor.h"
 #include "platform/qt_text.h"
+#include "tools/tool.h"
+#include "tools/tool_color.h"
 
 // Everything of this file in a namespace of its own: the test programs are
 // compiled several files to a unit, and helpers of the same name in two
@@ -218,6 +220,45 @@ TEST(GradientWalk, StopsKindsAndAngleReachTheShapeOnOkAndNotOnCancel) {
   EXPECT_EQ(w.ShownAt(QPoint(box.CenterPoint().x, box.CenterPoint().y)), centre);
 }
 
+// The number of colours typed in the editor's box, one digit after the
+// other as a user types it: the bar holds that many stops (a first digit too
+// small for a count waits for the next), and OK puts them on the shape.
+TEST(GradientWalk, ATypedNumberOfColoursGivesThatManyStops) {
+  RescaleAsAtStart rescale;
+  RoadWindow w("gradient_walk_count");
+  EPath* shape = w.DrawRectangle(QPoint(100, 180), QPoint(500, 420));
+  ASSERT_NE(shape, nullptr);
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  w.ClickOnPaper();
+  w.Click(w.Dev(CPoint(w.Box(shape).left, (w.Box(shape).top + w.Box(shape).bottom) / 2)));
+  ASSERT_TRUE(shape->IsSelected());
+  const struct {
+    const char* typed;
+    std::size_t stops;
+  } rows[] = {{"6", 6}, {"12", 12}, {"4", 4}, {"3", 3}};
+  bool typed = false;
+  pavrino::app::testing::WhenModal<CColor>([&](CColor* d) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.typed);
+      d->CountEdit()->setFocus();
+      d->CountEdit()->selectAll();
+      QTest::keyClicks(d->CountEdit(), row.typed);
+      EXPECT_EQ(d->Stops().m_stops.size(), row.stops);
+    }
+    // "3" put right: 8.
+    QTest::keyClick(d->CountEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(d->CountEdit(), "8");
+    EXPECT_EQ(d->Stops().m_stops.size(), 8u);
+    typed = true;
+    QTest::mouseClick(Button(d, "OK"), Qt::LeftButton);
+  });
+  w.Choose(cmd::kGradientTool);
+  ASSERT_TRUE(typed);
+  w.Choose(cmd::kApplyGradient);
+  ASSERT_NE(shape->m_gradient, nullptr);
+  EXPECT_EQ(shape->m_gradient->m_colors.size(), 8u);
+}
+
 // "Image": the texture chosen in a folder named with accents, tiled on the
 // rectangle; shown, saved and opened again with its picture; the editor
 // opens in that folder the next time.
@@ -300,6 +341,50 @@ TEST(GradientWalk, AnImageTextureFromAFolderWithAccents) {
       }
     EXPECT_GT(n, 20) << std::hex << c << " printed";
   }
+}
+
+// "Importer" pressed again over a loaded texture and its file window closed
+// without a file: the texture stays. "Réinitialiser" afterwards gives the
+// linear gradient its controls back, the level slider with them.
+TEST(GradientWalk, AClosedFileWindowKeepsTheTextureAndResetGivesTheLevelBack) {
+  RescaleAsAtStart rescale;
+  RoadWindow w("gradient_walk_no_texture");
+  // The gradient tool as the program starts it, without a texture.
+  static_cast<SToolColGradient*>(FindTool(kToolColGradient))->SetGradient(std::make_unique<SGradient>());
+  const std::filesystem::path picture = w.box.dir / "bands.png";
+  WriteBands(picture);
+  EPath* shape = w.DrawRectangle(QPoint(100, 180), QPoint(500, 420));
+  ASSERT_NE(shape, nullptr);
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  w.ClickOnPaper();
+  w.Click(w.Dev(CPoint(w.Box(shape).left, (w.Box(shape).top + w.Box(shape).bottom) / 2)));
+  ASSERT_TRUE(shape->IsSelected());
+  bool walked = false;
+  pavrino::app::testing::WhenModal<CColor>([&](CColor* d) {
+    pavrino::app::testing::WhenModal<QFileDialog>([picture](QFileDialog* f) { AnswerFileDialog(f, picture); });
+    d->findChild<QComboBox*>()->setCurrentIndex(3);
+    d->repaint();
+    EXPECT_TRUE(QTest::qWaitFor([d] { return d->ImageLoaded(); }, 5000));
+    EXPECT_FALSE(d->LevelSlider()->isEnabled());
+    bool asked = false;
+    pavrino::app::testing::WhenModal<QFileDialog>([&asked](QFileDialog* f) {
+      asked = true;
+      f->reject();
+    });
+    QTest::mouseClick(d->ImportButton(), Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(d->KindIndex(), 3);
+    EXPECT_TRUE(d->ImageLoaded());
+    QTest::mouseClick(Button(d, "Réinitialiser"), Qt::LeftButton);
+    EXPECT_EQ(d->KindIndex(), 0);
+    EXPECT_TRUE(d->AngleEdit()->isEnabled());
+    EXPECT_TRUE(d->LevelSlider()->isEnabled());
+    EXPECT_FALSE(d->ImportButton()->isEnabled());
+    walked = true;
+    QTest::mouseClick(Button(d, "Annuler"), Qt::LeftButton);
+  });
+  w.Choose(cmd::kGradientTool);
+  EXPECT_TRUE(walked);
 }
 
 }  // namespace gradient_walk_gui_test

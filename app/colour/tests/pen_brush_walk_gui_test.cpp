@@ -15,6 +15,8 @@
 #include <QtTest/QTest>
 #include <cmath>
 
+#include "app/colour/color_commands.h"
+#include "app/colour/palette_window.h"
 #include "app/shell/profile_port.h"
 #include "app/testing/road_window.h"
 #include "color/pen_defaults.h"
@@ -336,6 +338,61 @@ TEST(PenBrushWalk, ApplyTakesTypedValuesInEnglishToo) {
   EXPECT_EQ(ProgramProfile().GetInt("Preference", "DefaultPenSize", 0), PenWidthFromUnit(0.3, kMm));
   pavrino::app::testing::Wait(1300);  // the pending timer changes nothing more
   EXPECT_EQ(messages.Count(), 0u);
+}
+
+// A width typed key by key into the palette's width box or the panel's,
+// with a decimal comma: the selected outline takes it as one step of the
+// history, which one Ctrl+Z takes back whole; a negative width is refused
+// and the outline keeps its width.
+TEST(PenBrushWalk, ATypedWidthIsOneStepAndANegativeOneIsRefused) {
+  PenDefaultsKept kept;
+  PenWalk w("pen_walk_typed_width");
+  g_displayUnit = kMm;
+  EPath* shape = w.DrawRectangle(QPoint(100, 200), QPoint(300, 340));
+  ASSERT_NE(shape, nullptr);
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  CDlgColorSetting* palette = ShowPaletteWindow(w.frame);
+  ASSERT_NE(palette, nullptr);
+  CSetupPenBrush* panel = w.OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  const struct {
+    const char* box;
+    QLineEdit* edit;
+    const char* told;  // the message on a negative width, if any
+  } rows[] = {{"palette", qobject_cast<QLineEdit*>(palette->Control(kCtlWidthEdit)), nullptr},
+              {"panel", panel->WidthEdit(), "Entrez une épaisseur positive ou nulle."}};
+  const int half = PenWidthFromUnit(0.5, kMm);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.box);
+    ASSERT_NE(row.edit, nullptr);
+    w.SelectOnly(shape);
+    const int width = shape->GetPenWidth();
+    ASSERT_NE(width, half);
+    const auto before = w.Bytes();
+    const int steps = w.doc->m_undoStep;
+    row.edit->setFocus();
+    row.edit->selectAll();
+    QTest::keyClick(row.edit, Qt::Key_Backspace);
+    QTest::keyClicks(row.edit, "0,5");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shape->GetPenWidth() == half; }, 5000));
+    w.OneStep(before, steps, "a typed width");
+    EXPECT_EQ(shape->GetPenWidth(), half);
+
+    ScopedMessageRecorder messages;
+    row.edit->setFocus();
+    row.edit->selectAll();
+    QTest::keyClicks(row.edit, "-2");
+    pavrino::app::testing::Wait(1300);
+    EXPECT_EQ(shape->GetPenWidth(), half);
+    ASSERT_EQ(messages.Count(), row.told ? 1u : 0u);
+    if (row.told) {
+      EXPECT_EQ(messages.Last().text.ToUtf8(), row.told);
+    }
+    // Undone to the width before, for the next box.
+    w.Focus();
+    while (w.doc->m_undoStep > steps) w.Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(shape->GetPenWidth(), width);
+  }
 }
 
 // The two kiss-cut styles chosen in the panel are cut as dashes: style 7 in

@@ -199,6 +199,59 @@ TEST(FileWindows, AnImageExportWritesTheWholeDrawingUnlessTheSelectionIsChosen) 
   }
 }
 
+// A resolution below 1 pixel an inch, or a negative border, typed in the
+// picture export's window is refused there with the range to keep to, and
+// the window stays for the value put right: the picture then comes out at
+// that resolution with its whole drawing.
+TEST(FileWindows, AnImageExportRefusesAResolutionOrBorderOutOfRange) {
+  RoadWindow w("file_windows_resolution");
+  EPath* square = w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(30000, 30000)));
+  ASSERT_NE(square, nullptr);
+  const CRect whole = w.Extent();
+  struct Row {
+    const char* what;
+    QLineEdit* (CExportImage::*edit)() const;
+    const char* typed;
+    const char* told;
+  };
+  for (const Row& row : {Row{"no resolution", &CExportImage::XEdit, "0", "Entrez un nombre entier entre 1 et 60000."},
+                         Row{"a negative resolution", &CExportImage::YEdit, "-100",
+                             "Entrez un nombre entier entre 1 et 60000."},
+                         Row{"a negative border", &CExportImage::BorderXEdit, "-5",
+                             "Entrez un nombre entier entre 0 et 60000."}}) {
+    SCOPED_TRACE(row.what);
+    const fs::path png = w.box.dir / "resolution.png";
+    fs::remove(png);
+    ScopedMessageRecorder messages;
+    bool stayed = false;
+    std::string told;
+    w.ExportAs(png, [&] {
+      WhenModal<CExportImage>([&](CExportImage* options) {
+        for (QLineEdit* edit : {options->XEdit(), options->YEdit(), options->BorderXEdit(), options->BorderYEdit()}) {
+          edit->selectAll();
+          QTest::keyClicks(edit, edit == options->XEdit() || edit == options->YEdit() ? "100" : "0");
+        }
+        QLineEdit* wrong = (options->*row.edit)();
+        wrong->selectAll();
+        QTest::keyClicks(wrong, row.typed);
+        options->accept();
+        stayed = options->isVisible() && options->result() != QDialog::Accepted;
+        told = messages.Count() == 1 ? messages.Last().text.ToUtf8() : std::string();
+        wrong->selectAll();
+        QTest::keyClicks(wrong, wrong == options->BorderXEdit() ? "0" : "100");
+        options->accept();
+      });
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(told, row.told);
+    EXPECT_EQ(messages.Count(), 1u);
+    QImage picture(QString::fromStdString(png.string()));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_NEAR(picture.width(), whole.Width() / 100.0, 1);
+    EXPECT_NEAR(picture.height(), whole.Height() / 100.0, 1);
+  }
+}
+
 // A type chosen in the export window's list, then a name typed without its
 // ending, as a user does: the file takes the chosen type's ending (and is
 // written in that type), not that of the last export; nothing else is
