@@ -397,6 +397,11 @@ void CDlgColorSetting::CreateControls() {
   // Applied once the typing is over: "0,5" is one width (one step of the
   // history), not "0" first.
   connect(m_widthEdit, &QLineEdit::textEdited, this, [this] { OnPenWidthTyped(); });
+  // Left before then (a click on another shape among others): the width
+  // goes to the shapes it was typed for, before the click chooses others.
+  connect(m_widthEdit, &QLineEdit::editingFinished, this, [this] {
+    if (m_widthTimer->isActive()) OnPenWidthChange();
+  });
   for (auto& [id, w] : m_controls) w->setToolTip(QString());
 }
 

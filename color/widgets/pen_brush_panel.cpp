@@ -137,6 +137,15 @@ CSetupPenBrush::CSetupPenBrush(QWidget* parent) : QWidget(parent, Qt::Tool) {
   };
   connect(m_width, &QLineEdit::textEdited, this, [this, restart] { restart(m_widthPending); });
   connect(m_miter, &QLineEdit::textEdited, this, [this, restart] { restart(m_miterPending); });
+  // A field left before its second is up (a click on another shape in the
+  // drawing among others) gives what was typed to the shapes it was typed
+  // for, before the click chooses others.
+  for (QLineEdit* field : {m_width, m_miter})
+    connect(field, &QLineEdit::editingFinished, this, [this] {
+      if (!m_timer->isActive()) return;
+      m_timer->stop();
+      OnTimer();
+    });
 
   // Initial state.
   RefreshWidth();

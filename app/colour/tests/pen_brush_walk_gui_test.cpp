@@ -395,6 +395,60 @@ TEST(PenBrushWalk, ATypedWidthIsOneStepAndANegativeOneIsRefused) {
   }
 }
 
+// A width typed in the palette or the pen panel, then at once a click on
+// another shape in the drawing: the width goes to the shape it was typed
+// for, the one clicked keeps its own.
+TEST(PenBrushWalk, AWidthTypedThenAnotherShapeClickedStaysWithTheFirst) {
+  PenDefaultsKept kept;
+  PenWalk w("pen_walk_width_then_click");
+  g_displayUnit = kMm;
+  EPath* typedFor = w.DrawRectangle(QPoint(100, 200), QPoint(300, 340));
+  EPath* clicked = w.DrawRectangle(QPoint(400, 200), QPoint(600, 340));
+  ASSERT_NE(typedFor, nullptr);
+  ASSERT_NE(clicked, nullptr);
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  CDlgColorSetting* palette = ShowPaletteWindow(w.frame);
+  ASSERT_NE(palette, nullptr);
+  CSetupPenBrush* panel = w.OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  const struct {
+    const char* box;
+    QLineEdit* edit;
+    const char* typed;
+    double mm;
+  } rows[] = {{"palette", qobject_cast<QLineEdit*>(palette->Control(kCtlWidthEdit)), "0,5", 0.5},
+              {"panel", panel->WidthEdit(), "0,7", 0.7}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.box);
+    ASSERT_NE(row.edit, nullptr);
+    w.SelectOnly(typedFor);
+    const int width = clicked->GetPenWidth();
+    // The field clicked into: its window is the active one.
+    row.edit->window()->activateWindow();
+    QApplication::processEvents();
+    row.edit->setFocus();
+    ASSERT_TRUE(row.edit->hasFocus());
+    row.edit->selectAll();
+    QTest::keyClick(row.edit, Qt::Key_Backspace);
+    QTest::keyClicks(row.edit, row.typed);
+    // The other shape's outline clicked, as the mouse does it (a click in
+    // another window than the field's makes that window the active one).
+    if (row.edit->window() != w.view->window()) {
+      w.view->window()->activateWindow();
+      QApplication::processEvents();
+    }
+    const CRect r = w.Box(clicked);
+    const QPoint on = w.Dev(CPoint(r.left, (r.top + r.bottom) / 2));
+    QTest::mouseClick(w.view, Qt::LeftButton, Qt::NoModifier, on);
+    QApplication::processEvents();
+    ASSERT_TRUE(clicked->IsSelected());
+    ASSERT_FALSE(typedFor->IsSelected());
+    pavrino::app::testing::Wait(1300);
+    EXPECT_EQ(typedFor->GetPenWidth(), PenWidthFromUnit(row.mm, kMm));
+    EXPECT_EQ(clicked->GetPenWidth(), width);
+  }
+}
+
 // The two kiss-cut styles chosen in the panel are cut as dashes: style 7 in
 // stretches of about 500 units (0.05 inch), style 8 of about 1000, with
 // uncut stretches as long between them; a solid outline is cut whole.
