@@ -221,6 +221,12 @@ std::vector<ETextLine::UnderlineBar> ETextLine::UnderlineBars(CDC* dc, int first
   return bars;
 }
 
+void ETextLine::UnderlineBarPath(const UnderlineBar& bar, std::vector<EPath*>& paths) {
+  const std::vector<CPoint> pts = {bar.corners[0], bar.corners[1], bar.corners[2], bar.corners[3], bar.corners[0]};
+  const std::vector<int> kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  BuildOutlinePaths(pts, kinds, paths, Char(bar.lastChar), TRUE);
+}
+
 CRect ETextLine::DrawUnderlines(CRect clip, CDC* dc, ElemView* view, int first, BOOL stopAtLineEnd, BOOL toPaths,
                                 std::vector<EPath*>* paths) {
   CRect result(0, 0, 0, 0);
@@ -236,12 +242,7 @@ CRect ETextLine::DrawUnderlines(CRect clip, CDC* dc, ElemView* view, int first, 
     CCaractere& last = Char(bar.lastChar);
     const CPoint a = bar.corners[0], b = bar.corners[2];
     if (toPaths) {
-      if (paths) {
-        const std::vector<CPoint> pts = {bar.corners[0], bar.corners[1], bar.corners[2], bar.corners[3],
-                                         bar.corners[0]};
-        const std::vector<int> kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-        BuildOutlinePaths(pts, kinds, *paths, last, TRUE);
-      }
+      if (paths) UnderlineBarPath(bar, *paths);
     } else if (dc) {
       CPen pen;
       CBrush brush;

@@ -537,6 +537,9 @@ class ETextLine : public EShape {
   // The letter's advance measured on the screen, with a font of the
   // measure's own: the font the text has chosen on a context stays there.
   double ScreenAdvance(CCaractere& c);
+  // The bar as a closed path in the colours of the letter ending it, added
+  // to `paths` (the caller owns it).
+  void UnderlineBarPath(const UnderlineBar& bar, std::vector<EPath*>& paths);
   void CopyTextMembers(const ETextLine& source);
   void CopyStoredTail(const ETextLine& source);
   void StoreRecord(CArchive& ar);
