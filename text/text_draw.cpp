@@ -162,36 +162,87 @@ void ETextLine::DrawVectorGlyph(ElemView* view, CDC* dc, CCaractere* c, int /*un
 
 // ---------------------------------------------------------------- underlines
 
-CRect ETextLine::DrawUnderlines(CRect clip, CDC* dc, ElemView* view, int first, BOOL stopAtLineEnd, BOOL toPaths,
-                                std::vector<EPath*>* paths) {
-  CRect result(0, 0, 0, 0);
+std::vector<ETextLine::UnderlineBar> ETextLine::UnderlineBars(CDC* dc, int first, BOOL stopAtLineEnd,
+                                                              const std::function<bool(const CCaractere&)>& counted) {
+  std::vector<UnderlineBar> bars;
   const int count = GetCount();
-  if (count == 0 || first < 0) return result;
-  const bool allChars = clip.left == 0 && clip.top == 0 && clip.right == 0 && clip.bottom == 0;
-  const Matrice T = Char(0).transform;
+  if (count == 0 || first < 0) return bars;
   double h = 0;
   bool inRun = false;
   CRect band;
-  CPoint S, E;
+  CPoint S, E, down;
   int lastChar = -1;
-  auto drawRun = [&] {
+  auto endRun = [&] {
     if (!inRun) return;
     inRun = false;
     if (band.Width() <= 2) return;
-    CRect moved = band;
-    moved.OffsetRect(0, -static_cast<int>(0.25 * h * 10000.0));
-    CRect dev = view ? textview::DocToDevRectN(view, moved) : moved;
-    double vx0 = 0, vy0 = 0, vx = 0, vy = -1000;
-    T.TransformPoint(vx0, vy0);
-    T.TransformPoint(vx, vy);
-    const CPoint v(static_cast<int>(vx - vx0), static_cast<int>(vy - vy0));
-    CCaractere& last = Char(lastChar);
+    UnderlineBar bar;
+    bar.corners[0] = S + down;
+    bar.corners[1] = E + down;
+    bar.corners[2] = E + down + down;
+    bar.corners[3] = S + down + down;
+    bar.lastChar = lastChar;
+    bars.push_back(bar);
+  };
+  bool passedReturn = false;
+  for (int i = first; i < count - 1; ++i) {
+    CCaractere& c = Char(i);
+    if (stopAtLineEnd && passedReturn) break;
+    if (c.code == kCodeReturn) {
+      endRun();
+      passedReturn = true;
+      continue;
+    }
+    if (!c.lf.lfUnderline) {
+      endRun();
+      continue;
+    }
+    if (!IsDrawableChar(c)) continue;
+    if (counted && !counted(c)) continue;
+    const double adv = dc ? GetAdvanceWithTabs(c.code, dc, c, TRUE, TRUE) : ScreenAdvance(c);
+    CPoint start;
+    UnderlineStretch(c, adv, start, E, down);
+    const bool starting = !inRun;
+    if (starting) {
+      inRun = true;
+      h = LineTallestScale(1);
+      S = start;
+    }
+    CRect b(static_cast<int>(c.transform.m02), static_cast<int>(c.transform.m12),
+            static_cast<int>(c.transform.m02 + adv), static_cast<int>(c.transform.m12 + 0.1 * h * 10000.0));
+    b.NormalizeRect();
+    if (starting)
+      band = b;
+    else
+      band.UnionRect(band, b);
+    lastChar = i;
+  }
+  endRun();
+  return bars;
+}
+
+void ETextLine::UnderlineBarPath(const UnderlineBar& bar, std::vector<EPath*>& paths) {
+  const std::vector<CPoint> pts = {bar.corners[0], bar.corners[1], bar.corners[2], bar.corners[3], bar.corners[0]};
+  const std::vector<int> kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  BuildOutlinePaths(pts, kinds, paths, Char(bar.lastChar), TRUE);
+}
+
+CRect ETextLine::DrawUnderlines(CRect clip, CDC* dc, ElemView* view, int first, BOOL stopAtLineEnd, BOOL toPaths,
+                                std::vector<EPath*>* paths) {
+  CRect result(0, 0, 0, 0);
+  const bool allChars = clip.left == 0 && clip.top == 0 && clip.right == 0 && clip.bottom == 0;
+  auto shown = [&](const CCaractere& c) {
+    if (allChars) return true;
+    if (!view) return false;
+    const CRect dev = textview::DocToDevRectN(view, c.box);
+    CRect inter;
+    return dev.Width() == 0 || inter.IntersectRect(dev, clip) != 0;
+  };
+  for (const UnderlineBar& bar : UnderlineBars(dc, first, stopAtLineEnd, shown)) {
+    CCaractere& last = Char(bar.lastChar);
+    const CPoint a = bar.corners[0], b = bar.corners[2];
     if (toPaths) {
-      if (paths) {
-        const std::vector<CPoint> pts = {S + v, E + v, E + v + v, S + v + v, S + v};
-        const std::vector<int> kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-        BuildOutlinePaths(pts, kinds, *paths, last, TRUE);
-      }
+      if (paths) UnderlineBarPath(bar, *paths);
     } else if (dc) {
       CPen pen;
       CBrush brush;
@@ -203,61 +254,16 @@ CRect ETextLine::DrawUnderlines(CRect clip, CDC* dc, ElemView* view, int first, 
         oldBrush = SelectCharBrush(view, dc, last, &brush, TRUE, &brushSelected);
       }
       const int rop = dc->SetROP2(R2_COPYPEN);
-      const CPoint a = S + v, b = E + v + v;
       CRect r = view ? view->DocToDevRect(a.x, a.y, b.x, b.y) : CRect(a.x, a.y, b.x, b.y);
       dc->Rectangle(r.left, r.top, r.right, r.bottom);
       dc->SetROP2(rop);
       if (oldPen) dc->SelectObject(oldPen);
       if (brushSelected && oldBrush) dc->SelectObject(oldBrush);
     }
-    result = dev;
-    result.left = 0;
-  };
-  bool passedReturn = false;
-  for (int i = first; i < count - 1; ++i) {
-    CCaractere& c = Char(i);
-    if (stopAtLineEnd && passedReturn) break;
-    if (c.code == kCodeReturn) {
-      drawRun();
-      if (i >= first) passedReturn = true;
-      continue;
-    }
-    if (!c.lf.lfUnderline) {
-      drawRun();
-      continue;
-    }
-    if (!IsDrawableChar(c)) continue;
-    bool visible = allChars;
-    if (!visible && view) {
-      const CRect dev = textview::DocToDevRectN(view, c.box);
-      CRect inter;
-      visible = dev.Width() == 0 || inter.IntersectRect(dev, clip);
-    }
-    if (!visible) continue;
-    const double adv = GetAdvanceWithTabs(c.code, dc, c, TRUE, TRUE);
-    const CRect b(static_cast<int>(c.transform.m02), static_cast<int>(c.transform.m12),
-                  static_cast<int>(c.transform.m02 + adv), static_cast<int>(c.transform.m12 + 0.1 * h * 10000.0));
-    if (!inRun) {
-      inRun = true;
-      h = LineTallestScale(1);
-      band = CRect(static_cast<int>(c.transform.m02), static_cast<int>(c.transform.m12),
-                   static_cast<int>(c.transform.m02 + adv), static_cast<int>(c.transform.m12 + 0.1 * h * 10000.0));
-      band.NormalizeRect();
-      S = CPoint(static_cast<int>(c.transform.m02), static_cast<int>(c.transform.m12));
-    } else {
-      CRect nb = b;
-      nb.NormalizeRect();
-      band.UnionRect(band, nb);
-    }
-    double x0 = 0, y0 = 0, x1 = adv, y1 = 0;
-    T.TransformPoint(x0, y0);
-    T.TransformPoint(x1, y1);
-    const CPoint origin(static_cast<int>(c.transform.m02), static_cast<int>(c.transform.m12));
-    E = CPoint(static_cast<int>(c.transform.m02 + (x1 - x0)), static_cast<int>(c.transform.m12 + (y1 - y0)));
-    SCalcul::ExtendSegment(origin.x, origin.y, &E, adv - SCalcul::Distance(origin.x, origin.y, E.x, E.y));
-    lastChar = i;
+    CRect box(a, b);
+    box.NormalizeRect();
+    result = view ? textview::DocToDevRectN(view, box) : box;
   }
-  drawRun();
   return result;
 }
 

@@ -515,15 +515,48 @@ CRect ETextLine::GetCharsBounds(int first, BOOL stopAtLineEnd, BOOL withPen) {
   return result;
 }
 
-CRect ETextLine::GetUnderlineRect(const CCaractere& c) const {
-  if (!c.lf.lfUnderline) return c.box;
-  const double h = GetCharScale(c);
-  const int y = static_cast<int>(c.transform.m12);
-  CRect r(c.box.left, y, c.box.right, y + static_cast<int>(h * 10000.0 * 0.1));
-  r.NormalizeRect();
-  r.OffsetRect(0, -static_cast<int>(h * 0.25 * 10000.0));
-  r.NormalizeRect();
-  return r;
+CRect ETextLine::GetUnderlineRect(CCaractere& c) {
+  if (!c.lf.lfUnderline || !IsDrawableChar(c)) return c.box;
+  CPoint start, end, down;
+  UnderlineStretch(c, ScreenAdvance(c), start, end, down);
+  const CPoint corners[4] = {start + down, end + down, end + down + down, start + down + down};
+  const CPoint lo = MinOfFourPoints(corners), hi = MaxOfFourPoints(corners);
+  return CRect(lo.x, lo.y, hi.x, hi.y);
+}
+
+void ETextLine::UnderlineStretch(const CCaractere& c, double adv, CPoint& start, CPoint& end, CPoint& down) {
+  const Matrice T = GetCount() > 0 ? Char(0).transform : c.transform;
+  double vx0 = 0, vy0 = 0, vx = 0, vy = -1000;
+  T.TransformPoint(vx0, vy0);
+  T.TransformPoint(vx, vy);
+  down = CPoint(static_cast<int>(vx - vx0), static_cast<int>(vy - vy0));
+  double x0 = 0, y0 = 0, x1 = adv, y1 = 0;
+  T.TransformPoint(x0, y0);
+  T.TransformPoint(x1, y1);
+  start = CPoint(static_cast<int>(c.transform.m02), static_cast<int>(c.transform.m12));
+  end = CPoint(static_cast<int>(c.transform.m02 + (x1 - x0)), static_cast<int>(c.transform.m12 + (y1 - y0)));
+  SCalcul::ExtendSegment(start.x, start.y, &end, adv - SCalcul::Distance(start.x, start.y, end.x, end.y));
+}
+
+double ETextLine::ScreenAdvance(CCaractere& c) {
+  if (!c.trueType) return GetAdvanceWithTabs(c.code, nullptr, c, TRUE, TRUE);
+  CFont own;
+  CFont* const font = m_font;
+  CFont* const saved = m_savedFont;
+  CDC* const fontDC = m_fontDC;
+  const int selected = m_fontSelected;
+  m_font = &own;
+  m_savedFont = nullptr;
+  m_fontDC = nullptr;
+  m_fontSelected = 0;
+  CDC* dc = ScreenMeasureDC();
+  const double adv = GetAdvanceWithTabs(c.code, dc, c, TRUE, TRUE);
+  ReleaseFont(dc);
+  m_font = font;
+  m_savedFont = saved;
+  m_fontDC = fontDC;
+  m_fontSelected = selected;
+  return adv;
 }
 
 void ETextLine::ClearOutlinesOfChar(CCaractere& c) {

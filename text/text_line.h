@@ -6,6 +6,7 @@
 // character of unit size) to document units.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "elements/shape.h"
@@ -60,6 +61,20 @@ class ETextLine : public EShape {
   // The underlines as closed paths placed in the drawing, added to `paths`
   // (the caller owns them); none for a text without underlined letters.
   void AppendUnderlinePaths(CDC* dc, std::vector<EPath*>& paths);
+  // An underline bar: its four corners in the drawing (along the baseline's
+  // top side, then back along its foot) and the letter that ends it, whose
+  // colours it takes.
+  struct UnderlineBar {
+    CPoint corners[4];
+    int lastChar = -1;
+  };
+  // The bars under the runs of underlined letters from `first` (to the end
+  // of its line with `stopAtLineEnd`), each as long as its letters'
+  // advances, measured on `dc` (on the screen when null); `counted` says
+  // which letters go into a bar (all when empty). What the screen shows,
+  // the printer prints, the cutter cuts and the letters' boxes take in.
+  std::vector<UnderlineBar> UnderlineBars(CDC* dc, int first, BOOL stopAtLineEnd,
+                                          const std::function<bool(const CCaractere&)>& counted = {});
   void SetEngraveDepth(SEngraveDepth depth) override;
   SEngraveDepth GetEngraveDepth() override;
   void SetDepth(double depth) { m_engraveDepth = depth; }
@@ -97,7 +112,9 @@ class ETextLine : public EShape {
   int GetLineLength(int n) const;
   CRect AdvanceLineFrom(int i, double distance);
   CRect GetCharsBounds(int first, BOOL stopAtLineEnd, BOOL withPen);
-  CRect GetUnderlineRect(const CCaractere& c) const;
+  // The letter's box with the stretch of underline under it, when it is
+  // underlined.
+  CRect GetUnderlineRect(CCaractere& c);
   void ClearOutlinesOfChar(CCaractere& c);
   static void SetCharOrigin(CCaractere& c, double x, double y);
   BOOL AppendNodePoints(ElemView* view, int kind, int* pointIndex, std::vector<CPoint>* points,
@@ -513,6 +530,16 @@ class ETextLine : public EShape {
   // the path mark and the work mark of one operation in classIndices[1].
 
  private:
+  // The stretch of underline under a letter of advance `adv`: its start and
+  // end on the baseline (along the first letter's) and the step from the
+  // baseline down to the bar's top, twice it down to its foot.
+  void UnderlineStretch(const CCaractere& c, double adv, CPoint& start, CPoint& end, CPoint& down);
+  // The letter's advance measured on the screen, with a font of the
+  // measure's own: the font the text has chosen on a context stays there.
+  double ScreenAdvance(CCaractere& c);
+  // The bar as a closed path in the colours of the letter ending it, added
+  // to `paths` (the caller owns it).
+  void UnderlineBarPath(const UnderlineBar& bar, std::vector<EPath*>& paths);
   void CopyTextMembers(const ETextLine& source);
   void CopyStoredTail(const ETextLine& source);
   void StoreRecord(CArchive& ar);

@@ -90,12 +90,9 @@ void ETextLine::WriteAI(ElemTextOutput* out, void* window) {
     }
     Line(out, "*U\n");
   }
-  CDC* dc = ScreenMeasureDC();
-  for (int i = 0; i < GetCount(); ++i) {
-    CCaractere c = m_chars[static_cast<std::size_t>(i)];
-    if (!IsDrawableChar(c)) continue;
-    std::vector<EPath*> contours;
-    CharToPaths(dc, contours, TRUE, c, 1, TRUE);
+  // One shape (a letter's contours, or an underline) grouped, in the
+  // letter's colours.
+  const auto shape = [&](std::vector<EPath*>& contours, const CCaractere& c) {
     if (!contours.empty()) {
       Line(out, "*u\n");
       for (EPath* p : contours) {
@@ -110,7 +107,23 @@ void ETextLine::WriteAI(ElemTextOutput* out, void* window) {
       Line(out, "*U\n");
     }
     for (EPath* p : contours) delete p;
+    contours.clear();
+  };
+  CDC* dc = ScreenMeasureDC();
+  for (int i = 0; i < GetCount(); ++i) {
+    CCaractere c = m_chars[static_cast<std::size_t>(i)];
+    if (!IsDrawableChar(c)) continue;
+    std::vector<EPath*> contours;
+    CharToPaths(dc, contours, TRUE, c, 1, TRUE);
+    shape(contours, c);
   }
+  // The underlines the window shows, in the colours of the letter ending each.
+  for (const UnderlineBar& bar : UnderlineBars(dc, 0, FALSE)) {
+    std::vector<EPath*> contours;
+    UnderlineBarPath(bar, contours);
+    shape(contours, Char(bar.lastChar));
+  }
+  ReleaseFont(dc);
   Line(out, "U\n");
 }
 

@@ -66,82 +66,34 @@ void ETextLine::PrintOutlineGroups(ElemView* view, CDC* dc, const CRect& /*clip*
 
 CRect ETextLine::PrintUnderlines(double scale, CRect clip, CDC* dc, ElemView* view, int first, BOOL stopAtLineEnd) {
   CRect result(0, 0, 0, 0);
-  const int count = GetCount();
-  if (count == 0 || !dc) return result;
+  if (GetCount() == 0 || !dc) return result;
   if (scale == 0) scale = 1;
   const bool allChars = clip.left == 0 && clip.top == 0 && clip.right == 0 && clip.bottom == 0;
   CRect nclip = clip;
   nclip.NormalizeRect();
-  const Matrice T = Char(0).transform;
-  double h = 0;
-  bool inRun = false;
-  CRect band;
-  CPoint S, E;
-  int lastChar = -1;
-  auto drawRun = [&] {
-    if (!inRun) return;
-    inRun = false;
-    if (band.Width() <= 2) return;
-    double vx0 = 0, vy0 = 0, vx = 0, vy = -1000;
-    T.TransformPoint(vx0, vy0);
-    T.TransformPoint(vx, vy);
-    const CPoint v(static_cast<int>(vx - vx0), static_cast<int>(vy - vy0));
-    CCaractere& last = Char(lastChar);
+  auto printed = [&](const CCaractere& c) {
+    CRect cb = c.box;
+    cb.NormalizeRect();
+    CRect inter;
+    return allChars || cb.Width() == 0 || inter.IntersectRect(cb, nclip) != 0;
+  };
+  for (const UnderlineBar& bar : UnderlineBars(dc, first, stopAtLineEnd, printed)) {
+    CCaractere& last = Char(bar.lastChar);
     CPen pen;
     CBrush brush;
     bool brushSelected = false;
     CPen* oldPen = SelectCharPen(view, dc, last, &pen);
     CBrush* oldBrush = SelectCharBrush(view, dc, last, &brush, TRUE, &brushSelected);
     const int rop = dc->SetROP2(R2_COPYPEN);
-    const CPoint a = S + v, b = E + v + v;
+    const CPoint a = bar.corners[0], b = bar.corners[2];
     dc->Rectangle(SCalcul::Round(a.x / scale), SCalcul::Round(a.y / scale), SCalcul::Round(b.x / scale),
                   SCalcul::Round(b.y / scale));
     dc->SetROP2(rop);
     if (oldPen) dc->SelectObject(oldPen);
     if (brushSelected && oldBrush) dc->SelectObject(oldBrush);
-    result = band;
-  };
-  bool passedReturn = false;
-  for (int i = first; i < count - 1; ++i) {
-    CCaractere& c = Char(i);
-    if (stopAtLineEnd && passedReturn) break;
-    if (c.code == kCodeReturn) {
-      drawRun();
-      passedReturn = true;
-      continue;
-    }
-    if (!c.lf.lfUnderline) {
-      drawRun();
-      continue;
-    }
-    if (!IsDrawableChar(c)) continue;
-    CRect cb = c.box;
-    cb.NormalizeRect();
-    CRect inter;
-    if (!allChars && !(cb.Width() == 0 || inter.IntersectRect(cb, nclip))) continue;
-    const double adv = GetAdvanceWithTabs(c.code, dc, c, TRUE, TRUE);
-    if (!inRun) {
-      inRun = true;
-      h = LineTallestScale(1);
-      band = CRect(static_cast<int>(c.transform.m02), static_cast<int>(c.transform.m12),
-                   static_cast<int>(c.transform.m02 + adv), static_cast<int>(c.transform.m12 + 0.1 * h * 10000.0));
-      band.NormalizeRect();
-      S = CPoint(static_cast<int>(c.transform.m02), static_cast<int>(c.transform.m12));
-    } else {
-      CRect nb(static_cast<int>(c.transform.m02), static_cast<int>(c.transform.m12),
-               static_cast<int>(c.transform.m02 + adv), static_cast<int>(c.transform.m12 + 0.1 * h * 10000.0));
-      nb.NormalizeRect();
-      band.UnionRect(band, nb);
-    }
-    double x0 = 0, y0 = 0, x1 = adv, y1 = 0;
-    T.TransformPoint(x0, y0);
-    T.TransformPoint(x1, y1);
-    const CPoint origin(static_cast<int>(c.transform.m02), static_cast<int>(c.transform.m12));
-    E = CPoint(static_cast<int>(c.transform.m02 + (x1 - x0)), static_cast<int>(c.transform.m12 + (y1 - y0)));
-    SCalcul::ExtendSegment(origin.x, origin.y, &E, adv - SCalcul::Distance(origin.x, origin.y, E.x, E.y));
-    lastChar = i;
+    result = CRect(a, b);
+    result.NormalizeRect();
   }
-  drawRun();
   return result;
 }
 

@@ -535,4 +535,53 @@ TEST(EffectsLettering, TheUnderlineOfAWordIsCutWithItsLetters) {
   }
 }
 
+// The frame of a selected underlined word goes round its bar as the screen
+// shows it and the cutter cuts it, from the first letter's start to the end
+// of the last letter's advance, and no lower than the bar. Moved with an
+// arrow key, the word leaves nothing of its old bar on the screen: what the
+// view shows is what a repaint of the whole view shows.
+TEST(EffectsLettering, TheFrameOfAnUnderlinedWordIsItsBar) {
+  const Qt::Key keys[] = {Qt::Key_Right, Qt::Key_Left, Qt::Key_Down};
+  for (Qt::Key key : keys) {
+    SCOPED_TRACE(key);
+    LetteringWindow w("underlined_frame");
+    UseDejaVuSansLettering(1.0);
+    ETextLine* text = w.TypeText(QPoint(200, 300), "Noel");
+    ASSERT_NE(text, nullptr);
+    const CRect letters = w.Box(text);
+    w.Choose(kSelectAll);
+    QAction* underline = w.BarButton(Bar::kText, cmd::kUnderline);
+    ASSERT_NE(underline, nullptr);
+    underline->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(text->Char(0).lf.lfUnderline, 1);
+    CRect bar(0, 0, 0, 0);
+    for (const Stroke& s : w.CutStrokes("underlined_frame.plt")) {
+      const CRect b = BoxOf(s);
+      if (b.bottom < Steps(CPoint(0, letters.top)).y && s.front() == s.back()) bar = b;
+    }
+    ASSERT_GT(bar.Width(), 0) << "the bar is cut";
+    const CPoint low = Steps(CPoint(w.Box(text).left, w.Box(text).top));
+    const CPoint high = Steps(CPoint(w.Box(text).right, w.Box(text).bottom));
+    EXPECT_NEAR(low.x, bar.left, 1) << "the frame starts where the bar starts";
+    EXPECT_NEAR(high.x, bar.right, 1) << "the frame ends where the bar ends";
+    EXPECT_NEAR(low.y, bar.top, 1) << "the frame goes down to the bar's foot";
+    w.frame->activateWindow();
+    w.view->setFocus();
+    w.Picture();
+    const CRect before = w.Box(text);
+    w.Key(key);
+    ASSERT_NE(w.Box(text), before) << "the word moved";
+    const QImage shown = w.view->BackBuffer().copy();
+    w.view->RedrawAll();
+    QApplication::processEvents();
+    const QImage repainted = w.view->BackBuffer().copy();
+    ASSERT_EQ(shown.size(), repainted.size());
+    int stale = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) stale += shown.pixel(x, y) != repainted.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(stale, 0) << "pixels of the view not drawn again after the move";
+  }
+}
+
 }  // namespace effects_lettering_gui_test

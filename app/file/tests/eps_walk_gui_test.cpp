@@ -670,33 +670,64 @@ TEST(EpsWalk, TheDeclaredBoxHoldsAWideOutline) {
     EXPECT_GE(declared[i], ink[i] - 0.01) << "the declared box ends at " << declared[i] << ", the ink at " << ink[i];
 }
 
-// A word underlined with the text bar's "Souligner" and exported as EPS:
-// the bar the window shows under its letters is in the file, and
-// Ghostscript inks it.
+// A word underlined with the text bar's "Souligner" and exported with
+// "Fichier > Exporter" as EPS and as Illustrator: the bar the window shows
+// under its letters is in the file, Ghostscript inks it (the Illustrator
+// file leans on the prolog of the program that opens it, which Ghostscript
+// lacks), and "Fichier > Importer > EPS, AI" brings it back under the
+// letters, as long as they are wide.
 TEST(EpsWalk, AnUnderlinedWordKeepsItsUnderline) {
-  RoadWindow w("eps_walk_underline");
-  ScopedMessageRecorder messages;
-  UseDejaVuSansLettering(1.0);
-  ETextLine* text = w.TypeText(QPoint(200, 300), "Noel");
-  ASSERT_NE(text, nullptr);
-  const CRect letters = w.Box(text);
-  w.Focus();
-  w.Key(Qt::Key_A, Qt::ControlModifier);
-  QAction* underline = w.BarButton(Bar::kText, cmd::kUnderline);
-  ASSERT_NE(underline, nullptr);
-  ASSERT_TRUE(underline->isEnabled());
-  underline->trigger();
-  QApplication::processEvents();
-  ASSERT_LT(w.Box(text).top, letters.top - 500) << "the bar is under the letters";
-  w.ClickOnPaper();
-  const fs::path eps = w.box.dir / "souligne.eps";
-  w.ExportAs(eps, {});
-  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
-  const std::vector<double> ink = GhostscriptInkBox(eps);
-  ASSERT_EQ(ink.size(), 4u);
-  // The bar lies a tenth to a fifth of the letters' size under their foot.
-  EXPECT_LT(ink[1], letters.top * 0.0072 - 10) << "the letters' foot is at " << letters.top * 0.0072;
-  EXPECT_GT(ink[1], letters.top * 0.0072 - 20) << "the letters' foot is at " << letters.top * 0.0072;
+  struct Case {
+    const char* name;
+    bool inked;  // drawn by Ghostscript
+  };
+  const Case cases[] = {{"souligne.eps", true}, {"souligne.ai", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoadWindow w("eps_walk_underline");
+    ScopedMessageRecorder messages;
+    UseDejaVuSansLettering(1.0);
+    ETextLine* text = w.TypeText(QPoint(200, 300), "Noel");
+    ASSERT_NE(text, nullptr);
+    const CRect letters = w.Box(text);
+    w.Focus();
+    w.Key(Qt::Key_A, Qt::ControlModifier);
+    QAction* underline = w.BarButton(Bar::kText, cmd::kUnderline);
+    ASSERT_NE(underline, nullptr);
+    ASSERT_TRUE(underline->isEnabled());
+    underline->trigger();
+    QApplication::processEvents();
+    ASSERT_LT(w.Box(text).top, letters.top - 500) << "the bar is under the letters";
+    const CRect underlined = w.Box(text);
+    w.ClickOnPaper();
+    const fs::path file = w.box.dir / c.name;
+    w.ExportAs(file, {});
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    if (c.inked) {
+      const std::vector<double> ink = GhostscriptInkBox(file);
+      ASSERT_EQ(ink.size(), 4u);
+      // The bar lies a tenth to a fifth of the letters' size under their foot.
+      EXPECT_LT(ink[1], letters.top * 0.0072 - 10) << "the letters' foot is at " << letters.top * 0.0072;
+      EXPECT_GT(ink[1], letters.top * 0.0072 - 20) << "the letters' foot is at " << letters.top * 0.0072;
+    }
+    // Read back, the drawing is as wide and as deep as the underlined word,
+    // and one of its shapes is the bar: as wide as the word, thin, under
+    // the letters.
+    ImportEps(w, file);
+    EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+    ASSERT_EQ(w.Live().size(), 2u);
+    auto* group = dynamic_cast<EPicture*>(w.Live().back());
+    ASSERT_NE(group, nullptr);
+    const CRect read = w.Box(group);
+    EXPECT_NEAR(read.Width(), underlined.Width(), 150);
+    EXPECT_NEAR(read.Height(), underlined.Height(), 150);
+    int bars = 0;
+    for (int i = 0; i < group->GetCount(); ++i) {
+      const CRect b = w.Box(group->GetAt(i));
+      if (b.top - read.top < 150 && b.Width() > read.Width() * 9 / 10 && b.Height() < letters.Height() / 5) ++bars;
+    }
+    EXPECT_EQ(bars, 1) << "the bar read back";
+  }
 }
 
 namespace {
