@@ -512,6 +512,58 @@ TEST(DrawingTools, TheSizePaneFollowsTheShapeBeingDrawnInTheDisplayUnit) {
   }
 }
 
+// The tool that continues the selected path draws a Bezier curve from the
+// path's end with Shift held: the press puts the curve's end under the
+// pointer, the drag moves it. Escape before the release gives the curve up,
+// on a path of the drawing as on a new one: the path is as it was before the
+// press and no step is left for it. The curve stayed in the path.
+TEST(DrawingTools, EscapeGivesUpTheBezierCurveDraggedFromThePathsEnd) {
+  constexpr CommandId kFreehandFromPath = 33073, kOneSegment = 33063;
+  for (const bool fromALine : {true, false}) {
+    SCOPED_TRACE(fromALine ? "from a line" : "from a new start");
+    Drawing d(fromALine ? "draw_curve_escape_line" : "draw_curve_escape_new");
+    const auto choose = [&d](unsigned menu, CommandId id) {
+      d.frame->Commands().UpdateAll();
+      std::unique_ptr<QMenu> m(d.frame->BuildContextMenu(menu));
+      ASSERT_NE(m, nullptr);
+      for (QAction* a : m->actions())
+        if (a->data().toUInt() == id) return a->trigger();
+      ADD_FAILURE() << id << " is not in context menu " << menu;
+    };
+    if (fromALine) {
+      choose(2178, kOneSegment);
+      d.Drag(QPoint(200, 300), QPoint(400, 300));
+      ASSERT_EQ(d.Live().size(), 1u);
+      ASSERT_TRUE(d.Live()[0]->IsSelected());
+    }
+    choose(2170, kFreehandFromPath);
+    if (!fromALine) {
+      // Shift and a click: the curve's start, a path of one node.
+      d.Mouse(QEvent::MouseButtonPress, QPoint(200, 300), Qt::LeftButton, Qt::ShiftModifier);
+      d.Mouse(QEvent::MouseButtonRelease, QPoint(200, 300), Qt::NoButton, Qt::ShiftModifier);
+      ASSERT_EQ(d.Live().size(), 1u);
+    }
+    auto* path = dynamic_cast<EPath*>(d.Live()[0]);
+    ASSERT_NE(path, nullptr);
+    const auto before = d.doc->StoreToBytes();
+    const std::vector<int> kinds = path->m_kinds;
+    const std::vector<CPoint> points = path->m_points;
+    const int steps = d.doc->m_undoStep;
+    const QPoint p(500, 150);
+    d.Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::ShiftModifier);
+    for (int i = 1; i <= 4; ++i) d.Mouse(QEvent::MouseMove, p + QPoint(10 * i, 8 * i), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(path->m_kinds.size(), kinds.size() + 1) << "the curve follows the pointer";
+    d.Key(Qt::Key_Escape, Qt::ShiftModifier);
+    d.Mouse(QEvent::MouseButtonRelease, p + QPoint(40, 32), Qt::NoButton, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(d.Live().size(), 1u);
+    EXPECT_EQ(path->m_kinds, kinds);
+    EXPECT_EQ(path->m_points, points);
+    EXPECT_EQ(d.doc->m_undoStep, steps);
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
+}
+
 // The circle tool's circle reaches the point the mouse is let go at: its
 // radius is the distance from the press to it on the nearest whole unit,
 // not cut down to the unit below.
