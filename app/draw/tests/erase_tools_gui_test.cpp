@@ -399,6 +399,29 @@ TEST(NodeTools, JoinSeparateAndStraightenEachUndoneInOneStep) {
   d.UndoRedoUndo(before, "separate");
 }
 
+// The eraser of the tool box and the eraser by colour erase what a dragged
+// rectangle covers; Escape before the release gives the rectangle up: the
+// drawing stays whole and no step is left. The release erased all the same.
+TEST(EraseTools, EscapeDuringTheErasersRectangleErasesNothing) {
+  for (const CommandId eraser : {kErase, CommandId(33175)}) {
+    SCOPED_TRACE(eraser);
+    EraseDrawing d("erase_rect_escape");
+    ASSERT_NE(d.DrawRectangle(), nullptr);
+    d.Choose(eraser);
+    const auto before = d.doc->StoreToBytes();
+    const int steps = d.doc->m_undoStep;
+    const QPoint from(40, 40), to(230, 170);
+    d.Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 3; ++i) d.Mouse(QEvent::MouseMove, from + (to - from) * i / 3, Qt::LeftButton);
+    QTest::keyClick(d.view, Qt::Key_Escape);
+    d.Mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(d.LivePaths().size(), 1u);
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+    EXPECT_EQ(d.doc->m_undoStep, steps);
+  }
+}
+
 // Join and Separate take the path ends inside the rectangle dragged out;
 // Escape before the release gives the rectangle up: the paths stay as they
 // were, no step is left, and point editing comes back as after any use of
