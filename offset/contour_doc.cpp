@@ -335,6 +335,12 @@ CRect ApplyContour(SDoc& doc, DocView* view, CDC* dc, const ContourSettings& s, 
     if (cancelled) *cancelled = true;
     return doc.GetSelectionBounds(true, 0, false);
   };
+  // Nothing in the selection gives a contour (straight lines, say): the
+  // drawing stays as it was, and no step is left that would undo nothing.
+  const auto nothingMade = [&] {
+    if (doc.m_undoStep > stepBefore) doc.RevertLastStep(view);
+    return covered;
+  };
   EPathArray outlines;
   if (settings.outside || settings.contourOnly) {
     const bool inside = settings.contourOnly ? false : settings.inside;
@@ -343,6 +349,7 @@ CRect ApplyContour(SDoc& doc, DocView* view, CDC* dc, const ContourSettings& s, 
                         ContourColour(settings, k), k, dc, covered, final ? outlines : previewPaths, steps);
     if (steps && steps->Cancelled()) return stop();
     if (steps) steps->Close();
+    if (final && outlines.empty()) return nothingMade();
     if (final) {
       WeldSelection(doc, view, dc);
       // The contours of overlapping elements merge, ring by ring.
@@ -359,6 +366,7 @@ CRect ApplyContour(SDoc& doc, DocView* view, CDC* dc, const ContourSettings& s, 
                         ContourColour(settings, k), k, dc, covered, final ? outlines : previewPaths, steps);
     if (steps && steps->Cancelled()) return stop();
     if (steps) steps->Close();
+    if (final && outlines.empty()) return nothingMade();
     if (final) {
       auto at = std::find(doc.m_elements.begin(), doc.m_elements.end(), topmost);
       if (at != doc.m_elements.end()) ++at;

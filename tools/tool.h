@@ -94,6 +94,9 @@ class STool {
   // step of the command holds it and the command's change is not undone by
   // the gesture later. Nothing by default.
   virtual void BeforeCommand(SView* view);
+  // The shape a drag is drawing, not yet in the drawing, whose size the
+  // status bar shows meanwhile; null when none is (the default).
+  virtual SElem* ShapeBeingDrawn() const { return nullptr; }
 
   int GetId() const { return m_id; }
 

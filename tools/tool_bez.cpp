@@ -104,6 +104,7 @@ void SToolBezFrom::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y)
   if (!doc) return;
   const CPoint p = SnapPoint(view, view->DevToDoc(x, y));
   m_shiftMode = (flags & MK_SHIFT) ? 1 : 0;
+  m_curveBegun = m_curveStep = false;
   Forget(view);
   if (m_newPath) m_stage = 0;
   const bool leftAtStage2 = m_stage == 2;
@@ -137,6 +138,7 @@ void SToolBezFrom::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y)
     m_stage = 0;
   } else if (m_stage == 0) {
     doc->SaveElementForUndo(path, false, kUndoAddBezier, true);
+    m_curveStep = true;
     m_stage = 1;
   }
   m_element = path;
@@ -153,6 +155,7 @@ void SToolBezFrom::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y)
   }
   if (m_stage == 1) {
     m_stage = 2;
+    m_curveBegun = true;
     m_beforeCurve.Take(path);
     const CPoint L = path->m_points.back();
     path->AppendPoints(kNodeBezier, {CPoint((L.x + p.x) / 2, (L.y + p.y) / 2), p, CPoint(p.x + 5, p.y)});
@@ -225,7 +228,14 @@ void SToolBezFrom::OnKeyUp(SView* view, CDC* dc, UINT key, UINT repeat, UINT fla
       path->RecalcBounds(1);
       InvalidateElement(view, path);
       if (!m_owns) doc->RevertLastStep(view);
+    } else if (path && doc && m_stage == 2 && m_curveBegun && m_beforeCurve.path == path) {
+      // So is the Bezier curve being dragged from the path's end: the path
+      // is as it was before the press, and the step the press began goes.
+      InvalidateElement(view, path);
+      m_beforeCurve.PutBack();
+      if (m_curveStep) doc->RevertLastStep(view);
     }
+    m_curveBegun = m_curveStep = false;
     m_stage = 0;
     m_shiftMode = 0;
     if (doc) {

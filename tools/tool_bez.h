@@ -50,4 +50,6 @@ class SToolBezFrom : public STool {
   bool m_owns = false;  // the path is the tool's, not yet handed to the document
   int m_fitNode = 0, m_fitPoint = 0;
   PathShape m_beforeCurve;  // the path before the curve being dragged
+  bool m_curveBegun = false;  // the latest press began the curve dragged now
+  bool m_curveStep = false;   // and began the step that holds it
 };

@@ -232,8 +232,22 @@ bool EraseSameColorAt(SView* view, int x, int y) {
   return doc->EraseSameOutline(view, nullptr, x, y);
 }
 
+void SToolEraseColor::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
+  STool::OnLButtonDown(view, dc, flags, x, y);
+  m_pressed = true;
+}
+
+void SToolEraseColor::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) {
+  if (key == VK_ESCAPE && m_pressed) {
+    m_pressed = false;
+    if (view) view->InvalidateArea(nullptr, TRUE);  // the rectangle drawn goes
+    return;
+  }
+  STool::OnKeyDown(view, dc, key, repeat, flags);
+}
+
 void SToolEraseColor::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
-  if ((flags & MK_LBUTTON) && view && dc && Tools().rubberPen) {
+  if ((flags & MK_LBUTTON) && m_pressed && view && dc && Tools().rubberPen) {
     const ToolShared& s = Tools();
     const CPoint a = view->DocToDev(s.downPoint.x, s.downPoint.y);
     const CPoint c = view->DocToDev(s.currentPoint.x, s.currentPoint.y);
@@ -244,7 +258,9 @@ void SToolEraseColor::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y
 }
 
 void SToolEraseColor::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
-  if (view) {
+  const bool pressed = m_pressed;
+  m_pressed = false;
+  if (view && pressed) {
     const ToolShared& s = Tools();
     const double moved = SCalcul::Distance(s.downPoint.x, s.downPoint.y, s.currentPoint.x, s.currentPoint.y);
     bool erased = false;

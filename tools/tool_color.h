@@ -56,8 +56,14 @@ class SToolEraseColor : public STool {
  public:
   SToolEraseColor() : STool(kToolEraseColor) {}
   const char* GetName() const override { return "SToolEraseColor"; }
+  void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  // Escape before the release gives the rectangle up: nothing is erased.
+  void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
+
+ private:
+  bool m_pressed = false;  // a press not yet released nor given up
 };
 
 // The colouring tool (20): a click gives the current brush to the innermost

@@ -30,10 +30,21 @@ void SToolEra::DrawBand(SView* view, CDC* dc) {
 void SToolEra::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnLButtonDown(view, dc, flags, x, y);
   m_band = false;
+  m_pressed = true;
+}
+
+void SToolEra::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) {
+  if (key == VK_ESCAPE && m_pressed) {
+    DrawBand(view, dc);
+    m_band = false;
+    m_pressed = false;
+    return;
+  }
+  STool::OnKeyDown(view, dc, key, repeat, flags);
 }
 
 void SToolEra::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
-  if ((flags & MK_LBUTTON) && Tools().rubberPen && view) {
+  if ((flags & MK_LBUTTON) && m_pressed && Tools().rubberPen && view) {
     DrawBand(view, dc);
     m_band = true;
     const CPoint keep = Tools().currentPoint;
@@ -45,7 +56,8 @@ void SToolEra::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
 }
 
 void SToolEra::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
-  const bool gesture = Tools().rubberPen != nullptr;
+  const bool gesture = m_pressed && Tools().rubberPen != nullptr;
+  m_pressed = false;
   SDoc* doc = view ? view->GetDocument() : nullptr;
   if (gesture && doc) {
     Tools().currentPoint = view->DevToDoc(x, y);

@@ -1,5 +1,6 @@
 // The eraser (a click erases the element or path segment under it, a dragged
-// rectangle erases what it covers) and the scissors (a click cuts the path
+// rectangle erases what it covers; Escape before the release gives the
+// rectangle up) and the scissors (a click cuts the path
 // under it in two, or opens a closed one there).
 #pragma once
 
@@ -14,6 +15,7 @@ class SToolEra : public STool {
   void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
   // 0 erases; 1 erases and closes what remains of a closed outline.
   void SetCloseMode(int mode) { m_closeMode = mode; }
   int CloseMode() const { return m_closeMode; }
@@ -22,6 +24,7 @@ class SToolEra : public STool {
   void DrawBand(SView* view, CDC* dc);
   int m_closeMode = 0;
   bool m_band = false;
+  bool m_pressed = false;  // a press not yet released nor given up
 };
 
 class SToolSiceau : public STool {

@@ -212,7 +212,25 @@ void SToolBrise::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   if (converted) doc->RecomputeSelectionKinds(doc->m_elements);
   doc->SetModified(TRUE);
   m_path = path;
+  m_step = doc->m_undoStep;
   view->InvalidateArea(nullptr, TRUE);
+}
+
+void SToolBrise::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) {
+  SDoc* doc = view ? view->GetDocument() : nullptr;
+  if (key == VK_ESCAPE && m_path && doc) {
+    // The gesture is given up: the line drawn goes, and so do the node and
+    // the step of the press.
+    DrawLine(view, dc);
+    m_shown = false;
+    m_path = nullptr;
+    m_point = -1;
+    if (doc->m_undoStep == m_step) doc->RevertLastStep(view);
+    doc->RecomputeSelectionKinds(doc->m_elements);
+    view->InvalidateArea(nullptr, TRUE);
+    return;
+  }
+  STool::OnKeyDown(view, dc, key, repeat, flags);
 }
 
 void SToolBrise::OnLButtonDblClk(SView* view, CDC* /*dc*/, UINT /*flags*/, int x, int y) {

@@ -26,8 +26,9 @@ int SplitSegmentAt(EPath& path, int node, CPoint p);
 // the segment's middle (mode 1), and the drag that follows moves the new
 // node; one undo step ("Add point"). A circle or an ellipse pressed on
 // becomes a path of its style first, in the same step. Chosen for one use,
-// point editing comes back after the release. A double-click turns the arc
-// under the point into a line.
+// point editing comes back after the release. Escape during the drag takes
+// the new node and its step back; the release then changes nothing. A
+// double-click turns the arc under the point into a line.
 class SToolBrise : public STool {
  public:
   SToolBrise() : STool(kToolBrise) {}
@@ -36,6 +37,7 @@ class SToolBrise : public STool {
   void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
   int m_mode = 0;
   void SetOneShot(bool on) { m_oneShot = on; }
   bool OneShot() const { return m_oneShot; }
@@ -45,6 +47,7 @@ class SToolBrise : public STool {
   bool m_oneShot = false;
   EPath* m_path = nullptr;
   int m_point = -1;
+  int m_step = 0;  // the undo step the press began
   CPoint m_end;
   bool m_shown = false;
 };

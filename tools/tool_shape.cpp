@@ -235,6 +235,7 @@ void SToolPathShape::Reshape(SView* view, CDC* dc, const std::vector<int>& kinds
   if (!path) return;
   RedrawBand(view, dc);  // erases the previous outline
   path->SetGeometry(kinds, points);
+  path->RecalcBounds(1);  // the size shown follows the outline
   RedrawBand(view, dc);
 }
 

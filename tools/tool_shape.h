@@ -32,6 +32,7 @@ class SToolCir : public STool {
   void BeforeVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
   void AfterVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
   SElem* Pending() const { return m_element; }
+  SElem* ShapeBeingDrawn() const override { return m_element; }
   // Escape during the drag takes the shape back.
   void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
 
@@ -57,6 +58,7 @@ class SToolEll : public STool {
   void BeforeVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
   void AfterVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
   SElem* Pending() const { return m_element; }
+  SElem* ShapeBeingDrawn() const override { return m_element; }
   // Escape during the drag takes the shape back.
   void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
 
@@ -74,6 +76,7 @@ class SToolPathShape : public STool {
   void BeforeVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
   void AfterVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
   EPath* Pending() const;
+  SElem* ShapeBeingDrawn() const override { return m_element; }
   // Escape during the drag takes the shape back.
   void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
 

@@ -25,10 +25,21 @@ void SToolEndsInRect::DrawBand(SView* view, CDC* dc) {
 void SToolEndsInRect::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnLButtonDown(view, dc, flags, x, y);
   m_band = false;
+  m_pressed = true;
+}
+
+void SToolEndsInRect::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) {
+  if (key == VK_ESCAPE && m_pressed) {
+    DrawBand(view, dc);
+    m_band = false;
+    m_pressed = false;
+    return;
+  }
+  STool::OnKeyDown(view, dc, key, repeat, flags);
 }
 
 void SToolEndsInRect::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
-  if ((flags & MK_LBUTTON) && Tools().rubberPen) {
+  if ((flags & MK_LBUTTON) && m_pressed && Tools().rubberPen) {
     DrawBand(view, dc);
     m_end = CPoint(x, y);
     m_band = true;
@@ -38,9 +49,10 @@ void SToolEndsInRect::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y
 }
 
 void SToolEndsInRect::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
-  const bool gesture = Tools().rubberPen != nullptr;
+  const bool gesture = m_pressed && Tools().rubberPen != nullptr;
   DrawBand(view, dc);
   m_band = false;
+  m_pressed = false;
   if (gesture && view && view->GetDocument()) {
     const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
     CRect r(d.x, d.y, x, y);

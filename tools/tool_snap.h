@@ -16,6 +16,9 @@ class SToolEndsInRect : public STool {
   void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  // Escape while the rectangle is dragged gives it up: the release that
+  // follows changes nothing.
+  void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
   // Once the next gesture is done, point editing becomes current again.
   void SetOneShot(bool on) { m_oneShot = on; }
   bool OneShot() const { return m_oneShot; }
@@ -27,6 +30,7 @@ class SToolEndsInRect : public STool {
  private:
   void DrawBand(SView* view, CDC* dc);
   bool m_band = false;
+  bool m_pressed = false;  // a press not yet released nor given up
   CPoint m_end;
   bool m_oneShot = false;
 };

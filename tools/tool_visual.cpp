@@ -514,6 +514,29 @@ void SToolVisualTrans::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int 
   STool::OnMouseMove(view, dc, flags, x, y);
 }
 
+void SToolVisualTrans::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) {
+  if (key == VK_ESCAPE && view && view == m_view && (m_rotating || m_skewDragging || m_pivotDragging)) {
+    const bool turning = m_rotating;
+    // The outlines and the marker drawn on the way go with a repaint, which
+    // draws the frame and the marker where they were.
+    ClearArrays();
+    m_rotating = false;
+    m_rotAngle = 0.0;
+    m_skewDragging = m_pivotDragging = 0;
+    m_skewAngle = 0.0;
+    if (m_mode == kSkew) {
+      SDoc* doc = view->GetDocument();
+      const CRect r = doc ? SelectionBox(*doc, false) : CRect();
+      FrameOf(r, m_skewFrame);
+      m_skewHandle = CPoint(r.right, r.bottom);
+    }
+    if (turning) view->Host().SetStatusPaneText(LoadStringId(kStrAngle) + CString(" 0"));
+    view->InvalidateArea(nullptr, TRUE);
+    return;
+  }
+  STool::OnKeyDown(view, dc, key, repeat, flags);
+}
+
 void SToolVisualTrans::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   SDoc* doc = view ? view->GetDocument() : nullptr;
   if (view && view == m_view && doc) {

@@ -36,6 +36,9 @@ class SToolVisualTrans : public STool {
   void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  // Escape during a drag (a turn, a slant, the pivot) gives it up: the
+  // selection and the pivot stay, and the release that follows does nothing.
+  void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
   // Before a scroll (the view scrolling under a drag near its edge) the
   // outlines go at the mapping they were drawn at; the next move draws them
   // at the new one.

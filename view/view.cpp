@@ -301,7 +301,11 @@ void SView::ShowCoordinates(int x, int y) {
 void SView::ShowSelectionSize() {
   if (!m_showSize) return;
   CRect r;
-  if (m_tracker && m_tracker->IsDragging() && !(m_tracker->Current() == m_tracker->Starting())) {
+  STool* tool = CurrentTool();
+  if (SElem* drawn = tool ? tool->ShapeBeingDrawn() : nullptr) {
+    // The shape being dragged out, as it will be once let go.
+    drawn->GetTotalBounds(&r, 0, TRUE);
+  } else if (m_tracker && m_tracker->IsDragging() && !(m_tracker->Current() == m_tracker->Starting())) {
     const DocRect& c = m_tracker->Current();
     r = CRect(c.left, c.bottom, c.right, c.top);
   } else if (m_doc) {

@@ -143,7 +143,10 @@ void SView::OnMouseMove(UINT flags, int x, int y) {
     m_heldAt = CPoint(x, y);
   }
   if (m_draggedV < 0 && m_draggedH < 0) {
-    if (STool* tool = CurrentTool()) tool->OnMouseMove(this, dc.get(), flags, x, y);
+    if (STool* tool = CurrentTool()) {
+      tool->OnMouseMove(this, dc.get(), flags, x, y);
+      if (tool->ShapeBeingDrawn()) ShowSelectionSize();  // the size it has reached
+    }
     if (ReadoutFeed()) ReadoutFeed()(this, dc.get(), x, y);
     if (GetCurrentToolId() == kToolSel && !IsTrackerDragging()) {
       const CPoint p = DevToDoc(x, y);

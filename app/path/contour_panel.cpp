@@ -607,7 +607,9 @@ void CContourPanel::ApplyContour(bool final) {
         progress.Step();
         return !progress.PollCancel();
       };
-      bool newStep = !others;
+      // A step of their own when the contour made none (nothing else was
+      // selected, or nothing else had a contour to give).
+      bool newStep = doc->m_undoStep == stepBefore;
       for (ETextLine* t : texts) {
         doc->SaveElementForUndo(t, false, IDS_UNDO_CONTOUR, newStep);
         newStep = false;

@@ -20,11 +20,13 @@
 #include <functional>
 #include <iterator>
 #include <regex>
+#include <cstring>
 #include <map>
 
 #include "app/shell/application.h"
 #include "app/shell/child_frame.h"
 #include "app/shell/dialogs_kit_qt.h"
+#include "app/shell/bars.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/sdoc_document.h"
 #include "app/shell/shell_dialogs.h"
@@ -35,6 +37,8 @@
 #include "cutting/widgets/color_cut_dialog.h"
 #include "elements/display_settings.h"
 #include "app/testing/gui_support.h"
+#include "app/settings/preference_commands.h"
+#include "app/settings/preference_sheet.h"
 #include "path/path.h"
 #include "tools/tool_bez.h"
 #include "tools/tool_man.h"
@@ -452,6 +456,112 @@ TEST(DrawingTools, TheDrawMenusShapesReachTheCuttersStream) {
   QApplication::processEvents();
   star->m_vertices = vertices;
   polygon->m_sides = sides;
+}
+
+// While a shape is dragged out with a button of its bar, the size pane
+// of the status bar shows the size of the shape being drawn, in the unit of
+// the display (mm, then inches from Configuration > Unité), move after move:
+// at the last move it already shows what the shape has once let go. It
+// showed the size of the selection from before the press.
+TEST(DrawingTools, TheSizePaneFollowsTheShapeBeingDrawnInTheDisplayUnit) {
+  struct Case {
+    const char* unit;  // the radio button of the unit page
+    const char* suffix;
+  };
+  const Case units[] = {{"radio3785", " mm"}, {"radio3836", " \""}};
+  const std::pair<Bar, CommandId> tools[] = {{Bar::kPolygon, kRectangle}, {Bar::kCircle, kEllipse},
+                                              {Bar::kCircle, kCircle},     {Bar::kPolygon, kPolygon},
+                                              {Bar::kPolygon, kStar}};
+  Drawing d("draw_size_pane");
+  const auto pane = [&d] { return d.frame->PaneText(kPaneSize).simplified().toStdString(); };
+  int row = 0;
+  for (const Case& u : units) {
+    WhenModal<CPreferenceSheet>([&u](CPreferenceSheet* sheet) {
+      sheet->Page(kPrefUnitPage)->findChild<QRadioButton*>(u.unit)->click();
+      sheet->OkButton()->click();
+    });
+    d.Choose(cmd::kConfigUnit);
+    for (const auto& [bar, tool] : tools) {
+      SCOPED_TRACE(::testing::Message() << u.suffix << " " << tool);
+      d.frame->Commands().UpdateAll();
+      QAction* button = nullptr;
+      for (QAction* a : d.frame->ToolBar(bar)->actions())
+        if (a->data().toUInt() == tool) button = a;
+      ASSERT_NE(button, nullptr);
+      ModalWatch count = WhenModal<SDlgGetReal>([](SDlgGetReal* dlg) { dlg->accept(); });
+      button->trigger();
+      count.Stop();
+      const QPoint from(90 + 60 * (row % 4), 80 + 50 * (row / 4)), to = from + QPoint(70 + 9 * row, 40 + 5 * row);
+      ++row;
+      d.Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+      std::vector<std::string> shown;
+      for (int i = 1; i <= 3; ++i) {
+        d.Mouse(QEvent::MouseMove, from + (to - from) * i / 3, Qt::LeftButton);
+        shown.push_back(pane());
+      }
+      d.Mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+      QApplication::processEvents();
+      const std::string drawn = pane();
+      ASSERT_TRUE(d.Live().back()->IsSelected());
+      EXPECT_TRUE(drawn.size() > std::strlen(u.suffix) &&
+                  drawn.compare(drawn.size() - std::strlen(u.suffix), std::string::npos, u.suffix) == 0)
+          << drawn;
+      EXPECT_EQ(shown.back(), drawn) << "the last move shows the size let go";
+      EXPECT_NE(shown.front(), shown.back()) << "the pane follows the pointer";
+    }
+  }
+}
+
+// The tool that continues the selected path draws a Bezier curve from the
+// path's end with Shift held: the press puts the curve's end under the
+// pointer, the drag moves it. Escape before the release gives the curve up,
+// on a path of the drawing as on a new one: the path is as it was before the
+// press and no step is left for it. The curve stayed in the path.
+TEST(DrawingTools, EscapeGivesUpTheBezierCurveDraggedFromThePathsEnd) {
+  constexpr CommandId kFreehandFromPath = 33073, kOneSegment = 33063;
+  for (const bool fromALine : {true, false}) {
+    SCOPED_TRACE(fromALine ? "from a line" : "from a new start");
+    Drawing d(fromALine ? "draw_curve_escape_line" : "draw_curve_escape_new");
+    const auto choose = [&d](unsigned menu, CommandId id) {
+      d.frame->Commands().UpdateAll();
+      std::unique_ptr<QMenu> m(d.frame->BuildContextMenu(menu));
+      ASSERT_NE(m, nullptr);
+      for (QAction* a : m->actions())
+        if (a->data().toUInt() == id) return a->trigger();
+      ADD_FAILURE() << id << " is not in context menu " << menu;
+    };
+    if (fromALine) {
+      choose(2178, kOneSegment);
+      d.Drag(QPoint(200, 300), QPoint(400, 300));
+      ASSERT_EQ(d.Live().size(), 1u);
+      ASSERT_TRUE(d.Live()[0]->IsSelected());
+    }
+    choose(2170, kFreehandFromPath);
+    if (!fromALine) {
+      // Shift and a click: the curve's start, a path of one node.
+      d.Mouse(QEvent::MouseButtonPress, QPoint(200, 300), Qt::LeftButton, Qt::ShiftModifier);
+      d.Mouse(QEvent::MouseButtonRelease, QPoint(200, 300), Qt::NoButton, Qt::ShiftModifier);
+      ASSERT_EQ(d.Live().size(), 1u);
+    }
+    auto* path = dynamic_cast<EPath*>(d.Live()[0]);
+    ASSERT_NE(path, nullptr);
+    const auto before = d.doc->StoreToBytes();
+    const std::vector<int> kinds = path->m_kinds;
+    const std::vector<CPoint> points = path->m_points;
+    const int steps = d.doc->m_undoStep;
+    const QPoint p(500, 150);
+    d.Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::ShiftModifier);
+    for (int i = 1; i <= 4; ++i) d.Mouse(QEvent::MouseMove, p + QPoint(10 * i, 8 * i), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(path->m_kinds.size(), kinds.size() + 1) << "the curve follows the pointer";
+    d.Key(Qt::Key_Escape, Qt::ShiftModifier);
+    d.Mouse(QEvent::MouseButtonRelease, p + QPoint(40, 32), Qt::NoButton, Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(d.Live().size(), 1u);
+    EXPECT_EQ(path->m_kinds, kinds);
+    EXPECT_EQ(path->m_points, points);
+    EXPECT_EQ(d.doc->m_undoStep, steps);
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
 }
 
 // The circle tool's circle reaches the point the mouse is let go at: its

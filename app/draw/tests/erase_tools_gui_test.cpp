@@ -399,6 +399,63 @@ TEST(NodeTools, JoinSeparateAndStraightenEachUndoneInOneStep) {
   d.UndoRedoUndo(before, "separate");
 }
 
+// The eraser of the tool box and the eraser by colour erase what a dragged
+// rectangle covers; Escape before the release gives the rectangle up: the
+// drawing stays whole and no step is left. The release erased all the same.
+TEST(EraseTools, EscapeDuringTheErasersRectangleErasesNothing) {
+  for (const CommandId eraser : {kErase, CommandId(33175)}) {
+    SCOPED_TRACE(eraser);
+    EraseDrawing d("erase_rect_escape");
+    ASSERT_NE(d.DrawRectangle(), nullptr);
+    d.Choose(eraser);
+    const auto before = d.doc->StoreToBytes();
+    const int steps = d.doc->m_undoStep;
+    const QPoint from(40, 40), to(230, 170);
+    d.Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 3; ++i) d.Mouse(QEvent::MouseMove, from + (to - from) * i / 3, Qt::LeftButton);
+    QTest::keyClick(d.view, Qt::Key_Escape);
+    d.Mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(d.LivePaths().size(), 1u);
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+    EXPECT_EQ(d.doc->m_undoStep, steps);
+  }
+}
+
+// Join and Separate take the path ends inside the rectangle dragged out;
+// Escape before the release gives the rectangle up: the paths stay as they
+// were, no step is left, and point editing comes back as after any use of
+// the tool. The release joined or opened them all the same.
+TEST(NodeTools, EscapeDuringTheJoinOrSeparateRectangleChangesNothing) {
+  for (const bool join : {true, false}) {
+    SCOPED_TRACE(join ? "join" : "separate");
+    EraseDrawing d(join ? "node_join_escape" : "node_separate_escape");
+    QPoint from, to;
+    if (join) {
+      ASSERT_NE(d.DrawLine(QPoint(60, 250), QPoint(300, 250)), nullptr);
+      ASSERT_NE(d.DrawLine(QPoint(304, 200), QPoint(420, 120)), nullptr);
+      d.ChooseInContext(2170, kJoin);
+      from = QPoint(290, 190), to = QPoint(315, 262);
+    } else {
+      EPath* rect = d.DrawRectangle();
+      ASSERT_NE(rect, nullptr);
+      d.ChooseInContext(2175, kSeparateOnce);
+      const CPoint corner = d.view->View().DocToDev(rect->m_points.front().x, rect->m_points.front().y);
+      from = QPoint(corner.x - 5, corner.y - 5), to = QPoint(corner.x + 5, corner.y + 5);
+    }
+    const auto before = d.doc->StoreToBytes();
+    const int steps = d.doc->m_undoStep;
+    d.Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 3; ++i) d.Mouse(QEvent::MouseMove, from + (to - from) * i / 3, Qt::LeftButton);
+    QTest::keyClick(d.view, Qt::Key_Escape);
+    d.Mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+    EXPECT_EQ(d.doc->m_undoStep, steps);
+    EXPECT_EQ(GetCurrentToolId(), join ? int(kToolSnp) : int(kToolMan));
+  }
+}
+
 // Point editing from the Outils menu: Ctrl+click bends the line under the
 // point into an arc through the point, the next Ctrl+click there makes it
 // straight again, and a double-click straightens an arc; each is one step

@@ -41,6 +41,7 @@
 #include "app/testing/lettering.h"
 #include "app/testing/road_window.h"
 #include "path/path.h"
+#include "tools/tool_visual.h"
 #include "platform/message.h"
 #include "app/shell/dialogs_kit_qt.h"
 #include "tools/effects/tool_registre.h"
@@ -993,6 +994,47 @@ TEST(VisualTransform, RotationChosenWithTheSelectionFramedShowsItsPivotMarker) {
   for (const QPoint arm : {QPoint(4, 0), QPoint(-4, 0), QPoint(0, 4)})
     EXPECT_EQ(shown.pixel(centre + arm) & 0xFFFFFF, 0xFFFF7Fu) << arm.x() << " " << arm.y();
   EXPECT_GT(CountColour(shown, qRgb(255, 255, 127)), 100);
+}
+
+// Rotation and Italic from the Transform menu: Escape while the selection
+// is turned or slanted by the mouse, or while the pivot is dragged, gives
+// the drag up. The drawing stays as it was, no step is left, the pivot
+// stays where it was, and the release that follows changes nothing. The
+// release turned or slanted the selection all the same.
+TEST(VisualTransform, EscapeDuringARotationOrItalicDragChangesNothing) {
+  struct Case {
+    const char* what;
+    CommandId command;
+    int grip;  // 0 away from the pivot, 1 the pivot, 2 the italic handle
+  };
+  const Case cases[] = {{"rotation", cmd::kVisualRotate, 0},
+                        {"pivot", cmd::kVisualRotate, 1},
+                        {"italic", cmd::kVisualSkew, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditingWindow w("visual_escape");
+    EPath* r = w.DrawRectangle(QPoint(150, 150), QPoint(250, 210));
+    ASSERT_NE(r, nullptr);
+    w.Choose(33089);  // the selection tool
+    w.Click(QPoint(200, 150));
+    ASSERT_TRUE(r->IsSelected());
+    w.Choose(c.command);
+    ASSERT_EQ(GetCurrentToolId(), kToolVisualTrans);
+    SToolVisualTrans& tool = VisualTransTool();
+    const CPoint pivot = tool.Pivot();
+    const QPoint from = c.grip == 1 ? w.Dev(pivot) : c.grip == 2 ? w.Dev(tool.SkewFrame()[2]) : QPoint(260, 180);
+    const QPoint to = c.grip == 0 ? QPoint(200, 240) : from + QPoint(40, 25);
+    const auto before = w.doc->StoreToBytes();
+    const int steps = w.doc->m_undoStep;
+    w.Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i) w.Mouse(QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
+    w.Key(Qt::Key_Escape);
+    w.Mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w.doc->StoreToBytes(), before);
+    EXPECT_EQ(w.doc->m_undoStep, steps);
+    EXPECT_EQ(tool.Pivot(), pivot);
+  }
 }
 
 TEST(VisualTransform, DragFeedbackDrawsEachContourOfAPathOnItsOwn) {

@@ -702,6 +702,47 @@ TEST(OffsetCommands, ContourOfAPictureGoesRoundItsFrame) {
   EXPECT_TRUE(w.LivePaths().empty());
 }
 
+// A straight line drawn with the segment tool has no contour to give: Apply,
+// outside or inside, leaves the drawing as it was and puts no step of its
+// own in the history (Edit > Undo went on naming "Contour" for a step that
+// did nothing, and the line drawn needed two Undos to go).
+TEST(OffsetCommands, AContourOfAStraightLineLeavesNoStepThatDoesNothing) {
+  for (const bool outside : {true, false}) {
+    SCOPED_TRACE(outside ? "outside" : "inside");
+    EditingWindow w(outside ? "contour_line_out" : "contour_line_in");
+    w.ChooseInContext(2178, 33063);  // one straight segment
+    w.Drag(QPoint(100, 200), QPoint(300, 150));
+    ASSERT_EQ(w.LivePaths().size(), 1u);
+    EPath* line = w.LivePaths()[0];
+    w.Choose(33089);  // the selection tool
+    w.Click(QPoint(200, 175));
+    ASSERT_TRUE(line->IsSelected());
+    const auto before = w.doc->StoreToBytes();
+    const int steps = w.doc->m_undoStep;
+    const QString undo = w.MenuAction(cmd::kEditUndo)->text();
+    w.Choose(cmd::kContour);
+    CContourPanel* panel = PropertySheet(w.frame)->Contour();
+    ASSERT_NE(panel, nullptr);
+    if (!outside) {
+      panel->InsideBox()->click();
+      panel->OutsideBox()->click();
+    }
+    ASSERT_EQ(panel->OutsideBox()->isChecked(), outside);
+    ASSERT_EQ(panel->InsideBox()->isChecked(), !outside);
+    panel->ThicknessEdit()->setText("2,5");
+    QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w.doc->StoreToBytes(), before);
+    EXPECT_EQ(w.doc->m_undoStep, steps);
+    EXPECT_EQ(w.MenuAction(cmd::kEditUndo)->text().toStdString(), undo.toStdString());
+    // One Undo takes the line away.
+    w.frame->activateWindow();
+    w.view->setFocus();
+    w.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(w.LivePaths().empty());
+  }
+}
+
 // With "Dégradé" ticked, the contours run along the gradient the editor
 // confirms: the nearest in the selection's own colour, the farthest in the
 // gradient's last colour. Cancelled, they keep the panel's colour.

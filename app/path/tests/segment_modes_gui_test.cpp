@@ -264,6 +264,45 @@ TEST(MiddlePointWindow, TheMiddleNodeFollowsTheDragAndThePlainBreakTakesTheMarkB
   EXPECT_FALSE(w.frame->Commands().Action(kAddMiddlePoint)->isChecked());
 }
 
+// The break tool and the middle-point one: Escape while the new node is
+// dragged gives the gesture up, as it does in point editing. The outline
+// keeps no node (a circle stays a circle), no step is left, and the release
+// that follows changes nothing. The node stayed, and went where the mouse
+// was let go.
+TEST(MiddlePointWindow, EscapeDuringTheDragTakesTheNewNodeBack) {
+  struct Case {
+    CommandId tool;
+    bool circle;  // pressed on a circle's outline, which became a path
+  };
+  for (const Case& c : {Case{kBreakSegment, false}, Case{kAddMiddlePoint, false}, Case{kBreakSegment, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.tool << (c.circle ? " circle" : " rectangle"));
+    EditingWindow w("break_escape_window");
+    if (c.circle) {
+      w.Choose(33062);  // the circle tool
+      w.Drag(QPoint(200, 180), QPoint(200, 120));
+    } else {
+      ASSERT_NE(w.DrawRectangle(QPoint(100, 120), QPoint(300, 240)), nullptr);
+    }
+    ASSERT_EQ(w.Live().size(), 1u);
+    SElem* shape = w.Live()[0];
+    Deselect(w);
+    const auto before = w.doc->StoreToBytes();
+    const int steps = w.doc->m_undoStep;
+    w.BarButton(Bar::kSegment, c.tool)->trigger();
+    const QPoint press(c.circle ? 200 : 140, 120), to(200, 70);
+    w.Mouse(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    for (int i = 1; i <= 3; ++i) w.Mouse(QEvent::MouseMove, press + (to - press) * i / 3, Qt::LeftButton);
+    ASSERT_EQ(w.doc->m_undoStep, steps + 1) << "the press put a node on the outline";
+    w.Key(Qt::Key_Escape);
+    w.Mouse(QEvent::MouseMove, to + QPoint(20, 0), Qt::LeftButton);
+    w.Mouse(QEvent::MouseButtonRelease, to + QPoint(20, 0), Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(w.Live(), std::vector<SElem*>{shape});
+    EXPECT_EQ(w.doc->m_undoStep, steps);
+    EXPECT_EQ(w.doc->StoreToBytes(), before);
+  }
+}
+
 // A press of the break tool, or of the middle-point one, on a circle or an
 // ellipse turns the shape into a path of its colour in the same place of the
 // drawing order and puts the node on it; one undo step ("Add point") gives
