@@ -12,6 +12,10 @@
 #include "platform/gfx/raster_image.h"
 #include "platform/types.h"
 
+namespace imaging {
+enum class CodecError;
+}
+
 class GradientStops {
 public:
     using Stop = SGradient::ColorDisplay;
@@ -75,8 +79,9 @@ private:
 };
 
 // Loads a texture image file: size in document units when the file names its
-// resolution, else in pixels.  False (image freed) when it cannot be read.
-bool LoadGradientTexture(const std::string& path, RasterImage& image, int* width, int* height);
+// resolution, else in pixels.  When it cannot be read, why, and the image and
+// sizes are left as they were.
+imaging::CodecError LoadGradientTexture(const std::string& path, RasterImage& image, int* width, int* height);
 // SGradient's own image record and the raster image, both ways.
 void GradientImageToRaster(const SGradientImage& from, RasterImage& to);
 void RasterToGradientImage(const RasterImage& from, SGradientImage& to);

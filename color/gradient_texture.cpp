@@ -4,13 +4,12 @@
 #include "color/gradient_stops.h"
 #include "platform/imaging/image_codec.h"
 
-bool LoadGradientTexture(const std::string& path, RasterImage& image, int* width, int* height)
+imaging::CodecError LoadGradientTexture(const std::string& path, RasterImage& image, int* width, int* height)
 {
-    image.Free();
     imaging::ImageFileInfo info;
-    if (imaging::ReadImageInfo(path, info) != imaging::CodecError::None) return false;
+    if (const imaging::CodecError e = imaging::ReadImageInfo(path, info); e != imaging::CodecError::None) return e;
     RasterImage loaded;
-    if (imaging::LoadImage(path, loaded) != imaging::CodecError::None) return false;
+    if (const imaging::CodecError e = imaging::LoadImage(path, loaded); e != imaging::CodecError::None) return e;
     if (info.xResolution > 0 && info.yResolution > 0) {
         *width = static_cast<int>(std::trunc(static_cast<double>(loaded.Width()) / info.xResolution * 10000.0));
         *height = static_cast<int>(std::trunc(static_cast<double>(loaded.Height()) / info.yResolution * 10000.0));
@@ -19,5 +18,5 @@ bool LoadGradientTexture(const std::string& path, RasterImage& image, int* width
         *height = loaded.Height();
     }
     image = std::move(loaded);
-    return true;
+    return imaging::CodecError::None;
 }

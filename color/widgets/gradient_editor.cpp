@@ -26,6 +26,9 @@
 #include "color/widgets/color_services.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/qt_surface.h"
+#include "platform/imaging/image_codec.h"
+#include "platform/message.h"
+#include "raster/bitmap.h"
 #include "tools/tool_color.h"
 
 namespace {
@@ -306,10 +309,14 @@ int CColor::KindIndex() const { return m_kind->currentIndex(); }
 void CColor::SetKindIndex(int index) { m_kind->setCurrentIndex(index); }
 int CColor::Level() const { return m_level->value(); }
 
-bool CColor::LoadImageFile(const std::filesystem::path& path) {
+bool CColor::LoadImageFile(const std::filesystem::path& path, CString* failure) {
   if (!m_view) return false;
   int w = 0, h = 0;
-  if (!LoadGradientTexture(path.string(), m_stops.m_image, &w, &h)) return false;
+  if (const imaging::CodecError e = LoadGradientTexture(path.string(), m_stops.m_image, &w, &h);
+      e != imaging::CodecError::None) {
+    if (failure) *failure = EBitmap::LoadFailureText(e, path);
+    return false;
+  }
   m_stops.m_imageWidth = w;
   m_stops.m_imageHeight = h;
   return true;
@@ -320,12 +327,16 @@ void CColor::OnImport() {
   m_importBusy = true;
   std::optional<std::filesystem::path> path;
   if (ColorServices().chooseTextureFile) path = ColorServices().chooseTextureFile(this, m_imageFolder);
-  if (path && LoadImageFile(*path)) {
+  CString failure;
+  const bool loaded = path && LoadImageFile(*path, &failure);
+  // A file that cannot be read is told, in the words of the image import.
+  if (!failure.IsEmpty()) AfxMessageBox(failure, MB_OK | MB_ICONEXCLAMATION);
+  if (loaded) {
     m_imageFolder = path->parent_path();
     m_stops.m_imageLoaded = true;
     m_stops.m_kind = 5;
-  } else if (!path && m_stops.m_imageLoaded && m_stops.m_image.IsAllocated()) {
-    // No other file chosen: the texture loaded before stays.
+  } else if (m_stops.m_imageLoaded && m_stops.m_image.IsAllocated()) {
+    // No other texture read: the one loaded before stays.
   } else {
     m_stops.m_imageLoaded = false;
     m_kind->blockSignals(true);

@@ -31,8 +31,10 @@ class CColor : public QDialog {
   void LoadFromGradient(const SGradient& g);
   // The edited gradient (after OK).
   std::unique_ptr<SGradient> MakeGradient() const;
-  // Loads a texture image; false when no view is attached or it cannot be read.
-  bool LoadImageFile(const std::filesystem::path& path);
+  // Loads a texture image; false when no view is attached or it cannot be
+  // read, and then the texture loaded before stays. An unreadable file's
+  // message goes to *failure.
+  bool LoadImageFile(const std::filesystem::path& path, CString* failure = nullptr);
   void SetImageFolder(const std::filesystem::path& folder) { m_imageFolder = folder; }
   const std::filesystem::path& ImageFolder() const { return m_imageFolder; }
   // The Import button: asks for a texture and loads it.

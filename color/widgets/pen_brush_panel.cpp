@@ -31,6 +31,10 @@ namespace {
 
 // The message that an outline's width cannot be below zero.
 constexpr unsigned kStrNegativeWidth = 95300;
+// The message that a miter limit cannot be below one, the least the outline
+// drawing takes (a miter never shorter than the line is wide).
+constexpr unsigned kStrMiterBelowOne = 95301;
+constexpr float kLeastMiterLimit = 1.0f;
 
 QString Utf8(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
 
@@ -261,6 +265,8 @@ void CSetupPenBrush::OnTimer() {
     const float v = static_cast<float>(TypedNumber(m_miter->text(), &ok));
     if (!ok) {
       AfxMessageBox(92259, MB_OK | MB_ICONEXCLAMATION);
+    } else if (v < kLeastMiterLimit) {
+      AfxMessageBox(kStrMiterBelowOne, MB_OK | MB_ICONEXCLAMATION);
     } else {
       PenPanelMiterLimit = v;
       if (view) view->ApplyMiterLimit();
@@ -282,6 +288,10 @@ void CSetupPenBrush::OnNormalWidth() {
 }
 
 void CSetupPenBrush::OnApply() {
+  // Apply takes both fields as they are: what was typed is not taken, nor
+  // refused, a second time when its second is up.
+  m_timer->stop();
+  m_widthPending = m_miterPending = false;
   bool okWidth = false, okMiter = false;
   const double w = TypedNumber(m_width->text(), &okWidth);
   const float miter = static_cast<float>(TypedNumber(m_miter->text(), &okMiter));
@@ -291,6 +301,10 @@ void CSetupPenBrush::OnApply() {
   }
   if (w < 0) {
     AfxMessageBox(kStrNegativeWidth, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (miter < kLeastMiterLimit) {
+    AfxMessageBox(kStrMiterBelowOne, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   CurrentPen.lopnWidth.x = PenWidthFromUnit(w, g_displayUnit);

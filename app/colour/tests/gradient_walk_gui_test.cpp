@@ -14,12 +14,14 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <fstream>
 
 #include "app/testing/file_dialog_answer.h"
 #include "app/testing/road_window.h"
 #include "color/gradient.h"
 #include "color/pen_defaults.h"
 #include "color/widgets/gradient_editor.h"
+#include "platform/message.h"
 #include "platform/qt_text.h"
 #include "tools/tool.h"
 #include "tools/tool_color.h"
@@ -385,6 +387,90 @@ TEST(GradientWalk, AClosedFileWindowKeepsTheTextureAndResetGivesTheLevelBack) {
   });
   w.Choose(cmd::kGradientTool);
   EXPECT_TRUE(walked);
+}
+
+// A damaged picture chosen as the texture: a .png file holding text, a .jpg
+// cut short in its header. The editor tells that the picture cannot be read, in French
+// and in English, and keeps the gradient it had: the texture loaded before,
+// or else the linear gradient; the shape takes that gradient on OK.
+TEST(GradientWalk, ADamagedPictureIsToldAndTheGradientStays) {
+  const char* const unsupported[2] = {
+      "Le fichier < %s > est dans un format que ce programme ne sait pas lire (format non supporté).",
+      "The file < %s > is in a format this program cannot read (format not supported)."};
+  const char* const damaged[2] = {"Le fichier image < %s > est endommagé.", "The image file < %s > is damaged."};
+  const struct {
+    const char* file;
+    const char* language;
+    const char* words;
+    bool textureBefore;
+  } rows[] = {
+      {"notes.png", "fr", unsupported[0], false},
+      {"notes.png", "en", unsupported[1], true},
+      {"cut.jpg", "en", damaged[1], false},
+      {"cut.jpg", "fr", damaged[0], true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + (row.textureBefore ? " over a texture" : ""));
+    RescaleAsAtStart rescale;
+    LanguageForScope language(row.language);
+    RoadWindow w("gradient_walk_damaged");
+    const std::filesystem::path bands = w.box.dir / "bands.png";
+    WriteBands(bands);
+    const std::filesystem::path file = w.box.dir / row.file;
+    if (file.extension() == ".png") {
+      std::ofstream(file) << "Not a picture, only a line of text.\n";
+    } else {
+      QImage photo(200, 200, QImage::Format_RGB32);
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) photo.setPixel(x, y, qRgb(x, y, (x * y) & 0xFF));
+      ASSERT_TRUE(photo.save(QString::fromStdString(file.string()), "JPG"));
+      std::filesystem::resize_file(file, 100);  // cut before its pixels begin
+    }
+    std::string told = row.words;
+    told.replace(told.find("%s"), 2, file.string());
+    // The gradient tool as the program starts it, without a texture.
+    static_cast<SToolColGradient*>(FindTool(kToolColGradient))->SetGradient(std::make_unique<SGradient>());
+    EPath* shape = w.DrawRectangle(QPoint(100, 180), QPoint(500, 420));
+    ASSERT_NE(shape, nullptr);
+    w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+    w.ClickOnPaper();
+    w.Click(w.Dev(CPoint(w.Box(shape).left, (w.Box(shape).top + w.Box(shape).bottom) / 2)));
+    ASSERT_TRUE(shape->IsSelected());
+    bool walked = false;
+    pavrino::app::testing::WhenModal<CColor>([&](CColor* d) {
+      if (row.textureBefore) {
+        pavrino::app::testing::WhenModal<QFileDialog>([&](QFileDialog* f) { AnswerFileDialog(f, bands); });
+        d->findChild<QComboBox*>()->setCurrentIndex(3);
+        d->repaint();
+        EXPECT_TRUE(QTest::qWaitFor([d] { return d->ImageLoaded(); }, 5000));
+      }
+      const QImage before = d->RenderPreview();
+      ScopedMessageRecorder messages;
+      pavrino::app::testing::WhenModal<QFileDialog>([&](QFileDialog* f) { AnswerFileDialog(f, file); });
+      if (row.textureBefore) {
+        QTest::mouseClick(d->ImportButton(), Qt::LeftButton);
+      } else {
+        d->findChild<QComboBox*>()->setCurrentIndex(3);  // "Image": the import opens
+        d->repaint();
+        EXPECT_TRUE(QTest::qWaitFor([d] { return d->KindIndex() == 0; }, 5000));
+      }
+      QApplication::processEvents();
+      EXPECT_EQ(messages.Count(), 1u);
+      if (messages.Count() > 0) {
+        EXPECT_EQ(messages.Last().text.ToUtf8(), told);
+      }
+      EXPECT_EQ(d->KindIndex(), row.textureBefore ? 3 : 0);
+      EXPECT_EQ(d->ImageLoaded(), row.textureBefore);
+      EXPECT_TRUE(d->RenderPreview() == before) << "the preview as before the damaged file";
+      walked = true;
+      QTest::mouseClick(Button(d, "OK"), Qt::LeftButton);
+    });
+    w.Choose(cmd::kGradientTool);
+    ASSERT_TRUE(walked);
+    w.Choose(cmd::kApplyGradient);
+    ASSERT_NE(shape->m_gradient, nullptr);
+    EXPECT_EQ(shape->m_gradient->m_kind, row.textureBefore ? 5 : 0);
+  }
 }
 
 }  // namespace gradient_walk_gui_test

@@ -395,6 +395,62 @@ TEST(PenBrushWalk, ATypedWidthIsOneStepAndANegativeOneIsRefused) {
   }
 }
 
+// A miter limit below one typed in the panel, left for its second of
+// patience or taken by "Apply": refused with a message in the user's
+// language, the selected outline and the next shapes' default keeping the
+// limit they had, the drawing unchanged.
+TEST(PenBrushWalk, AMiterLimitBelowOneIsRefused) {
+  const char* const french = "Entrez une limite d'angle de 1 ou plus.";
+  const char* const english = "Enter a miter limit of 1 or more.";
+  const struct {
+    const char* typed;
+    const char* language;
+    bool apply;  // "Apply" pressed at once
+    const char* told;
+  } rows[] = {
+      {"-2", "fr", false, french},
+      {"0,5", "fr", false, french},
+      {"-3,5", "en", true, english},
+      {"0", "en", true, english},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.typed) + (row.apply ? " applied" : " left"));
+    PenDefaultsKept kept;
+    LanguageForScope language(row.language);
+    PenWalk w("pen_walk_miter_below_one");
+    EPath* shape = w.DrawRectangle(QPoint(100, 200), QPoint(300, 340));
+    ASSERT_NE(shape, nullptr);
+    w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+    w.SelectOnly(shape);
+    CSetupPenBrush* panel = w.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    w.TypeInto(panel->MiterEdit(), "7,5");
+    ASSERT_EQ(shape->GetMiterLimit(), 7.5f);
+    const auto before = w.Bytes();
+    ScopedMessageRecorder messages;
+    QLineEdit* edit = panel->MiterEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, row.typed);
+    if (row.apply) {
+      QPushButton* apply = nullptr;
+      for (QPushButton* b : panel->findChildren<QPushButton*>())
+        if (b->text() == (std::string(row.language) == "en" ? "Apply" : "Appliquer")) apply = b;
+      ASSERT_NE(apply, nullptr);
+      QTest::mouseClick(apply, Qt::LeftButton);
+    }
+    // The second of patience over: told once.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->MiterPending(); }, 10000));
+    QApplication::processEvents();
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), row.told);
+    EXPECT_EQ(shape->GetMiterLimit(), 7.5f);
+    EXPECT_EQ(PenPanelMiterLimit, 7.5f);
+    EXPECT_EQ(w.Bytes(), before);
+  }
+}
+
 // A width typed in the palette or the pen panel, then at once a click on
 // another shape in the drawing: the width goes to the shape it was typed
 // for, the one clicked keeps its own.
