@@ -1,5 +1,6 @@
 #include "color/widgets/pen_brush_panel.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -141,12 +142,14 @@ CSetupPenBrush::CSetupPenBrush(QWidget* parent) : QWidget(parent, Qt::Tool) {
   };
   connect(m_width, &QLineEdit::textEdited, this, [this, restart] { restart(m_widthPending); });
   connect(m_miter, &QLineEdit::textEdited, this, [this, restart] { restart(m_miterPending); });
-  // A field left before its second is up (a click on another shape in the
-  // drawing among others) gives what was typed to the shapes it was typed
-  // for, before the click chooses others.
+  // The panel left before a field's second is up (a click on another shape
+  // in the drawing among others) gives what was typed to the shapes it was
+  // typed for, before the click chooses others. Within the panel the second
+  // runs on (Apply takes the fields itself).
   for (QLineEdit* field : {m_width, m_miter})
     connect(field, &QLineEdit::editingFinished, this, [this] {
       if (!m_timer->isActive()) return;
+      if (QWidget* next = QApplication::focusWidget(); next && isAncestorOf(next)) return;
       m_timer->stop();
       OnTimer();
     });

@@ -429,7 +429,12 @@ TEST(PenBrushWalk, AMiterLimitBelowOneIsRefused) {
     const auto before = w.Bytes();
     ScopedMessageRecorder messages;
     QLineEdit* edit = panel->MiterEdit();
+    // The field clicked into: the panel is the active window, and a click on
+    // its Apply takes the focus from the field.
+    edit->window()->activateWindow();
+    QApplication::processEvents();
     edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, row.typed);
