@@ -153,7 +153,7 @@ CDlgHpglImport::CDlgHpglImport(QWidget* parent) : FramedFormatDialog(parent)
     auto* form = new QFormLayout;
     m_edit = new QLineEdit(QString::number(m_resolution), this);
     m_edit->setObjectName("edit3151");
-    form->addRow(T(IDS_PLOTTER_UNIT, "Plotter unit:"), m_edit);
+    form->addRow(T(IDS_PLOTTER_UNIT, "Plotter Unit :"), m_edit);
     m_keep = new QCheckBox(T(IDS_KEEP_POSITION, "Keep original position"), this);
     m_keep->setObjectName("check4793");
     m_keep->setChecked(m_keepOrigin != 0);

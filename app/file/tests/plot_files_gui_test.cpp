@@ -278,7 +278,7 @@ TEST(PlotFiles, ThePlotOptionsWindowSpeaksTheProgramsLanguage) {
     const char* code;
     std::vector<std::string> shown;  // title, unit, position
   } languages[] = {{"fr", {"Importation HPGL", "Unité du traceur :", "Garder la position d'origine"}},
-                   {"en", {"HPGL Import", "Plotter unit:", "Keep original position"}}};
+                   {"en", {"HPGL Import", "Plotter Unit :", "Keep original position"}}};
   for (const Language& language : languages) {
     SCOPED_TRACE(language.code);
     LanguageForScope speaking(language.code);
