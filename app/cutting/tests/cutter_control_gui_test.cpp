@@ -175,6 +175,16 @@ void RemoveEveryMedium(PanelOnACutter& t) {
   ASSERT_LT(t.panel->Panel().MediaIndex(), 0);
 }
 
+// The cutter of row `index` chosen in the panel's list from the keyboard.
+void ChooseCutter(PanelOnACutter& t, int index) {
+  QComboBox* list = t.panel->plotterList;
+  list->setFocus();
+  QTest::keyClick(list, index > list->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+  Flush();
+  ASSERT_EQ(list->currentIndex(), index);
+  ASSERT_EQ(t.panel->Panel().SelectedPlotter(), index);
+}
+
 // A red rectangle from (left, bottom) to (right, top), in a drawing.
 void PutRedRectangle(SDoc* doc, int left, int bottom, int right, int top) {
   auto* rectangle = new EPath();
@@ -1483,12 +1493,7 @@ TEST(CutterControl, SpeedAndPressureSetWithNoMediumStayWithTheirCutter) {
     return std::pair{t.panel->speedSlider->value(), t.panel->pressureSlider->value()};
   };
   auto choose = [](PanelOnACutter& t, int index) {
-    QComboBox* list = t.panel->plotterList;
-    list->setFocus();
-    QTest::keyClick(list, index > list->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
-    Flush();
-    ASSERT_EQ(list->currentIndex(), index);
-    ASSERT_EQ(t.panel->Panel().SelectedPlotter(), index);
+    ASSERT_NO_FATAL_FAILURE(ChooseCutter(t, index));
     ASSERT_LT(t.panel->Panel().MediaIndex(), 0);
   };
   for (const Case& c : cases) {
@@ -1612,14 +1617,6 @@ TEST(CutterControl, EachCutterComesBackWithTheMediumChosenOnIt) {
     ASSERT_EQ(media->currentIndex(), index);
     ASSERT_EQ(t.panel->Panel().MediaIndex(), index);
   };
-  auto choose = [](PanelOnACutter& t, int index) {
-    QComboBox* list = t.panel->plotterList;
-    list->setFocus();
-    QTest::keyClick(list, index > list->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
-    Flush();
-    ASSERT_EQ(list->currentIndex(), index);
-    ASSERT_EQ(t.panel->Panel().SelectedPlotter(), index);
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PanelOnACutter t("cutter_control_media_per_cutter");
@@ -1628,7 +1625,7 @@ TEST(CutterControl, EachCutterComesBackWithTheMediumChosenOnIt) {
     ASSERT_EQ(t.panel->plotterList->count(), 2);
     ASSERT_NO_FATAL_FAILURE(pick(t, 2));
     const int pressure = t.panel->pressureSlider->value(), speed = t.panel->speedSlider->value();
-    ASSERT_NO_FATAL_FAILURE(choose(t, 1));
+    ASSERT_NO_FATAL_FAILURE(ChooseCutter(t, 1));
     if (c.emptied) {
       ASSERT_NO_FATAL_FAILURE(RemoveEveryMedium(t));
     } else {
@@ -1642,12 +1639,12 @@ TEST(CutterControl, EachCutterComesBackWithTheMediumChosenOnIt) {
       ASSERT_EQ(t.panel->plotterList->currentIndex(), 1) << "the cutter chosen last";
       EXPECT_EQ(t.panel->Panel().MediaIndex(), c.emptied ? -1 : 0);
     }
-    ASSERT_NO_FATAL_FAILURE(choose(t, 0));
+    ASSERT_NO_FATAL_FAILURE(ChooseCutter(t, 0));
     EXPECT_EQ(t.panel->Panel().MediaIndex(), 2);
     EXPECT_EQ(t.panel->mediaCombo->currentIndex(), 2);
     EXPECT_EQ(t.panel->pressureSlider->value(), pressure);
     EXPECT_EQ(t.panel->speedSlider->value(), speed);
-    ASSERT_NO_FATAL_FAILURE(choose(t, 1));
+    ASSERT_NO_FATAL_FAILURE(ChooseCutter(t, 1));
     EXPECT_EQ(t.panel->Panel().MediaIndex(), c.emptied ? -1 : 0);
     t.CloseQuietly();
   }
