@@ -75,9 +75,11 @@ public:
     // (when given) telling whether the picture was beyond what the program
     // holds rather than unreadable.  A metafile is drawn at the size its
     // vectors take; how its reading went (damaged, cut short) is in
-    // *metafile when given.
+    // *metafile when given.  *cutShort (when given) tells a picture loaded
+    // from a file whose data stops before its end (grey or blurred in
+    // places).
     int LoadImageFile(const std::filesystem::path& path, int targetBitsPerPixel = 0, bool* tooLarge = nullptr,
-                      struct MetafileResult* metafile = nullptr);
+                      struct MetafileResult* metafile = nullptr, bool* cutShort = nullptr);
     // A metafile file read as drawing elements, added to the document as one
     // group with one undo step, sized as the metafile's frame says.  The
     // number of elements added to the group (0 when nothing was read); the

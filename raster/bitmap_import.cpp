@@ -185,10 +185,13 @@ EBitmap* EBitmap::FromDib(const std::vector<BYTE>& header, const std::vector<BYT
     return element;
 }
 
-int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel, bool* tooLarge, MetafileResult* metafile)
+int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel, bool* tooLarge, MetafileResult* metafile,
+                           bool* cutShort)
 {
     if (tooLarge)
         *tooLarge = false;
+    if (cutShort)
+        *cutShort = false;
     if (metafile)
         *metafile = MetafileResult{};
     CBitmapRecord& rec = *m_pImage;
@@ -242,7 +245,7 @@ int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel, bool* t
             int bpp = 0;
             if (targetBitsPerPixel > 0)
                 bpp = std::min(targetBitsPerPixel, info.bitsPerPixel);
-            read = imaging::LoadImage(path, image, bpp == info.bitsPerPixel ? 0 : bpp, ColorOrder::BGR);
+            read = imaging::LoadImage(path, image, bpp == info.bitsPerPixel ? 0 : bpp, ColorOrder::BGR, cutShort);
         }
         if (read != imaging::CodecError::None) {
             if (tooLarge)

@@ -378,12 +378,13 @@ void TellMetafileDamaged(bool nothing, bool pasted = false)
 
 // A raster image file (or a metafile taken as an image) as one element.
 // *tooLarge (when given) tells a picture beyond what the program holds from
-// a file it cannot read.
+// a file it cannot read; *cutShort a picture whose file stops before its
+// data is all there.
 bool LoadRaster(SView* view, SDoc& doc, const std::string& path, bool* tooLarge = nullptr,
-                MetafileResult* metafile = nullptr)
+                MetafileResult* metafile = nullptr, bool* cutShort = nullptr)
 {
     auto image = std::make_unique<EBitmap>();
-    if (!image->LoadImageFile(fs::path(path), 24, tooLarge, metafile))
+    if (!image->LoadImageFile(fs::path(path), 24, tooLarge, metafile, cutShort))
         return false;
     FileFolders().image = FolderOf(path);
     Frame frame(view, doc);
@@ -396,15 +397,19 @@ bool LoadRaster(SView* view, SDoc& doc, const std::string& path, bool* tooLarge 
 // is told so by its name; any other is a bad file format.
 void TellRasterNotTaken(SView* view, SDoc& doc, const std::string& path)
 {
-    bool tooLarge = false;
+    bool tooLarge = false, cutShort = false;
     MetafileResult metafile;
-    if (LoadRaster(view, doc, path, &tooLarge, &metafile)) {
+    if (LoadRaster(view, doc, path, &tooLarge, &metafile, &cutShort)) {
         // A metafile taken as a picture is told damaged or cut short as it
         // is when taken as vectors: the picture shows what was read.
         if (metafile.damaged || metafile.budgetHit)
             TellMetafileDamaged(false);
         else if (metafile.cutShort)
             AfxMessageBox(Text(IDS_CUT_SHORT, "This file stops before its end: some part of the drawing can be missing. What was read was imported."),
+                          MB_OK | MB_ICONEXCLAMATION);
+        else if (cutShort)
+            AfxMessageBox(Text(IDS_PICTURE_CUT_SHORT, "This picture stops before its end: some of it is missing (grey "
+                                                      "or blurred). What was read was imported."),
                           MB_OK | MB_ICONEXCLAMATION);
         return;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 #include <tiffio.h>
 
@@ -401,10 +402,62 @@ CodecError pngEncode(const RasterImage& image, int quality, Bytes& out) {
 struct JpegError {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
+  bool shortOfData = false;  // the entropy data stopped where bits were still needed
 };
 
 void jpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
 void jpegOutputMessage(j_common_ptr) {}
+
+// Warnings are not shown; the one of data stopping within a scan is kept.
+void jpegEmitMessage(j_common_ptr cinfo, int level) {
+  auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+  if (level < 0 && err->mgr.msg_code == JWRN_HIT_MARKER) err->shortOfData = true;
+}
+
+// The file's bytes as the decoder reads them. Where they end, an end marker
+// follows, as the library's own memory reader gives one; but given silently,
+// so that a file whose rows are all there and only the end marker is
+// missing (many cameras write them so) is read without a warning, while one
+// that stops among its rows leaves the decoder short of data.
+struct JpegSource {
+  jpeg_source_mgr mgr;
+  bool ranOut = false;
+};
+
+const JOCTET kJpegEnd[2] = {0xFF, JPEG_EOI};
+
+void jpegInitSource(j_decompress_ptr) {}
+void jpegTermSource(j_decompress_ptr) {}
+
+boolean jpegFillInput(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
+  src->ranOut = true;
+  src->mgr.next_input_byte = kJpegEnd;
+  src->mgr.bytes_in_buffer = sizeof kJpegEnd;
+  return TRUE;
+}
+
+void jpegSkipInput(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr* src = cinfo->src;
+  if (count <= 0) return;
+  while (count > static_cast<long>(src->bytes_in_buffer)) {
+    count -= static_cast<long>(src->bytes_in_buffer);
+    src->fill_input_buffer(cinfo);
+  }
+  src->next_input_byte += count;
+  src->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void jpegSource(j_decompress_ptr cinfo, JpegSource& src, const std::uint8_t* data, std::size_t size) {
+  src.mgr.init_source = jpegInitSource;
+  src.mgr.fill_input_buffer = jpegFillInput;
+  src.mgr.skip_input_data = jpegSkipInput;
+  src.mgr.resync_to_restart = jpeg_resync_to_restart;
+  src.mgr.term_source = jpegTermSource;
+  src.mgr.next_input_byte = data;
+  src.mgr.bytes_in_buffer = size;
+  cinfo->src = &src.mgr;
+}
 
 // A JFIF density in dots per inch; a file without JFIF, or whose JFIF gives
 // an aspect ratio only (unit 0), states none.
@@ -414,13 +467,17 @@ int jpegDpi(bool jfif, int unit, int density) {
   return kUnstatedResolution;
 }
 
+// *cutShort (when given) tells a file whose data stops before its end: the
+// rows it does not hold come grey (coarse in a progressive one).
 CodecError jpegDecode(const std::uint8_t* data, std::size_t size, RasterImage& out, ImageFileInfo* infoOnly,
-                      ColorOrder order) {
+                      ColorOrder order, bool* cutShort = nullptr) {
   jpeg_decompress_struct cinfo;
   JpegError err;
+  JpegSource src;
   cinfo.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = jpegErrorExit;
   err.mgr.output_message = jpegOutputMessage;
+  err.mgr.emit_message = jpegEmitMessage;
   RasterImage img;
   Bytes cmyk;
   if (setjmp(err.jump)) {
@@ -428,7 +485,7 @@ CodecError jpegDecode(const std::uint8_t* data, std::size_t size, RasterImage& o
     return CodecError::Damaged;
   }
   jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpegSource(&cinfo, src, data, size);
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
   const bool jfif = cinfo.saw_JFIF_marker != 0;
@@ -494,10 +551,12 @@ CodecError jpegDecode(const std::uint8_t* data, std::size_t size, RasterImage& o
       }
     }
   }
+  const bool rowsMissing = src.ranOut && err.shortOfData;
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   if (!turnUpright(img, orientation)) return CodecError::TooLarge;
   out = std::move(img);
+  if (cutShort) *cutShort = rowsMissing;
   return CodecError::None;
 }
 
@@ -1096,12 +1155,13 @@ CodecError readInfo(const std::uint8_t* data, std::size_t size, ImageFileInfo& i
 }
 
 CodecError loadBytes(const std::uint8_t* data, std::size_t size, RasterImage& image, int bitsPerPixel, ColorOrder order,
-                     const char* hint) {
+                     const char* hint, bool* cutShort) {
   RasterImage built;
   CodecError e = CodecError::Unsupported;
+  bool rowsMissing = false;
   switch (SniffFormat(data, size)) {
     case ImageFormat::Png: e = pngDecode(data, size, built); break;
-    case ImageFormat::Jpeg: e = jpegDecode(data, size, built, nullptr, order); break;
+    case ImageFormat::Jpeg: e = jpegDecode(data, size, built, nullptr, order, &rowsMissing); break;
     case ImageFormat::Tiff: e = tiffDecode(data, size, built, nullptr); break;
     case ImageFormat::Bmp: e = bmpDecode(data, size, built); break;
     default:
@@ -1110,7 +1170,9 @@ CodecError loadBytes(const std::uint8_t* data, std::size_t size, RasterImage& im
       break;
   }
   if (e != CodecError::None) return e;
-  return finishLoad(built, image, bitsPerPixel, order);
+  e = finishLoad(built, image, bitsPerPixel, order);
+  if (e == CodecError::None && cutShort) *cutShort = rowsMissing;
+  return e;
 }
 
 }  // namespace
@@ -1132,17 +1194,20 @@ CodecError ReadImageInfo(const std::filesystem::path& path, ImageFileInfo& info)
   return readInfo(head.data(), head.size(), info, f == ImageFormat::Unknown ? FormatHintFor(path) : nullptr);
 }
 
-CodecError LoadImage(const std::uint8_t* data, std::size_t size, RasterImage& image, int bitsPerPixel, ColorOrder order) {
-  return loadBytes(data, size, image, bitsPerPixel, order, nullptr);
+CodecError LoadImage(const std::uint8_t* data, std::size_t size, RasterImage& image, int bitsPerPixel, ColorOrder order,
+                     bool* cutShort) {
+  return loadBytes(data, size, image, bitsPerPixel, order, nullptr, cutShort);
 }
 
-CodecError LoadImage(const std::filesystem::path& path, RasterImage& image, int bitsPerPixel, ColorOrder order) {
+CodecError LoadImage(const std::filesystem::path& path, RasterImage& image, int bitsPerPixel, ColorOrder order,
+                     bool* cutShort) {
   Bytes data;
   const CodecError e = readWholeFile(path, data, std::numeric_limits<std::size_t>::max());
   if (e != CodecError::None) return e;
   const bool unknown = SniffFormat(data.data(), data.size()) == ImageFormat::Unknown;
   if (unknown && IsKnownUnsupportedExtension(path)) return CodecError::Unsupported;
-  return loadBytes(data.data(), data.size(), image, bitsPerPixel, order, unknown ? FormatHintFor(path) : nullptr);
+  return loadBytes(data.data(), data.size(), image, bitsPerPixel, order, unknown ? FormatHintFor(path) : nullptr,
+                   cutShort);
 }
 
 CodecError SaveImage(const RasterImage& image, ImageFormat format, int quality, Bytes& out) {

@@ -64,11 +64,14 @@ CodecError ReadImageInfo(const std::uint8_t* data, std::size_t size, ImageFileIn
 // JPEG) says the pixels are stored turned or mirrored, as phones and
 // cameras store them, is turned as the tag says, and its width, height and
 // resolutions exchanged where the turn exchanges them; ReadImageInfo gives
-// the upright sizes. On failure the image is left as it was.
+// the upright sizes. On failure the image is left as it was. A JPEG whose
+// data stops before its end loads with what it holds (the rows it lacks
+// grey, a progressive one coarser); *cutShort (when given) then says so. A
+// JPEG with all its data and only the end marker missing is whole.
 CodecError LoadImage(const std::filesystem::path& path, RasterImage& image, int bitsPerPixel = 0,
-                     ColorOrder order = ColorOrder::BGR);
+                     ColorOrder order = ColorOrder::BGR, bool* cutShort = nullptr);
 CodecError LoadImage(const std::uint8_t* data, std::size_t size, RasterImage& image, int bitsPerPixel = 0,
-                     ColorOrder order = ColorOrder::BGR);
+                     ColorOrder order = ColorOrder::BGR, bool* cutShort = nullptr);
 
 // Encodes an image. PNG keeps 1, 4 and 8-bit palettes and 24 bits (quality:
 // zlib level 0-9, -1 the default); JPEG writes 8-bit grey or 24 bits

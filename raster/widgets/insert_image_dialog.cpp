@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "platform/file.h"
 #include "platform/gfx/qt_surface.h"
 #include "platform/message.h"
 #include "platform/paths.h"
@@ -217,9 +218,17 @@ void CDlgInsertImage::OnOpenFile()
     const auto path = m_chooser(this);
     if (!path) return;
     LastImageFolder() = path->parent_path();
-    const imaging::CodecError e = m_model.LoadFile(*path);
-    if (e != imaging::CodecError::None)
+    bool cutShort = false;
+    const imaging::CodecError e = m_model.LoadFile(*path, 24, &cutShort);
+    if (e != imaging::CodecError::None) {
         AfxMessageBox(EBitmap::LoadFailureText(e, *path), MB_OK | MB_ICONEXCLAMATION);
+    } else if (cutShort) {
+        // Shown with what it holds: the user sees what is missing and
+        // chooses to take it or not.
+        CString text;
+        text.Format(LoadStringId(IDS_IMAGE_CUT_SHORT).GetString(), CStringFromPath(*path).GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
     m_area->update();
 }
 

@@ -223,8 +223,9 @@ void InsertImageModel::Accept()
     m_image = std::move(cut);
 }
 
-imaging::CodecError InsertImageModel::LoadFile(const std::filesystem::path& path, int screenDepth)
+imaging::CodecError InsertImageModel::LoadFile(const std::filesystem::path& path, int screenDepth, bool* cutShort)
 {
+    if (cutShort) *cutShort = false;
     imaging::ImageFileInfo info;
     imaging::CodecError e = imaging::ReadImageInfo(path, info);
     if (e != imaging::CodecError::None) return e;  // nothing changes
@@ -232,7 +233,7 @@ imaging::CodecError InsertImageModel::LoadFile(const std::filesystem::path& path
     m_loadedFromFile = true;
     const int depth = std::min(info.bitsPerPixel, screenDepth);
     RasterImage img;
-    e = imaging::LoadImage(path, img, depth, ColorOrder::BGR);
+    e = imaging::LoadImage(path, img, depth, ColorOrder::BGR, cutShort);
     if (e == imaging::CodecError::None) m_image = std::move(img);
     m_zoomed = false;
     if (HasImage())

@@ -48,8 +48,9 @@ public:
     void Accept();
     void Cancel() { m_image.Free(); }
     // Loads a file at the smaller of its depth and the screen's; a failed
-    // load leaves no image.
-    imaging::CodecError LoadFile(const std::filesystem::path& path, int screenDepth = 24);
+    // load leaves no image. *cutShort (when given) tells a file whose data
+    // stops before its end, loaded with what it holds.
+    imaging::CodecError LoadFile(const std::filesystem::path& path, int screenDepth = 24, bool* cutShort = nullptr);
 
     const CRect& Area() const { return m_area; }
     const CRect& Crop() const { return m_crop; }

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "app/shell/application.h"
 #include "app/shell/child_frame.h"
 #include "app/bitmap/image_commands.h"
@@ -313,6 +316,57 @@ TEST(ImageCommands, TheInsertWindowsButtonsShowTheirPictureOrTheirNameWhole)
             EXPECT_TRUE(shown);
         }
         SetStringLanguage("fr");
+    }
+}
+
+// Bitmap > Insert image, a JPEG file opened in its window: one that stops
+// halfway through its rows (a download that stopped) is said so by its name
+// and shown with what it holds; one with every row and only its end marker
+// missing, as many cameras write them, is taken without a word. Either goes
+// into the drawing whole.
+TEST(ImageCommands, TheInsertWindowTellsAJpegThatStopsBeforeItsEnd)
+{
+    RasterImage noise;
+    ASSERT_TRUE(noise.Create(240, 320, 24));
+    std::srand(5);
+    for (int y = 0; y < noise.Height(); ++y)
+        for (int x = 0; x < 3 * noise.Width(); ++x)
+            noise.ScanLine(y)[x] = static_cast<BYTE>(std::rand() % 256);
+    std::vector<std::uint8_t> whole;
+    ASSERT_EQ(imaging::SaveImage(noise, imaging::ImageFormat::Jpeg, 90, whole), imaging::CodecError::None);
+    ASSERT_EQ(whole[whole.size() - 2], 0xFF);
+    ASSERT_EQ(whole[whole.size() - 1], 0xD9);
+    const struct Case {
+        const char* name;
+        std::size_t kept;     // bytes of the file kept
+        const char* message;  // a fragment of the one message shown; null: none
+    } cases[] = {
+        {"half.jpg", whole.size() / 2, "half.jpg > s'arrête avant sa fin"},
+        {"no_end_marker.jpg", whole.size() - 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawingWindow w("insert_cut_jpeg");
+        const auto file = w.box.dir / c.name;
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()),
+                                                    static_cast<std::streamsize>(c.kept));
+        ScopedMessageRecorder messages;
+        WhenModal<CDlgInsertImage>([&](CDlgInsertImage* d) {
+            d->SetFileChooser([&](QWidget*) { return std::optional<std::filesystem::path>(file); });
+            d->Button(CDlgInsertImage::kOpen)->click();
+            d->Button(CDlgInsertImage::kOk)->click();
+        });
+        w.Choose(cmd::kInsertImage);
+        if (c.message) {
+            ASSERT_EQ(messages.Count(), 1u);
+            EXPECT_NE(messages.Last().text.ToUtf8().find(c.message), std::string::npos) << messages.Last().text.ToUtf8();
+        } else {
+            EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+        }
+        const auto images = Images(*w.doc);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images.back()->m_pImage->m_bitmap.Width(), 240);
+        EXPECT_EQ(images.back()->m_pImage->m_bitmap.Height(), 320);
     }
 }
 

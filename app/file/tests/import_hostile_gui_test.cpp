@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QBuffer>
 #include <QClipboard>
 #include <QMimeData>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QImage>
+#include <QImageWriter>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
@@ -216,6 +218,29 @@ std::string TangledClip(int segments, const std::string& body)
     return eps + "h W n\n" + body + "%%Trailer\n";
 }
 
+// A photograph-like JPEG of 240 by 320 pixels (noise, so that its rows take
+// bytes all along the file), of which only the first `keep` of the bytes
+// are kept: a download or a copy that stopped. A progressive one is written
+// in passes over the whole picture, each finer than the last.
+std::string CutJpeg(double keep, bool progressive = false)
+{
+    QImage picture(240, 320, QImage::Format_RGB32);
+    std::srand(11);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(std::rand() % 256, std::rand() % 256, std::rand() % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPG");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    if (!writer.write(picture))
+        return std::string();
+    const auto kept = static_cast<std::size_t>(bytes.size() * keep);
+    return std::string(bytes.constData(), kept);
+}
+
 }  // namespace
 
 // Each hostile file through its import command: the message shown (a
@@ -235,6 +260,13 @@ TEST(ImportHostileFiles, EachIsToldAndAddsOnlyWhatWasRead)
         strokes += "PU0,0;PD0,1000;";
     const std::string broken = BrokenKindsDrawing();
     ASSERT_FALSE(broken.empty());
+    const std::string halfJpeg = CutJpeg(0.5), halfProgressiveJpeg = CutJpeg(0.5, true);
+    ASSERT_FALSE(halfJpeg.empty());
+    ASSERT_FALSE(halfProgressiveJpeg.empty());
+    // Every row, only the end marker missing, as many cameras write them.
+    std::string noEndJpeg = CutJpeg(1.0);
+    ASSERT_EQ(noEndJpeg.substr(noEndJpeg.size() - 2), "\xFF\xD9");
+    noEndJpeg.resize(noEndJpeg.size() - 2);
 
     const struct Case {
         const char* what;
@@ -263,6 +295,12 @@ TEST(ImportHostileFiles, EachIsToldAndAddsOnlyWhatWasRead)
          "une partie du dessin peut manquer", 1, 2},
         {"a drawing whose path has kinds that are none", kImportOvn, Write(dir / "kinds.ovn", broken),
          "some part of your file can be missing", -1, -1},
+        {"a JPEG that stops halfway through its rows", kImportAll, Write(dir / "half.jpg", halfJpeg),
+         "Cette image s'arrête avant sa fin", 1, -1},
+        {"a progressive JPEG that stops halfway through its passes", kImportAll,
+         Write(dir / "half_progressive.jpg", halfProgressiveJpeg), "Cette image s'arrête avant sa fin", 1, -1},
+        {"a JPEG whose rows are all there but not its end marker", kImportAll, Write(dir / "no_end.jpg", noEndJpeg),
+         nullptr, 1, -1},
         {"a square filled within a clip of 8,000 random segments", kImportEps,
          Write(dir / "tangled_clip.eps", TangledClip(8000, "0 0 0 1 k\n100 100 m 900 100 l 900 900 l 100 900 l F\n")),
          "le fichier dépasse une limite (des contours qui se croisent trop de fois", 0, -1},
