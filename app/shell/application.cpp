@@ -721,6 +721,7 @@ CChildFrame* COstravineApp::OpenDocumentFile(const fs::path& path) {
     CChildFrame* child = frame_->ActiveChild();
     const bool ownDrawing = !child;
     if (ownDrawing) child = NewNumberedDrawing();
+    if (!child) return nullptr;
     if (import_)
       import_(child, path);
     else if (!ImportDrawingIntoChild(child, path) && !ImportImageIntoChild(child, path))
