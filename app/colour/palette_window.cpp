@@ -1665,21 +1665,21 @@ void CDlgColorSetting::ShowPenWidth() {
   m_widthEdit->setCursorPosition(0);  // its start in view when it is long
 }
 
-void CDlgColorSetting::OnPenWidthTyped() {
+bool CDlgColorSetting::TakeTypedWidth() {
   bool ok = false;
   const double value = TypedNumber(m_widthEdit->text(), &ok);
-  if (!ok || value < 0) return;
+  if (!ok || value < 0) return false;
   m_penWidth = value;
   CurrentPen.lopnWidth.x = PenWidthFromUnit(m_penWidth, g_displayUnit);
-  m_widthTimer->start(1000);
+  return true;
+}
+
+void CDlgColorSetting::OnPenWidthTyped() {
+  if (TakeTypedWidth()) m_widthTimer->start(1000);
 }
 
 void CDlgColorSetting::OnPenWidthChange() {
   m_widthTimer->stop();
-  bool ok = false;
-  const double value = TypedNumber(m_widthEdit->text(), &ok);
-  if (!ok || value < 0) return;
-  m_penWidth = value;
-  CurrentPen.lopnWidth.x = PenWidthFromUnit(m_penWidth, g_displayUnit);
+  if (!TakeTypedWidth()) return;
   if (SView* view = ActiveView()) view->ApplyPenWidth();
 }

@@ -118,6 +118,9 @@ class CDlgColorSetting : public QWidget, public ElemColorNames {
   // A width typed in the box: shown and the next shapes' at once, given to
   // the selection a second after the last key.
   void OnPenWidthTyped();
+  // The width the box holds made the current one; false when it holds no
+  // width (not a number, or below zero).
+  bool TakeTypedWidth();
   // The pen width box shows the current width in the display unit.
   void ShowPenWidth();
   void OnApply();
