@@ -79,6 +79,17 @@ void WriteBands(const std::filesystem::path& file) {
   ASSERT_TRUE(image.save(QString::fromStdString(file.string())));
 }
 
+// A rectangle drawn with its bar tool, then chosen alone with the selection
+// tool by a click on its left side.
+EPath* DrawSelectedRectangle(RoadWindow& w) {
+  EPath* shape = w.DrawRectangle(QPoint(100, 180), QPoint(500, 420));
+  if (shape == nullptr) return nullptr;
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  w.ClickOnPaper();
+  w.Click(w.Dev(CPoint(w.Box(shape).left, (w.Box(shape).top + w.Box(shape).bottom) / 2)));
+  return shape;
+}
+
 std::vector<COLORREF> StopColours(const SGradient& g) {
   std::vector<COLORREF> out;
   for (const auto& s : g.m_colors) out.push_back(s.m_color);
@@ -94,11 +105,8 @@ std::vector<COLORREF> StopColours(const SGradient& g) {
 TEST(GradientWalk, StopsKindsAndAngleReachTheShapeOnOkAndNotOnCancel) {
   RescaleAsAtStart rescale;
   RoadWindow w("gradient_walk_stops");
-  EPath* shape = w.DrawRectangle(QPoint(100, 180), QPoint(500, 420));
+  EPath* shape = DrawSelectedRectangle(w);
   ASSERT_NE(shape, nullptr);
-  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
-  w.ClickOnPaper();
-  w.Click(w.Dev(CPoint(w.Box(shape).left, (w.Box(shape).top + w.Box(shape).bottom) / 2)));
   ASSERT_TRUE(shape->IsSelected());
   constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
 
@@ -228,11 +236,8 @@ TEST(GradientWalk, StopsKindsAndAngleReachTheShapeOnOkAndNotOnCancel) {
 TEST(GradientWalk, ATypedNumberOfColoursGivesThatManyStops) {
   RescaleAsAtStart rescale;
   RoadWindow w("gradient_walk_count");
-  EPath* shape = w.DrawRectangle(QPoint(100, 180), QPoint(500, 420));
+  EPath* shape = DrawSelectedRectangle(w);
   ASSERT_NE(shape, nullptr);
-  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
-  w.ClickOnPaper();
-  w.Click(w.Dev(CPoint(w.Box(shape).left, (w.Box(shape).top + w.Box(shape).bottom) / 2)));
   ASSERT_TRUE(shape->IsSelected());
   const struct {
     const char* typed;
@@ -271,11 +276,8 @@ TEST(GradientWalk, AnImageTextureFromAFolderWithAccents) {
   std::filesystem::create_directories(folder);
   const std::filesystem::path picture = folder / std::filesystem::path(u8"bandes été.png");
   WriteBands(picture);
-  EPath* shape = w.DrawRectangle(QPoint(100, 180), QPoint(500, 420));
+  EPath* shape = DrawSelectedRectangle(w);
   ASSERT_NE(shape, nullptr);
-  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
-  w.ClickOnPaper();
-  w.Click(w.Dev(CPoint(w.Box(shape).left, (w.Box(shape).top + w.Box(shape).bottom) / 2)));
   ASSERT_TRUE(shape->IsSelected());
 
   bool loaded = false;
@@ -355,11 +357,8 @@ TEST(GradientWalk, AClosedFileWindowKeepsTheTextureAndResetGivesTheLevelBack) {
   static_cast<SToolColGradient*>(FindTool(kToolColGradient))->SetGradient(std::make_unique<SGradient>());
   const std::filesystem::path picture = w.box.dir / "bands.png";
   WriteBands(picture);
-  EPath* shape = w.DrawRectangle(QPoint(100, 180), QPoint(500, 420));
+  EPath* shape = DrawSelectedRectangle(w);
   ASSERT_NE(shape, nullptr);
-  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
-  w.ClickOnPaper();
-  w.Click(w.Dev(CPoint(w.Box(shape).left, (w.Box(shape).top + w.Box(shape).bottom) / 2)));
   ASSERT_TRUE(shape->IsSelected());
   bool walked = false;
   pavrino::app::testing::WhenModal<CColor>([&](CColor* d) {
@@ -430,11 +429,8 @@ TEST(GradientWalk, ADamagedPictureIsToldAndTheGradientStays) {
     told.replace(told.find("%s"), 2, file.string());
     // The gradient tool as the program starts it, without a texture.
     static_cast<SToolColGradient*>(FindTool(kToolColGradient))->SetGradient(std::make_unique<SGradient>());
-    EPath* shape = w.DrawRectangle(QPoint(100, 180), QPoint(500, 420));
+    EPath* shape = DrawSelectedRectangle(w);
     ASSERT_NE(shape, nullptr);
-    w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
-    w.ClickOnPaper();
-    w.Click(w.Dev(CPoint(w.Box(shape).left, (w.Box(shape).top + w.Box(shape).bottom) / 2)));
     ASSERT_TRUE(shape->IsSelected());
     bool walked = false;
     pavrino::app::testing::WhenModal<CColor>([&](CColor* d) {

@@ -494,6 +494,25 @@ TEST(EffectsLettering, OutsideContourOfAWordInsideABorderRingsEveryLetter) {
   }
 }
 
+// "Noel" typed in DejaVu Sans, every letter chosen, then underlined with the
+// text bar's "Souligner"; `letters`: the word's box before the underline.
+ETextLine* TypeUnderlinedWord(LetteringWindow& w, CRect& letters) {
+  UseDejaVuSansLettering(1.0);
+  ETextLine* text = w.TypeText(QPoint(200, 300), "Noel");
+  if (text == nullptr) return nullptr;
+  letters = w.Box(text);
+  w.Choose(kSelectAll);
+  QAction* underline = w.BarButton(Bar::kText, cmd::kUnderline);
+  if (underline == nullptr || !underline->isEnabled()) {
+    ADD_FAILURE() << "the text bar's Souligner is not offered";
+    return nullptr;
+  }
+  underline->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(text->Char(0).lf.lfUnderline, 1);
+  return text;
+}
+
 // A word underlined with the text bar's "Souligner": the bar the screen
 // shows under it is cut with its letters, once, whether the word goes to the
 // cutter as typed or welded first ("Chemin > Souder"); each letter is cut
@@ -507,16 +526,9 @@ TEST(EffectsLettering, TheUnderlineOfAWordIsCutWithItsLetters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LetteringWindow w("underlined_word");
-    UseDejaVuSansLettering(1.0);
-    ETextLine* text = w.TypeText(QPoint(200, 300), "Noel");
+    CRect letters;
+    ETextLine* text = TypeUnderlinedWord(w, letters);
     ASSERT_NE(text, nullptr);
-    const CRect letters = w.Box(text);
-    w.Choose(kSelectAll);
-    QAction* underline = w.BarButton(Bar::kText, cmd::kUnderline);
-    ASSERT_NE(underline, nullptr);
-    ASSERT_TRUE(underline->isEnabled());
-    underline->trigger();
-    QApplication::processEvents();
     ASSERT_EQ(text->Char(0).lf.lfUnderline, 1);
     ASSERT_LT(w.Box(text).top, letters.top) << "the bar is under the letters";
     if (c.before) w.Choose(c.before);
@@ -545,15 +557,9 @@ TEST(EffectsLettering, TheFrameOfAnUnderlinedWordIsItsBar) {
   for (Qt::Key key : keys) {
     SCOPED_TRACE(key);
     LetteringWindow w("underlined_frame");
-    UseDejaVuSansLettering(1.0);
-    ETextLine* text = w.TypeText(QPoint(200, 300), "Noel");
+    CRect letters;
+    ETextLine* text = TypeUnderlinedWord(w, letters);
     ASSERT_NE(text, nullptr);
-    const CRect letters = w.Box(text);
-    w.Choose(kSelectAll);
-    QAction* underline = w.BarButton(Bar::kText, cmd::kUnderline);
-    ASSERT_NE(underline, nullptr);
-    underline->trigger();
-    QApplication::processEvents();
     ASSERT_EQ(text->Char(0).lf.lfUnderline, 1);
     CRect bar(0, 0, 0, 0);
     for (const Stroke& s : w.CutStrokes("underlined_frame.plt")) {
